@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs whatever Debian package the build, the tests or the benchmarks need and is missing.
+# apt-get update runs only when something is missing, so a prepared machine starts at once.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build ccache
+  libwxgtk3.2-dev libgtk-3-dev
+  nlohmann-json3-dev rapidjson-dev
+  libicu-dev libssl-dev
+  libxlsxwriter-dev liborcus-dev libboost-dev
+  libspeechd-dev speech-dispatcher
+  libgtest-dev libgmock-dev xvfb xauth
+  libbenchmark-dev
+  fonts-dejavu-core
+  poppler-utils qpdf imagemagick python3 python3-openpyxl
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

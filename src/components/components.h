@@ -1,0 +1,4 @@
+#pragma once
+// The model types other code uses.
+#include "components/models.h"
+#include "components/models_text.h"

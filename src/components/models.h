@@ -1,0 +1,112 @@
+#pragma once
+// The lesson data model: the component base, boards and lessons. The kinds live in their own
+// headers (models_*.h); other code includes components/components.h.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fields.h"
+
+namespace lumora {
+
+// A new identifier: the first ten hexadecimal digits of a random version-4 UUID.
+std::string make_id();
+
+// The thirteen kind texts.
+extern const std::set<std::string, std::less<>> KNOWN_COMPONENT_KINDS;
+
+class BoardComponent {
+public:
+    virtual ~BoardComponent() = default;
+    BoardComponent(const BoardComponent&) = delete;
+    BoardComponent& operator=(const BoardComponent&) = delete;
+
+    std::string kind;
+    double x = 0.05;
+    double y = 0.05;
+    double width = 0.9;
+    double height = 0.2;
+    std::string id;
+
+    // One-line spoken identity; every kind gives its own.
+    virtual std::string label() const;
+    // The dictionary form: the six base keys, then the kind's own keys in field order.
+    virtual Fields to_dict() const;
+
+protected:
+    // Takes the base fields from the named values; refuses a named value "kind".
+    BoardComponent(std::string kind_text, const Fields& named);
+
+    // Writes the kind's own keys after the base keys.
+    virtual void write_fields(Fields& out) const = 0;
+
+    // The named values with one leading parameter added under its name; giving it both ways
+    // is a TypeError, as for any keyword call.
+    static Fields with_leading(const Fields& named, std::string_view name, Fields value);
+};
+
+using ComponentPtr = std::shared_ptr<BoardComponent>;
+
+// Builds a component of a known kind from named values (without "kind"); nullptr when the kind
+// text has no record type.
+ComponentPtr make_component(std::string_view kind, const Fields& named);
+
+class Board {
+public:
+    std::vector<ComponentPtr> components;
+    std::string name = "Untitled board";
+    std::string teacher_notes;
+
+    Board() = default;
+    explicit Board(std::vector<ComponentPtr> components_, std::string name_ = "Untitled board",
+                   std::string teacher_notes_ = "");
+
+    // Appends unless a component with the same id is already on this board.
+    bool add(ComponentPtr component);
+    // Removes every component with this id.
+    void remove(std::string_view component_id);
+    // The first component with this id, or nullptr.
+    ComponentPtr get(std::string_view component_id) const;
+
+    Fields to_dict() const;
+    static std::shared_ptr<Board> from_dict(const Fields& data);
+};
+
+using BoardPtr = std::shared_ptr<Board>;
+
+class Lesson {
+public:
+    std::vector<BoardPtr> boards;
+    std::string name = "Untitled lesson";
+    std::int64_t current_index = 0;
+
+    Lesson();
+    // current_index takes the integer conversion, then is clamped into the board list.
+    explicit Lesson(std::vector<BoardPtr> boards_, std::string name_ = "Untitled lesson",
+                    const Fields& current_index_ = 0);
+
+    // The board at current_index; IndexError when something left it out of range.
+    Board& current_board() const;
+    BoardPtr current_board_ptr() const;
+
+    std::int64_t add_board(BoardPtr board = nullptr, std::optional<std::int64_t> after = {});
+    std::int64_t duplicate_board(std::optional<std::int64_t> index = {});
+    std::int64_t remove_board(std::optional<std::int64_t> index = {});
+    // index must name an existing board (IndexError otherwise); the target is clamped.
+    std::int64_t move_board(std::int64_t index, std::int64_t delta);
+    Board& go(std::int64_t index);
+
+    Fields to_dict() const;
+    static std::shared_ptr<Lesson> from_dict(const Fields& data);
+
+private:
+    std::int64_t clamp_position(std::int64_t p) const;
+};
+
+using LessonPtr = std::shared_ptr<Lesson>;
+
+}  // namespace lumora

@@ -1,0 +1,32 @@
+// The table that ties each kind text to its record type; the dictionary-form reader uses it.
+#include <utility>
+
+#include "components/components.h"
+
+namespace lumora {
+
+namespace {
+
+using Factory = ComponentPtr (*)(const Fields&);
+
+template <typename T>
+ComponentPtr make(const Fields& named) {
+    return std::make_shared<T>(named);
+}
+
+const std::pair<std::string_view, Factory> KIND_TABLE[] = {
+    {"text", make<TextComponent>},
+};
+
+}  // namespace
+
+ComponentPtr make_component(std::string_view kind, const Fields& named) {
+    for (const auto& [text, factory] : KIND_TABLE) {
+        if (text == kind) {
+            return factory(named);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace lumora

@@ -1,0 +1,48 @@
+#pragma once
+// The five value conversions of the component constructors, written once.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/fields.h"
+
+namespace lumora {
+
+// Whole numbers stay, floats cut toward zero, booleans are 1/0, text holding a whole decimal
+// number converts. Other text, NaN, infinity or a value outside 64 bits: ValueError.
+// None, list or map: TypeError.
+std::int64_t to_int(const Fields& value);
+
+// Numbers and booleans convert, text holding a number converts; other text: ValueError;
+// none, list or map: TypeError.
+double to_float(const Fields& value);
+
+// Python truth: false for none, false, zero, empty text, empty list and empty map.
+bool truth(const Fields& value);
+
+// Python str(): text unchanged, whole numbers as digits, floats in repr form, True/False, None.
+std::string to_text(const Fields& value);
+
+// Text conversion for fields that later code treats as text: none, lists and maps are a
+// TypeError naming the field.
+std::string to_text_field(const Fields& value, std::string_view field);
+
+// Lower-cased text; the default when it is not one of the allowed texts. Never fails.
+std::string to_choice(const Fields& value, std::initializer_list<std::string_view> allowed,
+                      std::string_view fallback);
+
+// Geometry: numbers and booleans convert, text that spells a number converts, anything else is
+// NaN, so a value that cannot be drawn is reported by the integrity checks instead of stored.
+double to_geometry(const Fields& value);
+
+// Named-value readers: the conversion of the key when present, the default otherwise.
+std::int64_t int_field(const Fields& named, std::string_view key, std::int64_t fallback);
+double float_field(const Fields& named, std::string_view key, double fallback);
+bool bool_field(const Fields& named, std::string_view key, bool fallback);
+std::string text_field(const Fields& named, std::string_view key, std::string_view fallback);
+std::string choice_field(const Fields& named, std::string_view key,
+                         std::initializer_list<std::string_view> allowed,
+                         std::string_view fallback);
+
+}  // namespace lumora

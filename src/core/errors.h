@@ -1,0 +1,39 @@
+#pragma once
+// The error family of the system. what() is the text the teacher sees, unchanged.
+#include <stdexcept>
+#include <string>
+
+namespace lumora {
+
+class LumoraError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ValueError : public LumoraError {
+public:
+    using LumoraError::LumoraError;
+};
+
+class TypeError : public LumoraError {
+public:
+    using LumoraError::LumoraError;
+};
+
+class IndexError : public LumoraError {
+public:
+    using LumoraError::LumoraError;
+};
+
+class KeyError : public LumoraError {
+public:
+    using LumoraError::LumoraError;
+};
+
+// A lesson file that cannot safely be opened or saved.
+class LessonFileError : public LumoraError {
+public:
+    using LumoraError::LumoraError;
+};
+
+}  // namespace lumora

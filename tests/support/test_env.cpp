@@ -1,0 +1,33 @@
+#include "support/test_env.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace lumora::testing {
+
+const std::filesystem::path& scratch_root() {
+    static const std::filesystem::path root = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumora-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        std::filesystem::path p(pattern);
+        std::filesystem::create_directories(p / "appdata");
+        setenv("APPDATA", (p / "appdata").c_str(), 1);
+        return p;
+    }();
+    return root;
+}
+
+std::filesystem::path make_temp_dir(const char* prefix) {
+    static std::atomic<int> counter{0};
+    auto p = scratch_root() / (std::string(prefix) + std::to_string(counter++));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+}  // namespace lumora::testing
