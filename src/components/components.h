@@ -1,4 +1,5 @@
 #pragma once
 // The model types other code uses.
 #include "components/models.h"
+#include "components/models_classroom.h"
 #include "components/models_text.h"
