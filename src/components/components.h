@@ -3,3 +3,4 @@
 #include "components/models.h"
 #include "components/models_classroom.h"
 #include "components/models_text.h"
+#include "components/models_table.h"
