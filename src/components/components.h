@@ -2,3 +2,4 @@
 // The model types other code uses.
 #include "components/models.h"
 #include "components/models_text.h"
+#include "components/models_timer.h"

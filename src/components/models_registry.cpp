@@ -16,6 +16,7 @@ ComponentPtr make(const Fields& named) {
 
 const std::pair<std::string_view, Factory> KIND_TABLE[] = {
     {"text", make<TextComponent>},
+    {"timer", make<TimerComponent>},
 };
 
 }  // namespace
