@@ -4,3 +4,4 @@
 #include "components/models_classroom.h"
 #include "components/models_text.h"
 #include "components/models_table.h"
+#include "components/models_timer.h"
