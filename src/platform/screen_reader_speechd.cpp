@@ -55,9 +55,21 @@ void Auto::output(const std::string& text) {
     if (!text::is_valid_utf8(text)) {
         throw ScreenReaderError("The message is not valid UTF-8.");
     }
-    if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) < 0) {
-        throw ScreenReaderError("speech-dispatcher did not accept the message.");
+    if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
+        return;
     }
+    // The daemon may have been restarted since the last message: reconnect once and resend,
+    // so speech does not fall silent for the rest of the lesson.
+    std::string error;
+    SPDConnection* fresh = open_connection(error);
+    if (fresh) {
+        spd_close(channel_->connection);
+        channel_->connection = fresh;
+        if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
+            return;
+        }
+    }
+    throw ScreenReaderError("speech-dispatcher did not accept the message.");
 }
 
 }  // namespace lumora::screen_reader
