@@ -2,4 +2,5 @@
 // The model types other code uses.
 #include "components/models.h"
 #include "components/models_text.h"
+#include "components/models_media.h"
 #include "components/models_timer.h"

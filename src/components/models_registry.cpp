@@ -16,7 +16,10 @@ ComponentPtr make(const Fields& named) {
 
 const std::pair<std::string_view, Factory> KIND_TABLE[] = {
     {"text", make<TextComponent>},
+    {"image", make<ImageComponent>},
     {"timer", make<TimerComponent>},
+    {"question", make<QuestionComponent>},
+    {"list", make<ListComponent>},
 };
 
 }  // namespace
