@@ -1,0 +1,28 @@
+#include "services/overflow_guard.h"
+
+#include "services/layout.h"
+
+namespace lumora {
+
+OverflowResult text_overflow(TextMeasurer& measurer, const TextComponent& component,
+                             const wxSize& canvas_size) {
+    const wxRect rect = component_rect(component, canvas_size.GetWidth(), canvas_size.GetHeight());
+    const TextLayout layout = layout_text(measurer, component, rect);
+    // Vertical first: a text clipped both ways reports only the lines that do not fit.
+    if (layout.clipped_vertically) {
+        return OverflowResult(false, "More text will not fit in this text box. About " +
+                                         std::to_string(layout.visible_line_count) + " of " +
+                                         std::to_string(layout.line_count) + " lines fit.");
+    }
+    if (layout.clipped_horizontally) {
+        return OverflowResult(false, "More text will not fit horizontally in this text box.");
+    }
+    return OverflowResult(true);
+}
+
+OverflowResult text_overflow(wxDC& dc, const TextComponent& component, const wxSize& canvas_size) {
+    DcMeasurer measurer(dc);
+    return text_overflow(measurer, component, canvas_size);
+}
+
+}  // namespace lumora
