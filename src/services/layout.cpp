@@ -27,6 +27,15 @@ std::int64_t sat_add(std::int64_t a, std::int64_t b) {
     return out;
 }
 
+std::int64_t sat_mul(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_mul_overflow(a, b, &out)) {
+        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
+                                  : std::numeric_limits<std::int64_t>::max();
+    }
+    return out;
+}
+
 int font_points(std::int64_t size) {
     return static_cast<int>(std::max<std::int64_t>(8, std::min<std::int64_t>(MAX_FONT_POINTS, size)));
 }
@@ -286,6 +295,172 @@ TextLayout layout_text(TextMeasurer& measurer, const TextComponent& component, c
 TextLayout layout_text(wxDC& dc, const TextComponent& component, const wxRect& rect) {
     DcMeasurer measurer(dc);
     return layout_text(measurer, component, rect);
+}
+
+// ---- Table layout -----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::u32string> split_at(const std::u32string& s, char32_t sep) {
+    std::vector<std::u32string> pieces(1);
+    for (char32_t ch : s) {
+        if (ch == sep) {
+            pieces.emplace_back();
+        } else {
+            pieces.back().push_back(ch);
+        }
+    }
+    return pieces;
+}
+
+std::vector<std::u32string> wrap_u32(TextMeasurer& m, const std::u32string& text,
+                                     std::int64_t max_width) {
+    if (text.empty()) {
+        return {std::u32string()};
+    }
+    max_width = std::max<std::int64_t>(1, max_width);
+    auto width = [&](const std::u32string& s) { return static_cast<std::int64_t>(m.text_extent(s).GetWidth()); };
+    std::vector<std::u32string> lines;
+    for (const auto& paragraph : split_at(text, U'\n')) {
+        if (paragraph.empty()) {
+            lines.emplace_back();
+            continue;
+        }
+        std::u32string current;
+        for (const auto& word : split_at(paragraph, U' ')) {
+            std::u32string candidate = current.empty() ? word : current + U' ' + word;
+            if (width(candidate) <= max_width) {
+                current = std::move(candidate);
+                continue;
+            }
+            if (!current.empty()) {
+                lines.push_back(current);
+            }
+            std::u32string chunk;
+            for (char32_t ch : word) {
+                std::u32string candidate_chunk = chunk + ch;
+                if (!chunk.empty() && width(candidate_chunk) > max_width) {
+                    lines.push_back(chunk);
+                    chunk = std::u32string(1, ch);
+                } else {
+                    chunk = std::move(candidate_chunk);
+                }
+            }
+            current = std::move(chunk);
+        }
+        if (!current.empty() || lines.empty()) {
+            lines.push_back(current);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::vector<std::string> wrap_plain_text(TextMeasurer& measurer, std::string_view text,
+                                         std::int64_t max_width) {
+    std::vector<std::string> out;
+    for (const auto& line : wrap_u32(measurer, text::to_u32(text), max_width)) {
+        out.push_back(text::to_utf8(line));
+    }
+    return out;
+}
+
+}  // namespace detail
+
+TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component, const wxRect& rect) {
+    const auto& rows = component.rows;
+    TableLayout out{};
+    out.rect = rect;
+    out.row_count = sat(component.row_count());
+    out.column_count = sat(component.column_count());
+    if (out.row_count == 0 || out.column_count == 0) {
+        return out;
+    }
+    const std::size_t columns = static_cast<std::size_t>(out.column_count);
+
+    measurer.set_font(plain_font(component.font_size));
+    const std::int64_t line_height = std::max(1, measurer.text_extent(AG).GetHeight());
+    const std::int64_t minimum_row_height = line_height + 2 * TABLE_CELL_PADDING_Y;
+    const std::int64_t column_width = std::max<std::int64_t>(1, floor_div(rect.width, out.column_count));
+    const std::int64_t text_width_limit =
+        std::max<std::int64_t>(1, column_width - 2 * TABLE_CELL_PADDING_X);
+
+    auto cell_text = [&](const std::vector<std::string>& row, std::size_t column) -> const std::string& {
+        static const std::string empty;
+        return column < row.size() ? row[column] : empty;
+    };
+
+    // First pass: wrap every cell once; a row is as tall as its tallest cell.
+    std::vector<std::vector<std::u32string>> wrapped_by_cell;
+    wrapped_by_cell.reserve(rows.size() * columns);
+    std::vector<std::int64_t> row_heights;
+    for (const auto& row : rows) {
+        std::size_t max_lines = 1;
+        for (std::size_t column = 0; column < columns; ++column) {
+            auto lines = wrap_u32(measurer, text::to_u32(cell_text(row, column)), text_width_limit);
+            max_lines = std::max(max_lines, lines.size());
+            wrapped_by_cell.push_back(std::move(lines));
+        }
+        const std::int64_t lines_height =
+            sat_add(sat_mul(static_cast<std::int64_t>(max_lines), line_height), 2 * TABLE_CELL_PADDING_Y);
+        row_heights.push_back(std::max(minimum_row_height, lines_height));
+    }
+
+    // The leading rows that fit; once one does not, no later row does.
+    std::int64_t used_height = 0;
+    int visible_rows = 0;
+    for (std::int64_t rh : row_heights) {
+        if (sat_add(used_height, rh) > rect.height) {
+            break;
+        }
+        used_height += rh;
+        ++visible_rows;
+    }
+
+    // Second pass: place the cells, measuring each kept line once more for its width.
+    std::int64_t y = rect.y;
+    std::size_t index = 0;
+    for (std::size_t row_index = 0; row_index < rows.size(); ++row_index) {
+        const std::int64_t rh = row_heights[row_index];
+        for (std::size_t column = 0; column < columns; ++column, ++index) {
+            const auto& lines = wrapped_by_cell[index];
+            std::int64_t widest = 0;
+            std::vector<std::string> wrapped;
+            wrapped.reserve(lines.size());
+            for (const auto& line : lines) {
+                widest = std::max<std::int64_t>(widest, measurer.text_extent(line).GetWidth());
+                wrapped.push_back(text::to_utf8(line));
+            }
+            const std::int64_t x = rect.x + static_cast<std::int64_t>(column) * column_width;
+            const bool clipped = widest > text_width_limit;
+            if (clipped && static_cast<int>(row_index) < visible_rows) {
+                ++out.clipped_cells;
+            }
+            out.cells.push_back(TableCellLayout{
+                static_cast<int>(row_index), static_cast<int>(column),
+                wxRect(sat(x), sat(y), sat(column_width), sat(rh)), cell_text(rows[row_index], column),
+                sat(widest), sat(sat_mul(static_cast<std::int64_t>(lines.size()), line_height)),
+                std::move(wrapped), clipped});
+        }
+        y = sat_add(y, rh);
+    }
+
+    out.row_height = sat(minimum_row_height);
+    for (std::int64_t rh : row_heights) {
+        out.row_heights.push_back(sat(rh));
+    }
+    out.column_width = sat(column_width);
+    out.visible_row_count = visible_rows;
+    out.clipped_rows = std::max(0, out.row_count - visible_rows);
+    return out;
+}
+
+TableLayout layout_table(wxDC& dc, const TableComponent& component, const wxRect& rect) {
+    DcMeasurer measurer(dc);
+    return layout_table(measurer, component, rect);
 }
 
 }  // namespace lumora

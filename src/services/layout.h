@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/dc.h>
@@ -75,5 +76,46 @@ struct TextLayout {
 // font when there is none).
 TextLayout layout_text(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect);
 TextLayout layout_text(wxDC& dc, const TextComponent& component, const wxRect& rect);
+
+// ---- Table layout -------------------------------------------------------------------------
+
+// One cell: its box, and its text wrapped to the column exactly as drawn.
+struct TableCellLayout {
+    int row;
+    int column;
+    wxRect rect;
+    std::string text;  // as stored; empty for a column beyond the end of a short row
+    int text_width;    // the widest wrapped line
+    int text_height;   // lines × line height
+    std::vector<std::string> wrapped_lines;
+    bool text_clipped = false;  // the widest line is wider than the column's text limit
+};
+
+struct TableLayout {
+    wxRect rect;
+    std::vector<TableCellLayout> cells;  // every cell, hidden rows included, row by row
+    int row_height = 1;                  // a row of one line
+    std::vector<int> row_heights;
+    int column_width = 1;
+    int row_count = 0;
+    int column_count = 0;
+    int visible_row_count = 0;  // leading rows that fit inside the rectangle
+    int clipped_rows = 0;
+    int clipped_cells = 0;  // clipped cells in visible rows
+};
+
+// Equal columns, each cell wrapped to its column, each row as tall as its tallest cell. Leaves
+// the table's plain font selected unless the table has no row or no column.
+TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component, const wxRect& rect);
+TableLayout layout_table(wxDC& dc, const TableComponent& component, const wxRect& rect);
+
+namespace detail {
+
+// The wrapping of cell text in the font already selected: paragraphs at line feeds, words at
+// single blanks, words wider than max_width broken between characters. Never empty.
+std::vector<std::string> wrap_plain_text(TextMeasurer& measurer, std::string_view text,
+                                         std::int64_t max_width);
+
+}  // namespace detail
 
 }  // namespace lumora

@@ -43,4 +43,8 @@ OverflowResult text_overflow(TextMeasurer& measurer, const TextComponent& compon
                              const wxSize& canvas_size);
 OverflowResult text_overflow(wxDC& dc, const TextComponent& component, const wxSize& canvas_size);
 
+OverflowResult table_overflow(TextMeasurer& measurer, const TableComponent& component,
+                              const wxSize& canvas_size);
+OverflowResult table_overflow(wxDC& dc, const TableComponent& component, const wxSize& canvas_size);
+
 }  // namespace lumora

@@ -71,5 +71,47 @@ TEST(TextOverflow, MeasuresOnTheSurfaceSize) {
               "More text will not fit in this text box. About 1 of 4 lines fit.");
 }
 
+// A table filling a 200 × h surface; rows of one line are 32 px tall, columns 100 px wide.
+std::unique_ptr<TableComponent> table_box(const TableRows& rows) {
+    return std::make_unique<TableComponent>(
+        rows, Fields{{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}});
+}
+
+TEST(TableOverflow, SaysWhichRowsFitOrThatCellTextCannotFit) {
+    FakeMeasurer m;
+    m.with_width(U'W', 150);
+    const TableRows five = {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}, {"i", "j"}};
+    const TableRows seven = {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}};
+    struct Case {
+        TableRows rows;
+        int height;
+        OverflowResult expected;
+    };
+    const std::string rows_0 = "This change makes the table too large. Rows 1 through 0 fit; row 1 "
+                               "onward would leave the visible table area.";
+    const std::string rows_4 = "This change makes the table too large. Rows 1 through 4 fit; row 5 "
+                               "onward would leave the visible table area.";
+    const std::string cells = "This change makes table text impossible to fit inside its visible cells.";
+    const Case cases[] = {
+        {five, 150, OverflowResult(false, rows_4, 4)},
+        {five, 31, OverflowResult(false, rows_0, 0)},
+        {{{"W", "b"}, {"c", "W"}}, 64, OverflowResult(false, cells, 2)},
+        // Hidden rows win over clipped cells.
+        {{{"W"}, {"W"}}, 40, OverflowResult(false, "This change makes the table too large. Rows 1 "
+                                                   "through 1 fit; row 2 onward would leave the "
+                                                   "visible table area.", 1)},
+        {seven, 224, OverflowResult(true, "", 7)},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(table_overflow(m, *table_box(k.rows), wxSize(200, k.height)), k.expected)
+            << k.height;
+    }
+    auto empty = table_box({{"x"}});
+    empty->rows.clear();
+    EXPECT_EQ(table_overflow(m, *empty, wxSize(200, 10)), OverflowResult(true, "", 0));
+    empty->rows = {{}, {}};
+    EXPECT_EQ(table_overflow(m, *empty, wxSize(200, 10)), OverflowResult(true, "", 0));
+}
+
 }  // namespace
 }  // namespace lumora
