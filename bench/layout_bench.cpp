@@ -56,36 +56,28 @@ std::unique_ptr<lumora::TextComponent> long_text() {
 
 const wxRect BOX(80, 45, 1440, 198);
 
-void BM_LayoutTextUncached(benchmark::State& state) {
-    auto& dc = memory_dc();
-    const auto c = long_text();
-    for (auto _ : state) {
-        lumora::DcMeasurer measurer(dc, false);
-        benchmark::DoNotOptimize(lumora::layout_text(measurer, *c, BOX));
-    }
-}
-BENCHMARK(BM_LayoutTextUncached)->Unit(benchmark::kMillisecond);
+// Uncached: every selection and measurement goes to the context. Per call: what
+// layout_text(dc, ...) does, a measurer and so a cache for the one call. Warm: a caller that
+// keeps its measurer (a paint, a visibility check) lays out with a warm cache.
+enum class Caching { Uncached, PerCall, Warm };
 
-// What layout_text(dc, ...) does: a measurer, and so a cache, for the one call.
-void BM_LayoutTextCachedPerCall(benchmark::State& state) {
+template <Caching mode>
+void BM_LayoutText(benchmark::State& state) {
     auto& dc = memory_dc();
     const auto c = long_text();
+    lumora::DcMeasurer kept(dc);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lumora::layout_text(dc, *c, BOX));
+        if (mode == Caching::Warm) {
+            benchmark::DoNotOptimize(lumora::layout_text(kept, *c, BOX));
+        } else {
+            lumora::DcMeasurer measurer(dc, mode == Caching::PerCall);
+            benchmark::DoNotOptimize(lumora::layout_text(measurer, *c, BOX));
+        }
     }
 }
-BENCHMARK(BM_LayoutTextCachedPerCall)->Unit(benchmark::kMillisecond);
-
-// A caller that keeps its measurer (a paint, a visibility check) lays out with a warm cache.
-void BM_LayoutTextCachedWarm(benchmark::State& state) {
-    auto& dc = memory_dc();
-    const auto c = long_text();
-    lumora::DcMeasurer measurer(dc);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(lumora::layout_text(measurer, *c, BOX));
-    }
-}
-BENCHMARK(BM_LayoutTextCachedWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LayoutText, Caching::Uncached)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LayoutText, Caching::PerCall)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LayoutText, Caching::Warm)->Unit(benchmark::kMillisecond);
 
 void BM_MaximumFittingFontSize(benchmark::State& state) {
     auto& dc = memory_dc();

@@ -4,6 +4,8 @@
 
 namespace lumora {
 
+namespace {
+
 wxString to_wx_string(std::u32string_view text) {
     wxString out;
     out.reserve(text.size());
@@ -12,6 +14,8 @@ wxString to_wx_string(std::u32string_view text) {
     }
     return out;
 }
+
+}  // namespace
 
 DcMeasurer::DcMeasurer(wxDC& dc, bool cache) : dc_(dc), cache_(cache) {}
 

@@ -27,7 +27,8 @@ public:
 // a layout that measures every character in its own font asks the context once per distinct
 // pair. Selecting a font is passed through to the context; the context's SetFont is deferred
 // until a measurement needs it or the measurer ends, so the font selected last is the one the
-// context holds afterwards, without a SetFont per character.
+// context holds afterwards, without a SetFont per character. While a measurer lives, fonts
+// are selected on its context through it only.
 class DcMeasurer final : public TextMeasurer {
 public:
     // Without the cache every selection and measurement goes straight to the context.
@@ -78,8 +79,5 @@ private:
     std::unordered_map<ExtentKey, wxSize, ExtentKeyHash> extents_;
     std::size_t context_measurements_ = 0;
 };
-
-// The text in the toolkit's string type.
-wxString to_wx_string(std::u32string_view text);
 
 }  // namespace lumora

@@ -8,7 +8,9 @@
 #include <wx/frame.h>
 
 #include "core/pytext.h"
+#include "services/autofit.h"
 #include "services/layout.h"
+#include "services/overflow_guard.h"
 #include "support/wx_printers.h"
 
 namespace lumora {
@@ -125,6 +127,36 @@ TEST_F(LayoutOnDc, AMemoryContextAndAClientContextMeasureAlike) {
         EXPECT_EQ(a.clipped_vertically, b.clipped_vertically);
     }
     frame->Destroy();
+}
+
+TEST_F(LayoutOnDc, AutoFitAndTheOverflowCheckAgreeOnTheContext) {
+    TextComponent c("Plants take in water through their roots and give it off through their leaves.",
+                    Fields{{"x", 0.05}, {"y", 0.05}, {"width", 0.3}, {"height", 0.2}});
+    const wxSize surface(1600, 900);
+    const wxRect rect = component_rect(c, surface.x, surface.y);
+    const auto size = apply_maximum_fit(dc, c, rect);
+    EXPECT_GT(size, 8);
+    EXPECT_LT(size, 120);
+    EXPECT_TRUE(text_overflow(dc, c, surface).fits());
+    c.font_size = size + 1;
+    EXPECT_FALSE(text_overflow(dc, c, surface).fits());
+}
+
+TEST_F(LayoutOnDc, TableCellsAreMeasuredInThePlainFont) {
+    const TableComponent table(TableRows{{"Planet", "Moons"}, {"Jupiter and Saturn", "many"}},
+                               Fields{{"font_size", 30}});
+    const auto layout = layout_table(dc, table, wxRect(0, 0, 300, 400));
+    EXPECT_EQ(dc.GetFont(), plain_font(30));
+    for (const auto& cell : layout.cells) {
+        int widest = 0;
+        for (const auto& line : cell.wrapped_lines) {
+            widest = std::max(widest, dc.GetTextExtent(wxString::FromUTF8(line)).GetWidth());
+        }
+        EXPECT_EQ(cell.text_width, widest) << cell.text;
+        EXPECT_LE(cell.text_width, 150 - 2 * TABLE_CELL_PADDING_X) << cell.text;
+    }
+    EXPECT_GT(layout.cells[2].wrapped_lines.size(), 1u);
+    EXPECT_EQ(layout.row_height, dc.GetTextExtent("Ag").GetHeight() + 2 * TABLE_CELL_PADDING_Y);
 }
 
 }  // namespace
