@@ -24,7 +24,8 @@ SplitResult split_table_at_visible_rows(TableComponent& table, double visible_ro
     const std::int64_t total = table.row_count();
     // A heading count written below 0 directly on the record reads as no heading rows, so
     // every cut below is a position inside the table.
-    const std::int64_t heading_count = std::max<std::int64_t>(0, std::min(table.heading_rows, total));
+    const std::int64_t heading_count =
+        std::max<std::int64_t>(0, std::min(table.heading_rows, total));
     const std::int64_t visible = trunc_i64(visible_row_count);
     const std::int64_t cut = std::max(heading_count, std::min(visible, total));
     if (cut >= total) {
