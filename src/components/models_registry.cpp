@@ -16,6 +16,15 @@ ComponentPtr make(const Fields& named) {
 
 const std::pair<std::string_view, Factory> KIND_TABLE[] = {
     {"text", make<TextComponent>},
+    {"table", make<TableComponent>},
+    {"timer", make<TimerComponent>},
+    {"clock", make<ClockComponent>},
+    {"date", make<DateComponent>},
+    {"traffic_light", make<TrafficLightComponent>},
+    {"progress", make<ProgressComponent>},
+    {"reveal", make<RevealComponent>},
+    {"scoreboard", make<ScoreboardComponent>},
+    {"random_picker", make<RandomPickerComponent>},
 };
 
 }  // namespace
