@@ -16,6 +16,18 @@ ComponentPtr make(const Fields& named) {
 
 const std::pair<std::string_view, Factory> KIND_TABLE[] = {
     {"text", make<TextComponent>},
+    {"table", make<TableComponent>},
+    {"image", make<ImageComponent>},
+    {"timer", make<TimerComponent>},
+    {"question", make<QuestionComponent>},
+    {"list", make<ListComponent>},
+    {"clock", make<ClockComponent>},
+    {"date", make<DateComponent>},
+    {"traffic_light", make<TrafficLightComponent>},
+    {"progress", make<ProgressComponent>},
+    {"reveal", make<RevealComponent>},
+    {"scoreboard", make<ScoreboardComponent>},
+    {"random_picker", make<RandomPickerComponent>},
 };
 
 }  // namespace

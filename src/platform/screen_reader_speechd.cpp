@@ -1,0 +1,77 @@
+// Speech through speech-dispatcher, the system speech that Orca uses. Messages are sent at text
+// priority, so a new announcement cuts off the one still being read, as screen readers do.
+#if defined(__linux__)
+
+#include <cstdlib>
+#include <string>
+
+#include <libspeechd.h>
+
+#include "core/pytext.h"
+#include "platform/screen_reader.h"
+
+namespace lumora::screen_reader {
+
+namespace {
+
+SPDConnection* open_connection(std::string& error) {
+    char* error_text = nullptr;
+    // The default address follows SPEECHD_ADDRESS and XDG_RUNTIME_DIR; autospawn starts the
+    // user's daemon when none runs yet.
+    SPDConnection* connection =
+        spd_open2("lumora", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error_text);
+    if (error_text) {
+        error = error_text;
+        std::free(error_text);
+    }
+    return connection;
+}
+
+}  // namespace
+
+struct Auto::Channel {
+    SPDConnection* connection = nullptr;
+
+    ~Channel() {
+        if (connection) {
+            spd_close(connection);
+        }
+    }
+};
+
+Auto::Auto() : channel_(std::make_unique<Channel>()) {
+    std::string error;
+    channel_->connection = open_connection(error);
+    if (!channel_->connection) {
+        throw ScreenReaderError("Could not connect to speech-dispatcher" +
+                                (error.empty() ? std::string(".") : ": " + error));
+    }
+}
+
+Auto::~Auto() = default;
+
+void Auto::output(const std::string& text) {
+    // The protocol carries UTF-8 only; anything else would garble the daemon's reading.
+    if (!text::is_valid_utf8(text)) {
+        throw ScreenReaderError("The message is not valid UTF-8.");
+    }
+    if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
+        return;
+    }
+    // The daemon may have been restarted since the last message: reconnect once and resend,
+    // so speech does not fall silent for the rest of the lesson.
+    std::string error;
+    SPDConnection* fresh = open_connection(error);
+    if (fresh) {
+        spd_close(channel_->connection);
+        channel_->connection = fresh;
+        if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
+            return;
+        }
+    }
+    throw ScreenReaderError("speech-dispatcher did not accept the message.");
+}
+
+}  // namespace lumora::screen_reader
+
+#endif
