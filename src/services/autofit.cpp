@@ -57,16 +57,16 @@ std::int64_t maximum_fitting_font_size(TextMeasurer& measurer, const TextCompone
     return best;
 }
 
-std::int64_t maximum_fitting_font_size(wxDC& dc, const TextComponent& component,
-                                       const wxRect& rect, std::int64_t minimum,
-                                       std::int64_t maximum) {
+std::int64_t maximum_fitting_font_size(wxDC& dc, const TextComponent& component, const wxRect& rect,
+                                       std::int64_t minimum, std::int64_t maximum) {
     DcMeasurer measurer(dc);
     return maximum_fitting_font_size(measurer, component, rect, minimum, maximum);
 }
 
 std::int64_t apply_maximum_fit(TextMeasurer& measurer, TextComponent& component, const wxRect& rect,
                                std::int64_t minimum, std::int64_t maximum) {
-    const std::int64_t size = maximum_fitting_font_size(measurer, component, rect, minimum, maximum);
+    const std::int64_t size =
+        maximum_fitting_font_size(measurer, component, rect, minimum, maximum);
     rescale(component, size);
     return size;
 }
