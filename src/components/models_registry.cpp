@@ -17,7 +17,10 @@ ComponentPtr make(const Fields& named) {
 const std::pair<std::string_view, Factory> KIND_TABLE[] = {
     {"text", make<TextComponent>},
     {"table", make<TableComponent>},
+    {"image", make<ImageComponent>},
     {"timer", make<TimerComponent>},
+    {"question", make<QuestionComponent>},
+    {"list", make<ListComponent>},
     {"clock", make<ClockComponent>},
     {"date", make<DateComponent>},
     {"traffic_light", make<TrafficLightComponent>},

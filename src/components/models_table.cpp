@@ -1,9 +1,11 @@
 #include "components/models_table.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/convert.h"
 #include "core/errors.h"
+#include "core/pymath.h"
 
 namespace lumora {
 
@@ -91,6 +93,73 @@ std::vector<CellPosition> read_cells(const Fields& named) {
 
 std::int64_t size_of(std::size_t n) { return static_cast<std::int64_t>(n); }
 
+// The position after `after`, clamped into 0..count; none appends.
+std::int64_t insert_position(std::optional<std::int64_t> after, std::int64_t count) {
+    if (!after || *after >= count) {
+        return count;
+    }
+    return std::max<std::int64_t>(0, *after + 1);
+}
+
+// An index that moves one place on; an index from a file may already be the largest there is.
+std::int64_t one_more(std::int64_t v, const char* what) {
+    if (v == std::numeric_limits<std::int64_t>::max()) {
+        throw ValueError(std::string("The ") + what + " is too large to move on by one.");
+    }
+    return v + 1;
+}
+
+// The index a highlight entry is keyed on along one axis.
+std::int64_t& whole(std::int64_t& v) { return v; }
+std::int64_t& row_of(CellPosition& c) { return c.row; }
+std::int64_t& column_of(CellPosition& c) { return c.column; }
+
+// Entries whose index is at or past `from` move one on.
+template <typename T>
+std::vector<T> shifted_on(std::vector<T> entries, std::int64_t& (*index)(T&), std::int64_t from,
+                          const char* what) {
+    for (T& entry : entries) {
+        std::int64_t& v = index(entry);
+        if (v >= from) {
+            v = one_more(v, what);
+        }
+    }
+    return entries;
+}
+
+// Drops the entries of the removed index; entries past it move one back.
+template <typename T>
+std::vector<T> without(const std::vector<T>& entries, std::int64_t& (*index)(T&),
+                       std::int64_t removed) {
+    std::vector<T> out;
+    out.reserve(entries.size());
+    for (T entry : entries) {
+        std::int64_t& v = index(entry);
+        if (v != removed) {
+            v -= v > removed ? 1 : 0;
+            out.push_back(entry);
+        }
+    }
+    return out;
+}
+
+// Toggles `value` in `list`: removes its first occurrence, or appends it.
+template <typename T>
+bool toggle(std::vector<T>& list, const T& value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) {
+        list.erase(it);
+        return false;
+    }
+    list.push_back(value);
+    return true;
+}
+
+template <typename T>
+bool contains(const std::vector<T>& list, const T& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
 }  // namespace
 
 TableComponent::TableComponent(const TableRows& rows_, const Fields& named)
@@ -145,6 +214,86 @@ void TableComponent::set_cell(std::int64_t row, std::int64_t column, std::string
     normalise();
     check_cell(row, column);
     rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(value);
+}
+
+std::int64_t TableComponent::add_row(std::optional<std::int64_t> after) {
+    normalise();
+    const std::int64_t i = insert_position(after, row_count());
+    // Work out every shift before changing anything, so a failure leaves the table whole.
+    auto new_rows = shifted_on(highlighted_rows, whole, i, "highlighted row number");
+    auto new_cells = shifted_on(highlighted_cells, row_of, i, "highlighted cell's row number");
+    const std::int64_t new_heading =
+        i < heading_rows ? one_more(heading_rows, "heading row count") : heading_rows;
+
+    rows.insert(rows.begin() + i,
+                std::vector<std::string>(static_cast<std::size_t>(column_count())));
+    highlighted_rows = std::move(new_rows);
+    highlighted_cells = std::move(new_cells);
+    heading_rows = new_heading;
+    return i;
+}
+
+std::int64_t TableComponent::remove_row(std::int64_t row) {
+    normalise();
+    if (row_count() == 1) {
+        rows[0].assign(static_cast<std::size_t>(column_count()), std::string());
+        return 0;
+    }
+    const std::int64_t i = clamp_value<std::int64_t>(row, 0, row_count() - 1);
+    rows.erase(rows.begin() + i);
+    highlighted_rows = without(highlighted_rows, whole, i);
+    highlighted_cells = without(highlighted_cells, row_of, i);
+    heading_rows = std::min(heading_rows, row_count());
+    return std::min(i, row_count() - 1);
+}
+
+std::int64_t TableComponent::add_column(std::optional<std::int64_t> after) {
+    normalise();
+    const std::int64_t j = insert_position(after, column_count());
+    auto new_columns = shifted_on(highlighted_columns, whole, j, "highlighted column number");
+    auto new_cells =
+        shifted_on(highlighted_cells, column_of, j, "highlighted cell's column number");
+
+    for (auto& r : rows) {
+        r.insert(r.begin() + j, std::string());
+    }
+    highlighted_columns = std::move(new_columns);
+    highlighted_cells = std::move(new_cells);
+    return j;
+}
+
+std::int64_t TableComponent::remove_column(std::int64_t column) {
+    normalise();
+    if (column_count() == 1) {
+        for (auto& r : rows) {
+            r[0].clear();
+        }
+        return 0;
+    }
+    const std::int64_t j = clamp_value<std::int64_t>(column, 0, column_count() - 1);
+    for (auto& r : rows) {
+        r.erase(r.begin() + j);
+    }
+    highlighted_columns = without(highlighted_columns, whole, j);
+    highlighted_cells = without(highlighted_cells, column_of, j);
+    return std::min(j, column_count() - 1);
+}
+
+bool TableComponent::toggle_row_highlight(std::int64_t row) {
+    return toggle(highlighted_rows, clamp_value<std::int64_t>(row, 0, row_count() - 1));
+}
+
+bool TableComponent::toggle_column_highlight(std::int64_t column) {
+    return toggle(highlighted_columns, clamp_value<std::int64_t>(column, 0, column_count() - 1));
+}
+
+bool TableComponent::toggle_cell_highlight(std::int64_t row, std::int64_t column) {
+    return toggle(highlighted_cells, CellPosition{row, column});
+}
+
+bool TableComponent::cell_is_highlighted(std::int64_t row, std::int64_t column) const {
+    return contains(highlighted_rows, row) || contains(highlighted_columns, column) ||
+           contains(highlighted_cells, CellPosition{row, column});
 }
 
 std::string TableComponent::label() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ class TableComponent : public BoardComponent {
 public:
     explicit TableComponent(const Fields& named = Fields::object());
     // Empty rows give the default table, as a missing value does.
-    TableComponent(const TableRows& rows_, const Fields& named = Fields::object());
+    explicit TableComponent(const TableRows& rows_, const Fields& named = Fields::object());
 
     TableRows rows;
     std::int64_t font_size = 24;
@@ -43,6 +44,20 @@ public:
     // Normalise first; an index outside the normalised table (negative too) is an IndexError.
     std::string get_cell(std::int64_t row, std::int64_t column);
     void set_cell(std::int64_t row, std::int64_t column, std::string value);
+
+    // Structure changes normalise first, clamp their index and move the heading and the
+    // highlights with the content. Each returns the row or column to act on next.
+    std::int64_t add_row(std::optional<std::int64_t> after = std::nullopt);
+    std::int64_t remove_row(std::int64_t row);
+    std::int64_t add_column(std::optional<std::int64_t> after = std::nullopt);
+    std::int64_t remove_column(std::int64_t column);
+
+    // Row and column toggles clamp into the table; the cell toggle and the query take any
+    // position. A toggle returns whether the highlight is now on.
+    bool toggle_row_highlight(std::int64_t row);
+    bool toggle_column_highlight(std::int64_t column);
+    bool toggle_cell_highlight(std::int64_t row, std::int64_t column);
+    bool cell_is_highlighted(std::int64_t row, std::int64_t column) const;
 
     std::string label() const override;
 
