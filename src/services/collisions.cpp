@@ -92,11 +92,23 @@ std::vector<Collision> collisions(const Board& board, double minimum_area) {
     for (const auto& c : list) {
         boxes.emplace_back(*c);
     }
-    std::vector<Collision> found;
+    const auto kept = [&](std::size_t i, std::size_t j, Shared& s) {
+        s = shared(boxes[i], boxes[j]);
+        return s.overlaps() && s.width() * s.height() >= minimum_area;
+    };
+    // Counted first so the records are built once in place, not moved as the list grows.
+    std::size_t count = 0;
+    Shared s{};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Shared s = shared(boxes[i], boxes[j]);
-            if (s.overlaps() && s.width() * s.height() >= minimum_area) {
+            count += kept(i, j, s) ? 1 : 0;
+        }
+    }
+    std::vector<Collision> found;
+    found.reserve(count);
+    for (std::size_t i = 0; i < boxes.size() && found.size() < count; ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (kept(i, j, s)) {
                 found.push_back(s.record(*list[i], *list[j]));
             }
         }
