@@ -1,6 +1,8 @@
 // Program entry. Until the main window lands, Lumora opens a plain window with its name.
 #include <wx/wx.h>
 
+#include "core/memory.h"
+
 #include "ui/accessibility_helpers.h"
 
 namespace {
@@ -8,6 +10,7 @@ namespace {
 class LumoraApp : public wxApp {
 public:
     bool OnInit() override {
+        lumora::keep_freed_memory_for_reuse();
         // Help texts given to controls are kept only while a help provider is installed.
         lumora::install_help_provider();
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Lumora", wxDefaultPosition, wxSize(800, 600));

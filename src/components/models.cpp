@@ -50,6 +50,9 @@ std::string BoardComponent::label() const { return text::title_case(kind); }
 
 Fields BoardComponent::to_dict() const {
     Fields out = Fields::object();
+    // Room for every kind's keys up front: growing the map would copy the values already in
+    // it, image text included.
+    out.get_ref<Fields::object_t&>().reserve(16);
     out["kind"] = kind;
     out["x"] = x;
     out["y"] = y;

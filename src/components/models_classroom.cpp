@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 
+#include "components/models_choice.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "core/pymath.h"
@@ -13,22 +14,16 @@ namespace lumora {
 
 namespace {
 
-// Both sets have three texts, in enum order.
-using ChoiceTexts = std::array<std::string_view, 3>;
-
-constexpr ChoiceTexts FORMAT_STYLE_TEXTS = {"numeric", "long", "weekday"};
-constexpr ChoiceTexts STATE_TEXTS = {"red", "amber", "green"};
-
-// The choice conversion, then the position of its result in the set.
-std::size_t choice_index(const Fields& value, const ChoiceTexts& texts, std::size_t fallback) {
-    const std::string chosen = to_choice(value, {texts[0], texts[1], texts[2]}, texts[fallback]);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i] == chosen) {
-            return i;
-        }
-    }
-    return fallback;
-}
+constexpr ChoiceTable<DateFormatStyle, 3> FORMAT_STYLES = {{
+    {"numeric", DateFormatStyle::Numeric},
+    {"long", DateFormatStyle::Long},
+    {"weekday", DateFormatStyle::Weekday},
+}};
+constexpr ChoiceTable<TrafficLightState, 3> STATES = {{
+    {"red", TrafficLightState::Red},
+    {"amber", TrafficLightState::Amber},
+    {"green", TrafficLightState::Green},
+}};
 
 // Dates are spoken and shown in English, so the names come from our own tables and never
 // from the C library's locale.
@@ -95,21 +90,17 @@ std::vector<std::string> names_from(const Fields* value) {
 }  // namespace
 
 std::string_view format_style_text(DateFormatStyle style) {
-    return FORMAT_STYLE_TEXTS[static_cast<std::size_t>(style)];
+    return choice_text(style, FORMAT_STYLES);
 }
 
-std::string_view state_text(TrafficLightState state) {
-    return STATE_TEXTS[static_cast<std::size_t>(state)];
-}
+std::string_view state_text(TrafficLightState state) { return choice_text(state, STATES); }
 
 DateFormatStyle to_format_style(const Fields& value) {
-    return static_cast<DateFormatStyle>(
-        choice_index(value, FORMAT_STYLE_TEXTS, static_cast<std::size_t>(DateFormatStyle::Numeric)));
+    return to_choice_enum(value, FORMAT_STYLES, DateFormatStyle::Numeric);
 }
 
 TrafficLightState to_traffic_light_state(const Fields& value) {
-    return static_cast<TrafficLightState>(
-        choice_index(value, STATE_TEXTS, static_cast<std::size_t>(TrafficLightState::Green)));
+    return to_choice_enum(value, STATES, TrafficLightState::Green);
 }
 
 // ---- ClockComponent ---------------------------------------------------------------------------

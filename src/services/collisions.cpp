@@ -111,8 +111,10 @@ std::string describe_collision(const BoardComponent& a, const BoardComponent& b,
     const double bcx = b.x + b.width / 2;
     const double bcy = b.y + b.height / 2;
     // Distance between the centres along each axis, in the mean size of the two boxes.
-    const double vertical = std::abs(acy - bcy) / std::max(MIN_MEAN_SIZE, (a.height + b.height) / 2);
-    const double horizontal = std::abs(acx - bcx) / std::max(MIN_MEAN_SIZE, (a.width + b.width) / 2);
+    const double vertical =
+        std::abs(acy - bcy) / std::max(MIN_MEAN_SIZE, (a.height + b.height) / 2);
+    const double horizontal =
+        std::abs(acx - bcx) / std::max(MIN_MEAN_SIZE, (a.width + b.width) / 2);
     if (vertical >= horizontal) {
         return one_over_the_other(a, b, hit, acy, bcy);
     }

@@ -7,16 +7,6 @@
 namespace lumora {
 namespace {
 
-// Until the table kind is on main: a component of kind "table" with the default table's label.
-class TableStandIn : public BoardComponent {
-public:
-    explicit TableStandIn(const Fields& named) : BoardComponent("table", named) {}
-    std::string label() const override { return "Table: 3 rows by 2 columns"; }
-
-protected:
-    void write_fields(Fields&) const override {}
-};
-
 Fields at(double x, double y, double width, double height) {
     return Fields{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
 }
@@ -90,7 +80,7 @@ TEST(Collisions, BoardPairsAreInStackingOrderAndTheMinimumIsInclusive) {
 
 TEST(Collisions, OneOverTheOtherNamesTheTablesTopRowArea) {
     auto fractions = text("Fractions", 0.05, 0.05, 0.9, 0.3);
-    TableStandIn table(at(0.05, 0.3, 0.9, 0.5));
+    TableComponent table(at(0.05, 0.3, 0.9, 0.5));
     const std::string expected =
         "Bottom of Text: Fractions overlaps top row area of Table: 3 rows by 2 columns by about "
         "5 percent of the board height, across the centre. Move Table: 3 rows by 2 columns down "
@@ -99,7 +89,7 @@ TEST(Collisions, OneOverTheOtherNamesTheTablesTopRowArea) {
     EXPECT_EQ(describe(table, *fractions), expected);
 
     // A table above keeps the plain wording.
-    TableStandIn upper(at(0.05, 0.05, 0.9, 0.3));
+    TableComponent upper(at(0.05, 0.05, 0.9, 0.3));
     auto lower = text("Notes", 0.05, 0.3, 0.9, 0.5);
     EXPECT_EQ(describe(upper, *lower),
               "Bottom of Table: 3 rows by 2 columns overlaps top of Text: Notes by about 5 percent "

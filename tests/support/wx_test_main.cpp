@@ -12,7 +12,21 @@
 
 #include "support/test_env.h"
 
+#include <gtk/gtk.h>
+#include <unistd.h>
+
 namespace {
+
+// Under heavy load opening the display fails now and then; GTK may be asked again, and wx
+// then finds it initialised. A test that has nothing to do with the display should not fail.
+void wait_for_display() {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (gtk_init_check(nullptr, nullptr)) {
+            return;
+        }
+        usleep(200 * 1000);
+    }
+}
 
 class TestApp : public wxApp {
 public:
@@ -40,14 +54,17 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
 
+    // Start-up errors of the toolkit go to stderr too, so a failed start says why.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    wait_for_display();
     wxApp::SetInstance(new TestApp());
     if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "could not start wxWidgets (is there a display?)\n");
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "could not start wxWidgets on DISPLAY=%s\n", display ? display : "(unset)");
         return 1;
     }
     wxTheApp->CallOnInit();
     wxSetAssertHandler(fail_on_assert);
-    delete wxLog::SetActiveTarget(new wxLogStderr());
     wxInitAllImageHandlers();
 
     const int result = RUN_ALL_TESTS();

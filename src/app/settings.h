@@ -1,0 +1,37 @@
+#pragma once
+// The four preferences that outlive a run, kept in "settings.ini" in the data folder. Values are
+// read once at construction; each setter stores the field, writes the key and flushes the file
+// at once, and returns whether the flush reached the disk.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class wxFileConfig;
+
+namespace lumora {
+
+class Settings {
+public:
+    // Creates the data folder when missing (its errors reach the caller); writes nothing.
+    Settings();
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    std::unique_ptr<wxFileConfig> config;
+    bool screen_reader_mode = true;
+    bool adapt_board_to_display = false;
+    std::int64_t presentation_display_index = -1;  // -1: the program chooses
+    std::string overflow_policy = "prevent";       // "prevent", "warn" or "allow"
+
+    bool set_screen_reader_mode(bool enabled);
+    bool set_adapt_board_to_display(bool enabled);
+    bool set_presentation_display_index(std::int64_t index);
+    // Lower-cased, not trimmed; another word is a ValueError and changes nothing.
+    bool set_overflow_policy(const std::string& policy);
+
+private:
+    bool flush();
+};
+
+}  // namespace lumora

@@ -1,0 +1,527 @@
+#include "core/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/pymath.h"
+
+// SSE2 is part of every x86-64; it speeds up the long base64 strings of embedded images.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+namespace lumora::json {
+
+namespace {
+
+struct Position {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+
+// Line and column of a byte offset: CR LF, LF and CR are one break each; the column counts
+// characters (lead bytes), so an offset inside a character names that character.
+Position position_of(std::string_view text, std::size_t offset) {
+    Position p;
+    const std::size_t end = std::min(offset, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || (c == '\n' && (i == 0 || text[i - 1] != '\r'))) {
+            ++p.line;
+            p.column = 1;
+        } else if (c == '\n') {
+            // The LF of a CR LF pair: the break was counted at the CR.
+        } else if ((c & 0xC0) != 0x80) {
+            ++p.column;
+        }
+    }
+    return p;
+}
+
+// ---- Reader -----------------------------------------------------------------------------------
+
+// Builds Fields from the reader's events. Objects keep their first key order; a repeated key
+// replaces the value in place, which is what a dictionary built member by member does.
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+public:
+    explicit Builder(const rapidjson::StringStream& stream) : stream_(stream) {}
+
+    // Numbers by their spelling: whole numbers stay whole (64 bits, signed or not, else a
+    // double), the rest become doubles correctly rounded; a literal beyond the double range
+    // becomes an infinity or zero, as float() gives. Only NaN, Infinity and -Infinity spell a
+    // non-finite value.
+    static bool number_value(std::string_view t, Fields& out);
+
+    Fields root;
+    // Set when we stop the reader ourselves; reason and offset replace the reader's own.
+    std::string stop_reason;
+    std::size_t stop_offset = 0;
+
+    bool Null() { return push(Fields(nullptr)); }
+    bool Bool(bool b) { return push(Fields(b)); }
+    // Numbers arrive as their text (the reader's own conversion takes Inf and -NaN too).
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        Fields value;
+        if (!number_value(std::string_view(s, n), value)) {
+            return false;  // the reader reports it at the number's start
+        }
+        return push(std::move(value));
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        return push(Fields(std::string(s, n)));
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool) {
+        key_.assign(s, n);
+        return true;
+    }
+    bool StartObject() { return open(Fields::object()); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(Fields::array()); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    struct Frame {
+        Fields* node;
+        // Key positions of a large object, so repeated keys are found without a linear search.
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    };
+    static constexpr std::size_t INDEX_FROM = 16;
+
+    const rapidjson::StringStream& stream_;  // where an over-deep bracket lies
+    std::vector<Frame> stack_;
+    std::string key_;
+
+    bool push(Fields&& value) {
+        insert(std::move(value));
+        return true;
+    }
+
+    // Places a value in the open container (or as the root) and returns where it now lives.
+    Fields* insert(Fields&& value) {
+        if (stack_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Frame& top = stack_.back();
+        if (top.node->is_array()) {
+            auto& arr = top.node->get_ref<Fields::array_t&>();
+            arr.push_back(std::move(value));
+            return &arr.back();
+        }
+        using Base = Fields::object_t::Container;
+        Base& obj = top.node->get_ref<Fields::object_t&>();
+        if (top.index) {
+            auto [it, fresh] = top.index->try_emplace(key_, obj.size());
+            if (!fresh) {
+                obj[it->second].second = std::move(value);
+                return &obj[it->second].second;
+            }
+        } else {
+            for (auto& member : obj) {
+                if (member.first == key_) {
+                    member.second = std::move(value);
+                    return &member.second;
+                }
+            }
+            if (obj.size() + 1 >= INDEX_FROM) {
+                top.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+                for (std::size_t i = 0; i < obj.size(); ++i) {
+                    top.index->emplace(obj[i].first, i);
+                }
+                top.index->emplace(key_, obj.size());
+            }
+        }
+        obj.emplace_back(key_, std::move(value));
+        return &obj.back().second;
+    }
+
+    bool open(Fields&& container) {
+        if (stack_.size() >= MAX_DEPTH) {
+            stop_reason = "Nesting is deeper than " + std::to_string(MAX_DEPTH) + " levels.";
+            stop_offset = stream_.Tell() - 1;  // at the bracket
+            return false;
+        }
+        Fields* node = insert(std::move(container));
+        stack_.push_back(Frame{node, nullptr});
+        return true;
+    }
+
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+};
+
+// Whether a decimal literal too large or too small for a double is beyond the top of the range
+// (not below its bottom): the place of its first significant digit decides.
+bool overflows(std::string_view t) {
+    int exponent = 0;
+    const auto epos = t.find_first_of("eE");
+    if (epos != std::string_view::npos) {
+        std::string_view e = t.substr(epos + 1);
+        const bool negative = !e.empty() && e[0] == '-';
+        if (!e.empty() && (e[0] == '-' || e[0] == '+')) {
+            e.remove_prefix(1);
+        }
+        for (char c : e) {
+            exponent = std::min(exponent * 10 + (c - '0'), 100000);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    const std::string_view mantissa = t.substr(0, epos);
+    const auto point = std::min(mantissa.find('.'), mantissa.size());
+    const auto first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const long place = first < point ? static_cast<long>(point - first) - 1
+                                     : -static_cast<long>(first - point);
+    return place + exponent > 0;
+}
+
+bool Builder::number_value(std::string_view t, Fields& out) {
+    if (t == "NaN") {
+        out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (t == "Infinity" || t == "-Infinity") {
+        out = t[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (t.find_first_of("IN") != std::string_view::npos) {
+        return false;
+    }
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    if (t.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t i = 0;
+        if (auto r = std::from_chars(b, e, i); r.ec == std::errc() && r.ptr == e) {
+            out = i;
+            return true;
+        }
+        std::uint64_t u = 0;
+        if (auto r = std::from_chars(b, e, u); r.ec == std::errc() && r.ptr == e) {
+            out = u;
+            return true;
+        }
+    }
+    double d = 0;
+    const auto r = std::from_chars(b, e, d);
+    if (r.ec == std::errc::result_out_of_range) {
+        d = overflows(t) ? HUGE_VAL : 0.0;
+        if (t[0] == '-') {
+            d = -d;
+        }
+    } else if (r.ec != std::errc() || r.ptr != e) {
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+}  // namespace
+
+TextDecodeError::TextDecodeError(std::size_t offset_, std::size_t line_, std::size_t column_)
+    : ValueError("the text is not valid UTF-8 at line " + std::to_string(line_) + ", column " +
+                 std::to_string(column_)),
+      offset(offset_),
+      line(line_),
+      column(column_) {}
+
+JsonSyntaxError::JsonSyntaxError(const std::string& reason, std::size_t offset_,
+                                 std::size_t line_, std::size_t column_)
+    : ValueError("JSON error at line " + std::to_string(line_) + ", column " +
+                 std::to_string(column_) + ": " + reason),
+      offset(offset_),
+      line(line_),
+      column(column_) {}
+
+std::size_t utf8_error_offset(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII eight bytes at a time: base64 images make up most of a large lesson.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080ULL) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) {
+            break;
+        }
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            if (c == 0xE0) lo = 0xA0;          // no overlong forms
+            if (c == 0xED) hi = 0x9F;          // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            if (c == 0xF0) lo = 0x90;          // no overlong forms
+            if (c == 0xF4) hi = 0x8F;          // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + need >= n) {
+            return i;
+        }
+        if (s[i + 1] < lo || s[i + 1] > hi) {
+            return i;
+        }
+        for (std::size_t k = 2; k <= need; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                return i;
+            }
+        }
+        i += need + 1;
+    }
+    return std::string_view::npos;
+}
+
+Fields parse(std::string_view bytes) {
+    if (const auto bad = utf8_error_offset(bytes); bad != std::string_view::npos) {
+        const Position p = position_of(bytes, bad);
+        throw TextDecodeError(bad, p.line, p.column);
+    }
+    // The reader stops at a NUL byte; the text must hold one after its end.
+    const std::string text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
+    }
+    rapidjson::StringStream stream(text.c_str());
+    Builder builder(stream);
+    rapidjson::Reader reader;
+    constexpr unsigned FLAGS = rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag |
+                               rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = reader.Parse<FLAGS>(stream, builder);
+    std::size_t offset = 0;
+    std::string reason;
+    if (result.IsError()) {
+        offset = result.Offset();
+        reason = rapidjson::GetParseError_En(result.Code());
+        if (result.Code() == rapidjson::kParseErrorTermination) {
+            if (builder.stop_reason.empty()) {
+                reason = rapidjson::GetParseError_En(rapidjson::kParseErrorValueInvalid);
+            } else {
+                reason = builder.stop_reason;
+                offset = builder.stop_offset;
+            }
+        }
+    } else if (stream.Tell() < text.size()) {
+        // A NUL byte after the value: the reader took it for the end of the text.
+        offset = stream.Tell();
+        reason = rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular);
+    } else {
+        return std::move(builder.root);
+    }
+    const Position p = position_of(text, offset);
+    throw JsonSyntaxError(reason, offset, p.line, p.column);
+}
+
+// ---- Writers ----------------------------------------------------------------------------------
+
+namespace {
+
+const char HEX[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, unsigned v) {
+    out += "\\u";
+    out.push_back(HEX[(v >> 12) & 0xF]);
+    out.push_back(HEX[(v >> 8) & 0xF]);
+    out.push_back(HEX[(v >> 4) & 0xF]);
+    out.push_back(HEX[v & 0xF]);
+}
+
+// Appends the escape of an ASCII byte that needs one; false when it needs none.
+bool append_short_escape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '"': out += "\\\""; return true;
+        case '\\': out += "\\\\"; return true;
+        case '\b': out += "\\b"; return true;
+        case '\f': out += "\\f"; return true;
+        case '\n': out += "\\n"; return true;
+        case '\r': out += "\\r"; return true;
+        case '\t': out += "\\t"; return true;
+        default:
+            if (c < 0x20) {
+                append_u_escape(out, c);
+                return true;
+            }
+            return false;
+    }
+}
+
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0xF0) {
+        len = 4;
+        return (char32_t(c & 0x07) << 18) | (char32_t(s[i + 1] & 0x3F) << 12) |
+               (char32_t(s[i + 2] & 0x3F) << 6) | char32_t(s[i + 3] & 0x3F);
+    }
+    if (c >= 0xE0) {
+        len = 3;
+        return (char32_t(c & 0x0F) << 12) | (char32_t(s[i + 1] & 0x3F) << 6) |
+               char32_t(s[i + 2] & 0x3F);
+    }
+    len = 2;
+    return (char32_t(c & 0x1F) << 6) | char32_t(s[i + 1] & 0x3F);
+}
+
+class Writer {
+public:
+    Writer(bool ascii, std::string_view newline) : ascii_(ascii), newline_(newline) {}
+
+    std::string out;
+
+    void value(const Fields& v, std::size_t depth) {
+        switch (v.type()) {
+            case Fields::value_t::null: out += "null"; break;
+            case Fields::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+            case Fields::value_t::number_integer: integer(v.get<std::int64_t>()); break;
+            case Fields::value_t::number_unsigned: integer(v.get<std::uint64_t>()); break;
+            case Fields::value_t::number_float: number(v.get<double>()); break;
+            case Fields::value_t::string: string(v.get_ref<const std::string&>()); break;
+            case Fields::value_t::array: array(v, depth); break;
+            case Fields::value_t::object: object(v, depth); break;
+            default: throw TypeError(std::string("a value of type ") + type_name(v) +
+                                     " cannot be written as JSON");
+        }
+    }
+
+private:
+    bool ascii_;
+    std::string_view newline_;
+
+    template <typename Int>
+    void integer(Int i) {
+        char buf[32];
+        auto res = std::to_chars(buf, buf + sizeof buf, i);
+        out.append(buf, res.ptr);
+    }
+
+    void number(double d) {
+        if (std::isnan(d)) {
+            out += "NaN";
+        } else if (std::isinf(d)) {
+            out += d > 0 ? "Infinity" : "-Infinity";
+        } else {
+            out += float_repr(d);
+        }
+    }
+
+    void indent(std::size_t depth) {
+        out += newline_;
+        out.append(depth * 2, ' ');
+    }
+
+    void array(const Fields& v, std::size_t depth) {
+        if (v.empty()) {
+            out += "[]";
+            return;
+        }
+        out.push_back('[');
+        bool first = true;
+        for (const auto& element : v) {
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            indent(depth + 1);
+            value(element, depth + 1);
+        }
+        indent(depth);
+        out.push_back(']');
+    }
+
+    void object(const Fields& v, std::size_t depth) {
+        if (v.empty()) {
+            out += "{}";
+            return;
+        }
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, member] : v.get_ref<const Fields::object_t&>()) {
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            indent(depth + 1);
+            string(key);
+            out += ": ";
+            value(member, depth + 1);
+        }
+        indent(depth);
+        out.push_back('}');
+    }
+
+    void string(std::string_view s) {
+        if (utf8_error_offset(s) != std::string_view::npos) {
+            throw ValueError("a text to be written is not valid UTF-8");
+        }
+        out.push_back('"');
+        std::size_t run = 0;  // start of the pending run of bytes copied unchanged
+        for (std::size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x7F || !ascii_)) {
+                ++i;
+                continue;
+            }
+            out.append(s.data() + run, i - run);
+            if (c < 0x80) {
+                if (!append_short_escape(out, c)) {
+                    append_u_escape(out, c);  // DEL in the ASCII form
+                }
+                ++i;
+            } else {
+                std::size_t len = 0;
+                const char32_t cp = decode_at(s, i, len);
+                if (cp >= 0x10000) {
+                    const char32_t v = cp - 0x10000;
+                    append_u_escape(out, 0xD800 + static_cast<unsigned>(v >> 10));
+                    append_u_escape(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+                } else {
+                    append_u_escape(out, static_cast<unsigned>(cp));
+                }
+                i += len;
+            }
+            run = i;
+        }
+        out.append(s.data() + run, s.size() - run);
+        out.push_back('"');
+    }
+};
+
+}  // namespace
+
+std::string dump_ascii(const Fields& value, std::string_view newline) {
+    Writer w(true, newline);
+    w.value(value, 0);
+    return std::move(w.out);
+}
+
+std::string dump_utf8(const Fields& value, std::string_view newline) {
+    Writer w(false, newline);
+    w.value(value, 0);
+    return std::move(w.out);
+}
+
+}  // namespace lumora::json

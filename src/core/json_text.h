@@ -1,0 +1,66 @@
+#pragma once
+// JSON text: the reader every stored file goes through and the two text forms we write.
+// The reader takes bytes, refuses what is not UTF-8, and reports syntax errors by line and
+// column; the writers produce the exact indented forms the lesson file, the recovery copy and
+// the preset library are written in.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/fields.h"
+
+namespace lumora::json {
+
+// Bytes that are not UTF-8. line and column (from 1, column in characters) point at the first
+// bad byte.
+class TextDecodeError : public ValueError {
+public:
+    TextDecodeError(std::size_t offset, std::size_t line, std::size_t column);
+    std::size_t offset;
+    std::size_t line;
+    std::size_t column;
+};
+
+// Text that is not JSON. line and column (from 1, column in characters) locate the point at
+// which the text stopped being JSON.
+class JsonSyntaxError : public ValueError {
+public:
+    JsonSyntaxError(const std::string& reason, std::size_t offset, std::size_t line,
+                    std::size_t column);
+    std::size_t offset;
+    std::size_t line;
+    std::size_t column;
+};
+
+// Deeper nesting is refused as a syntax error where it starts.
+inline constexpr std::size_t MAX_DEPTH = 256;
+
+// Parses one JSON value. Accepts the literals NaN, Infinity and -Infinity; a member named twice
+// keeps its first position and takes the later value. A byte-order mark is not skipped (it is a
+// syntax error at line 1, column 1); CR LF, LF and lone CR each count as one line break.
+// Throws TextDecodeError or JsonSyntaxError.
+Fields parse(std::string_view bytes);
+
+// The offset of the first byte that breaks UTF-8, or npos when the bytes are valid UTF-8.
+std::size_t utf8_error_offset(std::string_view bytes);
+
+// The platform's line end: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view NEWLINE = "\r\n";
+#else
+inline constexpr std::string_view NEWLINE = "\n";
+#endif
+
+// Two spaces per level, every element and member on its own line, ": " after names, [] and {}
+// for empty containers, floats in shortest round-trip form with a point or an exponent,
+// NaN/Infinity/-Infinity, no line break after the last bracket.
+//
+// dump_ascii writes every character outside space..tilde as an escape (lower-case \u, surrogate
+// pairs above U+FFFF), so the text is pure ASCII. dump_utf8 escapes only the quotation mark,
+// the backslash and control characters, and keeps other characters as UTF-8.
+// Text that is not valid UTF-8 is a ValueError.
+std::string dump_ascii(const Fields& value, std::string_view newline = NEWLINE);
+std::string dump_utf8(const Fields& value, std::string_view newline = NEWLINE);
+
+}  // namespace lumora::json

@@ -1,0 +1,27 @@
+#pragma once
+// Whole-file reads and durable writes. Failures are std::system_error carrying the operating
+// system's code, so callers can put the system's own description after their lead-in.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lumora::file_io {
+
+// Paths and their text form: text is UTF-8 on every platform.
+std::filesystem::path path_from_text(std::string_view utf8);
+std::string path_text(const std::filesystem::path& path);
+
+// The whole file as bytes.
+std::string read_file(const std::filesystem::path& path);
+
+// Creates or truncates the file, writes the bytes and has them on the disk before returning.
+void write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+
+// Makes a rename or creation inside the folder survive a power cut. Best effort: the change
+// itself has already happened, so a failure here is not reported.
+void sync_folder(const std::filesystem::path& folder) noexcept;
+
+// The system's description of an error, for the texts the teacher reads.
+std::string describe(const std::system_error& error);
+
+}  // namespace lumora::file_io

@@ -1,0 +1,83 @@
+#pragma once
+// The one road by which the layout engine measures text: select a font, measure a text.
+// DcMeasurer puts any drawing context (paint, memory, client) behind it and caches extents;
+// tests put a measurer with fixed metrics behind it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+
+namespace lumora {
+
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    // Selects the font for the measurements that follow.
+    virtual void set_font(const wxFont& font) = 0;
+    // Width and height in pixels of the text in the selected font. The text holds no line feed.
+    virtual wxSize text_extent(std::u32string_view text) = 0;
+};
+
+// Measures through a wxDC. Extents are cached by (font, text) for the life of the measurer, so
+// a layout that measures every character in its own font asks the context once per distinct
+// pair. Selecting a font is passed through to the context; the context's SetFont is deferred
+// until a measurement needs it or the measurer ends, so the font selected last is the one the
+// context holds afterwards, without a SetFont per character. While a measurer lives, fonts
+// are selected on its context through it only.
+class DcMeasurer final : public TextMeasurer {
+public:
+    // Without the cache every selection and measurement goes straight to the context.
+    explicit DcMeasurer(wxDC& dc, bool cache = true);
+    ~DcMeasurer() override;
+    DcMeasurer(const DcMeasurer&) = delete;
+    DcMeasurer& operator=(const DcMeasurer&) = delete;
+
+    void set_font(const wxFont& font) override;
+    wxSize text_extent(std::u32string_view text) override;
+
+    // Makes the context hold the font selected last, now.
+    void sync_font();
+
+    // How often the context itself was asked for an extent (for tests and benchmarks).
+    std::size_t context_measurements() const { return context_measurements_; }
+
+private:
+    struct FontKey {
+        double point_size;
+        int family;
+        int style;
+        int weight;
+        bool underlined;
+        bool strikethrough;
+        wxString face;
+        bool operator==(const FontKey&) const = default;
+    };
+    struct ExtentKey {
+        std::size_t font;
+        std::u32string text;
+        bool operator==(const ExtentKey&) const = default;
+    };
+    struct ExtentKeyHash {
+        std::size_t operator()(const ExtentKey& key) const;
+    };
+
+    std::size_t font_index(const wxFont& font);
+
+    wxDC& dc_;
+    bool cache_;
+    std::vector<FontKey> font_keys_;
+    std::vector<wxFont> fonts_;
+    std::size_t wanted_ = 0;
+    std::size_t applied_ = 0;
+    bool has_wanted_ = false;
+    bool has_applied_ = false;
+    std::unordered_map<ExtentKey, wxSize, ExtentKeyHash> extents_;
+    std::size_t context_measurements_ = 0;
+};
+
+}  // namespace lumora

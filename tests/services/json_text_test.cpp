@@ -1,0 +1,227 @@
+#include "core/json_text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+struct Where {
+    std::size_t line;
+    std::size_t column;
+};
+
+Where syntax_error_at(std::string_view text) {
+    try {
+        json::parse(text);
+    } catch (const json::JsonSyntaxError& e) {
+        return {e.line, e.column};
+    }
+    ADD_FAILURE() << "parsed: " << text;
+    return {0, 0};
+}
+
+TEST(JsonRead, KeepsMemberOrderAndTheLaterDuplicateWins) {
+    const Fields v = json::parse(R"({"b": 1, "a": [true, null, "x"], "b": 2.5})");
+    ASSERT_TRUE(v.is_object());
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v.begin().key(), "b");
+    EXPECT_EQ(v["b"], 2.5);
+    EXPECT_EQ(v["a"], Fields::parse(R"([true, null, "x"])"));
+}
+
+TEST(JsonRead, DuplicatesInLargeObjectsStayInFirstPlace) {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) {
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    }
+    text += "\"k3\": \"again\", \"k39\": 0}";
+    const Fields v = json::parse(text);
+    ASSERT_EQ(v.size(), 40u);
+    EXPECT_EQ(v["k3"], "again");
+    EXPECT_EQ(std::next(v.begin(), 3).key(), "k3");
+    EXPECT_EQ(v["k39"], 0);
+}
+
+TEST(JsonRead, NumbersKeepTheirKind) {
+    const Fields v = json::parse(
+        "[0, -0, 7, -7, 9223372036854775807, 18446744073709551615, 0.1, 1e-05, -0.0, 1.8e308, "
+        "-2e-400, 0.0000000001e-330, 123456789012345678901234567890]");
+    EXPECT_TRUE(v[0].is_number_integer());
+    EXPECT_EQ(v[1], 0);
+    EXPECT_EQ(v[3], -7);
+    EXPECT_EQ(v[4].get<std::int64_t>(), 9223372036854775807LL);
+    EXPECT_EQ(v[5].get<std::uint64_t>(), 18446744073709551615ULL);
+    EXPECT_TRUE(v[6].is_number_float());
+    EXPECT_EQ(v[6].get<double>(), 0.1);
+    EXPECT_EQ(v[7].get<double>(), 1e-05);
+    EXPECT_TRUE(std::signbit(v[8].get<double>()));
+    // Beyond the double range: infinity or zero, as float() gives.
+    EXPECT_EQ(v[9].get<double>(), INFINITY);
+    EXPECT_EQ(v[10].get<double>(), 0.0);
+    EXPECT_TRUE(std::signbit(v[10].get<double>()));
+    EXPECT_EQ(v[11].get<double>(), 0.0);
+    EXPECT_EQ(v[12].get<double>(), 1.2345678901234568e29);
+}
+
+TEST(JsonRead, AcceptsOnlyTheThreeNonFiniteLiterals) {
+    const Fields v = json::parse("[NaN, Infinity, -Infinity]");
+    EXPECT_TRUE(std::isnan(v[0].get<double>()));
+    EXPECT_EQ(v[1].get<double>(), INFINITY);
+    EXPECT_EQ(v[2].get<double>(), -INFINITY);
+    for (const char* bad : {"[Inf]", "[-Inf]", "[-NaN]", "[nan]", "[infinity]"}) {
+        EXPECT_THROW(json::parse(bad), json::JsonSyntaxError) << bad;
+    }
+    const Where w = syntax_error_at("[1, -Inf]");
+    EXPECT_EQ(w.column, 5u);
+}
+
+TEST(JsonRead, ErrorPositionsCountLinesAndCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t line;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {"", 1, 1},
+        {"   ", 1, 4},
+        {"\xEF\xBB\xBF{}", 1, 1},
+        {"{\r\n  \"a\": 1,\r\n  ]\r\n}", 3, 3},
+        {"{\n  \"a\": 1,\n  ]\n}", 3, 3},
+        {"{\r  \"a\": 1,\r  ]\r}", 3, 3},
+        {"{\"\xC3\xA9\xF0\x9F\x98\x80\": x}", 1, 8},
+        {"{\"a\": 1", 1, 8},
+        {"[1, 2] 3", 1, 8},
+        {std::string("{}\0", 3), 1, 3},
+    };
+    for (const Case& c : cases) {
+        const Where w = syntax_error_at(c.text);
+        EXPECT_EQ(w.line, c.line) << c.text;
+        EXPECT_EQ(w.column, c.column) << c.text;
+    }
+}
+
+TEST(JsonRead, RefusesNestingDeeperThanTheLimitWhereItStarts) {
+    const std::string ok = std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
+    EXPECT_TRUE(json::parse(ok).is_array());
+    const std::string deep(100000, '[');
+    const Where w = syntax_error_at(deep);
+    EXPECT_EQ(w.line, 1u);
+    EXPECT_EQ(w.column, json::MAX_DEPTH + 1);
+}
+
+TEST(JsonRead, RefusesBytesThatAreNotUtf8) {
+    const char* cases[] = {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\"",
+                           "\"\xF4\x90\x80\x80\""};
+    for (const char* text : cases) {
+        EXPECT_THROW(json::parse(text), json::TextDecodeError) << text;
+    }
+    try {
+        json::parse("{\n  \"n\": \"\xC3\xA9\xFF\"}");
+        FAIL();
+    } catch (const json::TextDecodeError& e) {
+        EXPECT_EQ(e.line, 2u);
+        EXPECT_EQ(e.column, 10u);
+        EXPECT_STREQ(e.what(), "the text is not valid UTF-8 at line 2, column 10");
+    }
+    EXPECT_EQ(json::utf8_error_offset("plain ascii text, long enough for words \xE2\x82"), 40u);
+    EXPECT_EQ(json::utf8_error_offset("\xE2\x82\xAC \xF0\x9F\x98\x80"), std::string_view::npos);
+}
+
+TEST(JsonRead, LoneSurrogateEscapesAreRefused) {
+    EXPECT_THROW(json::parse(R"(["\ud800"])"), json::JsonSyntaxError);
+    EXPECT_EQ(json::parse(R"(["\ud83d\ude00"])")[0], "\xF0\x9F\x98\x80");
+}
+
+// ---- Writers ----------------------------------------------------------------------------------
+
+const char* const SAMPLE = R"({
+"name": "Caf\u00e9 \ud83d\ude00 \"q\" back\\slash \u2028 tab\t nl\n cr\r bs\b ff\f nul\u0000 del\u007f",
+"floats": [300.0, 0.05, 1e-05, 1e16, 1e15, -0.0, 0.1, 123456789.125, 2.5e-300, 1.7976931348623157e308],
+"odd": [NaN, Infinity, -Infinity],
+"ints": [0, -5, 9223372036854775807, 18446744073709551615],
+"empty": {"list": [], "map": {}, "text": ""},
+"nested": [[1, [2, {"deep": [true, false, null]}]]]
+})";
+
+TEST(JsonWrite, LessonFormIsIndentedPureAsciiWithoutFinalBreak) {
+    const std::string out = json::dump_ascii(json::parse(R"({"a": [1, {}], "b": {"c": "\u00e9"}})"), "\n");
+    EXPECT_EQ(out, "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": {\n    \"c\": \"\\u00e9\"\n  }\n}");
+    const std::string full = json::dump_ascii(json::parse(SAMPLE));
+    for (char c : full) {
+        ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80);
+    }
+    EXPECT_NE(full.find(R"(\ud83d\ude00)"), std::string::npos);
+    EXPECT_NE(full.find(R"(\u007f)"), std::string::npos);
+    EXPECT_NE(full.find("300.0,"), std::string::npos);
+    EXPECT_NE(full.find("1e-05,"), std::string::npos);
+    EXPECT_NE(full.find("1e+16,"), std::string::npos);
+    EXPECT_NE(full.find("1000000000000000.0,"), std::string::npos);
+}
+
+TEST(JsonWrite, LineEndsFollowTheGivenNewline) {
+    const Fields v = json::parse(R"({"a": [1, 2]})");
+    EXPECT_EQ(json::dump_ascii(v, "\r\n"), "{\r\n  \"a\": [\r\n    1,\r\n    2\r\n  ]\r\n}");
+    EXPECT_EQ(json::dump_ascii(Fields(3)), "3");
+}
+
+TEST(JsonWrite, Utf8FormKeepsCharactersAndEscapesOnlyControls) {
+    const Fields v = json::parse(R"(["\u00e9\ud83d\ude00", "\u007f\u0001\"\\"])");
+    EXPECT_EQ(json::dump_utf8(v, "\n"),
+              "[\n  \"\xC3\xA9\xF0\x9F\x98\x80\",\n  \"\x7F\\u0001\\\"\\\\\"\n]");
+}
+
+TEST(JsonWrite, RoundTripsThroughTheReader) {
+    const Fields v = json::parse(SAMPLE);
+    for (const std::string& text : {json::dump_ascii(v), json::dump_utf8(v)}) {
+        const Fields back = json::parse(text);
+        EXPECT_EQ(json::dump_ascii(back), json::dump_ascii(v));
+    }
+}
+
+TEST(JsonWrite, RefusesTextThatIsNotUtf8) {
+    EXPECT_THROW(json::dump_ascii(Fields("\xFF")), ValueError);
+    EXPECT_THROW(json::dump_utf8(Fields::array({"ok", "\xC3"})), ValueError);
+}
+
+// python3's json module is the reference for both text forms: one run writes both.
+bool python_dumps(const std::string& input, std::string& ascii, std::string& utf8) {
+    const auto dir = testing::make_temp_dir("json");
+    std::ofstream(dir / "in.json", std::ios::binary) << input;
+    const std::string cmd =
+        "cd '" + dir.string() + "' && python3 -c \"import json; d=json.load(open('in.json', "
+        "encoding='utf-8')); [open(n,'w',encoding='utf-8',newline='').write(json.dumps(d, "
+        "indent=2, ensure_ascii=a)) for n, a in (('a.json', True), ('u.json', False))]\"";
+    if (std::system(cmd.c_str()) != 0) {
+        return false;
+    }
+    auto slurp = [&](const char* name) {
+        std::ifstream f(dir / name, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    };
+    ascii = slurp("a.json");
+    utf8 = slurp("u.json");
+    return true;
+}
+
+TEST(JsonWrite, MatchesPythonJsonDumps) {
+    std::string ascii, utf8;
+    if (!python_dumps(SAMPLE, ascii, utf8)) {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    const Fields v = json::parse(SAMPLE);
+    EXPECT_EQ(json::dump_ascii(v, "\n"), ascii);
+    EXPECT_EQ(json::dump_utf8(v, "\n"), utf8);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,101 @@
+#include "app/settings.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+
+#include "core/errors.h"
+#include "services/app_paths.h"
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = std::getenv("APPDATA");
+        appdata_ = testing::make_temp_dir("settings");
+        setenv("APPDATA", appdata_.c_str(), 1);
+        file_ = settings_file_path();
+    }
+    void TearDown() override { setenv("APPDATA", saved_.c_str(), 1); }
+
+    void write_file(const std::string& text) { std::ofstream(file_) << text; }
+
+    std::string saved_;
+    fs::path appdata_;
+    fs::path file_;
+};
+
+TEST_F(SettingsStore, DefaultsWithoutAFileAndNothingWritten) {
+    {
+        Settings s;
+        EXPECT_TRUE(s.screen_reader_mode);
+        EXPECT_FALSE(s.adapt_board_to_display);
+        EXPECT_EQ(s.presentation_display_index, -1);
+        EXPECT_EQ(s.overflow_policy, "prevent");
+    }
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(SettingsStore, StoredPolicyWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"WARN", "warn"}, {"Allow", "allow"}, {"prevent", "prevent"},
+        {"sometimes", "prevent"}, {"\" warn\"", "prevent"}, {"", "prevent"},
+    };
+    for (const auto& [stored, read] : cases) {
+        write_file(std::string("overflow_policy=") + stored + "\n");
+        EXPECT_EQ(Settings().overflow_policy, read) << stored;
+    }
+}
+
+TEST_F(SettingsStore, EverySetterIsOnDiskWhenItReturns) {
+    {
+        Settings s;
+        EXPECT_TRUE(s.set_screen_reader_mode(false));
+        EXPECT_FALSE(Settings().screen_reader_mode);
+        EXPECT_TRUE(s.set_adapt_board_to_display(true));
+        EXPECT_TRUE(Settings().adapt_board_to_display);
+        EXPECT_TRUE(s.set_presentation_display_index(7));
+        EXPECT_EQ(Settings().presentation_display_index, 7);
+        EXPECT_TRUE(s.set_presentation_display_index(-1));
+        EXPECT_EQ(Settings().presentation_display_index, -1);
+        EXPECT_TRUE(s.set_overflow_policy("Warn"));
+        EXPECT_EQ(s.overflow_policy, "warn");
+        EXPECT_EQ(Settings().overflow_policy, "warn");
+    }
+    wxFileConfig raw("Lumora", "Quarrow", wxString::FromUTF8(file_.string()), wxString(),
+                     wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(raw.Read("screen_reader_mode", ""), "0");
+    EXPECT_EQ(raw.Read("adapt_board_to_display", ""), "1");
+    EXPECT_EQ(raw.Read("overflow_policy", ""), "warn");
+}
+
+TEST_F(SettingsStore, UnknownPolicyChangesNothing) {
+    Settings s;
+    s.set_overflow_policy("allow");
+    try {
+        s.set_overflow_policy("warn ");
+        FAIL();
+    } catch (const ValueError& e) {
+        EXPECT_STREQ(e.what(), "overflow policy must be prevent, warn, or allow");
+    }
+    EXPECT_EQ(s.overflow_policy, "allow");
+    EXPECT_EQ(Settings().overflow_policy, "allow");
+}
+
+TEST_F(SettingsStore, FailedFlushIsReported) {
+    Settings s;
+    // A non-empty folder where the file must go: the flush cannot replace it.
+    fs::create_directories(file_ / "inside");
+    EXPECT_FALSE(s.set_screen_reader_mode(false));
+    EXPECT_FALSE(s.screen_reader_mode);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,211 @@
+#include "ui/overflow_choice_dialog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/tooltip.h>
+
+#include "ui/accessibility_helpers.h"
+
+namespace lumora {
+namespace {
+
+const std::vector<OverflowAction> TEXT_ACTIONS = {
+    {"continue", "Continue on next board",
+     "Keep the largest amount that fits here and move the remaining text to the next board."},
+    {"stop", "Stop and keep current text",
+     "Reject the edit that caused overflow and keep the last fully visible text."},
+    {"properties", "Edit properties",
+     "Keep the last fully visible text, close the editor, and open this component's Properties."},
+};
+
+const std::string MESSAGE = "Text would be clipped at the bottom.";
+
+std::vector<wxButton*> buttons_of(wxWindow* window) {
+    std::vector<wxButton*> found;
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+            found.push_back(button);
+        }
+        for (wxButton* inner : buttons_of(child)) {
+            found.push_back(inner);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> static_texts_of(wxWindow* window) {
+    std::vector<std::string> found;
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+            found.push_back(text->GetLabel().utf8_string());
+        }
+        for (const auto& inner : static_texts_of(child)) {
+            found.push_back(inner);
+        }
+    }
+    return found;
+}
+
+void press(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+// Sends a key to the dialog's key hook as if it were pressed on `target`; true when the hook
+// passed it on.
+bool send_key(wxDialog& dialog, wxWindow* target, int key_code) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key_code;
+    event.SetEventObject(target);
+    dialog.ProcessWindowEvent(event);
+    return event.GetSkipped();
+}
+
+struct OverflowDialogTest : ::testing::Test {
+    wxFrame* editor = nullptr;
+
+    void SetUp() override {
+        install_help_provider();
+        editor = new wxFrame(nullptr, wxID_ANY, "Text editor");
+        editor->Show();
+    }
+    void TearDown() override { delete editor; }
+};
+
+TEST_F(OverflowDialogTest, ButtonsFollowTheCallersOrderWithNamesAndHelp) {
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop");
+    EXPECT_EQ(dialog.GetTitle(), "Text is about to overflow");
+    EXPECT_EQ(dialog.GetParent(), editor);
+    EXPECT_EQ(dialog.result_action, "stop");
+    EXPECT_EQ(dialog.safe_action, "stop");
+
+    const auto buttons = buttons_of(&dialog);
+    ASSERT_EQ(buttons.size(), TEXT_ACTIONS.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(TEXT_ACTIONS[i].label);
+        EXPECT_EQ(buttons[i]->GetLabel().utf8_string(), TEXT_ACTIONS[i].label);
+        EXPECT_EQ(buttons[i]->GetName().utf8_string(), TEXT_ACTIONS[i].label);
+        EXPECT_EQ(buttons[i]->GetHelpText().utf8_string(), TEXT_ACTIONS[i].help_text);
+        ASSERT_NE(buttons[i]->GetToolTip(), nullptr);
+        EXPECT_EQ(buttons[i]->GetToolTip()->GetTip().utf8_string(), TEXT_ACTIONS[i].help_text);
+        // No OK or Cancel identity, so no button answers Enter or Escape on its own.
+        EXPECT_NE(buttons[i]->GetId(), wxID_OK);
+        EXPECT_NE(buttons[i]->GetId(), wxID_CANCEL);
+    }
+    EXPECT_EQ(static_texts_of(&dialog),
+              (std::vector<std::string>{MESSAGE, "Escape chooses the safe Stop action."}));
+}
+
+TEST_F(OverflowDialogTest, FocusStartsOnTheFirstAction) {
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop");
+    dialog.Show();
+    wxYield();
+    const auto buttons = buttons_of(&dialog);
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(wxWindow::FindFocus(), buttons.front());
+    dialog.Hide();
+}
+
+TEST_F(OverflowDialogTest, PressingAButtonReturnsItsKey) {
+    for (std::size_t i = 0; i < TEXT_ACTIONS.size(); ++i) {
+        OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
+                                    "stop");
+        dialog.Show();
+        press(buttons_of(&dialog)[i]);
+        EXPECT_EQ(dialog.result_action, TEXT_ACTIONS[i].key);
+        EXPECT_FALSE(dialog.IsShown());
+        EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    }
+}
+
+TEST_F(OverflowDialogTest, EscapeChoosesTheSafeActionWhereverTheFocusIs) {
+    const std::vector<OverflowAction> table_actions = {
+        {"split", "Split onto next board", "Keep the rows that fit here."},
+        {"stop", "Stop and keep current table", "Restore the last fully visible table."},
+    };
+    // The safe key need not belong to any button; the hint stays the same.
+    for (const std::string safe : {"stop", "keep-everything"}) {
+        for (std::size_t focus = 0; focus < table_actions.size(); ++focus) {
+            OverflowChoiceDialog dialog(editor, "Table is about to overflow", MESSAGE,
+                                        table_actions, safe);
+            dialog.Show();
+            auto* target = buttons_of(&dialog)[focus];
+            EXPECT_FALSE(send_key(dialog, target, WXK_ESCAPE));
+            EXPECT_EQ(dialog.result_action, safe);
+            EXPECT_FALSE(dialog.IsShown());
+            EXPECT_EQ(static_texts_of(&dialog).back(), "Escape chooses the safe Stop action.");
+        }
+    }
+}
+
+TEST_F(OverflowDialogTest, OtherKeysReachTheFocusedControl) {
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop");
+    dialog.Show();
+    auto* second = buttons_of(&dialog)[1];
+    for (int key : {int(WXK_TAB), int(WXK_DOWN), int(WXK_RETURN), int(WXK_SPACE), int('a')}) {
+        EXPECT_TRUE(send_key(dialog, second, key)) << key;
+    }
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.result_action, "stop");
+    dialog.Hide();
+}
+
+TEST_F(OverflowDialogTest, ClosingTheWindowLeavesTheSafeAction) {
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
+                                "properties");
+    dialog.Show();
+    dialog.Close();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(dialog.result_action, "properties");
+}
+
+TEST_F(OverflowDialogTest, WithoutEntriesOnlyMessageAndHintAndEscapeStillWorks) {
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, {}, "stop");
+    dialog.Show();
+    EXPECT_TRUE(buttons_of(&dialog).empty());
+    EXPECT_EQ(static_texts_of(&dialog),
+              (std::vector<std::string>{MESSAGE, "Escape chooses the safe Stop action."}));
+    EXPECT_FALSE(send_key(dialog, &dialog, WXK_ESCAPE));
+    EXPECT_EQ(dialog.result_action, "stop");
+    EXPECT_FALSE(dialog.IsShown());
+}
+
+// The real modal road: the action runs from inside the dialog's own modal loop.
+std::string choose_while_modal(wxWindow* parent, std::function<void(OverflowChoiceDialog&)> act) {
+    wxTheApp->CallAfter([act] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<OverflowChoiceDialog*>(top);
+            if (dialog && dialog->IsModal()) {
+                act(*dialog);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no modal overflow dialog";
+    });
+    return choose_overflow_action(parent, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
+                                  "stop");
+}
+
+TEST_F(OverflowDialogTest, ChooseOverflowActionReturnsTheKeyOfTheModalChoice) {
+    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { press(buttons_of(&d)[0]); }), "continue");
+    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { press(buttons_of(&d)[1]); }), "stop");
+    EXPECT_EQ(choose_while_modal(editor,
+                                 [](auto& d) { send_key(d, buttons_of(&d)[0], WXK_ESCAPE); }),
+              "stop");
+    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { d.Close(); }), "stop");
+    // Every dialog is gone once its call returns.
+    for (wxWindow* top : wxTopLevelWindows) {
+        EXPECT_EQ(dynamic_cast<OverflowChoiceDialog*>(top), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace lumora
