@@ -36,9 +36,9 @@ wxMemoryDC& memory_dc() {
 }
 
 std::string prose(std::size_t length) {
-    static const char* words[] = {"The",    "water",  "cycle",   "moves", "rain",  "from",
-                                  "clouds", "to",     "rivers,", "seas",  "and",   "back",
-                                  "again;", "plants", "breathe", "it",    "out.",  "Evaporation"};
+    static const char* words[] = {"The",    "water",  "cycle",   "moves", "rain", "from",
+                                  "clouds", "to",     "rivers,", "seas",  "and",  "back",
+                                  "again;", "plants", "breathe", "it",    "out.", "Evaporation"};
     std::string out;
     for (std::size_t i = 0; out.size() < length; ++i) {
         out += words[(i * 7) % std::size(words)];
@@ -49,8 +49,10 @@ std::string prose(std::size_t length) {
 }
 
 std::unique_ptr<lumora::TextComponent> long_text() {
-    auto c = std::make_unique<lumora::TextComponent>(prose(2000), lumora::Fields{{"font_size", 20}});
-    c->spans = {lumora::TextStyleSpan(100, 180, true), lumora::TextStyleSpan(900, 960, false, true)};
+    auto c =
+        std::make_unique<lumora::TextComponent>(prose(2000), lumora::Fields{{"font_size", 20}});
+    c->spans = {lumora::TextStyleSpan(100, 180, true),
+                lumora::TextStyleSpan(900, 960, false, true)};
     return c;
 }
 

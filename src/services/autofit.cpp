@@ -24,10 +24,20 @@ void rescale(TextComponent& component, std::int64_t size) {
     }
 }
 
+// Field by field rather than through the named values, whose conversions would change a wrap
+// mode or text that was set directly on the record.
 std::unique_ptr<TextComponent> scaled_copy(const TextComponent& component, std::int64_t size) {
-    Fields named = component.to_dict();
-    named.erase("kind");
-    auto copy = std::make_unique<TextComponent>(named);
+    auto copy = std::make_unique<TextComponent>(Fields{{"id", component.id}});
+    copy->x = component.x;
+    copy->y = component.y;
+    copy->width = component.width;
+    copy->height = component.height;
+    copy->text = component.text;
+    copy->font_size = component.font_size;
+    copy->bold = component.bold;
+    copy->underline = component.underline;
+    copy->spans = component.spans;
+    copy->wrap_mode = component.wrap_mode;
     rescale(*copy, size);
     return copy;
 }
@@ -57,16 +67,16 @@ std::int64_t maximum_fitting_font_size(TextMeasurer& measurer, const TextCompone
     return best;
 }
 
-std::int64_t maximum_fitting_font_size(wxDC& dc, const TextComponent& component,
-                                       const wxRect& rect, std::int64_t minimum,
-                                       std::int64_t maximum) {
+std::int64_t maximum_fitting_font_size(wxDC& dc, const TextComponent& component, const wxRect& rect,
+                                       std::int64_t minimum, std::int64_t maximum) {
     DcMeasurer measurer(dc);
     return maximum_fitting_font_size(measurer, component, rect, minimum, maximum);
 }
 
 std::int64_t apply_maximum_fit(TextMeasurer& measurer, TextComponent& component, const wxRect& rect,
                                std::int64_t minimum, std::int64_t maximum) {
-    const std::int64_t size = maximum_fitting_font_size(measurer, component, rect, minimum, maximum);
+    const std::int64_t size =
+        maximum_fitting_font_size(measurer, component, rect, minimum, maximum);
     rescale(component, size);
     return size;
 }

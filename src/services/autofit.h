@@ -16,9 +16,8 @@ namespace lumora {
 std::int64_t maximum_fitting_font_size(TextMeasurer& measurer, const TextComponent& component,
                                        const wxRect& rect, std::int64_t minimum = 8,
                                        std::int64_t maximum = 120);
-std::int64_t maximum_fitting_font_size(wxDC& dc, const TextComponent& component,
-                                       const wxRect& rect, std::int64_t minimum = 8,
-                                       std::int64_t maximum = 120);
+std::int64_t maximum_fitting_font_size(wxDC& dc, const TextComponent& component, const wxRect& rect,
+                                       std::int64_t minimum = 8, std::int64_t maximum = 120);
 
 // Sets the fitted size on the component and scales its own-size runs; returns the size.
 std::int64_t apply_maximum_fit(TextMeasurer& measurer, TextComponent& component, const wxRect& rect,

@@ -37,7 +37,8 @@ std::int64_t sat_mul(std::int64_t a, std::int64_t b) {
 }
 
 int font_points(std::int64_t size) {
-    return static_cast<int>(std::max<std::int64_t>(8, std::min<std::int64_t>(MAX_FONT_POINTS, size)));
+    return static_cast<int>(
+        std::max<std::int64_t>(8, std::min<std::int64_t>(MAX_FONT_POINTS, size)));
 }
 
 wxFont make_font(std::int64_t size, bool bold, bool italic, bool underline) {
@@ -48,7 +49,9 @@ wxFont make_font(std::int64_t size, bool bold, bool italic, bool underline) {
     return font;
 }
 
-bool has_own_size(const TextStyleSpan* span) { return span && span->font_size && *span->font_size != 0; }
+bool has_own_size(const TextStyleSpan* span) {
+    return span && span->font_size && *span->font_size != 0;
+}
 
 const std::u32string AG = U"Ag";
 
@@ -125,9 +128,9 @@ private:
         const wxSize extent = m_.text_extent(std::u32string_view(&ch, 1));
         const std::int64_t tw = extent.GetWidth();
         const std::int64_t th = extent.GetHeight();
-        const std::int64_t glyph_height =
-            has_own_size(span) ? std::max(th, sat_add(*span->font_size, 6))
-                               : std::max(th, base_line_height_);
+        const std::int64_t glyph_height = has_own_size(span)
+                                              ? std::max(th, sat_add(*span->font_size, 6))
+                                              : std::max(th, base_line_height_);
         return {span, std::max<std::int64_t>(1, tw), std::max<std::int64_t>(1, th), glyph_height};
     }
 
@@ -203,10 +206,10 @@ TextLayout TextLayouter::run() {
             new_line();
         }
         line_height_ = std::max(line_height_, g.glyph_height);
-        glyphs_.push_back(GlyphLayout{static_cast<std::int64_t>(i), text::to_utf8(ch), sat(x_),
-                                      sat(line_top_), sat(g.width), sat(g.height), line_index_,
-                                      g.span ? std::optional<TextStyleSpan>(*g.span)
-                                             : std::nullopt});
+        glyphs_.push_back(
+            GlyphLayout{static_cast<std::int64_t>(i), text::to_utf8(ch), sat(x_), sat(line_top_),
+                        sat(g.width), sat(g.height), line_index_,
+                        g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt});
         x_ = sat_add(x_, g.width);
         max_right_ = std::max(max_right_, x_);
         max_bottom_ = std::max(max_bottom_, sat_add(line_top_, line_height_));
@@ -258,8 +261,9 @@ void TextLayouter::clipping_report(TextLayout& out) {
     int visible = 0;
     for (int index = 0; index < out.line_count; ++index) {
         auto found = lines.find(index);
-        const std::int64_t bottom =
-            found != lines.end() ? found->second.bottom : line_tops_[static_cast<std::size_t>(index)];
+        const std::int64_t bottom = found != lines.end()
+                                        ? found->second.bottom
+                                        : line_tops_[static_cast<std::size_t>(index)];
         if (bottom <= paint_bottom) {
             ++visible;
         }
@@ -278,7 +282,8 @@ void TextLayouter::clipping_report(TextLayout& out) {
     out.vertical_overflow_pixels = sat(vertical);
     out.clipped_vertically = first_clipped != nullptr;
     if (first_clipped) {
-        const std::int64_t total = std::max<std::int64_t>(1, first_clipped->bottom - first_clipped->top);
+        const std::int64_t total =
+            std::max<std::int64_t>(1, first_clipped->bottom - first_clipped->top);
         const std::int64_t visible_height =
             std::max<std::int64_t>(0, std::min(total, paint_bottom - first_clipped->top));
         out.clipped_line_visible_fraction = std::max(
@@ -319,7 +324,9 @@ std::vector<std::u32string> wrap_u32(TextMeasurer& m, const std::u32string& text
         return {std::u32string()};
     }
     max_width = std::max<std::int64_t>(1, max_width);
-    auto width = [&](const std::u32string& s) { return static_cast<std::int64_t>(m.text_extent(s).GetWidth()); };
+    auto width = [&](const std::u32string& s) {
+        return static_cast<std::int64_t>(m.text_extent(s).GetWidth());
+    };
     std::vector<std::u32string> lines;
     for (const auto& paragraph : split_at(text, U'\n')) {
         if (paragraph.empty()) {
@@ -370,7 +377,8 @@ std::vector<std::string> wrap_plain_text(TextMeasurer& measurer, std::string_vie
 
 }  // namespace detail
 
-TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component, const wxRect& rect) {
+TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component,
+                         const wxRect& rect) {
     const auto& rows = component.rows;
     TableLayout out{};
     out.rect = rect;
@@ -384,11 +392,13 @@ TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component
     measurer.set_font(plain_font(component.font_size));
     const std::int64_t line_height = std::max(1, measurer.text_extent(AG).GetHeight());
     const std::int64_t minimum_row_height = line_height + 2 * TABLE_CELL_PADDING_Y;
-    const std::int64_t column_width = std::max<std::int64_t>(1, floor_div(rect.width, out.column_count));
+    const std::int64_t column_width =
+        std::max<std::int64_t>(1, floor_div(rect.width, out.column_count));
     const std::int64_t text_width_limit =
         std::max<std::int64_t>(1, column_width - 2 * TABLE_CELL_PADDING_X);
 
-    auto cell_text = [&](const std::vector<std::string>& row, std::size_t column) -> const std::string& {
+    auto cell_text = [&](const std::vector<std::string>& row,
+                         std::size_t column) -> const std::string& {
         static const std::string empty;
         return column < row.size() ? row[column] : empty;
     };
@@ -404,8 +414,8 @@ TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component
             max_lines = std::max(max_lines, lines.size());
             wrapped_by_cell.push_back(std::move(lines));
         }
-        const std::int64_t lines_height =
-            sat_add(sat_mul(static_cast<std::int64_t>(max_lines), line_height), 2 * TABLE_CELL_PADDING_Y);
+        const std::int64_t lines_height = sat_add(
+            sat_mul(static_cast<std::int64_t>(max_lines), line_height), 2 * TABLE_CELL_PADDING_Y);
         row_heights.push_back(std::max(minimum_row_height, lines_height));
     }
 
@@ -439,11 +449,12 @@ TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component
             if (clipped && static_cast<int>(row_index) < visible_rows) {
                 ++out.clipped_cells;
             }
-            out.cells.push_back(TableCellLayout{
-                static_cast<int>(row_index), static_cast<int>(column),
-                wxRect(sat(x), sat(y), sat(column_width), sat(rh)), cell_text(rows[row_index], column),
-                sat(widest), sat(sat_mul(static_cast<std::int64_t>(lines.size()), line_height)),
-                std::move(wrapped), clipped});
+            out.cells.push_back(
+                TableCellLayout{static_cast<int>(row_index), static_cast<int>(column),
+                                wxRect(sat(x), sat(y), sat(column_width), sat(rh)),
+                                cell_text(rows[row_index], column), sat(widest),
+                                sat(sat_mul(static_cast<std::int64_t>(lines.size()), line_height)),
+                                std::move(wrapped), clipped});
         }
         y = sat_add(y, rh);
     }

@@ -106,7 +106,8 @@ struct TableLayout {
 
 // Equal columns, each cell wrapped to its column, each row as tall as its tallest cell. Leaves
 // the table's plain font selected unless the table has no row or no column.
-TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component, const wxRect& rect);
+TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component,
+                         const wxRect& rect);
 TableLayout layout_table(wxDC& dc, const TableComponent& component, const wxRect& rect);
 
 namespace detail {

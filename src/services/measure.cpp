@@ -19,7 +19,9 @@ wxString to_wx_string(std::u32string_view text) {
 
 DcMeasurer::DcMeasurer(wxDC& dc, bool cache) : dc_(dc), cache_(cache) {}
 
-DcMeasurer::~DcMeasurer() { sync_font(); }
+DcMeasurer::~DcMeasurer() {
+    sync_font();
+}
 
 std::size_t DcMeasurer::ExtentKeyHash::operator()(const ExtentKey& key) const {
     const std::size_t h = std::hash<std::u32string>{}(key.text);

@@ -45,12 +45,14 @@ OverflowResult table_overflow(TextMeasurer& measurer, const TableComponent& comp
     }
     if (layout.clipped_cells > 0) {
         return OverflowResult(
-            false, "This change makes table text impossible to fit inside its visible cells.", visible);
+            false, "This change makes table text impossible to fit inside its visible cells.",
+            visible);
     }
     return OverflowResult(true, "", visible);
 }
 
-OverflowResult table_overflow(wxDC& dc, const TableComponent& component, const wxSize& canvas_size) {
+OverflowResult table_overflow(wxDC& dc, const TableComponent& component,
+                              const wxSize& canvas_size) {
     DcMeasurer measurer(dc);
     return table_overflow(measurer, component, canvas_size);
 }

@@ -50,8 +50,8 @@ std::vector<SimpleTextSpec> simple_text_specs(const BoardComponent& component, c
     const std::int64_t height = rect.height;
     if (const auto* clock = dynamic_cast<const ClockComponent*>(&component)) {
         const std::tm time = now ? *now : sources().local_now();
-        return {SimpleTextSpec(clock_text(*clock, time), between(24, 72, floor_div(height, 2)), rect,
-                               true, "Clock")};
+        return {SimpleTextSpec(clock_text(*clock, time), between(24, 72, floor_div(height, 2)),
+                               rect, true, "Clock")};
     }
     if (const auto* date = dynamic_cast<const DateComponent*>(&component)) {
         return {SimpleTextSpec(date->current_text(), date->font_size, rect, false, "Date")};

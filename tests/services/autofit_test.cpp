@@ -13,7 +13,9 @@ namespace {
 
 using testing::FakeMeasurer;
 
-FakeMeasurer scaling() { return FakeMeasurer(10, 20, 10); }
+FakeMeasurer scaling() {
+    return FakeMeasurer(10, 20, 10);
+}
 
 bool fits_at(const TextComponent& c, std::int64_t size, const wxRect& rect) {
     TextComponent copy(c.text, Fields{{"font_size", size}, {"wrap_mode", c.wrap_mode}});
@@ -29,7 +31,7 @@ TEST(MaximumFittingFontSize, FindsTheLargestSizeThatFits) {
         wxRect rect;
     };
     const Case cases[] = {
-        {"ab", "clip", {0, 0, 1000, 100}},   // one line: 8 + 2p ends within 2 px of 100
+        {"ab", "clip", {0, 0, 1000, 100}},  // one line: 8 + 2p ends within 2 px of 100
         {"ab", "clip", {0, 0, 1000, 101}},
         {"abcdefghij", "clip", {0, 0, 200, 1000}},  // ten glyphs of p px end within 2 of 200
         {"the quick brown fox jumps over the lazy dog", "wrap", {40, 30, 300, 180}},
@@ -82,8 +84,8 @@ TEST(ApplyMaximumFit, ScalesOwnSizeRunsHalfToEvenAndNeverBelowEight) {
     TextComponent c("Runs of text", Fields{{"font_size", 32}});
     c.spans = {TextStyleSpan(0, 1, false, false, false, {}, {}, 25),
                TextStyleSpan(1, 2, false, false, false, {}, {}, 27),
-               TextStyleSpan(2, 3, false, false, false, {}, {}, 10),
-               TextStyleSpan(3, 4), TextStyleSpan(4, 5, false, false, false, {}, {}, 0)};
+               TextStyleSpan(2, 3, false, false, false, {}, {}, 10), TextStyleSpan(3, 4),
+               TextStyleSpan(4, 5, false, false, false, {}, {}, 0)};
     auto m = scaling();
     EXPECT_EQ(apply_maximum_fit(m, c, wxRect(0, 0, 1600, 900), 16, 16), 16);
     EXPECT_EQ(c.font_size, 16);
@@ -118,6 +120,26 @@ TEST(ApplyMaximumFit, TheComponentEndsLikeTheCopyThatWasMeasured) {
     TextComponent stuck("nothing fits here at all", Fields{{"wrap_mode", "clip"}});
     EXPECT_EQ(apply_maximum_fit(m, stuck, wxRect(0, 0, 30, 10)), 8);
     EXPECT_EQ(stuck.font_size, 8);
+}
+
+TEST(MaximumFittingFontSize, TriesEachSizeOnAnExactCopyOfTheComponent) {
+    // Any wrap mode other than "wrap" keeps lines unbroken; the tried copies must keep it too,
+    // or the fit is measured on a text that wraps where the pupils' one does not.
+    const wxRect rect(0, 0, 300, 600);
+    const std::string words = "a line of words much wider than its box";
+    TextComponent clip(words, Fields{{"wrap_mode", "clip"}});
+    auto m = scaling();
+    const auto clipped_size = maximum_fitting_font_size(m, clip, rect);
+    for (const std::string mode : {"Wrap", "none", ""}) {
+        SCOPED_TRACE(mode);
+        TextComponent c(words);
+        c.wrap_mode = mode;
+        EXPECT_EQ(maximum_fitting_font_size(m, c, rect), clipped_size);
+        EXPECT_EQ(apply_maximum_fit(m, c, rect), clipped_size);
+        EXPECT_EQ(c.wrap_mode, mode);
+    }
+    TextComponent wrapping(words);
+    EXPECT_GT(maximum_fitting_font_size(m, wrapping, rect), clipped_size);
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ protected:
 };
 
 std::unique_ptr<TextComponent> styled_text() {
-    auto c = std::make_unique<TextComponent>("Wavy lines, quiet fjords: AVAT.\nSecond paragraph with more words in it",
-                    Fields{{"font_size", 28}});
+    auto c = std::make_unique<TextComponent>(
+        "Wavy lines, quiet fjords: AVAT.\nSecond paragraph with more words in it",
+        Fields{{"font_size", 28}});
     c->spans = {TextStyleSpan(5, 10, true, false, false, {}, {}, 40),
-               TextStyleSpan(12, 20, false, true, true)};
+                TextStyleSpan(12, 20, false, true, true)};
     return c;
 }
 
@@ -113,7 +114,7 @@ TEST_F(LayoutOnDc, AMemoryContextAndAClientContextMeasureAlike) {
     {
         wxClientDC client(frame);
         const auto owned = styled_text();
-    const TextComponent& c = *owned;
+        const TextComponent& c = *owned;
         const wxRect rect(0, 0, 300, 120);
         const auto a = layout_text(dc, c, rect);
         const auto b = layout_text(client, c, rect);
@@ -130,8 +131,9 @@ TEST_F(LayoutOnDc, AMemoryContextAndAClientContextMeasureAlike) {
 }
 
 TEST_F(LayoutOnDc, AutoFitAndTheOverflowCheckAgreeOnTheContext) {
-    TextComponent c("Plants take in water through their roots and give it off through their leaves.",
-                    Fields{{"x", 0.05}, {"y", 0.05}, {"width", 0.3}, {"height", 0.2}});
+    TextComponent c(
+        "Plants take in water through their roots and give it off through their leaves.",
+        Fields{{"x", 0.05}, {"y", 0.05}, {"width", 0.3}, {"height", 0.2}});
     const wxSize surface(1600, 900);
     const wxRect rect = component_rect(c, surface.x, surface.y);
     const auto size = apply_maximum_fit(dc, c, rect);

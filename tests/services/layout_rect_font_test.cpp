@@ -50,16 +50,22 @@ TEST(ComponentIsOnCanvas, EndingOnTheEdgeIsOnOnePixelMoreIsNot) {
         bool on;
     };
     const Case cases[] = {
-        {{80, 45, 1440, 198}, true},  {{1500, 0, 100, 10}, true},  {{1501, 0, 100, 10}, false},
-        {{0, 800, 10, 100}, true},    {{0, 801, 10, 100}, false},  {{-1, 0, 10, 10}, false},
-        {{0, -1, 10, 10}, false},     {{1600, 0, 1, 1}, false},
+        {{80, 45, 1440, 198}, true},
+        {{1500, 0, 100, 10}, true},
+        {{1501, 0, 100, 10}, false},
+        {{0, 800, 10, 100}, true},
+        {{0, 801, 10, 100}, false},
+        {{-1, 0, 10, 10}, false},
+        {{0, -1, 10, 10}, false},
+        {{1600, 0, 1, 1}, false},
         {{std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(), 1}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(component_is_on_canvas(c.rect, 1600, 900), c.on)
             << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height;
     }
-    EXPECT_FALSE(component_is_on_canvas(component_rect(text_at(1.0, 0, 0.1, 0.1), 1600, 900), 1600, 900));
+    EXPECT_FALSE(
+        component_is_on_canvas(component_rect(text_at(1.0, 0, 0.1, 0.1), 1600, 900), 1600, 900));
 }
 
 struct FontLook {
@@ -70,8 +76,8 @@ struct FontLook {
 };
 
 FontLook look(const wxFont& f) {
-    return {f.GetPointSize(), f.GetWeight() == wxFONTWEIGHT_BOLD, f.GetStyle() == wxFONTSTYLE_ITALIC,
-            f.GetUnderlined()};
+    return {f.GetPointSize(), f.GetWeight() == wxFONTWEIGHT_BOLD,
+            f.GetStyle() == wxFONTSTYLE_ITALIC, f.GetUnderlined()};
 }
 
 void expect_look(const wxFont& f, FontLook want) {
@@ -119,7 +125,8 @@ TEST(PlainFont, IsUprightAtLeastEightPoints) {
     expect_look(plain_font(24, true), {24, true, false, false});
     expect_look(plain_font(24, false, true), {24, false, false, true});
     // Beyond any board the toolkit gets a capped size instead of overflowing its arithmetic.
-    expect_look(plain_font(std::numeric_limits<std::int64_t>::max()), {MAX_FONT_POINTS, false, false, false});
+    expect_look(plain_font(std::numeric_limits<std::int64_t>::max()),
+                {MAX_FONT_POINTS, false, false, false});
 }
 
 }  // namespace

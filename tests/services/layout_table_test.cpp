@@ -27,13 +27,13 @@ TEST(WrapPlainText, BreaksAtBlanksThenBetweenCharacters) {
         {"a\n\nb", {"a", "", "b"}},
         {"", {""}},
         {"\n", {"", ""}},
-        {"a\n ", {"a"}},            // a paragraph of blanks adds nothing once a line exists
+        {"a\n ", {"a"}},  // a paragraph of blanks adds nothing once a line exists
         {" ", {""}},
-        {"  ab", {"ab"}},           // blanks before the first word are lost
+        {"  ab", {"ab"}},  // blanks before the first word are lost
         {"a  b", {"a ", "b"}},
-        {"ab  cd", {"ab ", "cd"}},  // of a run of blanks, those that fit stay at the line's end
-        {"ab cd", {"ab", "cd"}},    // the blank that would join a word that does not fit goes
-        {"abcd e", {"abc", "d e"}}, // the last piece of a broken word takes the next word
+        {"ab  cd", {"ab ", "cd"}},   // of a run of blanks, those that fit stay at the line's end
+        {"ab cd", {"ab", "cd"}},     // the blank that would join a word that does not fit goes
+        {"abcd e", {"abc", "d e"}},  // the last piece of a broken word takes the next word
         {"a\tb\rc", {"a\tb", "\rc"}},
         {"é😀bc", {"é😀b", "c"}},
     };
@@ -52,7 +52,8 @@ std::unique_ptr<TableComponent> table(const TableRows& rows, std::int64_t font_s
 }
 
 void expect_invariants(const TableLayout& layout) {
-    ASSERT_EQ(layout.cells.size(), static_cast<std::size_t>(layout.row_count * layout.column_count));
+    ASSERT_EQ(layout.cells.size(),
+              static_cast<std::size_t>(layout.row_count * layout.column_count));
     ASSERT_EQ(layout.row_heights.size(), static_cast<std::size_t>(layout.row_count));
     EXPECT_EQ(layout.visible_row_count + layout.clipped_rows, layout.row_count);
     for (const auto& cell : layout.cells) {

@@ -124,12 +124,24 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
         {"abcde", {{"a", 8, 0}, {"b", 18, 0}, {"c", 28, 0}, {"d", 38, 0}, {"e", 8, 1}}},
         // A word wider than the content starts a new line, then breaks between characters.
         {"a bcdefg",
-         {{"a", 8, 0}, {" ", 18, 0}, {"b", 8, 1}, {"c", 18, 1}, {"d", 28, 1}, {"e", 38, 1},
-          {"f", 8, 2}, {"g", 18, 2}}},
+         {{"a", 8, 0},
+          {" ", 18, 0},
+          {"b", 8, 1},
+          {"c", 18, 1},
+          {"d", 28, 1},
+          {"e", 38, 1},
+          {"f", 8, 2},
+          {"g", 18, 2}}},
         // A blank that does not fit starts the next line; a blank never starts a word.
         {"abcd efg",
-         {{"a", 8, 0}, {"b", 18, 0}, {"c", 28, 0}, {"d", 38, 0}, {" ", 8, 1}, {"e", 18, 1},
-          {"f", 28, 1}, {"g", 38, 1}}},
+         {{"a", 8, 0},
+          {"b", 18, 0},
+          {"c", 28, 0},
+          {"d", 38, 0},
+          {" ", 8, 1},
+          {"e", 18, 1},
+          {"f", 28, 1},
+          {"g", 38, 1}}},
         // A carriage return is an ordinary blank with a glyph on the line it ends.
         {"a\r\nb", {{"a", 8, 0}, {"\r", 18, 0}, {"b", 8, 1}}},
     };
@@ -151,8 +163,9 @@ TEST(LayoutText, ClipModeBreaksOnlyAtLineFeeds) {
 TEST(LayoutText, ARectangleNarrowerThanTheMarginsPutsEveryGlyphOnALineOfItsOwn) {
     FakeMeasurer m;
     const auto layout = layout_text(m, text("abc de"), wxRect(0, 0, 10, 400));
-    EXPECT_EQ(placed(layout), (std::vector<Placed>{{"a", 8, 0}, {"b", 8, 1}, {"c", 8, 2},
-                                                   {" ", 8, 3}, {"d", 8, 4}, {"e", 8, 5}}));
+    EXPECT_EQ(placed(layout),
+              (std::vector<Placed>{
+                  {"a", 8, 0}, {"b", 8, 1}, {"c", 8, 2}, {" ", 8, 3}, {"d", 8, 4}, {"e", 8, 5}}));
     EXPECT_EQ(layout.line_count, 6);
 }
 

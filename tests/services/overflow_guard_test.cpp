@@ -87,19 +87,26 @@ TEST(TableOverflow, SaysWhichRowsFitOrThatCellTextCannotFit) {
         int height;
         OverflowResult expected;
     };
-    const std::string rows_0 = "This change makes the table too large. Rows 1 through 0 fit; row 1 "
-                               "onward would leave the visible table area.";
-    const std::string rows_4 = "This change makes the table too large. Rows 1 through 4 fit; row 5 "
-                               "onward would leave the visible table area.";
-    const std::string cells = "This change makes table text impossible to fit inside its visible cells.";
+    const std::string rows_0 =
+        "This change makes the table too large. Rows 1 through 0 fit; row 1 "
+        "onward would leave the visible table area.";
+    const std::string rows_4 =
+        "This change makes the table too large. Rows 1 through 4 fit; row 5 "
+        "onward would leave the visible table area.";
+    const std::string cells =
+        "This change makes table text impossible to fit inside its visible cells.";
     const Case cases[] = {
         {five, 150, OverflowResult(false, rows_4, 4)},
         {five, 31, OverflowResult(false, rows_0, 0)},
         {{{"W", "b"}, {"c", "W"}}, 64, OverflowResult(false, cells, 2)},
         // Hidden rows win over clipped cells.
-        {{{"W"}, {"W"}}, 40, OverflowResult(false, "This change makes the table too large. Rows 1 "
-                                                   "through 1 fit; row 2 onward would leave the "
-                                                   "visible table area.", 1)},
+        {{{"W"}, {"W"}},
+         40,
+         OverflowResult(false,
+                        "This change makes the table too large. Rows 1 "
+                        "through 1 fit; row 2 onward would leave the "
+                        "visible table area.",
+                        1)},
         {seven, 224, OverflowResult(true, "", 7)},
     };
     for (const auto& k : cases) {

@@ -44,16 +44,11 @@ TEST(ClockText, TwelveAndTwentyFourHourWithOneLeadingZeroDropped) {
         std::string text;
     };
     const Case cases[] = {
-        {at(21, 7, 4), true, false, "21:07"},
-        {at(21, 7, 4), false, true, "9:07:04 PM"},
-        {at(9, 5, 0), true, false, "9:05"},
-        {at(9, 5, 0), false, false, "9:05 AM"},
-        {at(10, 5, 0), false, false, "10:05 AM"},
-        {at(12, 40, 0), false, false, "12:40 PM"},
-        {at(0, 0, 0), true, true, "0:00:00"},
-        {at(0, 0, 0), false, true, "12:00:00 AM"},
-        {at(0, 5, 0), true, false, "0:05"},
-        {at(0, 30, 9), true, true, "0:30:09"},
+        {at(21, 7, 4), true, false, "21:07"},         {at(21, 7, 4), false, true, "9:07:04 PM"},
+        {at(9, 5, 0), true, false, "9:05"},           {at(9, 5, 0), false, false, "9:05 AM"},
+        {at(10, 5, 0), false, false, "10:05 AM"},     {at(12, 40, 0), false, false, "12:40 PM"},
+        {at(0, 0, 0), true, true, "0:00:00"},         {at(0, 0, 0), false, true, "12:00:00 AM"},
+        {at(0, 5, 0), true, false, "0:05"},           {at(0, 30, 9), true, true, "0:30:09"},
         {at(23, 59, 59), false, true, "11:59:59 PM"},
     };
     for (const auto& k : cases) {
@@ -80,12 +75,13 @@ TEST(SimpleTextSpecs, SizesFollowTheRectangleHeight) {
         std::int64_t size;
     };
     const Case cases[] = {
-        {&clock, 30, 24},     {&clock, 100, 50},     {&clock, 200, 72},
-        {&progress, 40, 16},  {&progress, 100, 25},  {&progress, 400, 32},
-        {&score, 100, 25},    {&score, 400, 46},     {&score, 40, 20},
+        {&clock, 30, 24},    {&clock, 100, 50},    {&clock, 200, 72},
+        {&progress, 40, 16}, {&progress, 100, 25}, {&progress, 400, 32},
+        {&score, 100, 25},   {&score, 400, 46},    {&score, 40, 20},
     };
     for (const auto& k : cases) {
-        for (const auto& spec : simple_text_specs(*k.component, wxRect(0, 0, 300, k.height), at(9, 0, 0))) {
+        for (const auto& spec :
+             simple_text_specs(*k.component, wxRect(0, 0, 300, k.height), at(9, 0, 0))) {
             EXPECT_EQ(spec.font_size(), k.size) << spec.label() << " " << k.height;
         }
     }
@@ -98,13 +94,15 @@ TEST(SimpleTextSpecs, TextsRectanglesAndLabelsOfEachKind) {
 
     ProgressComponent progress(Fields{{"label_text", "Progress"}, {"value", 50}});
     EXPECT_EQ(simple_text_specs(progress, rect),
-              (std::vector<SimpleTextSpec>{SimpleTextSpec("Progress: 50%", 25, rect, true, "Progress label")}));
+              (std::vector<SimpleTextSpec>{
+                  SimpleTextSpec("Progress: 50%", 25, rect, true, "Progress label")}));
 
     ScoreboardComponent score;
-    EXPECT_EQ(simple_text_specs(score, rect),
-              (std::vector<SimpleTextSpec>{
-                  SimpleTextSpec("Team A\n0", 25, wxRect(10, 20, 100, 100), true, "Left scoreboard"),
-                  SimpleTextSpec("Team B\n0", 25, wxRect(110, 20, 101, 100), true, "Right scoreboard")}));
+    EXPECT_EQ(
+        simple_text_specs(score, rect),
+        (std::vector<SimpleTextSpec>{
+            SimpleTextSpec("Team A\n0", 25, wxRect(10, 20, 100, 100), true, "Left scoreboard"),
+            SimpleTextSpec("Team B\n0", 25, wxRect(110, 20, 101, 100), true, "Right scoreboard")}));
     const auto thin = simple_text_specs(score, wxRect(0, 0, 1, 100));
     EXPECT_EQ(thin[0].rect().width, 0);
     EXPECT_EQ(thin[1].rect(), wxRect(0, 0, 1, 100));
@@ -118,8 +116,9 @@ TEST(SimpleTextSpecs, TextsRectanglesAndLabelsOfEachKind) {
     EXPECT_EQ(simple_text_specs(picker, rect)[0].font_size(), 34);
 
     DateComponent date(Fields{{"format_style", "long"}, {"font_size", 41}});
-    EXPECT_EQ(simple_text_specs(date, rect),
-              (std::vector<SimpleTextSpec>{SimpleTextSpec("5 March 2026", 41, rect, false, "Date")}));
+    EXPECT_EQ(
+        simple_text_specs(date, rect),
+        (std::vector<SimpleTextSpec>{SimpleTextSpec("5 March 2026", 41, rect, false, "Date")}));
     EXPECT_EQ(simple_text_specs(date, wxRect(0, 0, 10, 1000))[0].font_size(), 41);
 
     EXPECT_EQ(simple_text_specs(ClockComponent(), rect)[0],
@@ -132,7 +131,8 @@ TEST(SimpleTextSpecs, OtherKindsHaveNone) {
     const TimerComponent timer;
     const TrafficLightComponent light;
     const RevealComponent reveal;
-    for (const BoardComponent* c : std::vector<const BoardComponent*>{&text, &table, &timer, &light, &reveal}) {
+    for (const BoardComponent* c :
+         std::vector<const BoardComponent*>{&text, &table, &timer, &light, &reveal}) {
         EXPECT_TRUE(simple_text_specs(*c, wxRect(0, 0, 100, 100)).empty()) << c->kind;
     }
 }
