@@ -1,0 +1,27 @@
+#pragma once
+// The recovery copy: unsaved work kept safe between runs. A lesson that fails the integrity
+// checks is never written over the last good copy, and a copy whose lesson fails them is never
+// handed back.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "components/models.h"
+
+namespace lumora {
+
+// Writes the recovery file at path through a ".tmp" sibling that is on the disk before it
+// replaces the old copy. source_path is the lesson file the work belongs to, if any.
+void save_recovery(const Lesson& lesson, const std::string& path,
+                   const std::optional<std::string>& source_path = std::nullopt);
+// The lesson read back and its source path (none unless it is non-empty text).
+std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path);
+// Removes the file; a missing file is no error.
+void delete_recovery(const std::string& path);
+// True when a regular file exists at path.
+bool recovery_exists(const std::string& path);
+
+// ValueError listing up to five integrity errors when the lesson has any.
+void assert_recovery_safe(const Lesson& lesson);
+
+}  // namespace lumora
