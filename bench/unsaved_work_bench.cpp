@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "components/components.h"
 #include "core/json_text.h"
 #include "core/memory.h"
+#include "services/autosave.h"
 #include "services/document_state.h"
 #include "services/history.h"
 
@@ -125,6 +127,18 @@ void BM_HundredRecordsMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HundredRecordsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The autosave timer writes this on the GUI thread every 30 seconds while work is unsaved.
+void BM_SaveRecovery(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "lumora-bench-recovery.json").string();
+    for (auto _ : state) {
+        save_recovery(lesson, path);
+    }
+    delete_recovery(path);
+}
+BENCHMARK(BM_SaveRecovery)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumora
