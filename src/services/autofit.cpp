@@ -24,10 +24,20 @@ void rescale(TextComponent& component, std::int64_t size) {
     }
 }
 
+// Field by field rather than through the named values, whose conversions would change a wrap
+// mode or text that was set directly on the record.
 std::unique_ptr<TextComponent> scaled_copy(const TextComponent& component, std::int64_t size) {
-    Fields named = component.to_dict();
-    named.erase("kind");
-    auto copy = std::make_unique<TextComponent>(named);
+    auto copy = std::make_unique<TextComponent>(Fields{{"id", component.id}});
+    copy->x = component.x;
+    copy->y = component.y;
+    copy->width = component.width;
+    copy->height = component.height;
+    copy->text = component.text;
+    copy->font_size = component.font_size;
+    copy->bold = component.bold;
+    copy->underline = component.underline;
+    copy->spans = component.spans;
+    copy->wrap_mode = component.wrap_mode;
     rescale(*copy, size);
     return copy;
 }

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pymath.h"
+#include "services/geometry.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr double LOW_THIRD = 0.34;
-constexpr double HIGH_THIRD = 0.66;
 // Keeps the separation finite for boxes of no size.
 constexpr double MIN_MEAN_SIZE = 0.001;
 
@@ -40,7 +38,7 @@ Shared shared(const Box& a, const Box& b) {
 
 // Whole percent of the board, never 0: a reported overlap is never spoken as nothing.
 std::string depth_figure(double fraction) {
-    return std::to_string(std::max<std::int64_t>(1, round_half_even(fraction * 100.0)));
+    return std::to_string(std::max<std::int64_t>(1, detail::board_percent(fraction)));
 }
 
 std::string one_over_the_other(const BoardComponent& a, const BoardComponent& b,
@@ -49,9 +47,8 @@ std::string one_over_the_other(const BoardComponent& a, const BoardComponent& b,
     const BoardComponent& upper = a_upper ? a : b;
     const BoardComponent& lower = a_upper ? b : a;
     const double span_centre = (hit.left() + hit.right()) / 2;
-    const char* region = span_centre < LOW_THIRD    ? "left side"
-                         : span_centre > HIGH_THIRD ? "right side"
-                                                    : "centre";
+    static constexpr const char* REGIONS[] = {"left side", "centre", "right side"};
+    const char* region = REGIONS[detail::board_third(span_centre)];
     const std::string covered =
         (lower.kind == "table" ? "top row area of " : "top of ") + lower.label();
     return "Bottom of " + upper.label() + " overlaps " + covered + " by about " +
@@ -65,9 +62,8 @@ std::string side_by_side(const BoardComponent& a, const BoardComponent& b, const
     const BoardComponent& left = a_left ? a : b;
     const BoardComponent& right = a_left ? b : a;
     const double span_centre = (hit.top() + hit.bottom()) / 2;
-    const char* region = span_centre < LOW_THIRD    ? "top"
-                         : span_centre > HIGH_THIRD ? "bottom"
-                                                    : "middle";
+    static constexpr const char* REGIONS[] = {"top", "middle", "bottom"};
+    const char* region = REGIONS[detail::board_third(span_centre)];
     return "Right side of " + left.label() + " overlaps left side of " + right.label() +
            " by about " + depth_figure(hit.overlap_width()) +
            " percent of the board width, around the " + region + ". Move " + right.label() +
@@ -92,11 +88,23 @@ std::vector<Collision> collisions(const Board& board, double minimum_area) {
     for (const auto& c : list) {
         boxes.emplace_back(*c);
     }
-    std::vector<Collision> found;
+    const auto kept = [&](std::size_t i, std::size_t j, Shared& s) {
+        s = shared(boxes[i], boxes[j]);
+        return s.overlaps() && s.width() * s.height() >= minimum_area;
+    };
+    // Counted first so the records are built once in place, not moved as the list grows.
+    std::size_t count = 0;
+    Shared s{};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Shared s = shared(boxes[i], boxes[j]);
-            if (s.overlaps() && s.width() * s.height() >= minimum_area) {
+            count += kept(i, j, s) ? 1 : 0;
+        }
+    }
+    std::vector<Collision> found;
+    found.reserve(count);
+    for (std::size_t i = 0; i < boxes.size() && found.size() < count; ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (kept(i, j, s)) {
                 found.push_back(s.record(*list[i], *list[j]));
             }
         }

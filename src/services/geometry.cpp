@@ -17,9 +17,19 @@ constexpr double FULL_WIDTH = 0.96;
 constexpr double LOW_THIRD = 0.34;
 constexpr double HIGH_THIRD = 0.66;
 
-std::string percent(double v) { return std::to_string(round_half_even(v * 100.0)); }
+std::string percent(double v) { return std::to_string(detail::board_percent(v)); }
 
 }  // namespace
+
+namespace detail {
+
+int board_third(double fraction) {
+    return fraction < LOW_THIRD ? 0 : fraction > HIGH_THIRD ? 2 : 1;
+}
+
+std::int64_t board_percent(double fraction) { return round_half_even(fraction * 100.0); }
+
+}  // namespace detail
 
 // The size is settled first, so the position clamp pushes an oversized box back rather than
 // shrinking it; the lower bound wins when 1 - size is negative.
@@ -92,12 +102,14 @@ GeometryChange set_full_width(BoardComponent& component) {
 std::string semantic_position(const BoardComponent& component) {
     const double cx = component.x + component.width / 2;
     const double cy = component.y + component.height / 2;
-    const char* horizontal = cx < LOW_THIRD ? "left" : cx > HIGH_THIRD ? "right" : "centre";
-    const char* vertical = cy < LOW_THIRD ? "top" : cy > HIGH_THIRD ? "bottom" : "middle";
-    if (std::string_view(horizontal) == "centre" && std::string_view(vertical) == "middle") {
+    static constexpr const char* HORIZONTAL[] = {"left", "centre", "right"};
+    static constexpr const char* VERTICAL[] = {"top", "middle", "bottom"};
+    const int column = detail::board_third(cx);
+    const int row = detail::board_third(cy);
+    if (column == 1 && row == 1) {
         return "centre";
     }
-    return std::string(vertical) + " " + horizontal;
+    return std::string(VERTICAL[row]) + " " + HORIZONTAL[column];
 }
 
 std::string describe_geometry(const BoardComponent& component) {

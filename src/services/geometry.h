@@ -2,6 +2,7 @@
 // Steps that change one component's box on its board, the rule that keeps every box on the
 // board at a readable size, and the words in which a box is spoken. All values are board
 // fractions.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,5 +48,16 @@ GeometryChange set_full_width(BoardComponent& component);
 std::string semantic_position(const BoardComponent& component);
 // e.g. "top centre; left 5 percent, top 5 percent; width 90 percent, height 22 percent".
 std::string describe_geometry(const BoardComponent& component);
+
+namespace detail {
+
+// The third of the board a fraction lies in, as spoken: 0 below 0.34, 2 above 0.66, otherwise 1
+// (a value on a threshold belongs to the middle third).
+int board_third(double fraction);
+
+// A board fraction in whole percent, an exact half going to the even neighbour.
+std::int64_t board_percent(double fraction);
+
+}  // namespace detail
 
 }  // namespace lumora

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
 #include "core/convert.h"
 #include "core/errors.h"
+#include "services/embedded_images.h"
 
 namespace lumora {
 
@@ -53,7 +55,11 @@ struct Taken {
     bool equal;
 };
 
-Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr);
+// Image text left out of the form, by the form's place holder.
+using ImageTexts = std::unordered_map<const Fields*, std::shared_ptr<const std::string>>;
+
+Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts);
 
 Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& old_ptr) {
     NodePtr fresh;
@@ -83,7 +89,8 @@ Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& ol
     return {fresh, equal};
 }
 
-Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr) {
+Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts) {
     const Array* before = old ? std::get_if<Array>(&old->value) : nullptr;
     Array items;
     items.reserve(value.size());
@@ -92,7 +99,7 @@ Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         const NodePtr& counterpart =
             before && i < before->size() ? (*before)[i] : NodePtr{};
-        Taken t = take(value[i], counterpart.get(), counterpart);
+        Taken t = take(value[i], counterpart.get(), counterpart, texts);
         equal = equal && t.equal;
         shared = shared && t.node == counterpart;
         items.push_back(std::move(t.node));
@@ -113,7 +120,8 @@ const NodePtr* member(const Object& object, std::size_t hint, const std::string&
     return nullptr;
 }
 
-Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr) {
+Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts) {
     const Object* before = old ? std::get_if<Object>(&old->value) : nullptr;
     Object members;
     members.reserve(value.size());
@@ -124,7 +132,7 @@ Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr) 
         const NodePtr* found = before ? member(*before, position, it.key()) : nullptr;
         static const NodePtr none;
         const NodePtr& counterpart = found ? *found : none;
-        Taken t = take(it.value(), counterpart.get(), counterpart);
+        Taken t = take(it.value(), counterpart.get(), counterpart, texts);
         equal = equal && found && t.equal;
         shared = shared && found && t.node == counterpart && (*before)[position].first == it.key();
         members.emplace_back(it.key(), std::move(t.node));
@@ -135,7 +143,8 @@ Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr) 
     return {make(std::move(members)), equal};
 }
 
-Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr) {
+Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts) {
     switch (value.type()) {
         case Fields::value_t::null: {
             const bool same = old && std::holds_alternative<std::nullptr_t>(old->value);
@@ -152,15 +161,22 @@ Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr) {
         case Fields::value_t::number_float:
             return take_scalar_number(value, old, old_ptr);
         case Fields::value_t::string: {
-            const auto& s = value.get_ref<const std::string&>();
             const auto* o = old ? std::get_if<Text>(&old->value) : nullptr;
+            if (!texts.empty()) {
+                if (auto held = texts.find(&value); held != texts.end()) {
+                    // The same buffer needs no comparison; the same text shares the old one.
+                    const bool same = o && (*o == held->second || **o == *held->second);
+                    return {same ? old_ptr : make(held->second), same};
+                }
+            }
+            const auto& s = value.get_ref<const std::string&>();
             const bool same = o && **o == s;
             return {same ? old_ptr : make(std::make_shared<const std::string>(s)), same};
         }
         case Fields::value_t::array:
-            return take_array(value, old, old_ptr);
+            return take_array(value, old, old_ptr, texts);
         case Fields::value_t::object:
-            return take_object(value, old, old_ptr);
+            return take_object(value, old, old_ptr, texts);
         default:
             throw TypeError(std::string("a lesson snapshot cannot hold ") + type_name(value));
     }
@@ -188,7 +204,42 @@ Fields to_fields(const Node& node) {
 }
 
 Taken take_lesson(const Lesson& lesson, const NodePtr& previous) {
-    return take(lesson.to_dict(), previous.get(), previous);
+    const FormWithImageText taken = form_with_image_text_aside(lesson);
+    return take(taken.form, previous.get(), previous, taken.image_text);
+}
+
+const Node* child(const Node* node, std::string_view key) {
+    const auto* object = node ? std::get_if<Object>(&node->value) : nullptr;
+    if (object) {
+        for (const auto& [k, v] : *object) {
+            if (k == key) return v.get();
+        }
+    }
+    return nullptr;
+}
+
+const Node* child(const Node* node, std::size_t index) {
+    const auto* array = node ? std::get_if<Array>(&node->value) : nullptr;
+    return array && index < array->size() ? (*array)[index].get() : nullptr;
+}
+
+// A lesson rebuilt from a snapshot holds its own copy of each image text; giving it the
+// snapshot's buffer instead keeps one copy of each image however often it is undone.
+void share_image_text(const Lesson& lesson, const Node& root) {
+    const Node* boards = child(&root, "boards");
+    for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
+        const Node* components = child(child(boards, b), "components");
+        const auto& list = lesson.boards[b]->components;
+        for (std::size_t c = 0; c < list.size(); ++c) {
+            auto* image = dynamic_cast<ImageComponent*>(list[c].get());
+            const Node* text = child(child(components, c), "data_base64");
+            const auto* held = text ? std::get_if<Text>(&text->value) : nullptr;
+            if (image && held && !image->data_base64.empty() &&
+                image->data_base64.str() == **held) {
+                image->data_base64 = SharedText(*held);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -239,7 +290,9 @@ void LessonHistory::sync_navigation(const Lesson& lesson) {
 }
 
 LessonPtr LessonHistory::restore() const {
-    return Lesson::from_dict(to_fields(*snapshots_[index_]));
+    LessonPtr lesson = Lesson::from_dict(to_fields(*snapshots_[index_]));
+    share_image_text(*lesson, *snapshots_[index_]);
+    return lesson;
 }
 
 LessonPtr LessonHistory::undo() {

@@ -49,19 +49,21 @@ struct AnnouncerTest : ::testing::Test {
 };
 
 TEST_F(AnnouncerTest, StatusFirstThenSpeechUnchanged) {
-    std::vector<std::string> order;
-    auto log_ref = log;
-    Announcer a(true, [&](const std::string& t) { order.push_back("status:" + t + ":" +
-                                                                  std::to_string(log_ref->spoken.size())); },
-                recording());
-    a.announce("Text added. Big Question: What did you learn today? 36 point.");
+    const std::string added = "Text added. Big Question: What did you learn today? 36 point.";
+    // How much had been spoken when each status text was written.
+    std::vector<std::size_t> spoken_before_status;
+    Announcer a(
+        true,
+        [&, log = log](const std::string& t) {
+            status.push_back(t);
+            spoken_before_status.push_back(log->spoken.size());
+        },
+        recording());
+    a.announce(added);
     a.announce("");
-    ASSERT_EQ(order.size(), 2u);
-    // The status text is written before the message reaches speech.
-    EXPECT_EQ(order[0], "status:Text added. Big Question: What did you learn today? 36 point.:0");
-    EXPECT_EQ(order[1], "status::1");
-    EXPECT_EQ(log->spoken, (std::vector<std::string>{
-                               "Text added. Big Question: What did you learn today? 36 point.", ""}));
+    EXPECT_EQ(status, (std::vector<std::string>{added, ""}));
+    EXPECT_EQ(spoken_before_status, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(log->spoken, (std::vector<std::string>{added, ""}));
 }
 
 TEST_F(AnnouncerTest, DisabledWritesStatusOnlyAndSwitchingTakesEffectNextMessage) {

@@ -122,5 +122,25 @@ TEST(ApplyMaximumFit, TheComponentEndsLikeTheCopyThatWasMeasured) {
     EXPECT_EQ(stuck.font_size, 8);
 }
 
+TEST(MaximumFittingFontSize, TriesEachSizeOnAnExactCopyOfTheComponent) {
+    // Any wrap mode other than "wrap" keeps lines unbroken; the tried copies must keep it too,
+    // or the fit is measured on a text that wraps where the pupils' one does not.
+    const wxRect rect(0, 0, 300, 600);
+    const std::string words = "a line of words much wider than its box";
+    TextComponent clip(words, Fields{{"wrap_mode", "clip"}});
+    auto m = scaling();
+    const auto clipped_size = maximum_fitting_font_size(m, clip, rect);
+    for (const std::string mode : {"Wrap", "none", ""}) {
+        SCOPED_TRACE(mode);
+        TextComponent c(words);
+        c.wrap_mode = mode;
+        EXPECT_EQ(maximum_fitting_font_size(m, c, rect), clipped_size);
+        EXPECT_EQ(apply_maximum_fit(m, c, rect), clipped_size);
+        EXPECT_EQ(c.wrap_mode, mode);
+    }
+    TextComponent wrapping(words);
+    EXPECT_GT(maximum_fitting_font_size(m, wrapping, rect), clipped_size);
+}
+
 }  // namespace
 }  // namespace lumora

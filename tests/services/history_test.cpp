@@ -183,5 +183,32 @@ TEST_F(HistoryFixture, ARunningTimerIsRecordedStoppedAtItsTimeLeft) {
     EXPECT_DOUBLE_EQ(restored.remaining_seconds, 50.0);
 }
 
+TEST_F(HistoryFixture, ImageTextIsSharedNotCopied) {
+    auto image = std::make_shared<ImageComponent>(std::string(4096, 'A'));
+    lesson.boards[1]->add(image);
+    const auto buffer = image->data_base64.buffer();
+    LessonHistory history(lesson);
+    edit("A");
+    history.record(lesson);
+    LessonPtr back = history.undo();
+    const auto& restored = dynamic_cast<ImageComponent&>(*back->boards[1]->components[0]);
+    EXPECT_EQ(restored.data_base64.buffer(), buffer);
+    EXPECT_EQ(text_of(back), "Starter");
+
+    // New image text is a change like any other.
+    image->data_base64 = std::string(4096, 'B');
+    history.record(lesson);
+    EXPECT_FALSE(history.can_redo());
+    history.undo();
+    const auto& again = dynamic_cast<ImageComponent&>(*history.redo()->boards[1]->components[0]);
+    EXPECT_EQ(again.data_base64.str(), std::string(4096, 'B'));
+    // The same text under a new buffer is no change.
+    image->data_base64 = std::string(4096, 'B');
+    history.record(lesson);
+    EXPECT_FALSE(history.can_redo());
+    history.record(*history.undo());
+    EXPECT_TRUE(history.can_redo());
+}
+
 }  // namespace
 }  // namespace lumora

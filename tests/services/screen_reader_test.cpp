@@ -183,8 +183,9 @@ protected:
     }
 
     bool received_sentence(const std::string& sentence) {
-        return eventually(
-            [&] { return (" " + received_text()).find(" " + sentence + " ") != std::string::npos; });
+        return eventually([&] {
+            return (" " + received_text()).find(" " + sentence + " ") != std::string::npos;
+        });
     }
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
+#include "services/layout.h"
+#include "support/fake_measurer.h"
 
 namespace lumora {
 namespace {
@@ -30,9 +32,9 @@ std::vector<std::string> first_cells(const TableComponent& t) {
     return out;
 }
 
-const TableComponent& continuation_table(const SplitResult& r) {
+TableComponent& continuation_table(const SplitResult& r) {
     EXPECT_EQ(r.continuation()->components.size(), 1u);
-    return dynamic_cast<const TableComponent&>(*r.continuation()->components.at(0));
+    return dynamic_cast<TableComponent&>(*r.continuation()->components.at(0));
 }
 
 std::string refusal(TableComponent& table, double visible) {
@@ -81,6 +83,25 @@ TEST(TableSplit, KeepsTheVisibleRowsAndMovesTheRestUnderTheHeading) {
     // The two tables share no row.
     table.rows[0][0] = "changed";
     EXPECT_EQ(rest.rows[0][0], "r0");
+}
+
+TEST(TableSplit, AtTheLaidOutVisibleCountTheKeptRowsFitTheirBox) {
+    auto table = numbered_table(10);
+    testing::FakeMeasurer m;  // every row one line: 20 + 2 * 6 = 32 pixels
+    const wxRect rect(0, 0, 400, 130);
+    const auto before = layout_table(m, table, rect);
+    ASSERT_EQ(before.visible_row_count, 4);
+    const auto result = split_table_at_visible_rows(table, before.visible_row_count, "Board 1");
+    const auto after = layout_table(m, table, rect);
+    EXPECT_EQ(after.visible_row_count, after.row_count);
+    EXPECT_EQ(after.clipped_rows, 0);
+    // The continuation may still overflow; splitting it again goes on from its own count.
+    auto& rest = continuation_table(result);
+    const auto next = layout_table(m, rest, rect);
+    EXPECT_EQ(next.visible_row_count, 4);
+    const auto again = split_table_at_visible_rows(rest, next.visible_row_count, "Board 2");
+    EXPECT_EQ(first_cells(continuation_table(again)),
+              (std::vector<std::string>{"r0", "r7", "r8", "r9"}));
 }
 
 TEST(TableSplit, AFractionOfAVisibleRowCountsAsNone) {

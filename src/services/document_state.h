@@ -1,0 +1,45 @@
+#pragma once
+// Dirty tracking: whether the lesson's content differs from its last clean state, told by
+// comparing fingerprints of its dictionary form without the current board position.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "components/models.h"
+
+namespace lumora {
+
+// The lesson's fingerprint: equal for two lessons exactly when the canonical JSON text of their
+// dictionary forms (keys sorted, "current_index" left out) is equal. It is an exact encoding
+// of that text's content, never shown or stored, and always begins with "{", so no marker
+// text can equal one. Taking it brings running timers up to date, as the dictionary form does.
+std::string fingerprint(const Lesson& lesson);
+// The same encoding of any dictionary form, every member kept.
+std::string fingerprint_form(const Fields& form);
+
+class DocumentState {
+public:
+    explicit DocumentState(const Lesson& lesson);
+
+    // The lesson's present state becomes the clean one.
+    void mark_clean(const Lesson& lesson);
+    bool is_dirty(const Lesson& lesson) const;
+
+    // Takes a text as the clean fingerprint. A text that is no fingerprint ("recovered-unsaved")
+    // keeps every lesson dirty until the next mark_clean.
+    void set_clean_fingerprint(std::string text);
+
+    // The image text is compared by its buffer, so a call costs the same whatever the size
+    // of the embedded images.
+    struct Print {
+        std::string text;
+        std::vector<std::shared_ptr<const std::string>> images;
+    };
+
+private:
+    Print clean_;
+    std::optional<std::string> forced_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,42 @@
+#pragma once
+// The two crossings between image files and image components: embedding a chosen file's bytes
+// as base64 text, and turning that text back into a file the image loader can read.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "components/components.h"
+
+namespace lumora {
+
+// The largest image file, in bytes, that may be embedded (8 MB; exactly this much is accepted).
+inline constexpr std::size_t MAX_IMAGE_BYTES = 8 * 1024 * 1024;
+
+// Reads the file and builds an image component holding its bytes. Operating-system errors pass
+// unchanged (std::system_error); an empty or oversized file is a ValueError.
+std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
+                                                    const std::string& alt_text,
+                                                    const std::string& fit_mode = "contain");
+
+// The bytes held in data_base64, decoded as strict standard base64 (no blanks, no line breaks,
+// correct padding). A ValueError "Embedded image data is damaged." on any failure, with the
+// decoding error nested inside it.
+std::string decoded_bytes(const ImageComponent& component);
+
+// The path (UTF-8) of a file holding the component's decoded bytes, in a cache folder private
+// to the user under the temporary folder. A file already there is used only when its content
+// is right; otherwise it is written again.
+std::string cached_image_path(const ImageComponent& component);
+
+// The lesson's dictionary form with the text of every embedded image left out ("" in the form)
+// and handed over as its shared buffer instead, keyed by the form's now empty text value. The
+// image text never changes once held, so the services that take the whole form on every edit
+// (dirty tracking, undo history) can fold it in without copying megabytes each time.
+struct FormWithImageText {
+    Fields form;
+    std::unordered_map<const Fields*, std::shared_ptr<const std::string>> image_text;
+};
+FormWithImageText form_with_image_text_aside(const Lesson& lesson);
+
+}  // namespace lumora

@@ -1,0 +1,43 @@
+#pragma once
+// Lesson files: reading with every check before anything is built, and atomic, durable saving.
+// Every refusal is a LessonFileError whose text is the sentence for the teacher.
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "components/components.h"
+#include "core/errors.h"
+#include "core/fields.h"
+
+namespace lumora {
+
+// Reads, checks and builds a lesson; LessonFileError on any refusal. Never writes.
+LessonPtr load_lesson(const std::string& path);
+// The current board of a lesson file, or the board of a legacy file.
+BoardPtr load_board(const std::string& path);
+
+// Refuses a lesson with an integrity error before anything is created; then writes
+// "<path>.tmp" to the disk, copies the old file to "<path>.bak" and renames the temporary file
+// onto the path. LessonFileError on a refusal or a write failure; a folder that cannot be
+// created reaches the caller as the std::filesystem::filesystem_error itself.
+void save_lesson(const Lesson& lesson, const std::string& path);
+// A one-board lesson document written straight to the path; a write failure reaches the caller
+// as std::system_error.
+void save_board(const BoardPtr& board, const std::string& path);
+
+// ---- Steps of the reading road, shared with the recovery copy and the fuzz target ----------
+
+// The file's top-level object after the raw document checks.
+Fields read_json(const std::string& path);
+// The same from bytes already read.
+Fields read_json_bytes(std::string_view bytes);
+// Builds and gates the lesson of a document that passed the raw checks.
+LessonPtr lesson_from_document(Fields document);
+
+void validate_raw_document(const Fields& document);
+void validate_raw_components(const Fields& components, const std::string& location,
+                             std::set<std::string>& seen_ids);
+// Refuses a lesson with an integrity error: "The lesson cannot be <action> safely ...".
+void validate_model(const Lesson& lesson, std::string_view action);
+
+}  // namespace lumora
