@@ -7,7 +7,9 @@
 #include "core/pymath.h"
 #include "core/pytext.h"
 #include "services/geometry.h"
+#include "services/collisions.h"
 #include "services/layout.h"
+#include "services/visibility.h"
 
 namespace lumora {
 namespace {
@@ -137,6 +139,16 @@ std::string component_piece(TextMeasurer& measurer, const BoardComponent& c, con
     return "";
 }
 
+std::string join_pieces(const std::vector<std::string>& pieces) {
+    std::vector<std::string> present;
+    for (const auto& piece : pieces) {
+        if (!piece.empty()) {
+            present.push_back(piece);
+        }
+    }
+    return text::join(present, " ");
+}
+
 }  // namespace
 
 std::string describe_board_contents(TextMeasurer& measurer, const Board& board,
@@ -159,6 +171,57 @@ std::string describe_board_contents(TextMeasurer& measurer, const Board& board,
 std::string describe_board_contents(wxDC& dc, const Board& board, const wxSize& canvas_size) {
     DcMeasurer measurer(dc);
     return describe_board_contents(measurer, board, canvas_size);
+}
+
+std::string describe_board(TextMeasurer& measurer, const Board& board, const wxSize& canvas_size) {
+    const std::string contents = describe_board_contents(measurer, board, canvas_size);
+    if (board.components.empty()) {
+        return contents;
+    }
+    const auto problems = check_board(measurer, board, canvas_size);
+    if (problems.empty()) {
+        return join_pieces({contents, "Everything fits on screen."});
+    }
+    std::vector<std::string> sentences;
+    for (const auto& problem : problems) {
+        sentences.push_back(problem.message);
+    }
+    return join_pieces({contents, "Visibility warning: " + std::to_string(problems.size()) +
+                                      " problem" + (problems.size() == 1 ? "" : "s") + ". " +
+                                      text::join(sentences, " ")});
+}
+
+std::string describe_board(wxDC& dc, const Board& board, const wxSize& canvas_size) {
+    DcMeasurer measurer(dc);
+    return describe_board(measurer, board, canvas_size);
+}
+
+std::string describe_component(TextMeasurer& measurer, const Board& board,
+                               const BoardComponent& component, const wxSize& canvas_size) {
+    std::vector<std::string> state;
+    for (const auto& problem : check_component(measurer, component, canvas_size)) {
+        state.push_back(problem.message);
+    }
+    std::vector<std::string> overlaps;
+    for (const Collision& hit : collisions(board)) {
+        if (hit.first_id() != component.id && hit.second_id() != component.id) {
+            continue;
+        }
+        const ComponentPtr first = board.get(hit.first_id());
+        const ComponentPtr second = board.get(hit.second_id());
+        if (first && second) {
+            overlaps.push_back(describe_collision(*first, *second, hit));
+        }
+    }
+    return component_identity(component) + ". " + describe_geometry(component) + ". " +
+           (state.empty() ? std::string("Fully visible.") : text::join(state, " ")) +
+           (overlaps.empty() ? std::string(" No overlaps.") : " " + text::join(overlaps, " "));
+}
+
+std::string describe_component(wxDC& dc, const Board& board, const BoardComponent& component,
+                               const wxSize& canvas_size) {
+    DcMeasurer measurer(dc);
+    return describe_component(measurer, board, component, canvas_size);
 }
 
 std::string component_identity(const BoardComponent& c) {

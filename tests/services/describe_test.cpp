@@ -4,6 +4,7 @@
 #include "components/components.h"
 #include "core/sources.h"
 #include "services/describe.h"
+#include "services/visibility.h"
 #include "support/fake_measurer.h"
 
 namespace lumora {
@@ -186,6 +187,77 @@ TEST(ComponentIdentity, ByKind) {
     auto image = std::make_shared<ImageComponent>();
     image->alt_text.clear();
     EXPECT_EQ(component_identity(*image), "Image: no description");
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+class DescribeVerdictTest : public ::testing::Test {
+protected:
+    void SetUp() override { sources().monotonic = [] { return 0.0; }; }
+    ScopedSources scoped_;
+    testing::FakeMeasurer measurer_{10, 20};
+    const wxSize canvas_{1000, 500};
+};
+
+TEST_F(DescribeVerdictTest, BoardVerdicts) {
+    Board board;
+    EXPECT_EQ(describe_board(measurer_, board, canvas_), "Current board is blank.");
+    auto image = placed(std::make_shared<ImageComponent>(Fields{{"alt_text", "A map"}}), 0.1, 0.1,
+                        0.2, 0.2);
+    board.add(image);
+    EXPECT_EQ(describe_board(measurer_, board, canvas_),
+              "Image at top left; left 10 percent, top 10 percent; width 20 percent, height 20 "
+              "percent: A map. Fit mode contain. Everything fits on screen.");
+    // A clock leaving the screen adds its sentence to the verdict, and one problem is singular.
+    auto clock = placed(std::make_shared<ClockComponent>(), 0.9, 0.9, 0.3, 0.3);
+    board.add(clock);
+    const std::string one = describe_board(measurer_, board, canvas_);
+    EXPECT_NE(one.find("Fit mode contain. Clock at bottom right; left 90 percent, top 90 percent; "
+                       "width 30 percent, height 30 percent. Visibility warning: 1 problem. "),
+              std::string::npos)
+        << one;
+    // An overlap makes two.
+    board.add(placed(std::make_shared<ImageComponent>(Fields{{"alt_text", "B"}}), 0.15, 0.15, 0.2,
+                     0.2));
+    const std::string two = describe_board(measurer_, board, canvas_);
+    EXPECT_NE(two.find("Visibility warning: 2 problems. "), std::string::npos) << two;
+    EXPECT_EQ(two.back(), '.');
+}
+
+TEST_F(DescribeVerdictTest, ComponentStateAndOverlaps) {
+    Board board;
+    auto clock = placed(std::make_shared<ClockComponent>(), 0.6, 0.6, 0.2, 0.2);
+    board.add(clock);
+    EXPECT_EQ(describe_component(measurer_, board, *clock, canvas_),
+              "Clock. bottom right; left 60 percent, top 60 percent; width 20 percent, height 20 "
+              "percent. Fully visible. No overlaps.");
+    auto low = placed(std::make_shared<ImageComponent>(), 0.5, 0.5, 0.2, 0.2);
+    auto other = placed(std::make_shared<ImageComponent>(), 0.0, 0.0, 0.2, 0.2);
+    auto other2 = placed(std::make_shared<ImageComponent>(), 0.1, 0.1, 0.2, 0.2);
+    board.components.insert(board.components.begin(), low);
+    board.add(other);
+    board.add(other2);
+    board.add(placed(std::make_shared<TextComponent>("x"), 0.7, 0.7, 0.2, 0.2));
+    const std::string described = describe_component(measurer_, board, *clock, canvas_);
+    // Both of its overlaps in the board's order; the pair of the other two is not mentioned.
+    EXPECT_EQ(described,
+              "Clock. bottom right; left 60 percent, top 60 percent; width 20 percent, height 20 "
+              "percent. Fully visible. Bottom of Image: Image overlaps top of Clock by about 10 "
+              "percent of the board height, across the centre. Move Clock down or Image: Image up. "
+              "Bottom of Clock overlaps top of Text: x by about 10 percent of the board height, "
+              "across the right side. Move Text: x down or Clock up.");
+    // Off the screen: that sentence alone is its state.
+    auto away = placed(std::make_shared<ClockComponent>(), 0.95, 0.0, 0.2, 0.1);
+    board.add(away);
+    const auto problems = check_component(measurer_, *away, canvas_);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(describe_component(measurer_, board, *away, canvas_),
+              "Clock. top right; left 95 percent, top 0 percent; width 20 percent, height 10 "
+              "percent. " + problems[0].message + " No overlaps.");
 }
 
 }  // namespace
