@@ -194,11 +194,15 @@ std::int64_t Lesson::clamp_position(std::int64_t p) const {
 
 Board& Lesson::current_board() const { return *current_board_ptr(); }
 
-BoardPtr Lesson::current_board_ptr() const {
+std::int64_t Lesson::current_position() const {
     if (current_index < 0 || current_index >= static_cast<std::int64_t>(boards.size())) {
         throw IndexError("list index out of range");
     }
-    return boards[static_cast<std::size_t>(current_index)];
+    return current_index;
+}
+
+BoardPtr Lesson::current_board_ptr() const {
+    return boards[static_cast<std::size_t>(current_position())];
 }
 
 std::int64_t Lesson::add_board(BoardPtr board, std::optional<std::int64_t> after) {
@@ -217,7 +221,7 @@ std::int64_t Lesson::add_board(BoardPtr board, std::optional<std::int64_t> after
 }
 
 std::int64_t Lesson::duplicate_board(std::optional<std::int64_t> index) {
-    const std::int64_t source = index ? clamp_position(*index) : current_index;
+    const std::int64_t source = index ? clamp_position(*index) : current_position();
     const Board& original = *boards[static_cast<std::size_t>(source)];
     auto copy = Board::from_dict(original.to_dict());
     for (auto& c : copy->components) {
@@ -229,12 +233,12 @@ std::int64_t Lesson::duplicate_board(std::optional<std::int64_t> index) {
 }
 
 std::int64_t Lesson::remove_board(std::optional<std::int64_t> index) {
-    const std::int64_t position = index ? clamp_position(*index) : current_index;
     if (boards.size() == 1) {
         boards[0] = first_board();
         current_index = 0;
         return 0;
     }
+    const std::int64_t position = index ? clamp_position(*index) : current_position();
     boards.erase(boards.begin() + position);
     current_index = std::min(position, static_cast<std::int64_t>(boards.size()) - 1);
     return current_index;

@@ -105,6 +105,8 @@ public:
 
 private:
     std::int64_t clamp_position(std::int64_t p) const;
+    // current_index, checked: code outside the model may have left it out of range.
+    std::int64_t current_position() const;
 };
 
 using LessonPtr = std::shared_ptr<Lesson>;

@@ -1,7 +1,6 @@
 #include "services/richtext.h"
 
 #include <algorithm>
-#include <climits>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -9,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/pymath.h"
+#include "services/layout.h"
 
 namespace lumora {
 namespace {
@@ -118,8 +118,9 @@ private:
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+// The toolkit keeps sizes in scaled integers; beyond the layout's largest size they overflow.
 int toolkit_size(std::int64_t points) {
-    return static_cast<int>(clamp_value<std::int64_t>(points, 1, INT_MAX));
+    return static_cast<int>(clamp_value<std::int64_t>(points, 1, MAX_FONT_POINTS));
 }
 
 // wxColour(text) for a non-empty colour text; an invalid colour when the toolkit cannot read it.

@@ -15,10 +15,6 @@ std::string two_digits(int v) {
     return s.size() < 2 ? "0" + s : s;
 }
 
-std::int64_t between(std::int64_t lo, std::int64_t hi, std::int64_t v) {
-    return std::max(lo, std::min(hi, v));
-}
-
 // 24- or 12-hour, with or without seconds, the hour without its leading zero.
 std::string clock_text(const ClockComponent& clock, const std::tm& now) {
     const int hour = now.tm_hour;
@@ -50,7 +46,7 @@ std::vector<SimpleTextSpec> simple_text_specs(const BoardComponent& component, c
     const std::int64_t height = rect.height;
     if (const auto* clock = dynamic_cast<const ClockComponent*>(&component)) {
         const std::tm time = now ? *now : sources().local_now();
-        return {SimpleTextSpec(clock_text(*clock, time), between(24, 72, floor_div(height, 2)),
+        return {SimpleTextSpec(clock_text(*clock, time), clamp_value<std::int64_t>(floor_div(height, 2), 24, 72),
                                rect, true, "Clock")};
     }
     if (const auto* date = dynamic_cast<const DateComponent*>(&component)) {
@@ -58,11 +54,11 @@ std::vector<SimpleTextSpec> simple_text_specs(const BoardComponent& component, c
     }
     if (const auto* progress = dynamic_cast<const ProgressComponent*>(&component)) {
         return {SimpleTextSpec(progress->label_text + ": " + std::to_string(progress->value) + "%",
-                               between(16, 32, floor_div(height, 4)), rect, true,
+                               clamp_value<std::int64_t>(floor_div(height, 4), 16, 32), rect, true,
                                "Progress label")};
     }
     if (const auto* score = dynamic_cast<const ScoreboardComponent*>(&component)) {
-        const std::int64_t size = between(20, 46, floor_div(height, 4));
+        const std::int64_t size = clamp_value<std::int64_t>(floor_div(height, 4), 20, 46);
         // An odd pixel of width goes to the right half.
         const int half = static_cast<int>(floor_div(rect.width, 2));
         const wxRect left(rect.x, rect.y, half, rect.height);

@@ -11,6 +11,7 @@
 
 #include "components/components.h"
 #include "services/layout.h"
+#include "services/describe.h"
 #include "services/measure.h"
 
 namespace lumora {

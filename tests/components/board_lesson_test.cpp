@@ -245,6 +245,22 @@ TEST(Lesson, MoveBoardAndGo) {
     EXPECT_EQ(l.current_index, 0);
 }
 
+// current_index is a public field; the operations that default to it must not index past the
+// list when outside code left it out of range.
+TEST(Lesson, OperationsOnTheCurrentBoardRefuseAnIndexOutOfRange) {
+    for (std::int64_t bad : {3, -1}) {
+        Lesson l(boards(3));
+        l.current_index = bad;
+        EXPECT_THROW(l.remove_board(), IndexError) << bad;
+        EXPECT_THROW(l.duplicate_board(), IndexError) << bad;
+        EXPECT_EQ(names(l), (std::vector<std::string>{"B0", "B1", "B2"}));
+    }
+    Lesson single(boards(1));
+    single.current_index = 4;
+    EXPECT_EQ(single.remove_board(), 0);
+    EXPECT_EQ(names(single), (std::vector<std::string>{"Board 1"}));
+}
+
 TEST(Lesson, DictionaryFormOfTextBoards) {
     Lesson l(boards(2), "Maths", 1);
     l.boards[1]->teacher_notes = "Ask about fractions";

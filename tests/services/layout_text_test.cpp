@@ -150,6 +150,18 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
     }
 }
 
+TEST(LayoutText, AWordIsMeasuredInTheFontsOfItsOwnCharacters) {
+    // Widths grow with the point size: 10 px at 10 points, 20 px in the 20-point run.
+    FakeMeasurer m(10, 20, 10);
+    TextComponent c = text("ab cd");
+    c.spans = {TextStyleSpan(3, 5, false, false, false, {}, {}, 20)};
+    // Content runs from 8 to 68; "cd" would fit after "ab " at the base size but not at its own.
+    const auto layout = layout_text(m, c, wxRect(0, 0, 76, 400));
+    EXPECT_EQ(placed(layout),
+              (std::vector<Placed>{{"a", 8, 0}, {"b", 18, 0}, {" ", 28, 0}, {"c", 8, 1},
+                                   {"d", 28, 1}}));
+}
+
 TEST(LayoutText, ClipModeBreaksOnlyAtLineFeeds) {
     FakeMeasurer m;
     const auto layout = layout_text(m, text("ab cdefgh\nij", "clip"), wxRect(0, 0, 56, 400));
