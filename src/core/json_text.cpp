@@ -302,8 +302,12 @@ Fields parse(std::string_view bytes) {
         const Position p = position_of(bytes, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }
-    // The reader stops at a NUL byte; the text must hold one after its end.
-    const std::string text(bytes);
+    // The reader stops at a NUL byte, so the text needs one after its end; its vector scan of
+    // strings reads whole 16-byte blocks, so the copy is padded by that much.
+    std::string text;
+    text.reserve(bytes.size() + 16);
+    text.append(bytes);
+    text.append(16, '\0');
     if (text.starts_with("\xEF\xBB\xBF")) {
         throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
     }
@@ -326,14 +330,14 @@ Fields parse(std::string_view bytes) {
                 offset = builder.stop_offset;
             }
         }
-    } else if (stream.Tell() < text.size()) {
+    } else if (stream.Tell() < bytes.size()) {
         // A NUL byte after the value: the reader took it for the end of the text.
         offset = stream.Tell();
         reason = rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular);
     } else {
         return std::move(builder.root);
     }
-    const Position p = position_of(text, offset);
+    const Position p = position_of(bytes, offset);
     throw JsonSyntaxError(reason, offset, p.line, p.column);
 }
 
