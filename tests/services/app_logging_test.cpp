@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 TEST(AppLogging, LineFormat) {
     std::tm t{};
     t.tm_year = 2026 - 1900;
@@ -66,7 +59,7 @@ TEST(AppLogging, OneHandlerPerFileAndEveryRecordInEach) {
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} CRITICAL crash: Traceback\n  line 2\n)"
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} INFO root: started\n)");
     for (const fs::path& dir : {first, second}) {
-        const std::string text = slurp(dir / "lumora.log");
+        const std::string text = testing::read_file(dir / "lumora.log");
         EXPECT_TRUE(std::regex_search(text, line)) << text;
         EXPECT_EQ(text.find("dropped"), std::string::npos);
     }

@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 class LessonFiles : public ::testing::Test {
 protected:
     fs::path dir = testing::make_temp_dir("files");
@@ -197,7 +190,7 @@ TEST_F(LessonFiles, SavedFileIsPureAsciiStableAndReadsBack) {
     const fs::path target = dir / "week3.json";
     auto lesson = sample_lesson();
     save_lesson(*lesson, target.string());
-    const std::string first = slurp(target);
+    const std::string first = testing::read_file(target);
     for (char c : first) {
         ASSERT_LT(static_cast<unsigned char>(c), 0x80);
     }
@@ -206,7 +199,7 @@ TEST_F(LessonFiles, SavedFileIsPureAsciiStableAndReadsBack) {
     EXPECT_EQ(first.back(), '}');
     EXPECT_EQ(first, json::dump_ascii(lesson->to_dict()));
     save_lesson(*lesson, target.string());
-    EXPECT_EQ(slurp(target), first);
+    EXPECT_EQ(testing::read_file(target), first);
     EXPECT_EQ(load_lesson(target.string())->to_dict(), lesson->to_dict());
 }
 
@@ -214,13 +207,13 @@ TEST_F(LessonFiles, SavingKeepsTheOldVersionAndLeavesNoTemporaryFile) {
     const fs::path target = dir / "deeper" / "still" / "lesson";
     save_lesson(*sample_lesson("First"), target.string());
     EXPECT_FALSE(fs::exists(dir / "deeper" / "still" / "lesson.bak"));
-    const std::string first = slurp(target);
+    const std::string first = testing::read_file(target);
     save_lesson(*sample_lesson("Second"), target.string());
-    EXPECT_EQ(slurp(dir / "deeper" / "still" / "lesson.bak"), first);
-    EXPECT_NE(slurp(target).find("Second"), std::string::npos);
+    EXPECT_EQ(testing::read_file(dir / "deeper" / "still" / "lesson.bak"), first);
+    EXPECT_NE(testing::read_file(target).find("Second"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "deeper" / "still" / "lesson.tmp"));
     save_lesson(*sample_lesson("Third"), target.string());
-    EXPECT_NE(slurp(dir / "deeper" / "still" / "lesson.bak").find("Second"), std::string::npos);
+    EXPECT_NE(testing::read_file(dir / "deeper" / "still" / "lesson.bak").find("Second"), std::string::npos);
 }
 
 TEST_F(LessonFiles, FailedRenameIsReportedAndCleanedUp) {
@@ -263,7 +256,7 @@ TEST_F(LessonFiles, SaveBoardWritesALessonDocument) {
     auto lesson = sample_lesson();
     const fs::path target = dir / "board.json";
     save_board(lesson->boards[0], target.string());
-    const Fields written = json::parse(slurp(target));
+    const Fields written = json::parse(testing::read_file(target));
     EXPECT_EQ(written["format"], "lumora-lesson");
     EXPECT_EQ(written["name"], "Untitled lesson");
     EXPECT_EQ(written["boards"].size(), 1u);

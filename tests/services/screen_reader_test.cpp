@@ -63,13 +63,6 @@ private:
     std::optional<std::string> old_;
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Waits for a condition the daemon brings about on its own time; gives up after a few seconds.
 template <typename Pred>
 bool eventually(Pred pred) {
@@ -173,7 +166,7 @@ protected:
     // The module speaks sentence by sentence, one line each; blanks join them again.
     std::string received_text() {
         std::string joined;
-        for (char c : read_file(received)) {
+        for (char c : testing::read_file(received)) {
             const char d = c == '\n' ? ' ' : c;
             if (!(d == ' ' && (joined.empty() || joined.back() == ' '))) {
                 joined += d;

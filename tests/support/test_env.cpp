@@ -1,6 +1,8 @@
 #include "support/test_env.h"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -21,6 +23,13 @@ const std::filesystem::path& scratch_root() {
         return p;
     }();
     return root;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 std::filesystem::path make_temp_dir(const char* prefix) {
