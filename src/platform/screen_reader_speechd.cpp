@@ -55,6 +55,11 @@ void Auto::output(const std::string& text) {
     if (!text::is_valid_utf8(text)) {
         throw ScreenReaderError("The message is not valid UTF-8.");
     }
+    // The daemon never answers an empty message, which would block the caller for good; there
+    // is nothing to speak anyway.
+    if (text.empty()) {
+        return;
+    }
     if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
         return;
     }

@@ -188,6 +188,8 @@ TEST_F(PrivateSpeechDaemon, AutoSpeaksOneMessageThatTheDaemonReceives) {
     ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.string());
 
     screen_reader::Auto speech;
+    // An empty announcement returns at once and leaves the channel working.
+    EXPECT_NO_THROW(speech.output(""));
     speech.output("Lesson saved. 3 boards.");
     EXPECT_TRUE(received_sentence("Lesson saved. 3 boards.")) << received_text();
 }
