@@ -2,6 +2,7 @@
 // priority, so a new announcement cuts off the one still being read, as screen readers do.
 #if defined(__linux__)
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,9 @@ namespace lumora::screen_reader {
 namespace {
 
 SPDConnection* open_connection(std::string& error) {
+    // The library writes to its socket with plain write(): a daemon that went away must give
+    // an error for that message, not end the program with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     char* error_text = nullptr;
     // The default address follows SPEECHD_ADDRESS and XDG_RUNTIME_DIR; autospawn starts the
     // user's daemon when none runs yet.
