@@ -301,17 +301,24 @@ std::size_t utf8_error_offset(std::string_view bytes) {
 }
 
 Fields parse(std::string_view bytes) {
-    if (const auto bad = utf8_error_offset(bytes); bad != std::string_view::npos) {
-        const Position p = position_of(bytes, bad);
+    std::string text;
+    text.reserve(bytes.size() + PARSE_SPARE);
+    text.append(bytes);
+    return parse_owned(std::move(text));
+}
+
+Fields parse_owned(std::string text) {
+    if (const auto bad = utf8_error_offset(text); bad != std::string_view::npos) {
+        const Position p = position_of(text, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }
+    const std::size_t size = text.size();
     // The reader stops at a NUL byte, so the text needs one after its end; its vector scan of
-    // strings reads whole 16-byte blocks, so the copy is padded by that much.
-    std::string text;
-    text.reserve(bytes.size() + 16);
-    text.append(bytes);
-    text.append(16, '\0');
-    if (text.starts_with("\xEF\xBB\xBF")) {
+    // strings reads whole 16-byte blocks, so the text is padded by that much (in place when
+    // its capacity allows: a lesson file is tens of megabytes).
+    text.append(PARSE_SPARE, '\0');
+    const std::string_view bytes(text.data(), size);
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
         throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
     }
     rapidjson::StringStream stream(text.c_str());

@@ -42,6 +42,11 @@ inline constexpr std::size_t MAX_DEPTH = 256;
 // Throws TextDecodeError or JsonSyntaxError.
 Fields parse(std::string_view bytes);
 
+// Bytes parse_owned appends to its text; text read with this much spare capacity is not copied.
+inline constexpr std::size_t PARSE_SPARE = 16;
+// parse on text the reader may take over and pad in place.
+Fields parse_owned(std::string text);
+
 // The offset of the first byte that breaks UTF-8, or npos when the bytes are valid UTF-8.
 std::size_t utf8_error_offset(std::string_view bytes);
 

@@ -35,7 +35,7 @@ std::string describe(const std::system_error& error) { return error.code().messa
 
 #ifndef _WIN32
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(errno, "open " + path.string());
@@ -43,7 +43,7 @@ std::string read_file(const std::filesystem::path& path) {
     std::string bytes;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_capacity);
     }
     char buffer[1 << 16];
     for (;;) {
@@ -107,12 +107,13 @@ void sync_folder(const std::filesystem::path& folder) noexcept {
 
 #else
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
     std::FILE* f = ::_wfopen(path.c_str(), L"rb");
     if (!f) {
         fail(errno, "open " + path.string());
     }
     std::string bytes;
+    bytes.reserve(spare_capacity);
     char buffer[1 << 16];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and durable writes. Failures are std::system_error carrying the operating
 // system's code, so callers can put the system's own description after their lead-in.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,8 +12,8 @@ namespace lumora::file_io {
 std::filesystem::path path_from_text(std::string_view utf8);
 std::string path_text(const std::filesystem::path& path);
 
-// The whole file as bytes.
-std::string read_file(const std::filesystem::path& path);
+// The whole file as bytes, in a buffer with room for spare_capacity more.
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
 // Creates or truncates the file, writes the bytes and has them on the disk before returning.
 void write_file_synced(const std::filesystem::path& path, std::string_view bytes);
