@@ -441,9 +441,19 @@ std::size_t skip_plain(std::string_view s, std::size_t i, bool ascii) {
 
 class Writer {
 public:
-    Writer(bool ascii, std::string_view newline) : ascii_(ascii), newline_(newline) {}
+    Writer(bool ascii, std::string_view newline, const TextSink* sink = nullptr)
+        : ascii_(ascii), newline_(newline), sink_(sink) {}
 
     std::string out;
+
+    // With a sink, hands over what is written so far once it passes the chunk size, so the
+    // buffer is reused instead of growing to the size of the whole text.
+    void flush(bool all) {
+        if (sink_ && !out.empty() && (all || out.size() >= CHUNK)) {
+            (*sink_)(out);
+            out.clear();
+        }
+    }
 
     // Reserves about the written size, so megabyte texts are not copied again and again as
     // the output grows; escapes may still make it grow.
@@ -465,8 +475,11 @@ public:
     }
 
 private:
+    static constexpr std::size_t CHUNK = 1 << 20;
+
     bool ascii_;
     std::string_view newline_;
+    const TextSink* sink_;
 
     std::size_t estimate(const Fields& v, std::size_t depth) const {
         const std::size_t line = newline_.size() + 2 * (depth + 1) + 1;
@@ -526,6 +539,7 @@ private:
             first = false;
             indent(depth + 1);
             value(element, depth + 1);
+            flush(false);
         }
         indent(depth);
         out.push_back(']');
@@ -547,6 +561,7 @@ private:
             string(key);
             out += ": ";
             value(member, depth + 1);
+            flush(false);
         }
         indent(depth);
         out.push_back('}');
@@ -592,6 +607,12 @@ std::string dump_ascii(const Fields& value, std::string_view newline) {
     w.reserve_for(value);
     w.value(value, 0);
     return std::move(w.out);
+}
+
+void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline) {
+    Writer w(true, newline, &sink);
+    w.value(value, 0);
+    w.flush(true);
 }
 
 std::string dump_utf8(const Fields& value, std::string_view newline) {

@@ -4,6 +4,7 @@
 // column; the writers produce the exact indented forms the lesson file, the recovery copy and
 // the preset library are written in.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,5 +68,8 @@ inline constexpr std::string_view NEWLINE = "\n";
 // Text that is not valid UTF-8 is a ValueError.
 std::string dump_ascii(const Fields& value, std::string_view newline = NEWLINE);
 std::string dump_utf8(const Fields& value, std::string_view newline = NEWLINE);
+// dump_ascii handed to the sink in pieces of about a megabyte, for texts too large to hold twice.
+using TextSink = std::function<void(std::string_view)>;
+void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline = NEWLINE);
 
 }  // namespace lumora::json

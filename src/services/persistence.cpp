@@ -405,7 +405,11 @@ void save_lesson(const Lesson& lesson, const std::string& path) {
     const fs::path temporary = sibling(target, ".tmp");
     const fs::path backup = sibling(target, ".bak");
     try {
-        file_io::write_file_synced(temporary, lesson_text(lesson));
+        // Streamed: the text of a lesson with images is tens of megabytes.
+        const Fields document = lesson.to_dict();
+        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
+            json::dump_ascii_to(document, write);
+        });
         keep_backup(target, backup);
         fs::rename(temporary, target);
         file_io::sync_folder(target.parent_path());
