@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image_lesson.h"
+#include "core/json_text.h"
 #include "services/persistence.h"
 
 namespace lumora {
@@ -45,6 +46,18 @@ void BM_SaveLesson(benchmark::State& state) {
     std::filesystem::remove(path + ".bak");
 }
 BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond);
+
+// The saving road without the disk: the dictionary form and its text handed over in pieces,
+// which is what python3's dump below does too.
+void BM_LessonText(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        std::size_t size = 0;
+        json::dump_ascii_to(lesson.to_dict(), [&](std::string_view piece) { size += piece.size(); });
+        benchmark::DoNotOptimize(size);
+    }
+}
+BENCHMARK(BM_LessonText)->Unit(benchmark::kMillisecond);
 
 // One argument for /bin/sh, whatever the temporary folder's name holds.
 std::string shell_quoted(const std::string& s) {
