@@ -17,6 +17,9 @@
 #endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace lumora::json {
 
@@ -298,17 +301,24 @@ std::size_t utf8_error_offset(std::string_view bytes) {
 }
 
 Fields parse(std::string_view bytes) {
-    if (const auto bad = utf8_error_offset(bytes); bad != std::string_view::npos) {
-        const Position p = position_of(bytes, bad);
+    std::string text;
+    text.reserve(bytes.size() + PARSE_SPARE);
+    text.append(bytes);
+    return parse_owned(std::move(text));
+}
+
+Fields parse_owned(std::string text) {
+    if (const auto bad = utf8_error_offset(text); bad != std::string_view::npos) {
+        const Position p = position_of(text, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }
+    const std::size_t size = text.size();
     // The reader stops at a NUL byte, so the text needs one after its end; its vector scan of
-    // strings reads whole 16-byte blocks, so the copy is padded by that much.
-    std::string text;
-    text.reserve(bytes.size() + 16);
-    text.append(bytes);
-    text.append(16, '\0');
-    if (text.starts_with("\xEF\xBB\xBF")) {
+    // strings reads whole 16-byte blocks, so the text is padded by that much (in place when
+    // its capacity allows: a lesson file is tens of megabytes).
+    text.append(PARSE_SPARE, '\0');
+    const std::string_view bytes(text.data(), size);
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
         throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
     }
     rapidjson::StringStream stream(text.c_str());
@@ -390,11 +400,64 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
     return (char32_t(c & 0x1F) << 6) | char32_t(s[i + 1] & 0x3F);
 }
 
+// Whether a byte can be copied into a string literal unchanged.
+inline bool plain_byte(unsigned char c, bool ascii) {
+    return c >= 0x20 && c != '"' && c != '\\' && (c < 0x7F || !ascii);
+}
+
+// The first position from i on whose byte needs an escape, or the end. Embedded images are
+// megabytes of plain base64, so the scan takes 16 bytes at a time where it can.
+std::size_t skip_plain(std::string_view s, std::size_t i, bool ascii) {
+    const std::size_t n = s.size();
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        __m128i special = _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash));
+        if (ascii) {
+            // Signed: bytes from 0x80 count as negative, so below space as well.
+            special = _mm_or_si128(special, _mm_or_si128(_mm_cmplt_epi8(x, space),
+                                                         _mm_cmpeq_epi8(x, del)));
+        } else {
+            special = _mm_or_si128(special,
+                                   _mm_cmpeq_epi8(_mm_min_epu8(x, below_space), x));
+        }
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        i += 16;
+    }
+#endif
+    while (i < n && plain_byte(static_cast<unsigned char>(s[i]), ascii)) {
+        ++i;
+    }
+    return i;
+}
+
 class Writer {
 public:
-    Writer(bool ascii, std::string_view newline) : ascii_(ascii), newline_(newline) {}
+    Writer(bool ascii, std::string_view newline, const TextSink* sink = nullptr)
+        : ascii_(ascii), newline_(newline), sink_(sink) {}
 
     std::string out;
+
+    // With a sink, hands over what is written so far once it passes the chunk size, so the
+    // buffer is reused instead of growing to the size of the whole text.
+    void flush(bool all) {
+        if (sink_ && !out.empty() && (all || out.size() >= CHUNK)) {
+            (*sink_)(out);
+            out.clear();
+        }
+    }
+
+    // Reserves about the written size, so megabyte texts are not copied again and again as
+    // the output grows; escapes may still make it grow.
+    void reserve_for(const Fields& v) { out.reserve(estimate(v, 0)); }
 
     void value(const Fields& v, std::size_t depth) {
         switch (v.type()) {
@@ -412,8 +475,33 @@ public:
     }
 
 private:
+    static constexpr std::size_t CHUNK = 1 << 20;
+
     bool ascii_;
     std::string_view newline_;
+    const TextSink* sink_;
+
+    std::size_t estimate(const Fields& v, std::size_t depth) const {
+        const std::size_t line = newline_.size() + 2 * (depth + 1) + 1;
+        switch (v.type()) {
+            case Fields::value_t::string: return v.get_ref<const std::string&>().size() + 2;
+            case Fields::value_t::array: {
+                std::size_t total = 2 + line;
+                for (const auto& element : v) {
+                    total += line + estimate(element, depth + 1);
+                }
+                return total;
+            }
+            case Fields::value_t::object: {
+                std::size_t total = 2 + line;
+                for (const auto& [key, member] : v.get_ref<const Fields::object_t&>()) {
+                    total += line + key.size() + 4 + estimate(member, depth + 1);
+                }
+                return total;
+            }
+            default: return 24;
+        }
+    }
 
     template <typename Int>
     void integer(Int i) {
@@ -451,6 +539,7 @@ private:
             first = false;
             indent(depth + 1);
             value(element, depth + 1);
+            flush(false);
         }
         indent(depth);
         out.push_back(']');
@@ -472,6 +561,7 @@ private:
             string(key);
             out += ": ";
             value(member, depth + 1);
+            flush(false);
         }
         indent(depth);
         out.push_back('}');
@@ -483,12 +573,8 @@ private:
         }
         out.push_back('"');
         std::size_t run = 0;  // start of the pending run of bytes copied unchanged
-        for (std::size_t i = 0; i < s.size();) {
+        for (std::size_t i = skip_plain(s, 0, ascii_); i < s.size(); i = skip_plain(s, i, ascii_)) {
             const auto c = static_cast<unsigned char>(s[i]);
-            if (c >= 0x20 && c != '"' && c != '\\' && (c < 0x7F || !ascii_)) {
-                ++i;
-                continue;
-            }
             out.append(s.data() + run, i - run);
             if (c < 0x80) {
                 if (!append_short_escape(out, c)) {
@@ -518,12 +604,20 @@ private:
 
 std::string dump_ascii(const Fields& value, std::string_view newline) {
     Writer w(true, newline);
+    w.reserve_for(value);
     w.value(value, 0);
     return std::move(w.out);
 }
 
+void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline) {
+    Writer w(true, newline, &sink);
+    w.value(value, 0);
+    w.flush(true);
+}
+
 std::string dump_utf8(const Fields& value, std::string_view newline) {
     Writer w(false, newline);
+    w.reserve_for(value);
     w.value(value, 0);
     return std::move(w.out);
 }

@@ -4,6 +4,7 @@
 // column; the writers produce the exact indented forms the lesson file, the recovery copy and
 // the preset library are written in.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ inline constexpr std::size_t MAX_DEPTH = 256;
 // Throws TextDecodeError or JsonSyntaxError.
 Fields parse(std::string_view bytes);
 
+// Bytes parse_owned appends to its text; text read with this much spare capacity is not copied.
+inline constexpr std::size_t PARSE_SPARE = 16;
+// parse on text the reader may take over and pad in place.
+Fields parse_owned(std::string text);
+
 // The offset of the first byte that breaks UTF-8, or npos when the bytes are valid UTF-8.
 std::size_t utf8_error_offset(std::string_view bytes);
 
@@ -62,5 +68,8 @@ inline constexpr std::string_view NEWLINE = "\n";
 // Text that is not valid UTF-8 is a ValueError.
 std::string dump_ascii(const Fields& value, std::string_view newline = NEWLINE);
 std::string dump_utf8(const Fields& value, std::string_view newline = NEWLINE);
+// dump_ascii handed to the sink in pieces of about a megabyte, for texts too large to hold twice.
+using TextSink = std::function<void(std::string_view)>;
+void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline = NEWLINE);
 
 }  // namespace lumora::json

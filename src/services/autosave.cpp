@@ -41,7 +41,6 @@ void save_recovery(const Lesson& lesson, const std::string& path,
     document["version"] = 1;
     document["source_path"] = source_path ? Fields(*source_path) : Fields(nullptr);
     document["lesson"] = lesson.to_dict();
-    const std::string text = json::dump_ascii(document);
 
     const fs::path target = file_io::path_from_text(path);
     if (target.has_parent_path()) {
@@ -50,7 +49,10 @@ void save_recovery(const Lesson& lesson, const std::string& path,
     fs::path temporary = target;
     temporary += ".tmp";
     try {
-        file_io::write_file_synced(temporary, text);
+        // Streamed: the text of a lesson with images is tens of megabytes.
+        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
+            json::dump_ascii_to(document, write);
+        });
         fs::rename(temporary, target);
     } catch (...) {
         std::error_code ignored;
@@ -61,7 +63,8 @@ void save_recovery(const Lesson& lesson, const std::string& path,
 }
 
 std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path) {
-    const Fields document = json::parse(file_io::read_file(file_io::path_from_text(path)));
+    const Fields document = json::parse_owned(
+        file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE));
     const Fields* format = find_field(document, "format");
     if (!format || !format->is_string() || format->get_ref<const std::string&>() != "lumora-recovery") {
         throw ValueError("Not an Lumora recovery file");

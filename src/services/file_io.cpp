@@ -33,9 +33,13 @@ std::string path_text(const std::filesystem::path& path) {
 
 std::string describe(const std::system_error& error) { return error.code().message(); }
 
+void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+    write_file_synced(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
 #ifndef _WIN32
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(errno, "open " + path.string());
@@ -43,7 +47,7 @@ std::string read_file(const std::filesystem::path& path) {
     std::string bytes;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_capacity);
     }
     char buffer[1 << 16];
     for (;;) {
@@ -65,7 +69,8 @@ std::string read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         fail(errno, "open " + path.string());
@@ -75,18 +80,30 @@ void write_file_synced(const std::filesystem::path& path, std::string_view bytes
         ::close(fd);
         fail(code, std::string(step) + " " + path.string());
     };
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    bool write_failed = false;
+    const ByteSink write = [&](std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                write_failed = true;
+                fail_closing("write");
             }
-            fail_closing("write");
+            p += n;
+            left -= static_cast<std::size_t>(n);
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        if (!write_failed) {
+            ::close(fd);
+        }
+        throw;
     }
     if (::fsync(fd) != 0) {
         fail_closing("fsync");
@@ -107,12 +124,13 @@ void sync_folder(const std::filesystem::path& folder) noexcept {
 
 #else
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
     std::FILE* f = ::_wfopen(path.c_str(), L"rb");
     if (!f) {
         fail(errno, "open " + path.string());
     }
     std::string bytes;
+    bytes.reserve(spare_capacity);
     char buffer[1 << 16];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
@@ -127,14 +145,30 @@ std::string read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce) {
     std::FILE* f = ::_wfopen(path.c_str(), L"wb");
     if (!f) {
         fail(errno, "open " + path.string());
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                    std::fflush(f) == 0 && ::_commit(::_fileno(f)) == 0;
-    const int code = errno;
+    bool ok = true;
+    int code = 0;
+    const ByteSink write = [&](std::string_view bytes) {
+        if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            ok = false;
+            code = errno;
+        }
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    if (ok && (std::fflush(f) != 0 || ::_commit(::_fileno(f)) != 0)) {
+        ok = false;
+        code = errno;
+    }
     if (std::fclose(f) != 0 || !ok) {
         fail(ok ? errno : code, "write " + path.string());
     }

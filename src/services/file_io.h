@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reads and durable writes. Failures are std::system_error carrying the operating
 // system's code, so callers can put the system's own description after their lead-in.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,16 @@ namespace lumora::file_io {
 std::filesystem::path path_from_text(std::string_view utf8);
 std::string path_text(const std::filesystem::path& path);
 
-// The whole file as bytes.
-std::string read_file(const std::filesystem::path& path);
+// The whole file as bytes, in a buffer with room for spare_capacity more.
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
 // Creates or truncates the file, writes the bytes and has them on the disk before returning.
 void write_file_synced(const std::filesystem::path& path, std::string_view bytes);
+// The same with the bytes handed to the sink piece by piece by produce, so a large text needs
+// no buffer of its own size. An exception from produce closes the file and reaches the caller.
+using ByteSink = std::function<void(std::string_view)>;
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce);
 
 // Makes a rename or creation inside the folder survive a power cut. Best effort: the change
 // itself has already happened, so a failure here is not reported.

@@ -336,9 +336,16 @@ void validate_model(const Lesson& lesson, std::string_view action) {
 // ---- Reading --------------------------------------------------------------------------------
 
 Fields read_json_bytes(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + json::PARSE_SPARE);
+    text.append(bytes);
+    return read_json_owned(std::move(text));
+}
+
+Fields read_json_owned(std::string bytes) {
     Fields document;
     try {
-        document = json::parse(bytes);
+        document = json::parse_owned(std::move(bytes));
     } catch (const json::TextDecodeError& e) {
         throw LessonFileError(std::string("The file could not be read: ") + e.what() + ".");
     } catch (const json::JsonSyntaxError& e) {
@@ -356,11 +363,12 @@ Fields read_json_bytes(std::string_view bytes) {
 Fields read_json(const std::string& path) {
     std::string bytes;
     try {
-        bytes = file_io::read_file(file_io::path_from_text(path));
+        // Room for the reader's padding, so it parses the file's own buffer without a copy.
+        bytes = file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE);
     } catch (const std::system_error& e) {
         throw LessonFileError("The file could not be read: " + file_io::describe(e));
     }
-    return read_json_bytes(bytes);
+    return read_json_owned(std::move(bytes));
 }
 
 LessonPtr lesson_from_document(Fields document) {
@@ -397,7 +405,11 @@ void save_lesson(const Lesson& lesson, const std::string& path) {
     const fs::path temporary = sibling(target, ".tmp");
     const fs::path backup = sibling(target, ".bak");
     try {
-        file_io::write_file_synced(temporary, lesson_text(lesson));
+        // Streamed: the text of a lesson with images is tens of megabytes.
+        const Fields document = lesson.to_dict();
+        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
+            json::dump_ascii_to(document, write);
+        });
         keep_backup(target, backup);
         fs::rename(temporary, target);
         file_io::sync_folder(target.parent_path());

@@ -1,5 +1,6 @@
 #include "core/json_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -189,6 +190,57 @@ TEST(JsonWrite, RoundTripsThroughTheReader) {
 TEST(JsonWrite, RefusesTextThatIsNotUtf8) {
     EXPECT_THROW(json::dump_ascii(Fields("\xFF")), ValueError);
     EXPECT_THROW(json::dump_utf8(Fields::array({"ok", "\xC3"})), ValueError);
+}
+
+// Long plain runs are skipped in blocks; a character needing an escape must be caught at every
+// place in and around a block, in both forms.
+TEST(JsonWrite, EscapesAreFoundAtEveryPlaceOfALongText) {
+    struct Case {
+        std::string raw;
+        std::string ascii;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"\"", "\\\"", "\\\""},
+        {"\\", "\\\\", "\\\\"},
+        {"\n", "\\n", "\\n"},
+        {"\x01", "\\u0001", "\\u0001"},
+        {"\x1F", "\\u001f", "\\u001f"},
+        {"\x7F", "\\u007f", "\x7F"},
+        {"\xC3\xA9", "\\u00e9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            const std::string before(at, 'a');
+            const std::string after(40 - at, ' ');
+            const Fields text(before + c.raw + after);
+            EXPECT_EQ(json::dump_ascii(text), "\"" + before + c.ascii + after + "\"") << at;
+            EXPECT_EQ(json::dump_utf8(text), "\"" + before + c.utf8 + after + "\"") << at;
+        }
+    }
+}
+
+// The streamed form is the same text, handed over in pieces well below its size.
+TEST(JsonWrite, StreamedFormIsTheSameText) {
+    Fields v = json::parse(SAMPLE);
+    v["big"] = Fields::array();
+    for (int i = 0; i < 5; ++i) {
+        v["big"].push_back(std::string(700 * 1024, 'x') + "\xC3\xA9\"");
+    }
+    std::string streamed;
+    std::size_t pieces = 0;
+    std::size_t largest = 0;
+    json::dump_ascii_to(v, [&](std::string_view piece) {
+        streamed += piece;
+        ++pieces;
+        largest = std::max(largest, piece.size());
+    });
+    const std::string whole = json::dump_ascii(v);
+    EXPECT_EQ(streamed, whole);
+    EXPECT_GT(pieces, 1u);
+    EXPECT_LT(largest, whole.size() / 2);
+    EXPECT_THROW(json::dump_ascii_to(Fields("\xFF"), [](std::string_view) {}), ValueError);
 }
 
 // python3's json module is the reference for both text forms: one run writes both.

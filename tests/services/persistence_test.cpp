@@ -229,6 +229,25 @@ TEST_F(LessonFiles, FailedRenameIsReportedAndCleanedUp) {
     EXPECT_TRUE(fs::is_directory(target / "inside"));
 }
 
+// The text is streamed into the temporary file, so a text that cannot be written is found once
+// that file exists: the old file stays and the temporary one goes.
+TEST_F(LessonFiles, TextThatCannotBeWrittenLeavesTheOldFile) {
+    const fs::path target = dir / "kept.json";
+    save_lesson(*sample_lesson("First"), target.string());
+    const std::string first = slurp(target);
+    auto lesson = sample_lesson("First");
+    lesson->boards[0]->name = "Bad \xFF";
+    try {
+        save_lesson(*lesson, target.string());
+        FAIL();
+    } catch (const LessonFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The lesson could not be saved: a text to be written is not valid UTF-8");
+    }
+    EXPECT_EQ(slurp(target), first);
+    EXPECT_FALSE(fs::exists(dir / "kept.json.tmp"));
+}
+
 TEST_F(LessonFiles, IntegrityRefusalWritesNothing) {
     auto lesson = sample_lesson();
     lesson->boards[0]->components[0]->width = 0;

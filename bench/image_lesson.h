@@ -1,0 +1,48 @@
+#pragma once
+// The large lesson the storage and dirty-tracking benchmarks share.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "components/components.h"
+#include "core/memory.h"
+
+namespace lumora {
+
+// 200 boards of 20 mixed components and 20 images of 1.5 MB of base64 each: about 35 MB.
+inline Lesson image_lesson() {
+    keep_freed_memory_for_reuse();  // as the program does at start
+    const Fields mix[] = {
+        {{"kind", "text"}, {"text", "What did you learn today?"},
+         {"spans", {{{"start", 0}, {"end", 4}, {"bold", true}}}}},
+        {{"kind", "table"}, {"rows", Fields::array({Fields::array({"a", "b", "c"}),
+                                                    Fields::array({"1", "2", "3"})})}},
+        {{"kind", "timer"}, {"alert_seconds", {60, 30}}},
+        {{"kind", "question"}},
+        {{"kind", "list"}, {"items", {"one", "two", "three"}}},
+        {{"kind", "clock"}},
+        {{"kind", "scoreboard"}},
+        {{"kind", "random_picker"}, {"names", {"Ada", "Grace", "Alan"}}},
+    };
+    std::vector<BoardPtr> boards;
+    for (int b = 0; b < 200; ++b) {
+        Fields comps = Fields::array();
+        for (int c = 0; c < 20; ++c) {
+            comps.push_back(mix[(b + c) % std::size(mix)]);
+        }
+        boards.push_back(Board::from_dict(
+            {{"name", "Board " + std::to_string(b + 1)}, {"components", comps}}));
+    }
+    static const char ALPHABET[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 20; ++i) {
+        std::string data(1536 * 1024, 'A');
+        for (std::size_t k = 0; k < data.size(); ++k) {
+            data[k] = ALPHABET[(k * 7 + static_cast<std::size_t>(i) * 13 + k / 97) % 64];
+        }
+        boards[static_cast<std::size_t>(i)]->add(std::make_shared<ImageComponent>(std::move(data)));
+    }
+    return Lesson(std::move(boards), "Big");
+}
+
+}  // namespace lumora

@@ -1,0 +1,118 @@
+// Opening and saving the large image lesson, side by side with python3's json on the same file:
+// our whole opening road (every check) should take at most half of python3's parse alone, and
+// saving at most half of its indented dump.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "image_lesson.h"
+#include "core/json_text.h"
+#include "services/persistence.h"
+
+namespace lumora {
+namespace {
+
+const std::string& lesson_path() {
+    static const std::string path = [] {
+        const auto folder = std::filesystem::temp_directory_path() / "lumora-bench-lesson";
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / "big.lumora").string();
+        save_lesson(image_lesson(), file);
+        return file;
+    }();
+    return path;
+}
+
+void BM_LoadLesson(benchmark::State& state) {
+    const std::string& path = lesson_path();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(load_lesson(path));
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_LoadLesson)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLesson(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    const std::string path = lesson_path() + ".saved";
+    for (auto _ : state) {
+        save_lesson(lesson, path);
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".bak");
+}
+BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond);
+
+// The saving road without the disk: the dictionary form and its text handed over in pieces,
+// which is what python3's dump below does too.
+void BM_LessonText(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        std::size_t size = 0;
+        json::dump_ascii_to(lesson.to_dict(), [&](std::string_view piece) { size += piece.size(); });
+        benchmark::DoNotOptimize(size);
+    }
+}
+BENCHMARK(BM_LessonText)->Unit(benchmark::kMillisecond);
+
+// One argument for /bin/sh, whatever the temporary folder's name holds.
+std::string shell_quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// The seconds python3 reports for one mode ("load" or "dump"), or a negative value when it
+// cannot be run.
+double python_seconds(const std::string& mode, const std::string& path) {
+    const std::string command = "python3 " +
+                                shell_quoted(LUMORA_SOURCE_DIR "/scripts/bench_json_python.py") +
+                                " " + mode + " " + shell_quoted(path) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (pclose(pipe) != 0) {
+        return -1;
+    }
+    std::istringstream in(output);
+    std::string word;
+    double seconds = -1;
+    in >> word >> seconds;
+    return word == mode ? seconds : -1;
+}
+
+// Each iteration is one python3 process; the time is what the script measured around the call.
+void python_json(benchmark::State& state, const char* mode) {
+    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) {
+        state.SkipWithError("python3 is not available");
+        return;
+    }
+    const std::string& path = lesson_path();
+    for (auto _ : state) {
+        const double seconds = python_seconds(mode, path);
+        if (seconds < 0) {
+            state.SkipWithError("the python3 script failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK_CAPTURE(python_json, PythonJsonLoad, "load")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(python_json, PythonJsonDump, "dump")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Times python3's json on a lesson file, the reference for our reader and writer.
+
+    bench_json_python.py FILE            prints "load <seconds>" and "dump <seconds>"
+    bench_json_python.py load|dump FILE  prints the one figure
+
+load is json.load of the open file; dump is json.dump(indent=2) of the loaded value to a
+sibling file "<FILE>.py.json", which is removed afterwards.
+"""
+import json
+import os
+import sys
+import time
+
+
+def time_load(path):
+    with open(path, encoding="utf-8") as f:
+        start = time.perf_counter()
+        value = json.load(f)
+        return time.perf_counter() - start, value
+
+
+def time_dump(value, path):
+    target = path + ".py.json"
+    try:
+        with open(target, "w", encoding="utf-8") as f:
+            start = time.perf_counter()
+            json.dump(value, f, indent=2)
+            elapsed = time.perf_counter() - start
+    finally:
+        if os.path.exists(target):
+            os.remove(target)
+    return elapsed
+
+
+def main(argv):
+    if len(argv) == 2:
+        modes, path = ("load", "dump"), argv[1]
+    elif len(argv) == 3 and argv[1] in ("load", "dump"):
+        modes, path = (argv[1],), argv[2]
+    else:
+        sys.stderr.write(__doc__)
+        return 2
+    seconds, value = time_load(path)
+    if "load" in modes:
+        print("load", seconds)
+    if "dump" in modes:
+        print("dump", time_dump(value, path))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
