@@ -234,7 +234,7 @@ TEST_F(LessonFiles, FailedRenameIsReportedAndCleanedUp) {
 TEST_F(LessonFiles, TextThatCannotBeWrittenLeavesTheOldFile) {
     const fs::path target = dir / "kept.json";
     save_lesson(*sample_lesson("First"), target.string());
-    const std::string first = slurp(target);
+    const std::string first = testing::read_file(target);
     auto lesson = sample_lesson("First");
     lesson->boards[0]->name = "Bad \xFF";
     try {
@@ -244,7 +244,7 @@ TEST_F(LessonFiles, TextThatCannotBeWrittenLeavesTheOldFile) {
         EXPECT_EQ(std::string(e.what()),
                   "The lesson could not be saved: a text to be written is not valid UTF-8");
     }
-    EXPECT_EQ(slurp(target), first);
+    EXPECT_EQ(testing::read_file(target), first);
     EXPECT_FALSE(fs::exists(dir / "kept.json.tmp"));
 }
 
