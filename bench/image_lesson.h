@@ -1,5 +1,6 @@
 #pragma once
-// The large lesson the storage and dirty-tracking benchmarks share.
+// The large lessons the benchmarks share.
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,10 +10,34 @@
 
 namespace lumora {
 
+// 200 boards of 20 components taken in turn from mix, and images of image_bytes of base64 each
+// on the first boards.
+inline Lesson generated_lesson(std::span<const Fields> mix, int images, std::size_t image_bytes) {
+    keep_freed_memory_for_reuse();  // as the program does at start
+    std::vector<BoardPtr> boards;
+    for (int b = 0; b < 200; ++b) {
+        Fields comps = Fields::array();
+        for (int c = 0; c < 20; ++c) {
+            comps.push_back(mix[static_cast<std::size_t>(b + c) % mix.size()]);
+        }
+        boards.push_back(Board::from_dict(
+            {{"name", "Board " + std::to_string(b + 1)}, {"components", comps}}));
+    }
+    static const char ALPHABET[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < images; ++i) {
+        std::string data(image_bytes, 'A');
+        for (std::size_t k = 0; k < data.size(); ++k) {
+            data[k] = ALPHABET[(k * 7 + static_cast<std::size_t>(i) * 13 + k / 97) % 64];
+        }
+        boards[static_cast<std::size_t>(i)]->add(std::make_shared<ImageComponent>(std::move(data)));
+    }
+    return Lesson(std::move(boards), "Big");
+}
+
 // 200 boards of 20 mixed components and 20 images of 1.5 MB of base64 each: about 35 MB.
 inline Lesson image_lesson() {
-    keep_freed_memory_for_reuse();  // as the program does at start
-    const Fields mix[] = {
+    static const Fields mix[] = {
         {{"kind", "text"}, {"text", "What did you learn today?"},
          {"spans", {{{"start", 0}, {"end", 4}, {"bold", true}}}}},
         {{"kind", "table"}, {"rows", Fields::array({Fields::array({"a", "b", "c"}),
@@ -24,25 +49,7 @@ inline Lesson image_lesson() {
         {{"kind", "scoreboard"}},
         {{"kind", "random_picker"}, {"names", {"Ada", "Grace", "Alan"}}},
     };
-    std::vector<BoardPtr> boards;
-    for (int b = 0; b < 200; ++b) {
-        Fields comps = Fields::array();
-        for (int c = 0; c < 20; ++c) {
-            comps.push_back(mix[(b + c) % std::size(mix)]);
-        }
-        boards.push_back(Board::from_dict(
-            {{"name", "Board " + std::to_string(b + 1)}, {"components", comps}}));
-    }
-    static const char ALPHABET[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 20; ++i) {
-        std::string data(1536 * 1024, 'A');
-        for (std::size_t k = 0; k < data.size(); ++k) {
-            data[k] = ALPHABET[(k * 7 + static_cast<std::size_t>(i) * 13 + k / 97) % 64];
-        }
-        boards[static_cast<std::size_t>(i)]->add(std::make_shared<ImageComponent>(std::move(data)));
-    }
-    return Lesson(std::move(boards), "Big");
+    return generated_lesson(mix, 20, 1536 * 1024);
 }
 
 }  // namespace lumora

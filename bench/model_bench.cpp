@@ -2,15 +2,14 @@
 // ask for it after every command.
 #include <benchmark/benchmark.h>
 
-#include "components/components.h"
-#include "core/memory.h"
+#include "image_lesson.h"
 
 namespace lumora {
 namespace {
 
+// Every kind but the image, so the image-free lesson is a fair baseline.
 Lesson big_lesson(int images, std::size_t image_bytes) {
-    keep_freed_memory_for_reuse();  // as the program does at start
-    const Fields mix[] = {
+    static const Fields mix[] = {
         {{"kind", "text"}, {"text", "What did you learn today?"},
          {"spans", {{{"start", 0}, {"end", 4}, {"bold", true}}}}},
         {{"kind", "table"}, {"rows", Fields::array({Fields::array({"a", "b", "c"}),
@@ -26,20 +25,7 @@ Lesson big_lesson(int images, std::size_t image_bytes) {
         {{"kind", "scoreboard"}},
         {{"kind", "random_picker"}, {"names", {"Ada", "Grace", "Alan"}}},
     };
-    std::vector<BoardPtr> boards;
-    for (int b = 0; b < 200; ++b) {
-        Fields comps = Fields::array();
-        for (int c = 0; c < 20; ++c) {
-            comps.push_back(mix[(b + c) % std::size(mix)]);
-        }
-        boards.push_back(Board::from_dict({{"name", "Board " + std::to_string(b + 1)},
-                                           {"components", comps}}));
-    }
-    const std::string data(image_bytes, 'A');
-    for (int i = 0; i < images; ++i) {
-        boards[static_cast<std::size_t>(i)]->add(std::make_shared<ImageComponent>(data));
-    }
-    return Lesson(std::move(boards), "Big");
+    return generated_lesson(mix, images, image_bytes);
 }
 
 void BM_LessonToDict(benchmark::State& state) {
