@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "components/components.h"
-#include "services/collisions.h"
+#include "services/layout/collisions.h"
 
 namespace {
 

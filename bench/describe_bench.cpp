@@ -6,7 +6,7 @@
 #include <wx/init.h>
 
 #include "components/components.h"
-#include "services/visibility.h"
+#include "services/access/visibility.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <wx/dcmemory.h>
 #include <wx/init.h>
 
-#include "services/autofit.h"
-#include "services/layout.h"
+#include "services/layout/autofit.h"
+#include "services/layout/layout.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "image_lesson.h"
 #include "core/json_text.h"
-#include "services/persistence.h"
+#include "services/storage/persistence.h"
 
 namespace lumora {
 namespace {

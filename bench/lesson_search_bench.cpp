@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "components/components.h"
-#include "services/lesson_search.h"
+#include "services/access/lesson_search.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "components/components.h"
 #include "core/json_text.h"
 #include "image_lesson.h"
-#include "services/autosave.h"
-#include "services/document_state.h"
-#include "services/history.h"
+#include "services/storage/autosave.h"
+#include "services/storage/document_state.h"
+#include "services/storage/history.h"
 
 namespace lumora {
 namespace {

@@ -10,7 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/init.h>
 
-#include "services/visibility.h"
+#include "services/access/visibility.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "core/errors.h"
 #include "core/pytext.h"
-#include "services/app_paths.h"
-#include "services/file_io.h"
+#include "services/storage/app_paths.h"
+#include "services/storage/file_io.h"
 
 namespace lumora {
 

@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "services/announcer.h"
+#include "services/access/announcer.h"
 #include "support/test_env.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include <wx/fileconf.h>
 
 #include "core/errors.h"
-#include "services/app_paths.h"
+#include "services/storage/app_paths.h"
 #include "support/test_env.h"
 
 namespace lumora {

@@ -13,7 +13,7 @@
 #include <wx/font.h>
 
 #include "core/pytext.h"
-#include "services/measure.h"
+#include "services/layout/measure.h"
 
 namespace lumora::testing {
 

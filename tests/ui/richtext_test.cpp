@@ -6,7 +6,7 @@
 
 #include "components/models_text.h"
 #include "core/errors.h"
-#include "services/richtext.h"
+#include "services/access/richtext.h"
 
 namespace lumora {
 namespace {

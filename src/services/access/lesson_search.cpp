@@ -1,0 +1,121 @@
+#include "services/access/lesson_search.h"
+
+#include <optional>
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "components/components.h"
+#include "core/pytext.h"
+
+namespace lumora {
+namespace {
+
+// Full case folding, the fold meant for caseless matching (the sharp s becomes ss).
+std::string fold(const std::string& text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(text).foldCase(U_FOLD_CASE_DEFAULT).toUTF8String(out);
+    return out;
+}
+
+// Folded UTF-8 texts are valid UTF-8, so a byte match is a match of whole characters.
+bool contains(const std::string& field, const std::string& needle) {
+    return fold(field).find(needle) != std::string::npos;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string first_80(const std::string& text) { return text::substr(text, 0, 80); }
+
+const std::string* first_match(const std::vector<std::string>& texts, const std::string& needle) {
+    for (const auto& t : texts) {
+        if (contains(t, needle)) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+// The context of a matching component, or none when it does not match.
+std::optional<std::string> component_context(const BoardComponent& component,
+                                             const std::string& needle) {
+    if (const auto* c = dynamic_cast<const TextComponent*>(&component)) {
+        if (contains(c->text, needle)) {
+            const std::string preview = text::strip(text::replace_all(c->text, "\n", " "));
+            return "text: " + quoted(first_80(preview));
+        }
+    } else if (const auto* c = dynamic_cast<const ImageComponent*>(&component)) {
+        if (contains(c->alt_text, needle)) {
+            return "image description: " + quoted(first_80(c->alt_text));
+        }
+    } else if (const auto* c = dynamic_cast<const QuestionComponent*>(&component)) {
+        if (contains(c->text, needle)) {
+            return "question: " + quoted(first_80(c->text));
+        }
+    } else if (const auto* c = dynamic_cast<const ListComponent*>(&component)) {
+        if (const std::string* item = first_match(c->items, needle)) {
+            return "list item: " + quoted(first_80(*item));
+        }
+    } else if (const auto* c = dynamic_cast<const RevealComponent*>(&component)) {
+        if (contains(c->prompt, needle) || contains(c->answer, needle)) {
+            return "reveal card";
+        }
+    } else if (const auto* c = dynamic_cast<const ScoreboardComponent*>(&component)) {
+        if (contains(c->left_name + " " + c->right_name, needle)) {
+            return "scoreboard";
+        }
+    } else if (const auto* c = dynamic_cast<const RandomPickerComponent*>(&component)) {
+        if (const std::string* name = first_match(c->names, needle)) {
+            return "random picker name: " + quoted(*name);
+        }
+    } else if (const auto* c = dynamic_cast<const ProgressComponent*>(&component)) {
+        if (contains(c->label_text, needle)) {
+            return "progress bar: " + quoted(c->label_text);
+        }
+    } else if (const auto* c = dynamic_cast<const TableComponent*>(&component)) {
+        for (const auto& row : c->rows) {
+            if (const std::string* cell = first_match(row, needle)) {
+                return "table cell: " + quoted(first_80(*cell));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> board_context(const Board& board, const std::string& needle) {
+    if (contains(board.name, needle)) {
+        return "board title";
+    }
+    if (contains(board.teacher_notes, needle)) {
+        return "teacher notes";
+    }
+    for (const auto& component : board.components) {
+        if (auto context = component_context(*component, needle)) {
+            return context;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string SearchHit::label() const {
+    return "Board " + std::to_string(board_index + 1) + ": " + board_name + " \u2014 " + context;
+}
+
+std::vector<SearchHit> search_lesson(const Lesson& lesson, const std::string& query) {
+    std::vector<SearchHit> hits;
+    const std::string needle = fold(text::strip(query));
+    if (needle.empty()) {
+        return hits;
+    }
+    for (std::size_t i = 0; i < lesson.boards.size(); ++i) {
+        const Board& board = *lesson.boards[i];
+        if (auto context = board_context(board, needle)) {
+            hits.push_back(SearchHit{static_cast<std::int64_t>(i), board.name, std::move(*context)});
+        }
+    }
+    return hits;
+}
+
+}  // namespace lumora

@@ -1,0 +1,233 @@
+#include "services/access/visibility.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/pymath.h"
+#include "core/pytext.h"
+#include "services/layout/collisions.h"
+#include "services/layout/layout.h"
+#include "services/layout/simple_text_contract.h"
+
+namespace lumora {
+
+namespace {
+
+// A non-wrapping text starts this far from the left and top of its box.
+constexpr int SIMPLE_TEXT_INSET = 8;
+// Extra space between the lines of a non-wrapping text, beyond the measured height of "Ag".
+constexpr int SIMPLE_TEXT_LINE_GAP = 4;
+
+std::string plural(std::int64_t count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::string closing_sentence(std::int64_t visible_percent) {
+    if (visible_percent >= 90) {
+        return "Only a small part of that line is cut off.";
+    }
+    if (visible_percent >= 60) {
+        return "Most of that line remains visible.";
+    }
+    return "A substantial part of that line is hidden.";
+}
+
+// The text a question, list or reveal card draws, and its size; false for other kinds.
+bool wrapped_text_of(const BoardComponent& component, std::string& text, std::int64_t& size) {
+    if (const auto* question = dynamic_cast<const QuestionComponent*>(&component)) {
+        text = question->text;
+        size = question->font_size;
+        return true;
+    }
+    if (const auto* list = dynamic_cast<const ListComponent*>(&component)) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < list->items.size(); ++i) {
+            const std::string lead = list->ordered ? std::to_string(i + 1) + ". " : "\u2022 ";
+            lines.push_back(lead + list->items[i]);
+        }
+        text = text::join(lines, "\n");
+        size = list->font_size;
+        return true;
+    }
+    if (const auto* reveal = dynamic_cast<const RevealComponent*>(&component)) {
+        text = reveal->revealed ? reveal->answer : reveal->prompt;
+        size = reveal->font_size;
+        return true;
+    }
+    return false;
+}
+
+// These kinds are drawn as wrapping plain text, so they are measured as a text component.
+TextLayout wrapped_layout(TextMeasurer& measurer, const std::string& text, std::int64_t font_size,
+                          const wxRect& rect) {
+    TextComponent probe(text);
+    probe.font_size = font_size;
+    probe.wrap_mode = "wrap";
+    return layout_text(measurer, probe, rect);
+}
+
+bool is_simple_text_kind(const BoardComponent& component) {
+    return dynamic_cast<const ClockComponent*>(&component) ||
+           dynamic_cast<const DateComponent*>(&component) ||
+           dynamic_cast<const ProgressComponent*>(&component) ||
+           dynamic_cast<const ScoreboardComponent*>(&component) ||
+           dynamic_cast<const RandomPickerComponent*>(&component);
+}
+
+// The non-wrapping texts of the classroom components; at most one problem per text, the first
+// line that fails, the right edge before the bottom.
+void simple_text_issues(TextMeasurer& measurer, const BoardComponent& component,
+                        const wxRect& rect, std::vector<VisibilityIssue>& out) {
+    for (const SimpleTextSpec& spec : simple_text_specs(component, rect)) {
+        measurer.set_font(plain_font(spec.font_size(), spec.bold()));
+        const wxRect& box = spec.rect();
+        const std::int64_t x = std::int64_t(box.x) + SIMPLE_TEXT_INSET;
+        const std::int64_t y = std::int64_t(box.y) + SIMPLE_TEXT_INSET;
+        const std::int64_t right = std::int64_t(box.x) + box.width;
+        const std::int64_t bottom = std::int64_t(box.y) + box.height;
+        const std::int64_t line_height = std::max<std::int64_t>(
+            1, std::int64_t(measurer.text_extent(U"Ag").GetHeight()) + SIMPLE_TEXT_LINE_GAP);
+
+        std::vector<std::string> lines = text::splitlines(spec.text());
+        if (lines.empty()) {
+            lines.emplace_back();
+        }
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            const wxSize extent = measurer.text_extent(text::to_u32(lines[index]));
+            const std::int64_t top = y + std::int64_t(index) * line_height;
+            if (x + extent.GetWidth() > right) {
+                out.push_back({component.id,
+                               spec.label() + " text extends beyond the right edge of its box."});
+                break;
+            }
+            if (top + extent.GetHeight() > bottom) {
+                out.push_back({component.id, spec.label() + " text extends below its box."});
+                break;
+            }
+        }
+    }
+}
+
+void table_issues(TextMeasurer& measurer, const TableComponent& table, const wxRect& rect,
+                  std::vector<VisibilityIssue>& out) {
+    const TableLayout layout = layout_table(measurer, table, rect);
+    if (layout.clipped_rows != 0) {
+        out.push_back({table.id, "Table has " + std::to_string(layout.row_count) +
+                                     " rows but only rows 1 through " +
+                                     std::to_string(layout.visible_row_count) + " fit; row " +
+                                     std::to_string(layout.visible_row_count + 1) +
+                                     " onward is clipped."});
+    }
+    if (layout.clipped_cells != 0) {
+        const int cells = layout.clipped_cells;
+        out.push_back({table.id, std::to_string(cells) + " visible table cell" +
+                                     (cells == 1 ? " still contains" : "s still contain") +
+                                     " text that cannot be wrapped within the cell."});
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+std::vector<VisibilityIssue> text_layout_issues(const std::string& component_id,
+                                                const TextLayout& layout) {
+    std::vector<VisibilityIssue> out;
+    if (layout.clipped_vertically) {
+        const int line_number =
+            layout.clipped_line_index ? *layout.clipped_line_index + 1 : layout.line_count;
+        const std::int64_t visible = round_half_even(layout.clipped_line_visible_fraction * 100.0);
+        out.push_back({component_id,
+                       "Text is clipped at the bottom after wrapping. It occupies " +
+                           std::to_string(layout.line_count) + " visual lines; visual line " +
+                           std::to_string(line_number) + " extends about " +
+                           plural(layout.vertical_overflow_pixels, "pixel") +
+                           " below the text box and is about " + std::to_string(visible) +
+                           " percent visible. " + closing_sentence(visible)});
+    }
+    if (layout.clipped_horizontally) {
+        out.push_back({component_id, "Text extends about " +
+                                         plural(layout.horizontal_overflow_pixels, "pixel") +
+                                         " beyond the right edge of its visible area."});
+    }
+    return out;
+}
+
+std::vector<VisibilityIssue> wrapped_layout_issues(const BoardComponent& component,
+                                                   const TextLayout& layout) {
+    if (!layout.clipped_vertically) {
+        return {};
+    }
+    const int hidden = std::max(1, layout.line_count - layout.visible_line_count);
+    const std::string name = text::title_case(text::replace_all(component.kind, "_", " "));
+    return {{component.id, name + " text is clipped vertically; about " +
+                               std::to_string(hidden) +
+                               (hidden == 1 ? " line is" : " lines are") +
+                               " not fully visible."}};
+}
+
+}  // namespace detail
+
+std::vector<VisibilityIssue> check_component(TextMeasurer& measurer,
+                                             const BoardComponent& component,
+                                             const wxSize& canvas_size) {
+    const int width = canvas_size.GetWidth();
+    const int height = canvas_size.GetHeight();
+    const wxRect rect = component_rect(component, width, height);
+    if (!component_is_on_canvas(rect, width, height)) {
+        return {{component.id, component.label() + " extends outside the projected screen."}};
+    }
+
+    std::string text;
+    std::int64_t font_size = 0;
+    if (const auto* text_component = dynamic_cast<const TextComponent*>(&component)) {
+        return detail::text_layout_issues(component.id,
+                                          layout_text(measurer, *text_component, rect));
+    }
+    if (wrapped_text_of(component, text, font_size)) {
+        return detail::wrapped_layout_issues(component,
+                                             wrapped_layout(measurer, text, font_size, rect));
+    }
+    std::vector<VisibilityIssue> issues;
+    if (is_simple_text_kind(component)) {
+        simple_text_issues(measurer, component, rect, issues);
+    } else if (const auto* table = dynamic_cast<const TableComponent*>(&component)) {
+        table_issues(measurer, *table, rect, issues);
+    }
+    return issues;
+}
+
+std::vector<VisibilityIssue> check_component(wxDC& dc, const BoardComponent& component,
+                                             const wxSize& canvas_size) {
+    DcMeasurer measurer(dc);
+    return check_component(measurer, component, canvas_size);
+}
+
+std::vector<VisibilityIssue> check_board(TextMeasurer& measurer, const Board& board,
+                                         const wxSize& canvas_size) {
+    std::vector<VisibilityIssue> issues;
+    for (const ComponentPtr& component : board.components) {
+        for (auto& issue : check_component(measurer, *component, canvas_size)) {
+            issues.push_back(std::move(issue));
+        }
+    }
+    // Overlaps are judged on board fractions, so an off-screen or clipped component can also
+    // be part of one.
+    for (const Collision& hit : collisions(board)) {
+        const ComponentPtr first = board.get(hit.first_id());
+        const ComponentPtr second = board.get(hit.second_id());
+        if (first && second) {
+            issues.push_back({first->id, describe_collision(*first, *second, hit)});
+        }
+    }
+    return issues;
+}
+
+std::vector<VisibilityIssue> check_board(wxDC& dc, const Board& board, const wxSize& canvas_size) {
+    // One measurer for the whole board, so repeated texts and fonts are measured once.
+    DcMeasurer measurer(dc);
+    return check_board(measurer, board, canvas_size);
+}
+
+}  // namespace lumora

@@ -1,0 +1,477 @@
+#include "services/layout/layout.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include "core/pymath.h"
+#include "core/pytext.h"
+
+namespace lumora {
+
+namespace {
+
+// Pixel sums are taken in 64 bits and stored saturated, so no geometry or font size can make
+// them wrap.
+int sat(std::int64_t v) {
+    return static_cast<int>(clamp_value<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+}
+
+std::int64_t sat_add(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    }
+    return out;
+}
+
+std::int64_t sat_mul(std::int64_t a, std::int64_t b) {
+    std::int64_t out = 0;
+    if (__builtin_mul_overflow(a, b, &out)) {
+        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
+                                  : std::numeric_limits<std::int64_t>::max();
+    }
+    return out;
+}
+
+int font_points(std::int64_t size) {
+    return static_cast<int>(
+        std::max<std::int64_t>(8, std::min<std::int64_t>(MAX_FONT_POINTS, size)));
+}
+
+wxFont make_font(std::int64_t size, bool bold, bool italic, bool underline) {
+    wxFont font(wxFontInfo(font_points(size)).Family(wxFONTFAMILY_SWISS));
+    font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    font.SetStyle(italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+    font.SetUnderlined(underline);
+    return font;
+}
+
+bool has_own_size(const TextStyleSpan* span) {
+    return span && span->font_size && *span->font_size != 0;
+}
+
+const std::u32string AG = U"Ag";
+
+}  // namespace
+
+// ---- Rectangles and fonts ---------------------------------------------------------------------
+
+wxRect component_rect(const BoardComponent& component, int width, int height) {
+    const double w = static_cast<double>(width);
+    const double h = static_cast<double>(height);
+    const int left = trunc_px(component.x * w);
+    const int top = trunc_px(component.y * h);
+    const int pixel_width = std::max(1, trunc_px(component.width * w));
+    const int pixel_height = std::max(1, trunc_px(component.height * h));
+    return {left, top, pixel_width, pixel_height};
+}
+
+bool component_is_on_canvas(const wxRect& rect, int width, int height) {
+    // The surface contains the top-left and the bottom-right pixel; in 64 bits so a rectangle
+    // at the edge of the int range cannot wrap.
+    auto contains = [&](std::int64_t px, std::int64_t py) {
+        return 0 <= px && px < width && 0 <= py && py < height;
+    };
+    const std::int64_t right = static_cast<std::int64_t>(rect.x) + rect.width - 1;
+    const std::int64_t bottom = static_cast<std::int64_t>(rect.y) + rect.height - 1;
+    return contains(rect.x, rect.y) && contains(right, bottom);
+}
+
+wxFont font_for_text(const TextComponent& component, const TextStyleSpan* span) {
+    const std::int64_t size = has_own_size(span) ? *span->font_size : component.font_size;
+    const bool bold = component.bold || (span && span->bold);
+    const bool italic = span && span->italic;
+    const bool underline = component.underline || (span && span->underline);
+    return make_font(size, bold, italic, underline);
+}
+
+wxFont plain_font(std::int64_t size, bool bold, bool underline) {
+    return make_font(size, bold, false, underline);
+}
+
+// ---- Text layout ------------------------------------------------------------------------------
+
+namespace {
+
+struct Measured {
+    const TextStyleSpan* span;
+    std::int64_t width;
+    std::int64_t height;
+    std::int64_t glyph_height;
+};
+
+class TextLayouter {
+public:
+    TextLayouter(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect)
+        : m_(measurer), c_(component), rect_(rect), text_(text::to_u32(component.text)) {}
+
+    TextLayout run();
+
+private:
+    // Selects the font of a span; the font is a function of the span alone, so a run of
+    // characters in one span selects it once.
+    void select(const TextStyleSpan* span) {
+        if (selected_ && selected_span_ == span) {
+            return;
+        }
+        m_.set_font(font_for_text(c_, span));
+        selected_ = true;
+        selected_span_ = span;
+    }
+
+    Measured measure_char(std::size_t position, char32_t ch) {
+        const TextStyleSpan* span = c_.style_at(static_cast<std::int64_t>(position));
+        select(span);
+        const wxSize extent = m_.text_extent(std::u32string_view(&ch, 1));
+        const std::int64_t tw = extent.GetWidth();
+        const std::int64_t th = extent.GetHeight();
+        const std::int64_t glyph_height = has_own_size(span)
+                                              ? std::max(th, sat_add(*span->font_size, 6))
+                                              : std::max(th, base_line_height_);
+        return {span, std::max<std::int64_t>(1, tw), std::max<std::int64_t>(1, th), glyph_height};
+    }
+
+    void new_line() {
+        max_bottom_ = std::max(max_bottom_, sat_add(line_top_, line_height_));
+        line_top_ = sat_add(line_top_, line_height_);
+        ++line_index_;
+        line_tops_.push_back(line_top_);
+        x_ = x0_;
+        line_height_ = base_line_height_;
+    }
+
+    void clipping_report(TextLayout& out);
+
+    TextMeasurer& m_;
+    const TextComponent& c_;
+    wxRect rect_;
+    std::u32string text_;
+
+    bool selected_ = false;
+    const TextStyleSpan* selected_span_ = nullptr;
+
+    std::int64_t x0_ = 0;
+    std::int64_t content_right_ = 0;
+    std::int64_t line_top_ = 0;
+    std::int64_t x_ = 0;
+    int line_index_ = 0;
+    std::int64_t max_right_ = 0;
+    std::int64_t max_bottom_ = 0;
+    std::vector<std::int64_t> line_tops_;
+    std::int64_t ag_height_ = 0;
+    std::int64_t base_line_height_ = 0;
+    std::int64_t line_height_ = 0;
+    std::vector<GlyphLayout> glyphs_;
+};
+
+TextLayout TextLayouter::run() {
+    const std::int64_t rx = rect_.x;
+    const std::int64_t ry = rect_.y;
+    x0_ = rx + TEXT_PADDING;
+    content_right_ = rx + rect_.width - TEXT_PADDING;
+    line_top_ = ry + TEXT_PADDING;
+    x_ = x0_;
+    max_right_ = x0_;
+    max_bottom_ = line_top_;
+    line_tops_.push_back(line_top_);
+
+    select(nullptr);
+    ag_height_ = m_.text_extent(AG).GetHeight();
+    base_line_height_ = std::max(ag_height_ + 5, sat_add(c_.font_size, 6));
+    line_height_ = base_line_height_;
+
+    const bool wrap = c_.wrap_mode == "wrap";
+    const std::size_t n = text_.size();
+    glyphs_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t ch = text_[i];
+        if (ch == U'\n') {
+            new_line();
+            continue;
+        }
+        if (wrap && !text::is_space(ch) && (i == 0 || text::is_space(text_[i - 1]))) {
+            std::int64_t word_width = 0;
+            for (std::size_t j = i; j < n && !text::is_space(text_[j]); ++j) {
+                word_width = sat_add(word_width, measure_char(j, text_[j]).width);
+            }
+            if (x_ > x0_ && sat_add(x_, word_width) > content_right_) {
+                new_line();
+            }
+        }
+        const Measured g = measure_char(i, ch);
+        if (wrap && x_ > x0_ && sat_add(x_, g.width) > content_right_) {
+            new_line();
+        }
+        line_height_ = std::max(line_height_, g.glyph_height);
+        glyphs_.push_back(
+            GlyphLayout{static_cast<std::int64_t>(i), text::to_utf8(ch), sat(x_), sat(line_top_),
+                        sat(g.width), sat(g.height), line_index_,
+                        g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt});
+        x_ = sat_add(x_, g.width);
+        max_right_ = std::max(max_right_, x_);
+        max_bottom_ = std::max(max_bottom_, sat_add(line_top_, line_height_));
+    }
+
+    TextLayout out{};
+    out.rect = rect_;
+    out.line_count = line_index_ + 1;
+    if (text_.empty()) {
+        max_bottom_ = sat_add(line_top_, base_line_height_);
+    }
+    out.required_width = sat(std::max<std::int64_t>(0, sat_add(max_right_, TEXT_PADDING - rx)));
+    out.required_height = sat(std::max<std::int64_t>(0, sat_add(max_bottom_, TEXT_PADDING - ry)));
+    clipping_report(out);
+    out.glyphs = std::move(glyphs_);
+    return out;
+}
+
+void TextLayouter::clipping_report(TextLayout& out) {
+    const std::int64_t paint_right = static_cast<std::int64_t>(rect_.x) + rect_.width;
+    const std::int64_t paint_bottom = static_cast<std::int64_t>(rect_.y) + rect_.height;
+
+    std::int64_t horizontal = 0;
+    for (const auto& g : glyphs_) {
+        horizontal = std::max(horizontal, static_cast<std::int64_t>(g.x) + g.width - paint_right);
+    }
+    out.horizontal_overflow_pixels = sat(horizontal);
+    out.clipped_horizontally = horizontal > 2;
+
+    // Line extents come from the glyphs' own heights, not from the line heights.
+    struct Extent {
+        std::int64_t top;
+        std::int64_t bottom;
+    };
+    std::map<int, Extent> lines;
+    for (const auto& g : glyphs_) {
+        const std::int64_t bottom = static_cast<std::int64_t>(g.y) + g.height;
+        auto [it, added] = lines.try_emplace(g.line_index, Extent{g.y, bottom});
+        if (!added) {
+            it->second.top = std::min<std::int64_t>(it->second.top, g.y);
+            it->second.bottom = std::max(it->second.bottom, bottom);
+        }
+    }
+    if (glyphs_.empty()) {
+        const std::int64_t top = static_cast<std::int64_t>(rect_.y) + TEXT_PADDING;
+        lines[0] = Extent{top, sat_add(top, ag_height_)};
+    }
+
+    int visible = 0;
+    for (int index = 0; index < out.line_count; ++index) {
+        auto found = lines.find(index);
+        const std::int64_t bottom = found != lines.end()
+                                        ? found->second.bottom
+                                        : line_tops_[static_cast<std::size_t>(index)];
+        if (bottom <= paint_bottom) {
+            ++visible;
+        }
+    }
+    out.visible_line_count = std::min(out.line_count, visible);
+
+    std::int64_t vertical = 0;
+    const Extent* first_clipped = nullptr;
+    for (const auto& [index, extent] : lines) {
+        vertical = std::max(vertical, extent.bottom - paint_bottom);
+        if (!first_clipped && extent.bottom - paint_bottom > 2) {
+            first_clipped = &extent;
+            out.clipped_line_index = index;
+        }
+    }
+    out.vertical_overflow_pixels = sat(vertical);
+    out.clipped_vertically = first_clipped != nullptr;
+    if (first_clipped) {
+        const std::int64_t total =
+            std::max<std::int64_t>(1, first_clipped->bottom - first_clipped->top);
+        const std::int64_t visible_height =
+            std::max<std::int64_t>(0, std::min(total, paint_bottom - first_clipped->top));
+        out.clipped_line_visible_fraction = std::max(
+            0.0, std::min(1.0, static_cast<double>(visible_height) / static_cast<double>(total)));
+    }
+}
+
+}  // namespace
+
+TextLayout layout_text(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect) {
+    return TextLayouter(measurer, component, rect).run();
+}
+
+TextLayout layout_text(wxDC& dc, const TextComponent& component, const wxRect& rect) {
+    DcMeasurer measurer(dc);
+    return layout_text(measurer, component, rect);
+}
+
+// ---- Table layout -----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::u32string> split_at(const std::u32string& s, char32_t sep) {
+    std::vector<std::u32string> pieces(1);
+    for (char32_t ch : s) {
+        if (ch == sep) {
+            pieces.emplace_back();
+        } else {
+            pieces.back().push_back(ch);
+        }
+    }
+    return pieces;
+}
+
+std::vector<std::u32string> wrap_u32(TextMeasurer& m, const std::u32string& text,
+                                     std::int64_t max_width) {
+    if (text.empty()) {
+        return {std::u32string()};
+    }
+    max_width = std::max<std::int64_t>(1, max_width);
+    auto width = [&](const std::u32string& s) {
+        return static_cast<std::int64_t>(m.text_extent(s).GetWidth());
+    };
+    std::vector<std::u32string> lines;
+    for (const auto& paragraph : split_at(text, U'\n')) {
+        if (paragraph.empty()) {
+            lines.emplace_back();
+            continue;
+        }
+        std::u32string current;
+        for (const auto& word : split_at(paragraph, U' ')) {
+            std::u32string candidate = current.empty() ? word : current + U' ' + word;
+            if (width(candidate) <= max_width) {
+                current = std::move(candidate);
+                continue;
+            }
+            if (!current.empty()) {
+                lines.push_back(current);
+            }
+            std::u32string chunk;
+            for (char32_t ch : word) {
+                std::u32string candidate_chunk = chunk + ch;
+                if (!chunk.empty() && width(candidate_chunk) > max_width) {
+                    lines.push_back(chunk);
+                    chunk = std::u32string(1, ch);
+                } else {
+                    chunk = std::move(candidate_chunk);
+                }
+            }
+            current = std::move(chunk);
+        }
+        if (!current.empty() || lines.empty()) {
+            lines.push_back(current);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::vector<std::string> wrap_plain_text(TextMeasurer& measurer, std::string_view text,
+                                         std::int64_t max_width) {
+    std::vector<std::string> out;
+    for (const auto& line : wrap_u32(measurer, text::to_u32(text), max_width)) {
+        out.push_back(text::to_utf8(line));
+    }
+    return out;
+}
+
+}  // namespace detail
+
+TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component,
+                         const wxRect& rect) {
+    const auto& rows = component.rows;
+    TableLayout out{};
+    out.rect = rect;
+    out.row_count = sat(component.row_count());
+    out.column_count = sat(component.column_count());
+    if (out.row_count == 0 || out.column_count == 0) {
+        return out;
+    }
+    const std::size_t columns = static_cast<std::size_t>(out.column_count);
+
+    measurer.set_font(plain_font(component.font_size));
+    const std::int64_t line_height = std::max(1, measurer.text_extent(AG).GetHeight());
+    const std::int64_t minimum_row_height = line_height + 2 * TABLE_CELL_PADDING_Y;
+    const std::int64_t column_width =
+        std::max<std::int64_t>(1, floor_div(rect.width, out.column_count));
+    const std::int64_t text_width_limit =
+        std::max<std::int64_t>(1, column_width - 2 * TABLE_CELL_PADDING_X);
+
+    auto cell_text = [&](const std::vector<std::string>& row,
+                         std::size_t column) -> const std::string& {
+        static const std::string empty;
+        return column < row.size() ? row[column] : empty;
+    };
+
+    // First pass: wrap every cell once; a row is as tall as its tallest cell.
+    std::vector<std::vector<std::u32string>> wrapped_by_cell;
+    wrapped_by_cell.reserve(rows.size() * columns);
+    std::vector<std::int64_t> row_heights;
+    for (const auto& row : rows) {
+        std::size_t max_lines = 1;
+        for (std::size_t column = 0; column < columns; ++column) {
+            auto lines = wrap_u32(measurer, text::to_u32(cell_text(row, column)), text_width_limit);
+            max_lines = std::max(max_lines, lines.size());
+            wrapped_by_cell.push_back(std::move(lines));
+        }
+        const std::int64_t lines_height = sat_add(
+            sat_mul(static_cast<std::int64_t>(max_lines), line_height), 2 * TABLE_CELL_PADDING_Y);
+        row_heights.push_back(std::max(minimum_row_height, lines_height));
+    }
+
+    // The leading rows that fit; once one does not, no later row does.
+    std::int64_t used_height = 0;
+    int visible_rows = 0;
+    for (std::int64_t rh : row_heights) {
+        if (sat_add(used_height, rh) > rect.height) {
+            break;
+        }
+        used_height += rh;
+        ++visible_rows;
+    }
+
+    // Second pass: place the cells, measuring each kept line once more for its width.
+    std::int64_t y = rect.y;
+    std::size_t index = 0;
+    for (std::size_t row_index = 0; row_index < rows.size(); ++row_index) {
+        const std::int64_t rh = row_heights[row_index];
+        for (std::size_t column = 0; column < columns; ++column, ++index) {
+            const auto& lines = wrapped_by_cell[index];
+            std::int64_t widest = 0;
+            std::vector<std::string> wrapped;
+            wrapped.reserve(lines.size());
+            for (const auto& line : lines) {
+                widest = std::max<std::int64_t>(widest, measurer.text_extent(line).GetWidth());
+                wrapped.push_back(text::to_utf8(line));
+            }
+            const std::int64_t x = rect.x + static_cast<std::int64_t>(column) * column_width;
+            const bool clipped = widest > text_width_limit;
+            if (clipped && static_cast<int>(row_index) < visible_rows) {
+                ++out.clipped_cells;
+            }
+            out.cells.push_back(
+                TableCellLayout{static_cast<int>(row_index), static_cast<int>(column),
+                                wxRect(sat(x), sat(y), sat(column_width), sat(rh)),
+                                cell_text(rows[row_index], column), sat(widest),
+                                sat(sat_mul(static_cast<std::int64_t>(lines.size()), line_height)),
+                                std::move(wrapped), clipped});
+        }
+        y = sat_add(y, rh);
+    }
+
+    out.row_height = sat(minimum_row_height);
+    for (std::int64_t rh : row_heights) {
+        out.row_heights.push_back(sat(rh));
+    }
+    out.column_width = sat(column_width);
+    out.visible_row_count = visible_rows;
+    out.clipped_rows = std::max(0, out.row_count - visible_rows);
+    return out;
+}
+
+TableLayout layout_table(wxDC& dc, const TableComponent& component, const wxRect& rect) {
+    DcMeasurer measurer(dc);
+    return layout_table(measurer, component, rect);
+}
+
+}  // namespace lumora

@@ -1,0 +1,95 @@
+#include "services/layout/measure.h"
+
+#include <functional>
+
+namespace lumora {
+
+namespace {
+
+wxString to_wx_string(std::u32string_view text) {
+    wxString out;
+    out.reserve(text.size());
+    for (char32_t cp : text) {
+        out.Append(wxUniChar(static_cast<wxUint32>(cp)));
+    }
+    return out;
+}
+
+}  // namespace
+
+DcMeasurer::DcMeasurer(wxDC& dc, bool cache) : dc_(dc), cache_(cache) {}
+
+DcMeasurer::~DcMeasurer() {
+    sync_font();
+}
+
+std::size_t DcMeasurer::ExtentKeyHash::operator()(const ExtentKey& key) const {
+    const std::size_t h = std::hash<std::u32string>{}(key.text);
+    return h ^ (key.font + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+std::size_t DcMeasurer::font_index(const wxFont& font) {
+    FontKey key{0.0, 0, 0, 0, false, false, wxString()};
+    if (font.IsOk()) {
+        key = FontKey{font.GetFractionalPointSize(),
+                      static_cast<int>(font.GetFamily()),
+                      static_cast<int>(font.GetStyle()),
+                      static_cast<int>(font.GetWeight()),
+                      font.GetUnderlined(),
+                      font.GetStrikethrough(),
+                      font.GetFaceName()};
+    }
+    for (std::size_t i = 0; i < font_keys_.size(); ++i) {
+        if (font_keys_[i] == key) {
+            return i;
+        }
+    }
+    font_keys_.push_back(std::move(key));
+    fonts_.push_back(font);
+    return font_keys_.size() - 1;
+}
+
+void DcMeasurer::set_font(const wxFont& font) {
+    if (!cache_) {
+        dc_.SetFont(font);
+        return;
+    }
+    wanted_ = font_index(font);
+    has_wanted_ = true;
+}
+
+void DcMeasurer::sync_font() {
+    if (has_wanted_ && (!has_applied_ || applied_ != wanted_)) {
+        dc_.SetFont(fonts_[wanted_]);
+        applied_ = wanted_;
+        has_applied_ = true;
+    }
+}
+
+wxSize DcMeasurer::text_extent(std::u32string_view text) {
+    wxCoord width = 0;
+    wxCoord height = 0;
+    if (!cache_) {
+        ++context_measurements_;
+        dc_.GetTextExtent(to_wx_string(text), &width, &height);
+        return {width, height};
+    }
+    // Before any selection the context's own font is measured; it gets a key of its own.
+    if (!has_wanted_) {
+        wanted_ = font_index(dc_.GetFont());
+        applied_ = wanted_;
+        has_wanted_ = has_applied_ = true;
+    }
+    ExtentKey key{wanted_, std::u32string(text)};
+    if (auto found = extents_.find(key); found != extents_.end()) {
+        return found->second;
+    }
+    sync_font();
+    ++context_measurements_;
+    dc_.GetTextExtent(to_wx_string(text), &width, &height);
+    const wxSize size(width, height);
+    extents_.emplace(std::move(key), size);
+    return size;
+}
+
+}  // namespace lumora

@@ -1,0 +1,82 @@
+#include "services/layout/simple_text_contract.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/pymath.h"
+#include "core/sources.h"
+
+namespace lumora {
+
+namespace {
+
+std::string two_digits(int v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+// 24- or 12-hour, with or without seconds, the hour without its leading zero.
+std::string clock_text(const ClockComponent& clock, const std::tm& now) {
+    const int hour = now.tm_hour;
+    std::string out;
+    if (clock.use_24_hour) {
+        out = two_digits(hour);
+    } else {
+        const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+        out = two_digits(twelve);
+    }
+    out += ":" + two_digits(now.tm_min);
+    if (clock.show_seconds) {
+        out += ":" + two_digits(now.tm_sec);
+    }
+    if (!clock.use_24_hour) {
+        out += hour < 12 ? " AM" : " PM";
+    }
+    // The hour drops one leading zero and keeps one digit: 09:05 is 9:05, 00:30 is 0:30.
+    if (out.size() > 1 && out[0] == '0' && out[1] >= '0' && out[1] <= '9') {
+        out.erase(0, 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<SimpleTextSpec> simple_text_specs(const BoardComponent& component, const wxRect& rect,
+                                              std::optional<std::tm> now) {
+    const std::int64_t height = rect.height;
+    if (const auto* clock = dynamic_cast<const ClockComponent*>(&component)) {
+        const std::tm time = now ? *now : sources().local_now();
+        return {SimpleTextSpec(clock_text(*clock, time), clamp_value<std::int64_t>(floor_div(height, 2), 24, 72),
+                               rect, true, "Clock")};
+    }
+    if (const auto* date = dynamic_cast<const DateComponent*>(&component)) {
+        return {SimpleTextSpec(date->current_text(), date->font_size, rect, false, "Date")};
+    }
+    if (const auto* progress = dynamic_cast<const ProgressComponent*>(&component)) {
+        return {SimpleTextSpec(progress->label_text + ": " + std::to_string(progress->value) + "%",
+                               clamp_value<std::int64_t>(floor_div(height, 4), 16, 32), rect, true,
+                               "Progress label")};
+    }
+    if (const auto* score = dynamic_cast<const ScoreboardComponent*>(&component)) {
+        const std::int64_t size = clamp_value<std::int64_t>(floor_div(height, 4), 20, 46);
+        // An odd pixel of width goes to the right half.
+        const int half = static_cast<int>(floor_div(rect.width, 2));
+        const wxRect left(rect.x, rect.y, half, rect.height);
+        const auto right_x = clamp_value<std::int64_t>(static_cast<std::int64_t>(rect.x) + half,
+                                                       std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max());
+        const wxRect right(static_cast<int>(right_x), rect.y, rect.width - half, rect.height);
+        return {SimpleTextSpec(score->left_name + "\n" + std::to_string(score->left_score), size,
+                               left, true, "Left scoreboard"),
+                SimpleTextSpec(score->right_name + "\n" + std::to_string(score->right_score), size,
+                               right, true, "Right scoreboard")};
+    }
+    if (const auto* picker = dynamic_cast<const RandomPickerComponent*>(&component)) {
+        const std::string shown =
+            picker->current_choice.empty() ? "Press Space to choose" : picker->current_choice;
+        return {SimpleTextSpec(shown, 34, rect, true, "Random pupil picker")};
+    }
+    return {};
+}
+
+}  // namespace lumora

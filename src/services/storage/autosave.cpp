@@ -1,0 +1,101 @@
+#include "services/storage/autosave.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "services/storage/file_io.h"
+#include "services/storage/integrity.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+
+void assert_recovery_safe(const Lesson& lesson) {
+    std::string listed;
+    int count = 0;
+    for (const IntegrityIssue& issue : validate_lesson(lesson)) {
+        if (issue.severity != "error") {
+            continue;
+        }
+        if (count++ > 0) {
+            listed += "; ";
+        }
+        listed += issue.message;
+        if (count == 5) {
+            break;
+        }
+    }
+    if (count > 0) {
+        throw ValueError(
+            "Lesson failed integrity checks and will not replace the recovery copy: " + listed);
+    }
+}
+
+void save_recovery(const Lesson& lesson, const std::string& path,
+                   const std::optional<std::string>& source_path) {
+    assert_recovery_safe(lesson);
+    Fields document = Fields::object();
+    document["format"] = "lumora-recovery";
+    document["version"] = 1;
+    document["source_path"] = source_path ? Fields(*source_path) : Fields(nullptr);
+    document["lesson"] = lesson.to_dict();
+
+    const fs::path target = file_io::path_from_text(path);
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path());
+    }
+    fs::path temporary = target;
+    temporary += ".tmp";
+    try {
+        // Streamed: the text of a lesson with images is tens of megabytes.
+        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
+            json::dump_ascii_to(document, write);
+        });
+        fs::rename(temporary, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+    file_io::sync_folder(target.parent_path());
+}
+
+std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path) {
+    const Fields document = json::parse_owned(
+        file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE));
+    const Fields* format = find_field(document, "format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "lumora-recovery") {
+        throw ValueError("Not an Lumora recovery file");
+    }
+    const Fields* stored = find_field(document, "lesson");
+    LessonPtr lesson = Lesson::from_dict(stored ? *stored : Fields::object());
+    assert_recovery_safe(*lesson);
+    std::optional<std::string> source;
+    if (const Fields* s = find_field(document, "source_path");
+        s && s->is_string() && !s->get_ref<const std::string&>().empty()) {
+        source = s->get<std::string>();
+    }
+    return {lesson, source};
+}
+
+void delete_recovery(const std::string& path) {
+    const fs::path target = file_io::path_from_text(path);
+    std::error_code ec;
+    // A folder in its place is an error to report, never something to remove.
+    if (fs::is_directory(fs::symlink_status(target, ec))) {
+        throw fs::filesystem_error("cannot remove the recovery copy", target,
+                                   std::make_error_code(std::errc::is_a_directory));
+    }
+    if (!fs::remove(target, ec) && ec && ec != std::errc::no_such_file_or_directory) {
+        throw fs::filesystem_error("cannot remove the recovery copy", target, ec);
+    }
+}
+
+bool recovery_exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(file_io::path_from_text(path), ec);
+}
+
+}  // namespace lumora

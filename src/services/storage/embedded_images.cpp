@@ -1,0 +1,377 @@
+#include "services/storage/embedded_images.h"
+
+#include <openssl/evp.h>
+#include <wx/base64.h>
+
+#include <array>
+#include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/pytext.h"
+#include "services/storage/file_io.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace lumora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const DAMAGED = "Embedded image data is damaged.";
+
+// The part of a name from its last dot, when that dot is neither its first nor its last
+// character; otherwise none.
+std::string_view extension_of(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return {};
+    }
+    return name.substr(dot);
+}
+
+std::string cache_extension(std::string_view source_name) {
+    // Every extension in the table is ASCII, so no other lower-casing can make a name match.
+    const std::string ext = text::ascii_lower(extension_of(source_name));
+    for (const char* known : {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".ico"}) {
+        if (ext == known) {
+            return ext;
+        }
+    }
+    return ".img";
+}
+
+std::string encode_base64(const std::string& bytes) {
+    std::string out(wxBase64EncodedSize(bytes.size()), '\0');
+    const std::size_t n = wxBase64Encode(out.data(), out.size(), bytes.data(), bytes.size());
+    out.resize(n);
+    return out;
+}
+
+int base64_value(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Strict RFC 4648 decoding: whole groups of four, the standard alphabet only, and padding only
+// as the last one or two characters of the last group. Unused bits of the last character are
+// not checked, as common decoders do not check them either.
+std::string decode_base64_strict(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        throw ValueError("base64 text length is not a multiple of 4");
+    }
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        std::size_t pad = 0;
+        if (last) {
+            pad = text[i + 3] == '=' ? (text[i + 2] == '=' ? 2 : 1) : 0;
+        }
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            int v = 0;
+            if (k < 4 - pad) {
+                v = base64_value(static_cast<unsigned char>(text[i + k]));
+                if (v < 0) {
+                    throw ValueError("invalid base64 character at offset " +
+                                     std::to_string(i + k));
+                }
+            }
+            group = (group << 6) | static_cast<std::uint32_t>(v);
+        }
+        out.push_back(static_cast<char>((group >> 16) & 0xFF));
+        if (pad < 2) out.push_back(static_cast<char>((group >> 8) & 0xFF));
+        if (pad < 1) out.push_back(static_cast<char>(group & 0xFF));
+    }
+    return out;
+}
+
+std::array<unsigned char, 32> sha256(std::string_view bytes) {
+    std::array<unsigned char, 32> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
+            1 ||
+        length != digest.size()) {
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+    return digest;
+}
+
+std::string hex(const std::array<unsigned char, 32>& digest) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : digest) {
+        out.push_back(HEX[b >> 4]);
+        out.push_back(HEX[b & 0xF]);
+    }
+    return out;
+}
+
+fs::path cache_folder() { return fs::temp_directory_path() / "lumora_images"; }
+
+#ifndef _WIN32
+
+[[noreturn]] void fail(int code, const std::string& what) {
+    throw std::system_error(code, std::generic_category(), what);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The temporary folder is shared between users: the cache folder must be ours alone, and it is
+// opened without following a link so no one can point it elsewhere.
+int open_private_folder(const fs::path& folder) {
+    fs::create_directories(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        fail(errno, "mkdir " + folder.string());
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno, "open " + folder.string());
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        fail(code, "stat " + folder.string());
+    }
+    if (info.st_uid != ::geteuid()) {
+        ::close(fd);
+        fail(EACCES, "image cache folder " + folder.string() + " belongs to another user");
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
+        const int code = errno;
+        ::close(fd);
+        fail(code, "chmod " + folder.string());
+    }
+    return fd;
+}
+
+// True when a regular file at the name already holds exactly these bytes.
+bool holds(int folder, const std::string& name, std::string_view bytes,
+           const std::array<unsigned char, 32>& digest) {
+    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) != bytes.size()) {
+        return false;
+    }
+    std::string content;
+    content.reserve(bytes.size());
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > bytes.size()) return false;
+    }
+    return sha256(content) == digest;
+}
+
+// Writes to a fresh temporary name and renames it into place, so a reader never sees half a
+// file and nothing planted under the temporary name is written through.
+void write_into(int folder, const fs::path& folder_path, const std::string& name,
+                std::string_view bytes) {
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = "." + name + "." + make_id() + ".tmp";
+        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && (errno != EEXIST || attempt >= 8)) {
+            fail(errno, "create " + (folder_path / temp).string());
+        }
+    }
+    auto fail_removing = [&](const char* step) {
+        const int code = errno;
+        ::close(fd);
+        ::unlinkat(folder, temp.c_str(), 0);
+        fail(code, std::string(step) + " " + (folder_path / name).string());
+    };
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail_removing("write");
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlinkat(folder, temp.c_str(), 0);
+        fail(code, "write " + (folder_path / name).string());
+    }
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+        const int code = errno;
+        ::unlinkat(folder, temp.c_str(), 0);
+        fail(code, "rename " + (folder_path / name).string());
+    }
+}
+
+std::string cache_file(std::string_view bytes, const std::array<unsigned char, 32>& digest,
+                       const std::string& name) {
+    const fs::path folder_path = cache_folder();
+    Fd folder(open_private_folder(folder_path));
+    if (!holds(folder.get(), name, bytes, digest)) {
+        write_into(folder.get(), folder_path, name, bytes);
+    }
+    return file_io::path_text(folder_path / name);
+}
+
+#else
+
+// The per-user temporary folder on Windows is private to the user already.
+std::string cache_file(std::string_view bytes, const std::array<unsigned char, 32>& digest,
+                       const std::string& name) {
+    const fs::path folder = cache_folder();
+    fs::create_directories(folder);
+    const fs::path target = folder / name;
+    std::error_code ec;
+    bool good = fs::is_regular_file(target, ec) && fs::file_size(target, ec) == bytes.size();
+    if (good) {
+        try {
+            good = sha256(file_io::read_file(target)) == digest;
+        } catch (const std::system_error&) {
+            good = false;
+        }
+    }
+    if (!good) {
+        const fs::path temp = folder / (name + "." + make_id() + ".tmp");
+        try {
+            file_io::write_file_synced(temp, bytes);
+            fs::rename(temp, target);
+        } catch (...) {
+            fs::remove(temp, ec);
+            throw;
+        }
+    }
+    return file_io::path_text(target);
+}
+
+#endif
+
+// Puts each image's text aside for the life of the object and gives it back afterwards, even
+// when taking the form fails.
+class ImageTextAside {
+public:
+    struct Held {
+        std::size_t board;
+        std::size_t component;
+        ImageComponent* image;
+        SharedText text;
+    };
+
+    explicit ImageTextAside(const Lesson& lesson) {
+        for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
+            const auto& components = lesson.boards[b]->components;
+            for (std::size_t c = 0; c < components.size(); ++c) {
+                auto* image = dynamic_cast<ImageComponent*>(components[c].get());
+                if (image && !image->data_base64.empty()) {
+                    held.push_back({b, c, image, std::move(image->data_base64)});
+                    image->data_base64 = SharedText();
+                }
+            }
+        }
+    }
+    ~ImageTextAside() {
+        for (Held& h : held) {
+            h.image->data_base64 = std::move(h.text);
+        }
+    }
+    ImageTextAside(const ImageTextAside&) = delete;
+    ImageTextAside& operator=(const ImageTextAside&) = delete;
+
+    std::vector<Held> held;
+};
+
+}  // namespace
+
+std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
+                                                    const std::string& alt_text,
+                                                    const std::string& fit_mode) {
+    static const char* const TOO_LARGE =
+        "The selected image is larger than 8 MB. Resize it before embedding it in the lesson.";
+    const fs::path file = file_io::path_from_text(path);
+    // An oversized file is refused before it is read whole.
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > MAX_IMAGE_BYTES) {
+        throw ValueError(TOO_LARGE);
+    }
+    const std::string bytes = file_io::read_file(file);
+    if (bytes.empty()) {
+        throw ValueError("The selected image file is empty.");
+    }
+    if (bytes.size() > MAX_IMAGE_BYTES) {
+        throw ValueError(TOO_LARGE);
+    }
+    const std::string name = file_io::path_text(file.filename());
+    std::string description = text::strip(alt_text);
+    if (description.empty()) {
+        description = name.substr(0, name.size() - extension_of(name).size());
+    }
+    Fields named = Fields::object();
+    named["source_name"] = name;
+    named["fit_mode"] = fit_mode;
+    return std::make_shared<ImageComponent>(encode_base64(bytes), description, named);
+}
+
+std::string decoded_bytes(const ImageComponent& component) {
+    try {
+        return decode_base64_strict(component.data_base64.str());
+    } catch (const ValueError&) {
+        std::throw_with_nested(ValueError(DAMAGED));
+    }
+}
+
+std::string cached_image_path(const ImageComponent& component) {
+    const std::string bytes = decoded_bytes(component);
+    const auto digest = sha256(bytes);
+    const std::string name = hex(digest).substr(0, 20) + cache_extension(component.source_name);
+    return cache_file(bytes, digest, name);
+}
+
+FormWithImageText form_with_image_text_aside(const Lesson& lesson) {
+    FormWithImageText out;
+    ImageTextAside aside(lesson);
+    out.form = lesson.to_dict();
+    const Fields& boards = out.form.at("boards");
+    for (const ImageTextAside::Held& h : aside.held) {
+        const Fields& text =
+            boards.at(h.board).at("components").at(h.component).at("data_base64");
+        out.image_text.emplace(&text, h.text.buffer());
+    }
+    return out;
+}
+
+}  // namespace lumora

@@ -1,0 +1,183 @@
+#include "services/storage/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace lumora::file_io {
+
+namespace {
+
+[[noreturn]] void fail(int code, const std::string& what) {
+    throw std::system_error(code, std::generic_category(), what);
+}
+
+}  // namespace
+
+std::filesystem::path path_from_text(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string describe(const std::system_error& error) { return error.code().message(); }
+
+void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+    write_file_synced(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+#ifndef _WIN32
+
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_capacity);
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int code = errno;
+            ::close(fd);
+            fail(code, "read " + path.string());
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    auto fail_closing = [&](const char* step) {
+        const int code = errno;
+        ::close(fd);
+        fail(code, std::string(step) + " " + path.string());
+    };
+    bool write_failed = false;
+    const ByteSink write = [&](std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                write_failed = true;
+                fail_closing("write");
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        if (!write_failed) {
+            ::close(fd);
+        }
+        throw;
+    }
+    if (::fsync(fd) != 0) {
+        fail_closing("fsync");
+    }
+    if (::close(fd) != 0) {
+        fail(errno, "close " + path.string());
+    }
+}
+
+void sync_folder(const std::filesystem::path& folder) noexcept {
+    const std::filesystem::path target = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+#else
+
+std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
+    std::FILE* f = ::_wfopen(path.c_str(), L"rb");
+    if (!f) {
+        fail(errno, "open " + path.string());
+    }
+    std::string bytes;
+    bytes.reserve(spare_capacity);
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.append(buffer, n);
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int code = errno;
+    std::fclose(f);
+    if (failed) {
+        fail(code, "read " + path.string());
+    }
+    return bytes;
+}
+
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce) {
+    std::FILE* f = ::_wfopen(path.c_str(), L"wb");
+    if (!f) {
+        fail(errno, "open " + path.string());
+    }
+    bool ok = true;
+    int code = 0;
+    const ByteSink write = [&](std::string_view bytes) {
+        if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            ok = false;
+            code = errno;
+        }
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    if (ok && (std::fflush(f) != 0 || ::_commit(::_fileno(f)) != 0)) {
+        ok = false;
+        code = errno;
+    }
+    if (std::fclose(f) != 0 || !ok) {
+        fail(ok ? errno : code, "write " + path.string());
+    }
+}
+
+void sync_folder(const std::filesystem::path&) noexcept {
+    // Windows makes a completed MoveFileEx durable with the file itself.
+}
+
+#endif
+
+}  // namespace lumora::file_io

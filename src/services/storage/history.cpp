@@ -1,0 +1,314 @@
+#include "services/storage/history.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "core/convert.h"
+#include "core/errors.h"
+#include "services/storage/embedded_images.h"
+
+namespace lumora {
+
+namespace snapshot {
+
+using Text = std::shared_ptr<const std::string>;
+using Array = std::vector<NodePtr>;
+using Object = std::vector<std::pair<std::string, NodePtr>>;
+
+// Never changed once built, so any number of snapshots may hold the same node.
+struct Node {
+    std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, Text, Array, Object>
+        value;
+};
+
+}  // namespace snapshot
+
+namespace {
+
+using namespace snapshot;
+
+NodePtr make(auto value) {
+    return std::make_shared<const Node>(Node{std::move(value)});
+}
+
+bool is_number(const Node& n) {
+    return std::holds_alternative<std::int64_t>(n.value) ||
+           std::holds_alternative<std::uint64_t>(n.value) ||
+           std::holds_alternative<double>(n.value);
+}
+
+Fields number_of(const Node& n) {
+    if (const auto* i = std::get_if<std::int64_t>(&n.value)) return Fields(*i);
+    if (const auto* u = std::get_if<std::uint64_t>(&n.value)) return Fields(*u);
+    return Fields(std::get<double>(n.value));
+}
+
+// The result of taking one value into a snapshot next to its counterpart in the previous one:
+// the node to keep (the old one when nothing differs, so it is shared) and whether the two are
+// equal by value (numbers by numeric value, objects in any key order).
+struct Taken {
+    NodePtr node;
+    bool equal;
+};
+
+// Image text left out of the form, by the form's place holder.
+using ImageTexts = std::unordered_map<const Fields*, std::shared_ptr<const std::string>>;
+
+Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts);
+
+Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& old_ptr) {
+    NodePtr fresh;
+    bool identical = false;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        const auto* o = old ? std::get_if<std::uint64_t>(&old->value) : nullptr;
+        identical = o && *o == u;
+        if (!identical) fresh = make(u);
+    } else if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        const auto* o = old ? std::get_if<std::int64_t>(&old->value) : nullptr;
+        identical = o && *o == i;
+        if (!identical) fresh = make(i);
+    } else {
+        const auto d = value.get<double>();
+        const auto* o = old ? std::get_if<double>(&old->value) : nullptr;
+        // Shared only when bit for bit the same, so -0.0 and 0.0 each keep their own spelling.
+        identical = o && std::bit_cast<std::uint64_t>(*o) == std::bit_cast<std::uint64_t>(d);
+        if (!identical) fresh = make(d);
+    }
+    if (identical) {
+        // NaN is never equal to itself, as in any value comparison.
+        return {old_ptr, value == number_of(*old)};
+    }
+    const bool equal = old && is_number(*old) && value == number_of(*old);
+    return {fresh, equal};
+}
+
+Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts) {
+    const Array* before = old ? std::get_if<Array>(&old->value) : nullptr;
+    Array items;
+    items.reserve(value.size());
+    bool equal = before && before->size() == value.size();
+    bool shared = equal;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const NodePtr& counterpart =
+            before && i < before->size() ? (*before)[i] : NodePtr{};
+        Taken t = take(value[i], counterpart.get(), counterpart, texts);
+        equal = equal && t.equal;
+        shared = shared && t.node == counterpart;
+        items.push_back(std::move(t.node));
+    }
+    if (shared) {
+        return {old_ptr, equal};
+    }
+    return {make(std::move(items)), equal};
+}
+
+const NodePtr* member(const Object& object, std::size_t hint, const std::string& key) {
+    if (hint < object.size() && object[hint].first == key) {
+        return &object[hint].second;
+    }
+    for (const auto& [k, v] : object) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+
+Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts) {
+    const Object* before = old ? std::get_if<Object>(&old->value) : nullptr;
+    Object members;
+    members.reserve(value.size());
+    bool equal = before && before->size() == value.size();
+    bool shared = equal;
+    std::size_t position = 0;
+    for (auto it = value.begin(); it != value.end(); ++it, ++position) {
+        const NodePtr* found = before ? member(*before, position, it.key()) : nullptr;
+        static const NodePtr none;
+        const NodePtr& counterpart = found ? *found : none;
+        Taken t = take(it.value(), counterpart.get(), counterpart, texts);
+        equal = equal && found && t.equal;
+        shared = shared && found && t.node == counterpart && (*before)[position].first == it.key();
+        members.emplace_back(it.key(), std::move(t.node));
+    }
+    if (shared) {
+        return {old_ptr, equal};
+    }
+    return {make(std::move(members)), equal};
+}
+
+Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
+           const ImageTexts& texts) {
+    switch (value.type()) {
+        case Fields::value_t::null: {
+            const bool same = old && std::holds_alternative<std::nullptr_t>(old->value);
+            return {same ? old_ptr : make(nullptr), same};
+        }
+        case Fields::value_t::boolean: {
+            const bool b = value.get<bool>();
+            const auto* o = old ? std::get_if<bool>(&old->value) : nullptr;
+            const bool same = o && *o == b;
+            return {same ? old_ptr : make(b), same};
+        }
+        case Fields::value_t::number_integer:
+        case Fields::value_t::number_unsigned:
+        case Fields::value_t::number_float:
+            return take_scalar_number(value, old, old_ptr);
+        case Fields::value_t::string: {
+            const auto* o = old ? std::get_if<Text>(&old->value) : nullptr;
+            if (!texts.empty()) {
+                if (auto held = texts.find(&value); held != texts.end()) {
+                    // The same buffer needs no comparison; the same text shares the old one.
+                    const bool same = o && (*o == held->second || **o == *held->second);
+                    return {same ? old_ptr : make(held->second), same};
+                }
+            }
+            const auto& s = value.get_ref<const std::string&>();
+            const bool same = o && **o == s;
+            return {same ? old_ptr : make(std::make_shared<const std::string>(s)), same};
+        }
+        case Fields::value_t::array:
+            return take_array(value, old, old_ptr, texts);
+        case Fields::value_t::object:
+            return take_object(value, old, old_ptr, texts);
+        default:
+            throw TypeError(std::string("a lesson snapshot cannot hold ") + type_name(value));
+    }
+}
+
+Fields to_fields(const Node& node) {
+    return std::visit(
+        [](const auto& v) -> Fields {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Text>) {
+                return Fields(*v);
+            } else if constexpr (std::is_same_v<T, Array>) {
+                Fields out = Fields::array();
+                for (const NodePtr& item : v) out.push_back(to_fields(*item));
+                return out;
+            } else if constexpr (std::is_same_v<T, Object>) {
+                Fields out = Fields::object();
+                for (const auto& [k, item] : v) out[k] = to_fields(*item);
+                return out;
+            } else {
+                return Fields(v);
+            }
+        },
+        node.value);
+}
+
+Taken take_lesson(const Lesson& lesson, const NodePtr& previous) {
+    const FormWithImageText taken = form_with_image_text_aside(lesson);
+    return take(taken.form, previous.get(), previous, taken.image_text);
+}
+
+const Node* child(const Node* node, std::string_view key) {
+    const auto* object = node ? std::get_if<Object>(&node->value) : nullptr;
+    if (object) {
+        for (const auto& [k, v] : *object) {
+            if (k == key) return v.get();
+        }
+    }
+    return nullptr;
+}
+
+const Node* child(const Node* node, std::size_t index) {
+    const auto* array = node ? std::get_if<Array>(&node->value) : nullptr;
+    return array && index < array->size() ? (*array)[index].get() : nullptr;
+}
+
+// A lesson rebuilt from a snapshot holds its own copy of each image text; giving it the
+// snapshot's buffer instead keeps one copy of each image however often it is undone.
+void share_image_text(const Lesson& lesson, const Node& root) {
+    const Node* boards = child(&root, "boards");
+    for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
+        const Node* components = child(child(boards, b), "components");
+        const auto& list = lesson.boards[b]->components;
+        for (std::size_t c = 0; c < list.size(); ++c) {
+            auto* image = dynamic_cast<ImageComponent*>(list[c].get());
+            const Node* text = child(child(components, c), "data_base64");
+            const auto* held = text ? std::get_if<Text>(&text->value) : nullptr;
+            if (image && held && !image->data_base64.empty() &&
+                image->data_base64.str() == **held) {
+                image->data_base64 = SharedText(*held);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
+    : limit_(std::max<std::int64_t>(2, to_int(limit))) {
+    reset(lesson);
+}
+
+void LessonHistory::reset(const Lesson& lesson) {
+    // Sharing with the old list would be harmless, but a reset starts a new document.
+    NodePtr first = take_lesson(lesson, nullptr).node;
+    snapshots_.clear();
+    snapshots_.push_back(std::move(first));
+    index_ = 0;
+}
+
+void LessonHistory::record(const Lesson& lesson) {
+    Taken taken = take_lesson(lesson, snapshots_[index_]);
+    if (taken.equal) {
+        return;
+    }
+    snapshots_.resize(index_ + 1);
+    snapshots_.push_back(std::move(taken.node));
+    const auto keep = static_cast<std::size_t>(limit_);
+    if (snapshots_.size() > keep) {
+        snapshots_.erase(snapshots_.begin(),
+                         snapshots_.begin() + static_cast<std::ptrdiff_t>(snapshots_.size() - keep));
+    }
+    index_ = snapshots_.size() - 1;
+}
+
+void LessonHistory::sync_navigation(const Lesson& lesson) {
+    const auto* root = std::get_if<Object>(&snapshots_[index_]->value);
+    if (!root) {
+        return;
+    }
+    Object members = *root;  // shallow: the boards stay shared
+    NodePtr position = make(lesson.current_index);
+    auto it = std::find_if(members.begin(), members.end(),
+                           [](const auto& m) { return m.first == "current_index"; });
+    if (it != members.end()) {
+        it->second = std::move(position);
+    } else {
+        members.emplace_back("current_index", std::move(position));
+    }
+    snapshots_[index_] = make(std::move(members));
+}
+
+LessonPtr LessonHistory::restore() const {
+    LessonPtr lesson = Lesson::from_dict(to_fields(*snapshots_[index_]));
+    share_image_text(*lesson, *snapshots_[index_]);
+    return lesson;
+}
+
+LessonPtr LessonHistory::undo() {
+    if (!can_undo()) {
+        return nullptr;
+    }
+    --index_;
+    return restore();
+}
+
+LessonPtr LessonHistory::redo() {
+    if (!can_redo()) {
+        return nullptr;
+    }
+    ++index_;
+    return restore();
+}
+
+}  // namespace lumora

@@ -1,0 +1,431 @@
+#include "services/storage/persistence.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include <unicode/uchar.h>
+
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "core/pymath.h"
+#include "core/pytext.h"
+#include "services/storage/file_io.h"
+#include "services/storage/integrity.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Literal forms in messages ------------------------------------------------------------
+
+bool printable(char32_t cp) {
+    if (cp == U' ') {
+        return true;
+    }
+    switch (u_charType(static_cast<UChar32>(cp))) {
+        case U_CONTROL_CHAR: case U_FORMAT_CHAR: case U_SURROGATE: case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED: case U_LINE_SEPARATOR: case U_PARAGRAPH_SEPARATOR:
+        case U_SPACE_SEPARATOR:
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::string quoted(const std::string& s) {
+    const bool single = s.find('\'') != std::string::npos && s.find('"') == std::string::npos;
+    const char quote = single ? '"' : '\'';
+    std::string out(1, quote);
+    static const char HEX[] = "0123456789abcdef";
+    for (char32_t cp : text::to_u32(s)) {
+        if (cp == U'\\' || cp == static_cast<char32_t>(quote)) {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (cp == U'\n') {
+            out += "\\n";
+        } else if (cp == U'\r') {
+            out += "\\r";
+        } else if (cp == U'\t') {
+            out += "\\t";
+        } else if (printable(cp)) {
+            out += text::to_utf8(cp);
+        } else {
+            const int digits = cp < 0x100 ? 2 : cp < 0x10000 ? 4 : 8;
+            out += digits == 2 ? "\\x" : digits == 4 ? "\\u" : "\\U";
+            for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+                out += HEX[(cp >> shift) & 0xF];
+            }
+        }
+    }
+    out += quote;
+    return out;
+}
+
+// A value as a program's literal: 'text', None, True, 7, [1, 'a'], {'k': 2}.
+std::string literal(const Fields& v) {
+    switch (v.type()) {
+        case Fields::value_t::string: return quoted(v.get_ref<const std::string&>());
+        case Fields::value_t::array: {
+            std::string out = "[";
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                out += (i ? ", " : "") + literal(v[i]);
+            }
+            return out + "]";
+        }
+        case Fields::value_t::object: {
+            std::string out = "{";
+            bool first = true;
+            for (const auto& [key, member] : v.items()) {
+                out += (first ? "" : ", ") + quoted(key) + ": " + literal(member);
+                first = false;
+            }
+            return out + "}";
+        }
+        default: return to_text(v);
+    }
+}
+
+// The text an id is compared by: lists and maps in their literal form, the rest as text.
+std::string id_text(const Fields& v) {
+    return v.is_array() || v.is_object() ? literal(v) : to_text(v);
+}
+
+// ---- Version rule -------------------------------------------------------------------------
+
+struct Version {
+    int against_one = 0;  // -1 below 1, 0 equal, 1 above
+    std::string text;
+};
+
+Version version_of(std::int64_t v) {
+    return {v < 1 ? -1 : v > 1 ? 1 : 0, std::to_string(v)};
+}
+
+// A whole number beyond 64 bits, in decimal.
+Version big_version(bool negative, std::string digits) {
+    return {negative ? -1 : 1, (negative ? "-" : "") + digits};
+}
+
+bool read_version(const Fields& v, Version& out) {
+    switch (v.type()) {
+        case Fields::value_t::boolean:
+        case Fields::value_t::number_integer:
+            out = version_of(to_int(v));
+            return true;
+        case Fields::value_t::number_unsigned:
+            out = big_version(false, std::to_string(v.get<std::uint64_t>()));
+            return true;
+        case Fields::value_t::number_float: {
+            const double d = v.get<double>();
+            if (!std::isfinite(d)) {
+                return false;
+            }
+            const double t = std::trunc(d);
+            if (t >= -9223372036854775808.0 && t < 9223372036854775808.0) {
+                out = version_of(static_cast<std::int64_t>(t));
+            } else {
+                char buf[400];
+                auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(t),
+                                       std::chars_format::fixed, 0);
+                out = big_version(t < 0, std::string(buf, r.ptr));
+            }
+            return true;
+        }
+        case Fields::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            std::int64_t i = 0;
+            bool overflow = false;
+            if (!parse_int_text(s, i, overflow)) {
+                return false;
+            }
+            if (!overflow) {
+                out = version_of(i);
+                return true;
+            }
+            std::string digits;
+            for (char c : s) {
+                if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) {
+                    digits += c;
+                }
+            }
+            out = big_version(text::strip(s)[0] == '-', digits);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void check_version(const Fields& document) {
+    const Fields* format = find_field(document, "format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "lumora-lesson") {
+        return;
+    }
+    const Fields* raw = find_field(document, "version");
+    Version version = version_of(1);
+    if (raw && !read_version(*raw, version)) {
+        throw LessonFileError("The lesson file version is invalid.");
+    }
+    if (version.against_one > 0) {
+        throw LessonFileError("This lesson uses file format version " + version.text +
+                              ", but this Lumora build supports version 1. Open it with the "
+                              "newer application instead; this copy has not modified the file.");
+    }
+    if (version.against_one < 0) {
+        throw LessonFileError("Unsupported lesson file version " + version.text + ".");
+    }
+}
+
+// ---- Building -------------------------------------------------------------------------------
+
+// An id of no value, false or zero stands for a missing one; the model holds ids as text, so
+// it becomes the empty text, which the integrity gate refuses as "component has no ID" instead
+// of an id "0" or "False" that would open.
+void blank_empty_ids(Fields& components) {
+    if (!components.is_array()) {
+        return;
+    }
+    for (Fields& component : components) {
+        if (!component.is_object()) {
+            continue;
+        }
+        auto it = component.find("id");
+        if (it != component.end() && !it->is_string() && !it->is_array() && !it->is_object() &&
+            !truth(*it)) {
+            *it = "";
+        }
+    }
+}
+
+void blank_empty_ids_of_document(Fields& document) {
+    if (auto boards = document.find("boards"); boards != document.end()) {
+        if (boards->is_array()) {
+            for (Fields& board : *boards) {
+                if (board.is_object() && board.contains("components")) {
+                    blank_empty_ids(board["components"]);
+                }
+            }
+        }
+    } else if (document.contains("components")) {
+        blank_empty_ids(document["components"]);
+    }
+}
+
+template <typename Build>
+auto built(const char* lead_in, Build build) {
+    try {
+        return build();
+    } catch (const LessonFileError&) {
+        throw;
+    } catch (const LumoraError& e) {
+        throw LessonFileError(std::string(lead_in) + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        throw LessonFileError(std::string(lead_in) + e.what());
+    }
+}
+
+// ---- Saving -------------------------------------------------------------------------------
+
+fs::path sibling(const fs::path& target, const char* suffix) {
+    fs::path p = target;
+    p += suffix;
+    return p;
+}
+
+// The previous version, with its times and permissions; any failure is ignored.
+void keep_backup(const fs::path& target, const fs::path& backup) {
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec)) {
+        return;
+    }
+    if (fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec)) {
+        const auto when = fs::last_write_time(target, ec);
+        if (!ec) {
+            fs::last_write_time(backup, when, ec);
+        }
+    }
+}
+
+std::string lesson_text(const Lesson& lesson) { return json::dump_ascii(lesson.to_dict()); }
+
+}  // namespace
+
+// ---- Raw checks ---------------------------------------------------------------------------
+
+void validate_raw_components(const Fields& components, const std::string& location,
+                             std::set<std::string>& seen_ids) {
+    if (!components.is_array()) {
+        throw LessonFileError(location + "'s components field is damaged; it must be a list.");
+    }
+    std::size_t m = 0;
+    for (const Fields& element : components) {
+        const std::string item = location + ", component " + std::to_string(++m);
+        if (!element.is_object()) {
+            throw LessonFileError(item + " is damaged; each component must be an object.");
+        }
+        const Fields* kind = find_field(element, "kind");
+        if (!kind || !kind->is_string() ||
+            !KNOWN_COMPONENT_KINDS.contains(kind->get_ref<const std::string&>())) {
+            throw LessonFileError(item + " uses unsupported component type " +
+                                  (kind ? literal(*kind) : "None") +
+                                  ". The file may have been created by a newer Lumora version. "
+                                  "It has not been opened, so no content was discarded.");
+        }
+        const Fields* id = find_field(element, "id");
+        if (!id || !truth(*id)) {
+            continue;
+        }
+        const std::string text = id_text(*id);
+        if (!seen_ids.insert(text).second) {
+            throw LessonFileError(item + " has duplicate component ID '" + text + "'.");
+        }
+    }
+}
+
+void validate_raw_document(const Fields& document) {
+    check_version(document);
+    std::set<std::string> seen_ids;
+    static const Fields no_components = Fields::array();
+    if (const Fields* boards = find_field(document, "boards")) {
+        if (!boards->is_array()) {
+            throw LessonFileError("The lesson's boards field is damaged; it must be a list.");
+        }
+        std::size_t n = 0;
+        for (const Fields& board : *boards) {
+            const std::string where = "Board " + std::to_string(++n);
+            if (!board.is_object()) {
+                throw LessonFileError(where + " is damaged; each board must be an object.");
+            }
+            const Fields* components = find_field(board, "components");
+            validate_raw_components(components ? *components : no_components, where, seen_ids);
+        }
+    } else if (const Fields* components = find_field(document, "components")) {
+        validate_raw_components(*components, "Legacy board", seen_ids);
+    } else {
+        throw LessonFileError("This JSON file does not look like a Lumora lesson or legacy board.");
+    }
+}
+
+void validate_model(const Lesson& lesson, std::string_view action) {
+    std::vector<std::string> errors;
+    for (const auto& issue : validate_lesson(lesson)) {
+        if (issue.severity == "error") {
+            errors.push_back(issue.message);
+        }
+    }
+    if (errors.empty()) {
+        return;
+    }
+    std::string details;
+    for (std::size_t i = 0; i < errors.size() && i < 5; ++i) {
+        details += (i ? "; " : "") + errors[i];
+    }
+    if (errors.size() > 5) {
+        details += "; and " + std::to_string(errors.size() - 5) + " more";
+    }
+    throw LessonFileError("The lesson cannot be " + std::string(action) +
+                          " safely because its model failed integrity checks: " + details + ".");
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+Fields read_json_bytes(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + json::PARSE_SPARE);
+    text.append(bytes);
+    return read_json_owned(std::move(text));
+}
+
+Fields read_json_owned(std::string bytes) {
+    Fields document;
+    try {
+        document = json::parse_owned(std::move(bytes));
+    } catch (const json::TextDecodeError& e) {
+        throw LessonFileError(std::string("The file could not be read: ") + e.what() + ".");
+    } catch (const json::JsonSyntaxError& e) {
+        throw LessonFileError("This is not valid Lumora JSON. JSON error at line " +
+                              std::to_string(e.line) + ", column " + std::to_string(e.column) +
+                              ".");
+    }
+    if (!document.is_object()) {
+        throw LessonFileError("The file contains JSON, but its top level is not an object.");
+    }
+    validate_raw_document(document);
+    return document;
+}
+
+Fields read_json(const std::string& path) {
+    std::string bytes;
+    try {
+        // Room for the reader's padding, so it parses the file's own buffer without a copy.
+        bytes = file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE);
+    } catch (const std::system_error& e) {
+        throw LessonFileError("The file could not be read: " + file_io::describe(e));
+    }
+    return read_json_owned(std::move(bytes));
+}
+
+LessonPtr lesson_from_document(Fields document) {
+    blank_empty_ids_of_document(document);
+    LessonPtr lesson = built("The lesson data is damaged or unsupported: ",
+                             [&] { return Lesson::from_dict(document); });
+    validate_model(*lesson, "opened");
+    return lesson;
+}
+
+LessonPtr load_lesson(const std::string& path) { return lesson_from_document(read_json(path)); }
+
+BoardPtr load_board(const std::string& path) {
+    Fields document = read_json(path);
+    blank_empty_ids_of_document(document);
+    LessonPtr lesson = built("The board data is damaged or unsupported: ", [&] {
+        if (document.contains("boards")) {
+            return Lesson::from_dict(document);
+        }
+        return std::make_shared<Lesson>(std::vector<BoardPtr>{Board::from_dict(document)});
+    });
+    validate_model(*lesson, "opened");
+    return lesson->current_board_ptr();
+}
+
+// ---- Saving -------------------------------------------------------------------------------
+
+void save_lesson(const Lesson& lesson, const std::string& path) {
+    validate_model(lesson, "saved");
+    const fs::path target = file_io::path_from_text(path);
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path());
+    }
+    const fs::path temporary = sibling(target, ".tmp");
+    const fs::path backup = sibling(target, ".bak");
+    try {
+        // Streamed: the text of a lesson with images is tens of megabytes.
+        const Fields document = lesson.to_dict();
+        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
+            json::dump_ascii_to(document, write);
+        });
+        keep_backup(target, backup);
+        fs::rename(temporary, target);
+        file_io::sync_folder(target.parent_path());
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        const auto* os = dynamic_cast<const std::system_error*>(&e);
+        throw LessonFileError("The lesson could not be saved: " +
+                              (os ? file_io::describe(*os) : std::string(e.what())));
+    }
+}
+
+void save_board(const BoardPtr& board, const std::string& path) {
+    const Lesson lesson(std::vector<BoardPtr>{board});
+    validate_model(lesson, "saved");
+    file_io::write_file_synced(file_io::path_from_text(path), lesson_text(lesson));
+}
+
+}  // namespace lumora

@@ -1,0 +1,180 @@
+#include "services/storage/autosave.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "components/components.h"
+#include "core/errors.h"
+#include "core/sources.h"
+#include "services/storage/file_io.h"
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecoveryFixture : ::testing::Test {
+    RecoveryFixture() : dir(testing::make_temp_dir("rec")), path(dir / "data" / "lesson-recovery.json") {}
+    std::string p() const { return path.string(); }
+    void plant(const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string bytes() const { return file_io::read_file(path); }
+    std::string value_error(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const ValueError& e) {
+            return e.what();
+        }
+        return "(none)";
+    }
+
+    fs::path dir;
+    fs::path path;
+};
+
+// Seven integrity errors, each with its own message, all on the first board.
+Lesson broken_lesson() {
+    Lesson lesson;
+    Board& board = *lesson.boards[0];
+    auto no_id = std::make_shared<TextComponent>("a");
+    no_id->id = "";
+    auto flat = std::make_shared<TextComponent>("b");
+    flat->width = 0;
+    auto lost = std::make_shared<TextComponent>("c");
+    lost->x = std::numeric_limits<double>::quiet_NaN();
+    auto ragged = std::make_shared<TableComponent>(TableRows{{"a"}, {"a", "b"}});
+    auto spans = std::make_shared<TextComponent>("d");
+    spans->spans.emplace_back(0, 40);
+    auto timer = std::make_shared<TimerComponent>(60);
+    timer->duration_seconds = 0;
+    auto headings = std::make_shared<TableComponent>(TableRows{{"a"}});
+    headings->heading_rows = 9;
+    for (const ComponentPtr& c : {ComponentPtr(no_id), ComponentPtr(flat), ComponentPtr(lost),
+                                  ComponentPtr(ragged), ComponentPtr(spans), ComponentPtr(timer),
+                                  ComponentPtr(headings)}) {
+        board.add(c);
+    }
+    return lesson;
+}
+
+TEST_F(RecoveryFixture, ALessonWithIntegrityErrorsIsNotWritten) {
+    Lesson good;
+    save_recovery(good, p());
+    const std::string before = bytes();
+    EXPECT_EQ(value_error([&] { save_recovery(broken_lesson(), p()); }),
+              "Lesson failed integrity checks and will not replace the recovery copy: "
+              "component has no ID; width and height must be greater than zero; geometry "
+              "contains a non-finite value; table rows have inconsistent column counts; "
+              "rich-text span 1 lies outside the text");
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(fs::exists(p() + ".tmp"));
+}
+
+TEST_F(RecoveryFixture, WarningsDoNotBlockAndTheCopyIsAsciiJson) {
+    Lesson lesson;
+    lesson.name = "Café ☕";
+    auto wide = std::make_shared<TextComponent>("Outside");
+    wide->x = 0.9;  // a warning only
+    lesson.boards[0]->add(wide);
+    save_recovery(lesson, p(), std::string("/home/teacher/Cells.json"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+    const std::string text = bytes();
+    for (unsigned char c : text) ASSERT_LT(c, 0x80);
+    const Fields document = Fields::parse(text);
+    EXPECT_EQ(document.begin().key(), "format");
+    EXPECT_EQ(document["format"], "lumora-recovery");
+    EXPECT_EQ(document["version"], 1);
+    EXPECT_EQ(document["lesson"], lesson.to_dict());
+    EXPECT_NE(text.find("\\u00e9"), std::string::npos);
+
+    auto [back, source] = load_recovery(p());
+    EXPECT_EQ(back->name, "Café ☕");
+    EXPECT_EQ(source, "/home/teacher/Cells.json");
+}
+
+TEST_F(RecoveryFixture, TheSourcePathIsTextOrNone) {
+    save_recovery(Lesson(), p());
+    EXPECT_TRUE(Fields::parse(bytes())["source_path"].is_null());
+    EXPECT_EQ(load_recovery(p()).second, std::nullopt);
+    for (const char* stored : {R"("")", "5", "null", "[]"}) {
+        SCOPED_TRACE(stored);
+        plant(std::string(R"({"format": "lumora-recovery", "version": 2, "source_path": )") +
+              stored + "}");
+        EXPECT_EQ(load_recovery(p()).second, std::nullopt);
+    }
+}
+
+TEST_F(RecoveryFixture, OnlyRecoveryFilesAreRead) {
+    for (const char* text : {R"({"format": "lumora-lesson", "version": 1, "boards": []})",
+                             R"({"version": 1})", R"(["lumora-recovery"])",
+                             R"({"format": "LUMORA-RECOVERY"})"}) {
+        SCOPED_TRACE(text);
+        plant(text);
+        EXPECT_EQ(value_error([&] { load_recovery(p()); }), "Not an Lumora recovery file");
+    }
+    plant(R"({"format": "lumora-recovery"})");
+    const LessonPtr lesson = load_recovery(p()).first;
+    EXPECT_EQ(lesson->name, "Untitled lesson");
+    ASSERT_EQ(lesson->boards.size(), 1u);
+    EXPECT_EQ(lesson->boards[0]->name, "Board 1");
+    EXPECT_TRUE(lesson->boards[0]->components.empty());
+}
+
+TEST_F(RecoveryFixture, ALessonReadBackPassesTheSameGate) {
+    plant(R"({"format": "lumora-recovery", "lesson": {"boards": [{"components": [
+              {"kind": "text", "id": "a1b2c3d4e5", "width": 0}]}]}})");
+    EXPECT_EQ(value_error([&] { load_recovery(p()); }),
+              "Lesson failed integrity checks and will not replace the recovery copy: "
+              "width and height must be greater than zero");
+    plant("{\"format\": ");
+    EXPECT_ANY_THROW(load_recovery(p()));
+    EXPECT_THROW(load_recovery((dir / "missing.json").string()), std::system_error);
+}
+
+TEST_F(RecoveryFixture, ARunningTimerIsWrittenStoppedAtItsTimeLeft) {
+    ScopedSources restore;
+    double now = 50.0;
+    sources().monotonic = [&now] { return now; };
+    Lesson lesson;
+    auto timer = std::make_shared<TimerComponent>(300);
+    lesson.boards[0]->add(timer);
+    timer->start();
+    now += 20.5;
+    save_recovery(lesson, p());
+    EXPECT_TRUE(timer->running);
+    const auto& back =
+        dynamic_cast<TimerComponent&>(*load_recovery(p()).first->boards[0]->components[0]);
+    EXPECT_FALSE(back.running);
+    EXPECT_DOUBLE_EQ(back.remaining_seconds, 279.5);
+}
+
+TEST_F(RecoveryFixture, AFailedReplacementLeavesNoTemporaryFile) {
+    fs::create_directories(path / "in the way");  // the target is a folder that is not empty
+    EXPECT_ANY_THROW(save_recovery(Lesson(), p()));
+    EXPECT_FALSE(fs::exists(p() + ".tmp"));
+    EXPECT_TRUE(fs::exists(path / "in the way"));
+}
+
+TEST_F(RecoveryFixture, DeletingAndTesting) {
+    EXPECT_FALSE(recovery_exists(p()));
+    EXPECT_NO_THROW(delete_recovery(p()));
+    save_recovery(Lesson(), p());
+    EXPECT_TRUE(recovery_exists(p()));
+    delete_recovery(p());
+    EXPECT_FALSE(fs::exists(path));
+
+    fs::create_directories(path);
+    EXPECT_FALSE(recovery_exists(p()));
+    EXPECT_THROW(delete_recovery(p()), std::system_error);
+    EXPECT_TRUE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,148 @@
+#include "services/storage/component_library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "components/components.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "services/storage/file_io.h"
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LibraryFixture : ::testing::Test {
+    LibraryFixture()
+        : file(testing::make_temp_dir("lib") / "data" / "component-library.json"),
+          library(file) {}
+    void plant(const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    Fields stored() const { return Fields::parse(file_io::read_file(file)); }
+
+    fs::path file;
+    ComponentLibrary library;
+    TextComponent text{"Big Question"};
+};
+
+std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const IndexError& e) {
+        return std::string("IndexError: ") + e.what();
+    } catch (const ValueError& e) {
+        return std::string("ValueError: ") + e.what();
+    }
+    return "(none)";
+}
+
+TEST_F(LibraryFixture, WithoutAFileThereAreNoPresets) {
+    EXPECT_TRUE(library.names().empty());
+    EXPECT_EQ(error_of([&] { library.instantiate(0); }), "IndexError: Preset does not exist");
+    library.save("Title", text);
+    EXPECT_EQ(library.names(), std::vector<std::string>{"Title"});
+    const Fields entries = stored();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].begin().key(), "name");
+    EXPECT_EQ(entries[0]["component"], text.to_dict());
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+TEST_F(LibraryFixture, NamesAreTrimmedAndABlankNameTakesTheLabel) {
+    library.save("  Title \t", text);
+    library.save("   ", text);
+    EXPECT_EQ(library.names(), (std::vector<std::string>{"Title", text.label()}));
+}
+
+TEST_F(LibraryFixture, AMatchingNameIsReplacedInPlaceUnderCaseFolding) {
+    library.save("Straße", text);
+    library.save("Second", text);
+    TextComponent other("Other");
+    library.save("STRASSE", other);
+    EXPECT_EQ(library.names(), (std::vector<std::string>{"STRASSE", "Second"}));
+    EXPECT_EQ(stored()[0]["component"]["text"], "Other");
+    library.save("second", text);
+    EXPECT_EQ(library.names(), (std::vector<std::string>{"STRASSE", "second"}));
+}
+
+TEST_F(LibraryFixture, NonAsciiNamesAreWrittenAsUtf8) {
+    library.save("Café ☕", text);
+    const std::string bytes = file_io::read_file(file);
+    EXPECT_NE(bytes.find("\"name\": \"Café ☕\""), std::string::npos);
+    EXPECT_EQ(bytes.find("\\u"), std::string::npos);
+    EXPECT_EQ(bytes, json::dump_utf8(stored()));
+}
+
+TEST_F(LibraryFixture, InstantiateGivesAFreshComponentEachTime) {
+    library.save("Title", text);
+    ComponentPtr a = library.instantiate(0);
+    ComponentPtr b = library.instantiate(0);
+    EXPECT_NE(a->id, b->id);
+    EXPECT_NE(a->id, text.id);
+    Fields da = a->to_dict();
+    Fields db = b->to_dict();
+    Fields dt = text.to_dict();
+    da.erase("id");
+    db.erase("id");
+    dt.erase("id");
+    EXPECT_EQ(da, dt);
+    EXPECT_EQ(db, dt);
+    EXPECT_EQ(error_of([&] { library.instantiate(-1); }), "IndexError: Preset does not exist");
+    EXPECT_EQ(error_of([&] { library.instantiate(1); }), "IndexError: Preset does not exist");
+}
+
+TEST_F(LibraryFixture, EntriesThatCannotBeRestoredOrNamed) {
+    plant(R"([{"name": "no component"}, {"name": "no kind", "component": {"x": 0.1}},
+              {"name": "unknown", "component": {"kind": "Text"}}, {"component": {"kind": "text"}},
+              {"name": 5, "component": {"kind": "text"}}])");
+    EXPECT_EQ(library.names(),
+              (std::vector<std::string>{"no component", "no kind", "unknown", "Unnamed preset", "5"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(error_of([&] { library.instantiate(i); }),
+                  "ValueError: Preset component could not be restored");
+    }
+    EXPECT_EQ(library.instantiate(3)->kind, "text");
+}
+
+TEST_F(LibraryFixture, ElementsThatAreNotObjectsAreSkippedAndKept) {
+    plant(R"([7, {"name": "Title", "component": {"kind": "text"}}, "loose"])");
+    EXPECT_EQ(library.names(), std::vector<std::string>{"Title"});
+    EXPECT_EQ(library.instantiate(0)->kind, "text");
+    library.save("New", text);
+    const Fields entries = stored();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], 7);
+    EXPECT_EQ(entries[2], "loose");
+    EXPECT_EQ(entries[3]["name"], "New");
+}
+
+TEST_F(LibraryFixture, ADamagedFileIsKeptAsideBeforeTheNextSave) {
+    for (const std::string& damaged :
+         {std::string("[{\"name\": "), std::string("{\"name\": \"x\"}"), std::string("[\"\xff\"]")}) {
+        SCOPED_TRACE(damaged);
+        plant(damaged);
+        EXPECT_TRUE(library.names().empty());
+        library.save("New", text);
+        EXPECT_EQ(file_io::read_file(file.string() + ".damaged"), damaged);
+        const Fields entries = stored();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0]["name"], "New");
+        fs::remove(file);
+    }
+}
+
+TEST_F(LibraryFixture, AFailedWriteLeavesTheFileWhole) {
+    library.save("Title", text);
+    fs::create_directories(file.string() + ".tmp/blocker");  // the temporary file cannot be made
+    EXPECT_ANY_THROW(library.save("Second", text));
+    EXPECT_EQ(library.names(), std::vector<std::string>{"Title"});
+}
+
+}  // namespace
+}  // namespace lumora

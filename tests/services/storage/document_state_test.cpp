@@ -1,0 +1,143 @@
+#include "services/storage/document_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "components/components.h"
+#include "core/sources.h"
+
+namespace lumora {
+namespace {
+
+struct DirtyFixture : ::testing::Test {
+    DirtyFixture() {
+        lesson.boards[0]->add(std::make_shared<TextComponent>("Starter"));
+        lesson.add_board();
+        lesson.go(0);
+    }
+    Lesson lesson;
+};
+
+TEST_F(DirtyFixture, SwitchingBoardsKeepsTheLessonClean) {
+    DocumentState state(lesson);
+    EXPECT_FALSE(state.is_dirty(lesson));
+    lesson.go(1);
+    EXPECT_FALSE(state.is_dirty(lesson));
+}
+
+TEST_F(DirtyFixture, ChangingBackMakesTheLessonCleanAgain) {
+    DocumentState state(lesson);
+    lesson.boards[1]->name = "Plenary";
+    EXPECT_TRUE(state.is_dirty(lesson));
+    lesson.boards[1]->name = "Board 2";
+    EXPECT_FALSE(state.is_dirty(lesson));
+
+    lesson.boards[0]->components[0]->x = 0.05000000000000001;  // one digit
+    EXPECT_TRUE(state.is_dirty(lesson));
+    state.mark_clean(lesson);
+    EXPECT_FALSE(state.is_dirty(lesson));
+}
+
+TEST_F(DirtyFixture, AMarkerTextKeepsTheLessonDirtyUntilMarkedClean) {
+    DocumentState state(lesson);
+    state.set_clean_fingerprint("recovered-unsaved");
+    EXPECT_TRUE(state.is_dirty(lesson));
+    lesson.go(1);
+    EXPECT_TRUE(state.is_dirty(lesson));
+    state.mark_clean(lesson);
+    EXPECT_FALSE(state.is_dirty(lesson));
+
+    // A real fingerprint given as text is compared as one.
+    state.set_clean_fingerprint(fingerprint(lesson));
+    EXPECT_FALSE(state.is_dirty(lesson));
+    lesson.name = "Photosynthesis";
+    EXPECT_TRUE(state.is_dirty(lesson));
+}
+
+TEST_F(DirtyFixture, TheFingerprintLeavesOutOnlyTheBoardPosition) {
+    const std::string before = fingerprint(lesson);
+    EXPECT_EQ(before.front(), '{');
+    lesson.go(1);
+    EXPECT_EQ(fingerprint(lesson), before);
+    Fields form = lesson.to_dict();
+    form.erase("current_index");
+    EXPECT_EQ(fingerprint(lesson), fingerprint_form(form));
+    lesson.boards[1]->teacher_notes = "x";
+    EXPECT_NE(fingerprint(lesson), before);
+}
+
+TEST(Fingerprint, FollowsTheCanonicalTextOfTheForm) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    for (const Case& c : {
+             Case{R"({"a":1,"b":[1,2]})", R"({"b":[1,2],"a":1})", true},  // key order
+             Case{R"({"a":0})", R"({"a":0.0})", false},                   // 0 and 0.0
+             Case{R"({"a":0.1})", R"({"a":0.10000000000000002})", false},
+             Case{R"({"a":[1,2]})", R"({"a":[2,1]})", false},
+             Case{R"({"a":"x"})", R"({"a":"X"})", false},
+             Case{R"({"a":null})", R"({})", false},
+             Case{R"({"a":true})", R"({"a":1})", false},
+             Case{R"({"a":"1"})", R"({"a":1})", false},
+             Case{R"({"ab":"c"})", R"({"a":"bc"})", false},
+             Case{R"([["a"],"b"])", R"([["a","b"]])", false},
+             Case{R"({"\u00e9":1,"z":2})", R"({"z":2,"\u00e9":1})", true},
+         }) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(fingerprint_form(Fields::parse(c.a)) == fingerprint_form(Fields::parse(c.b)),
+                  c.equal);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(fingerprint_form(Fields(nan)), fingerprint_form(Fields(-nan)));
+    EXPECT_NE(fingerprint_form(Fields(0.0)), fingerprint_form(Fields(-0.0)));
+    EXPECT_EQ(fingerprint_form(Fields(std::uint64_t{5})), fingerprint_form(Fields(std::int64_t{5})));
+}
+
+TEST_F(DirtyFixture, ARunningTimerTurnsTheLessonDirtyUntilPausedAndMarked) {
+    ScopedSources restore;
+    double now = 100.0;
+    sources().monotonic = [&now] { return now; };
+    auto timer = std::make_shared<TimerComponent>(60);
+    lesson.boards[1]->add(timer);
+    DocumentState state(lesson);
+    timer->start();
+    EXPECT_FALSE(state.is_dirty(lesson));  // no time has passed
+    now += 1.0;
+    EXPECT_TRUE(state.is_dirty(lesson));
+    state.mark_clean(lesson);
+    now += 1.0;
+    EXPECT_TRUE(state.is_dirty(lesson));
+    timer->pause();
+    state.mark_clean(lesson);
+    now += 10.0;
+    EXPECT_FALSE(state.is_dirty(lesson));
+}
+
+TEST_F(DirtyFixture, ImageTextIsComparedByContent) {
+    auto image = std::make_shared<ImageComponent>(std::string(1000, 'A'));
+    lesson.boards[0]->add(image);
+    DocumentState state(lesson);
+    image->data_base64 = std::string(1000, 'A');  // a new buffer, the same text
+    EXPECT_FALSE(state.is_dirty(lesson));
+    image->data_base64 = std::string(999, 'A') + "B";
+    EXPECT_TRUE(state.is_dirty(lesson));
+    image->data_base64 = std::string(1000, 'A');
+    EXPECT_FALSE(state.is_dirty(lesson));
+
+    // The full fingerprint holds the text itself.
+    const std::string with_a = fingerprint(lesson);
+    image->data_base64 = std::string(1000, 'C');
+    EXPECT_NE(fingerprint(lesson), with_a);
+    image->data_base64 = std::string(1000, 'A');
+    EXPECT_EQ(fingerprint(lesson), with_a);
+    Fields form = lesson.to_dict();
+    form.erase("current_index");
+    EXPECT_EQ(with_a, fingerprint_form(form));
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,193 @@
+#include "services/storage/embedded_images.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "core/errors.h"
+#include "services/storage/file_io.h"
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test gets its own temporary folder, so the cache starts empty.
+struct ImagesFixture : ::testing::Test {
+    ImagesFixture() : dir(testing::make_temp_dir("img")) {
+        if (const char* old = std::getenv("TMPDIR")) saved = old;
+        tmp = dir / "tmp";
+        fs::create_directories(tmp);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+    }
+    ~ImagesFixture() override {
+        if (saved) ::setenv("TMPDIR", saved->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    fs::path write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    static std::string read(const fs::path& p) { return file_io::read_file(p); }
+
+    fs::path dir;
+    fs::path tmp;
+    std::optional<std::string> saved;
+};
+
+std::string message_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ValueError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST_F(ImagesFixture, TheSizeLimitIsEightMegabytesInclusive) {
+    const auto exact = component_from_file(write("exact.png", std::string(MAX_IMAGE_BYTES, 'x')).string(), "");
+    EXPECT_EQ(decoded_bytes(*exact).size(), MAX_IMAGE_BYTES);
+    const fs::path big = write("big.png", std::string(MAX_IMAGE_BYTES + 1, 'x'));
+    EXPECT_EQ(message_of([&] { component_from_file(big.string(), "x"); }),
+              "The selected image is larger than 8 MB. Resize it before embedding it in the "
+              "lesson.");
+    const fs::path empty = write("empty.png", "");
+    EXPECT_EQ(message_of([&] { component_from_file(empty.string(), "x"); }),
+              "The selected image file is empty.");
+    EXPECT_THROW(component_from_file((dir / "missing.png").string(), "x"), std::system_error);
+}
+
+TEST_F(ImagesFixture, TheComponentCarriesTheFileAndItsNames) {
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
+    const fs::path file = write("Photo.Of.Leaf.PNG", bytes);
+    auto image = component_from_file(file.string(), "   ", "COVER");
+    EXPECT_EQ(image->source_name, "Photo.Of.Leaf.PNG");
+    EXPECT_EQ(image->alt_text, "Photo.Of.Leaf");
+    EXPECT_EQ(image->fit_mode_text(), "cover");
+    EXPECT_EQ(image->data_base64.str(), "iVBORw0KGgoA/w==");
+    EXPECT_EQ(decoded_bytes(*image), bytes);
+    EXPECT_EQ(image->id.size(), 10u);
+
+    auto trimmed = component_from_file(file.string(), "  A leaf\t\n", "sideways");
+    EXPECT_EQ(trimmed->alt_text, "A leaf");
+    EXPECT_EQ(trimmed->fit_mode_text(), "contain");
+    EXPECT_NE(trimmed->id, image->id);
+}
+
+TEST_F(ImagesFixture, DamagedTextIsRefusedWithOneMessage) {
+    for (const char* bad : {"YQ==\n", "YQ =", "YQ=", "Y!==", "a===", "ab=c", "YQ==YQ==", "====",
+                            "YQ\xc3\xa9", "YQ-_"}) {
+        SCOPED_TRACE(bad);
+        ImageComponent image{std::string(bad)};
+        try {
+            decoded_bytes(image);
+            ADD_FAILURE() << "accepted";
+        } catch (const ValueError& e) {
+            EXPECT_STREQ(e.what(), "Embedded image data is damaged.");
+            EXPECT_THROW(std::rethrow_if_nested(e), ValueError);  // the decoding error inside
+        }
+        EXPECT_EQ(message_of([&] { cached_image_path(image); }),
+                  "Embedded image data is damaged.");
+    }
+    EXPECT_EQ(decoded_bytes(ImageComponent(std::string("YWI="))), "ab");
+    EXPECT_EQ(decoded_bytes(ImageComponent(std::string(""))), "");
+}
+
+TEST_F(ImagesFixture, CacheNamesComeFromTheDigestAndTheExtension) {
+    struct Case {
+        const char* source_name;
+        const char* extension;
+    };
+    // SHA-256 of "ab" starts fb8e20fc2e4c3f248c60.
+    for (const Case& c : {Case{"leaf.JPEG", ".jpeg"}, Case{"a.Tiff", ".tiff"},
+                          Case{"scan.webp", ".img"}, Case{"noextension", ".img"},
+                          Case{".png", ".img"}, Case{"photo.", ".img"}}) {
+        SCOPED_TRACE(c.source_name);
+        ImageComponent image(std::string("YWI="), Fields{{"source_name", c.source_name}});
+        const fs::path p = file_io::path_from_text(cached_image_path(image));
+        EXPECT_EQ(p.parent_path(), tmp / "lumora_images");
+        EXPECT_EQ(p.filename().string(), std::string("fb8e20fc2e4c3f248c60") + c.extension);
+        EXPECT_EQ(read(p), "ab");
+    }
+    const fs::path empty = cached_image_path(ImageComponent(std::string(""), Fields{{"source_name", "x.png"}}));
+    EXPECT_EQ(empty.filename().string(), "e3b0c44298fc1c149afb.png");
+    EXPECT_EQ(fs::file_size(empty), 0u);
+}
+
+TEST_F(ImagesFixture, TheCacheFolderIsPrivate) {
+    ImageComponent image(std::string("YWI="));
+    cached_image_path(image);
+    struct stat info {};
+    ASSERT_EQ(::lstat((tmp / "lumora_images").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A folder left readable by others is closed again.
+    ::chmod((tmp / "lumora_images").c_str(), 0755);
+    cached_image_path(image);
+    ASSERT_EQ(::lstat((tmp / "lumora_images").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(ImagesFixture, ALinkInPlaceOfTheCacheFolderIsNotFollowed) {
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, tmp / "lumora_images");
+    EXPECT_THROW(cached_image_path(ImageComponent(std::string("YWI="))), std::system_error);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(ImagesFixture, AFileFoundAtTheTargetIsUsedOnlyWithTheRightContent) {
+    ImageComponent image(std::string("YWI="), Fields{{"source_name", "a.png"}});
+    const fs::path p = cached_image_path(image);
+    EXPECT_EQ(cached_image_path(image), p.string());
+
+    std::ofstream(p, std::ios::binary) << "planted";
+    EXPECT_EQ(cached_image_path(image), p.string());
+    EXPECT_EQ(read(p), "ab");
+
+    // A link planted at the target is replaced, and what it pointed at is left alone.
+    const fs::path victim = write("victim", "keep me");
+    fs::remove(p);
+    fs::create_symlink(victim, p);
+    cached_image_path(image);
+    EXPECT_FALSE(fs::is_symlink(p));
+    EXPECT_EQ(read(p), "ab");
+    EXPECT_EQ(read(victim), "keep me");
+
+    fs::remove(p);
+    cached_image_path(image);
+    EXPECT_EQ(read(p), "ab");
+    // Nothing is left under a temporary name.
+    EXPECT_EQ(std::distance(fs::directory_iterator(p.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST(ImageTextAside, TheFormLeavesOutImageTextAndHandsItOver) {
+    Lesson lesson;
+    auto image = std::make_shared<ImageComponent>(std::string("YWI="));
+    auto blank = std::make_shared<ImageComponent>(std::string(""));
+    lesson.boards[0]->add(std::make_shared<TextComponent>("x"));
+    lesson.boards[0]->add(image);
+    lesson.boards[0]->add(blank);
+    const auto buffer = image->data_base64.buffer();
+
+    FormWithImageText taken = form_with_image_text_aside(lesson);
+    const Fields& components = taken.form["boards"][0]["components"];
+    EXPECT_EQ(components[1]["data_base64"], "");
+    ASSERT_EQ(taken.image_text.size(), 1u);
+    EXPECT_EQ(taken.image_text.at(&components[1]["data_base64"]), buffer);
+    EXPECT_EQ(image->data_base64.buffer(), buffer);  // given back
+
+    Fields full = lesson.to_dict();
+    full["boards"][0]["components"][1]["data_base64"] = "";
+    EXPECT_EQ(full, taken.form);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,214 @@
+#include "services/storage/history.h"
+
+#include <gtest/gtest.h>
+
+#include "components/components.h"
+#include "core/sources.h"
+
+namespace lumora {
+namespace {
+
+// A lesson of two boards whose first board holds one text to edit.
+struct HistoryFixture : ::testing::Test {
+    HistoryFixture() {
+        lesson.boards[0]->add(std::make_shared<TextComponent>("Starter"));
+        lesson.add_board();
+        lesson.go(0);
+    }
+    TextComponent& text() { return dynamic_cast<TextComponent&>(*lesson.boards[0]->components[0]); }
+    void edit(const std::string& value) { text().text = value; }
+    static std::string text_of(const LessonPtr& l) {
+        return dynamic_cast<TextComponent&>(*l->boards[0]->components[0]).text;
+    }
+
+    Lesson lesson;
+};
+
+TEST_F(HistoryFixture, ANewHistoryHasNothingToUndoOrRedo) {
+    LessonHistory history(lesson);
+    EXPECT_FALSE(history.can_undo());
+    EXPECT_FALSE(history.can_redo());
+    EXPECT_EQ(history.undo(), nullptr);
+    EXPECT_EQ(history.redo(), nullptr);
+    EXPECT_EQ(history.limit(), 100);
+}
+
+TEST_F(HistoryFixture, AnUnchangedRecordAddsNoStep) {
+    LessonHistory history(lesson);
+    history.record(lesson);
+    history.record(lesson);
+    EXPECT_FALSE(history.can_undo());
+    edit("A");
+    history.record(lesson);
+    history.record(lesson);
+    ASSERT_NE(history.undo(), nullptr);
+    EXPECT_FALSE(history.can_undo());
+}
+
+TEST_F(HistoryFixture, BoardSwitchesAreNoStepsOnceSynced) {
+    LessonHistory history(lesson);
+    lesson.go(1);
+    history.sync_navigation(lesson);
+    history.record(lesson);
+    EXPECT_FALSE(history.can_undo());
+
+    lesson.go(0);
+    history.record(lesson);  // not synced: the position alone makes a step
+    ASSERT_TRUE(history.can_undo());
+    EXPECT_EQ(history.undo()->current_index, 1);
+}
+
+TEST_F(HistoryFixture, UndoReturnsThePositionTheEarlierSnapshotLastHad) {
+    LessonHistory history(lesson);
+    lesson.go(1);
+    history.sync_navigation(lesson);
+    edit("A");
+    history.record(lesson);
+    lesson.go(0);
+    history.sync_navigation(lesson);
+    LessonPtr back = history.undo();
+    EXPECT_EQ(back->current_index, 1);
+    EXPECT_EQ(text_of(back), "Starter");
+    EXPECT_EQ(history.redo()->current_index, 0);
+}
+
+TEST_F(HistoryFixture, AnUnchangedRecordAfterUndoKeepsRedoAndAChangedOneDropsIt) {
+    LessonHistory history(lesson);
+    edit("A");
+    history.record(lesson);
+    edit("B");
+    history.record(lesson);
+    LessonPtr at_a = history.undo();
+    EXPECT_EQ(text_of(at_a), "A");
+    history.record(*at_a);
+    ASSERT_TRUE(history.can_redo());
+    EXPECT_EQ(text_of(history.redo()), "B");
+
+    history.undo();
+    edit("C");
+    history.record(lesson);
+    EXPECT_FALSE(history.can_redo());
+    EXPECT_EQ(text_of(history.undo()), "A");
+}
+
+TEST_F(HistoryFixture, TheLimitIsAtLeastTwoAndCutsTowardZero) {
+    for (const Fields& given : {Fields(0), Fields(1), Fields(-5), Fields(2.9)}) {
+        SCOPED_TRACE(given.dump());
+        LessonHistory history(lesson, given);
+        EXPECT_EQ(history.limit(), 2);
+        for (const char* value : {"one", "two", "three"}) {
+            edit(value);
+            history.record(lesson);
+        }
+        EXPECT_EQ(text_of(history.undo()), "two");
+        EXPECT_EQ(history.undo(), nullptr);
+        edit("Starter");
+    }
+    EXPECT_EQ(LessonHistory(lesson, 7.9).limit(), 7);
+}
+
+TEST_F(HistoryFixture, TheDefaultLimitKeepsNinetyNineUndoSteps) {
+    LessonHistory history(lesson);
+    for (int i = 0; i < 150; ++i) {
+        edit("edit " + std::to_string(i));
+        history.record(lesson);
+    }
+    LessonPtr last;
+    for (int i = 0; i < 99; ++i) {
+        last = history.undo();
+        ASSERT_NE(last, nullptr) << i;
+    }
+    EXPECT_EQ(text_of(last), "edit 50");
+    EXPECT_EQ(history.undo(), nullptr);
+}
+
+TEST_F(HistoryFixture, ReturnedLessonsAreEqualButIndependent) {
+    LessonHistory history(lesson);
+    edit("A");
+    history.record(lesson);
+    LessonPtr first = history.undo();
+    history.redo();
+    LessonPtr second = history.undo();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->to_dict(), second->to_dict());
+    EXPECT_NE(first->boards[0]->components[0], second->boards[0]->components[0]);
+
+    dynamic_cast<TextComponent&>(*first->boards[0]->components[0]).text = "changed";
+    first->boards[0]->name = "changed";
+    EXPECT_EQ(text_of(history.redo()), "A");
+    EXPECT_EQ(text_of(history.undo()), "Starter");
+    EXPECT_EQ(history.undo(), nullptr);
+}
+
+TEST_F(HistoryFixture, EditingTheLiveLessonAfterRecordLeavesTheSnapshot) {
+    LessonHistory history(lesson);
+    edit("A");
+    history.record(lesson);
+    edit("not recorded");
+    lesson.boards[0]->name = "not recorded";
+    history.undo();
+    LessonPtr again = history.redo();
+    EXPECT_EQ(text_of(again), "A");
+    EXPECT_EQ(again->boards[0]->name, "Board 1");
+}
+
+TEST_F(HistoryFixture, ResetLeavesOneSnapshotAndKeepsTheLimit) {
+    LessonHistory history(lesson, 5);
+    edit("A");
+    history.record(lesson);
+    history.reset(lesson);
+    EXPECT_FALSE(history.can_undo());
+    EXPECT_FALSE(history.can_redo());
+    EXPECT_EQ(history.limit(), 5);
+}
+
+TEST_F(HistoryFixture, ARunningTimerIsRecordedStoppedAtItsTimeLeft) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    auto timer = std::make_shared<TimerComponent>(60);
+    lesson.boards[1]->add(timer);
+    LessonHistory history(lesson);
+    timer->start();
+    now += 10.0;
+    history.record(lesson);  // only the time left differs
+    ASSERT_TRUE(history.can_undo());
+    EXPECT_TRUE(timer->running);
+
+    now += 5.0;
+    history.record(lesson);
+    LessonPtr back = history.undo();
+    const auto& restored = dynamic_cast<TimerComponent&>(*back->boards[1]->components[0]);
+    EXPECT_FALSE(restored.running);
+    EXPECT_DOUBLE_EQ(restored.remaining_seconds, 50.0);
+}
+
+TEST_F(HistoryFixture, ImageTextIsSharedNotCopied) {
+    auto image = std::make_shared<ImageComponent>(std::string(4096, 'A'));
+    lesson.boards[1]->add(image);
+    const auto buffer = image->data_base64.buffer();
+    LessonHistory history(lesson);
+    edit("A");
+    history.record(lesson);
+    LessonPtr back = history.undo();
+    const auto& restored = dynamic_cast<ImageComponent&>(*back->boards[1]->components[0]);
+    EXPECT_EQ(restored.data_base64.buffer(), buffer);
+    EXPECT_EQ(text_of(back), "Starter");
+
+    // New image text is a change like any other.
+    image->data_base64 = std::string(4096, 'B');
+    history.record(lesson);
+    EXPECT_FALSE(history.can_redo());
+    history.undo();
+    const auto& again = dynamic_cast<ImageComponent&>(*history.redo()->boards[1]->components[0]);
+    EXPECT_EQ(again.data_base64.str(), std::string(4096, 'B'));
+    // The same text under a new buffer is no change.
+    image->data_base64 = std::string(4096, 'B');
+    history.record(lesson);
+    EXPECT_FALSE(history.can_redo());
+    history.record(*history.undo());
+    EXPECT_TRUE(history.can_redo());
+}
+
+}  // namespace
+}  // namespace lumora
