@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <utility>
 
 #include "core/convert.h"
 #include "core/errors.h"
@@ -19,8 +21,29 @@ std::string make_id() { return sources().uuid_hex().substr(0, 10); }
 
 // ---- BoardComponent ---------------------------------------------------------------------------
 
+namespace {
+ComponentKind kind_tag_for(std::string_view kind) {
+    static constexpr std::pair<std::string_view, ComponentKind> tags[] = {
+        {"text", ComponentKind::text},         {"table", ComponentKind::table},
+        {"image", ComponentKind::image},       {"timer", ComponentKind::timer},
+        {"question", ComponentKind::question}, {"list", ComponentKind::list},
+        {"clock", ComponentKind::clock},       {"date", ComponentKind::date},
+        {"traffic_light", ComponentKind::traffic_light},
+        {"progress", ComponentKind::progress}, {"reveal", ComponentKind::reveal},
+        {"scoreboard", ComponentKind::scoreboard},
+        {"random_picker", ComponentKind::random_picker},
+    };
+    for (const auto& [text, tag] : tags) {
+        if (text == kind) {
+            return tag;
+        }
+    }
+    throw std::logic_error("no kind tag for " + std::string(kind));
+}
+}  // namespace
+
 BoardComponent::BoardComponent(std::string kind_text, const Fields& named)
-    : kind(std::move(kind_text)) {
+    : kind(std::move(kind_text)), kind_tag_(kind_tag_for(kind)) {
     if (!named.is_null() && !named.is_object()) {
         throw TypeError("named values must be a map");
     }

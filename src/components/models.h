@@ -19,6 +19,12 @@ std::string make_id();
 // The thirteen kind texts.
 extern const std::set<std::string, std::less<>> KNOWN_COMPONENT_KINDS;
 
+// The kind as a closed set, for components/visit.h; the kind text stays the stored name.
+enum class ComponentKind {
+    text, table, image, timer, question, list, clock, date, traffic_light, progress, reveal,
+    scoreboard, random_picker,
+};
+
 class BoardComponent {
 public:
     virtual ~BoardComponent() = default;
@@ -31,6 +37,8 @@ public:
     double width = 0.9;
     double height = 0.2;
     std::string id;
+
+    ComponentKind kind_tag() const { return kind_tag_; }
 
     // One-line spoken identity; every kind gives its own.
     virtual std::string label() const;
@@ -47,6 +55,9 @@ protected:
     // The named values with one leading parameter added under its name; giving it both ways
     // is a TypeError, as for any keyword call.
     static Fields with_leading(const Fields& named, std::string_view name, Fields value);
+
+private:
+    ComponentKind kind_tag_;
 };
 
 using ComponentPtr = std::shared_ptr<BoardComponent>;
