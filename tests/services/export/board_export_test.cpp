@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -192,16 +191,6 @@ TEST_F(BoardExport, AnEncodingCutShortIsAFailure) {
     EXPECT_TRUE(tmpdir_empty());
 }
 
-std::string jpeg_encoding(const wxBitmap& bitmap, int quality) {
-    wxImage image = bitmap.ConvertToImage();
-    image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_JPEG));
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
-
 TEST_F(BoardExport, APdfOfTheBoardReadsBackInEveryReader) {
     const wxBitmap bitmap = testing::blocks_bitmap();
     const fs::path pdf = dir_ / "board.pdf";
@@ -225,7 +214,7 @@ TEST_F(BoardExport, APdfOfTheBoardReadsBackInEveryReader) {
     ASSERT_EQ(run_command("pdfimages -j " + shell_quoted(pdf) + " " + shell_quoted(dir_ / "img"))
                   .exit_code,
               0);
-    EXPECT_EQ(testing::read_file(dir_ / "img-000.jpg"), jpeg_encoding(bitmap, 94));
+    EXPECT_EQ(testing::read_file(dir_ / "img-000.jpg"), testing::jpeg_encoding(bitmap, 94));
 
     const fs::path png = testing::pdf_page_png(pdf, 1600, 900);
     ASSERT_FALSE(png.empty());
