@@ -87,10 +87,10 @@ TextEditDialog::TextEditDialog(wxWindow* parent, TextComponent& component_,
       live_preview_callback(std::move(live_preview_callback_)),
       prompter_(prompter),
       base_size_(component_.font_size),
-      live_preview_timer_(this),
-      last_safe_{component_.text, {}} {
+      live_preview_timer_(this) {
     Bind(wxEVT_TIMER, &TextEditDialog::on_live_preview_timer, this, live_preview_timer_.GetId());
     build_controls();
+    // The text as it opened, with its formatting, is the first state known to fit.
     last_safe_ = read_state();
     bind_events();
     text->SetFocus();
