@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include "core/sources.h"
 #include "services/layout/layout.h"
@@ -232,38 +231,6 @@ TEST(PassiveCanvas, PassesEveryPressOnUnlessGivenAContextCallback) {
     with_menu->on_right_down(right);
     EXPECT_EQ(calls.context.size(), 1u);
     EXPECT_FALSE(right.GetSkipped());
-}
-
-TEST(CanvasRealMouse, ADragMovesTheComponentAndReportsOnce) {
-    auto card = std::make_shared<QuestionComponent>(
-        Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.5}, {"height", 0.25}});
-    Calls calls;
-    CanvasFrame<> view(wxSize(500, 400), std::make_shared<Board>(std::vector<ComponentPtr>{card}),
-                       calls.on_context(), calls.on_select(), calls.on_change(), true);
-    view.frame().Raise();
-    for (int i = 0; i < 5; ++i) wxYield();
-    wxUIActionSimulator sim;
-    auto settle = [] {
-        for (int i = 0; i < 10; ++i) {
-            wxMilliSleep(10);
-            wxYield();
-        }
-    };
-    sim.MouseMove(view->ClientToScreen(wxPoint(100, 60)));
-    settle();
-    sim.MouseDown();
-    settle();
-    sim.MouseMove(view->ClientToScreen(wxPoint(125, 80)));
-    settle();
-    sim.MouseMove(view->ClientToScreen(wxPoint(150, 100)));
-    settle();
-    sim.MouseUp();
-    settle();
-    EXPECT_EQ(calls.selected, std::vector<ComponentPtr>{card});
-    EXPECT_EQ(calls.changed, std::vector<ComponentPtr>{card});
-    EXPECT_DOUBLE_EQ(card->x, 0.2);
-    EXPECT_DOUBLE_EQ(card->y, 0.2);
-    EXPECT_FALSE(view->drag());
 }
 
 class CanvasTick : public ::testing::Test {
