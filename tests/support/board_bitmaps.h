@@ -1,9 +1,12 @@
 #pragma once
 // Bitmaps drawn the way the board renderer draws them (32 bits, a white board), with solid
 // blocks of known colour so that a reader's decoded pixels can be compared.
+#include <string>
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 namespace lumora::testing {
 
@@ -37,6 +40,19 @@ inline bool near_colour(const wxImage& image, wxPoint at, const wxColour& colour
     return near(image.GetRed(at.x, at.y), colour.Red()) &&
            near(image.GetGreen(at.x, at.y), colour.Green()) &&
            near(image.GetBlue(at.x, at.y), colour.Blue());
+}
+
+// The toolkit's own JPEG encoding of the bitmap at this quality, as bytes; empty on failure.
+inline std::string jpeg_encoding(const wxBitmap& bitmap, int quality) {
+    wxImage image = bitmap.ConvertToImage();
+    image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
+    wxMemoryOutputStream out;
+    if (!image.SaveFile(out, wxBITMAP_TYPE_JPEG)) {
+        return {};
+    }
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
 }
 
 }  // namespace lumora::testing

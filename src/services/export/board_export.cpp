@@ -44,18 +44,20 @@ void save_or_fail(const wxImage& image, std::string_view path, wxBitmapType type
     }
 }
 
+// A wxFile over a descriptor someone else owns: it never closes it.
+struct BorrowedFile {
+    explicit BorrowedFile(int fd) : file(fd) {}
+    ~BorrowedFile() { file.Detach(); }
+    wxFile file;
+};
+
 // Writes through the descriptor the temporary file was created with, so the encoder never
 // opens a name in the shared folder.
 bool save_jpeg_to(const wxImage& image, const PrivateTempFile& temp) {
     wxLogNull quiet;
-    wxFile file(temp.descriptor());
-    bool saved = false;
-    {
-        wxFileOutputStream stream(file);
-        saved = encode(image, stream, wxBITMAP_TYPE_JPEG);
-    }
-    file.Detach();  // the descriptor stays the temporary file's
-    return saved;
+    BorrowedFile borrowed(temp.descriptor());
+    wxFileOutputStream stream(borrowed.file);
+    return encode(image, stream, wxBITMAP_TYPE_JPEG);
 }
 
 }  // namespace

@@ -2,25 +2,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 
 #include "core/errors.h"
-#include "core/pytext.h"
 #include "services/export/board_export.h"
 #include "services/storage/file_io.h"
 #include "support/board_bitmaps.h"
+#include "support/export_checks.h"
 #include "support/run_command.h"
 #include "support/test_env.h"
 
@@ -28,55 +25,13 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::error_of;
+using testing::identify;
+using testing::pdf_images;
+using testing::pdfinfo;
+using testing::qpdf_check_passes;
 using testing::run_command;
 using testing::shell_quoted;
-
-std::string identify(const fs::path& file, const char* format) {
-    return run_command(std::string("identify -format '") + format + "' " + shell_quoted(file))
-        .output;
-}
-
-// pdfinfo's "Key: value" lines, values without their padding.
-std::map<std::string, std::string> pdfinfo(const fs::path& pdf) {
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(run_command("pdfinfo " + shell_quoted(pdf)).output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find(':');
-        if (colon != std::string::npos) {
-            fields[line.substr(0, colon)] = text::strip(line.substr(colon + 1));
-        }
-    }
-    return fields;
-}
-
-// The rows of pdfimages -list below its header, each split into its columns.
-std::vector<std::vector<std::string>> pdf_images(const fs::path& pdf) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(run_command("pdfimages -list " + shell_quoted(pdf)).output);
-    bool below_header = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (below_header) {
-            rows.push_back(text::split_whitespace(line));
-        }
-        below_header = below_header || line.starts_with("-----");
-    }
-    return rows;
-}
-
-bool qpdf_check_passes(const fs::path& pdf) {
-    return run_command("qpdf --check " + shell_quoted(pdf) + " >/dev/null 2>&1").exit_code == 0;
-}
-
-// The text of the error the call raises, of the given class; other errors fail the test.
-template <class Error, class Call>
-std::string error_of(Call call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // Every test gets a fresh TMPDIR of its own, so it can see what the export leaves there.
 class BoardExport : public ::testing::Test {
@@ -236,16 +191,6 @@ TEST_F(BoardExport, AnEncodingCutShortIsAFailure) {
     EXPECT_TRUE(tmpdir_empty());
 }
 
-std::string jpeg_encoding(const wxBitmap& bitmap, int quality) {
-    wxImage image = bitmap.ConvertToImage();
-    image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_JPEG));
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
-
 TEST_F(BoardExport, APdfOfTheBoardReadsBackInEveryReader) {
     const wxBitmap bitmap = testing::blocks_bitmap();
     const fs::path pdf = dir_ / "board.pdf";
@@ -269,13 +214,11 @@ TEST_F(BoardExport, APdfOfTheBoardReadsBackInEveryReader) {
     ASSERT_EQ(run_command("pdfimages -j " + shell_quoted(pdf) + " " + shell_quoted(dir_ / "img"))
                   .exit_code,
               0);
-    EXPECT_EQ(testing::read_file(dir_ / "img-000.jpg"), jpeg_encoding(bitmap, 94));
+    EXPECT_EQ(testing::read_file(dir_ / "img-000.jpg"), testing::jpeg_encoding(bitmap, 94));
 
-    ASSERT_EQ(run_command("pdftoppm -png -singlefile -scale-to-x 1600 -scale-to-y 900 " +
-                          shell_quoted(pdf) + " " + shell_quoted(dir_ / "page"))
-                  .exit_code,
-              0);
-    wxImage page((dir_ / "page.png").string());
+    const fs::path png = testing::pdf_page_png(pdf, 1600, 900);
+    ASSERT_FALSE(png.empty());
+    wxImage page(png.string());
     ASSERT_TRUE(page.IsOk());
     ASSERT_EQ(page.GetSize(), wxSize(1600, 900));
     for (const auto& block : testing::BOARD_BLOCKS) {

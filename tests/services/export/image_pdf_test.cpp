@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "services/export/image_pdf.h"
+#include "support/export_checks.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -148,12 +149,9 @@ TEST(ImagePdf, RefusalsWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         for (const fs::path& target : {dir / "new.pdf", kept}) {
-            try {
-                write_jpeg_pdf(c.bytes, c.width, c.height, target.string());
-                ADD_FAILURE() << "no error";
-            } catch (const ValueError& e) {
-                EXPECT_STREQ(e.what(), c.message);
-            }
+            EXPECT_EQ(testing::error_of<ValueError>(
+                          [&] { write_jpeg_pdf(c.bytes, c.width, c.height, target.string()); }),
+                      c.message);
         }
         EXPECT_FALSE(fs::exists(dir / "new.pdf"));
         EXPECT_EQ(testing::read_file(kept), "old content");
