@@ -2,18 +2,19 @@
 // the large lesson.
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
 
 #include "image_lesson.h"
 #include "services/export/board_export.h"
 #include "services/export/image_pdf.h"
 #include "services/export/lesson_export.h"
+#include "ui/presentation/board_canvas.h"
 #include "wx_bench.h"
 
 namespace {
@@ -21,24 +22,27 @@ namespace {
 using namespace lumora;
 namespace fs = std::filesystem;
 
-// A busy board: coloured boxes and several lines of large text, as the renderer draws them.
+// A busy board drawn by the renderer, as the export command draws it.
 wxBitmap board_bitmap() {
     bench::start_wx_once();
-    wxBitmap bitmap(EXPORT_WIDTH, EXPORT_HEIGHT, 32);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetBrush(wxBrush(wxColour(240, 244, 255)));
-    dc.DrawRectangle(80, 60, 1440, 240);
-    dc.SetBrush(wxBrush(wxColour(200, 30, 30)));
-    dc.DrawEllipse(1200, 420, 300, 300);
-    dc.SetFont(wxFontInfo(36).FaceName("DejaVu Sans"));
-    dc.SetTextForeground(wxColour(20, 20, 20));
-    for (int line = 0; line < 8; ++line) {
-        dc.DrawText("Big Question: What did you learn today? Line " + std::to_string(line), 100,
-                    80 + line * 90);
-    }
-    dc.SelectObject(wxNullBitmap);
+    auto board = std::make_shared<Board>();
+    board->add(std::make_shared<TextComponent>(
+        "Big Question: What did you learn today? Write two sentences about fractions.",
+        Fields{{"x", 0.05}, {"y", 0.05}, {"width", 0.9}, {"height", 0.22}, {"font_size", 36}}));
+    board->add(std::make_shared<TableComponent>(
+        TableRows{{"Fraction", "Decimal", "Percent"}, {"1/2", "0.5", "50%"}, {"1/4", "0.25", "25%"}},
+        Fields{{"x", 0.05}, {"y", 0.32}, {"width", 0.5}, {"height", 0.4}}));
+    board->add(std::make_shared<TrafficLightComponent>(
+        Fields{{"state", "amber"}, {"x", 0.6}, {"y", 0.32}, {"width", 0.1}, {"height", 0.6}}));
+    board->add(std::make_shared<TimerComponent>(
+        300, Fields{{"visual_style", "circle"}, {"x", 0.75}, {"y", 0.32}, {"width", 0.2},
+                    {"height", 0.3}}));
+    board->add(std::make_shared<ProgressComponent>(
+        Fields{{"value", 60}, {"x", 0.05}, {"y", 0.78}, {"width", 0.5}, {"height", 0.17}}));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    auto* canvas = new BoardCanvas(frame, board);
+    wxBitmap bitmap = canvas->render_bitmap(EXPORT_WIDTH, EXPORT_HEIGHT);
+    frame->Destroy();
     return bitmap;
 }
 
