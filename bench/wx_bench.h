@@ -19,6 +19,9 @@ inline void start_wx_once() {
         static int argc = 1;
         static char name[] = "bench";
         static char* argv[] = {name, nullptr};
+        // Without an application object wx starts as a console program, and GTK, which
+        // windows need, is never set up.
+        wxApp::SetInstance(new wxApp());
         if (!wxEntryStart(argc, argv)) {
             std::fprintf(stderr, "could not start wxWidgets\n");
             std::exit(1);

@@ -80,7 +80,11 @@ void TableGridDialog::show_context_menu() {
     constexpr int COUNT = static_cast<int>(std::size(ENTRIES));
 
     // Typed text belongs to the cell it was typed in, before any action changes the table.
+    // Its check may end the dialog (a split), and then there is nothing to act on.
     commit_current_edit();
+    if (ended) {
+        return;
+    }
     const CellPosition at = context_cell;
     wxMenu menu;
     popup_first_id = wxWindow::NewControlId(COUNT);

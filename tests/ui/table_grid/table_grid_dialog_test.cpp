@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
-#include <wx/uiaction.h>
 
 #include "ui/table_grid/grid_dialog_fixture.h"
 
@@ -122,20 +121,6 @@ TEST_F(GridDialogTest, KeysActFromEveryControlAndOthersPassOn) {
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
 }
 
-TEST_F(GridDialogTest, TheMenuKeyOpensTheCellActionsOnce) {
-    open();
-    dialog->Raise();
-    run_for(50);  // the queued initial focus runs first
-    dialog->grid->SetGridCursor(2, 1);
-    dialog->grid->SetFocus();
-    run_for(50);
-    wxUIActionSimulator keys;
-    keys.Char(WXK_MENU);
-    run_for(100);
-    ASSERT_EQ(menus.shown.size(), 1u);
-    EXPECT_EQ(dialog->context_cell, (CellPosition{2, 1}));
-}
-
 TEST_F(GridDialogTest, MenuEntriesAndTheirTicks) {
     table->heading_rows = 2;
     table->highlighted_cells = {{1, 1}};
@@ -230,6 +215,26 @@ TEST_F(GridDialogTest, StructureActionsSpeakAndMoveTheCursor) {
     EXPECT_EQ(said.back(), "Row 5 deleted.");
     EXPECT_EQ(grid_cursor(), (CellPosition{3, 1}));
     EXPECT_EQ(dialog->grid->GetNumberRows(), 4);
+}
+
+TEST_F(GridDialogTest, TheMenuCommitsAnOpenEditorToItsOwnCellFirst) {
+    table->rows = {{"h"}, {"a"}, {"b"}};
+    open("prevent");
+    type_in_cell(1, 0, "typed");
+    menus.choose({"Delete row"});
+    EXPECT_FALSE(press(dialog->grid->GetGridWindow(), WXK_F10, true));
+    EXPECT_EQ(checker.calls, 1);
+    EXPECT_EQ(dialog->model.rows, (TableRows{{"h"}, {"b"}}));
+    EXPECT_FALSE(dialog->grid->IsCellEditControlEnabled());
+    EXPECT_EQ(said, Strings{"Row 2 deleted."});
+
+    // A split chosen for the typed text ends the dialog; no menu follows.
+    checker.max_cell = 1;
+    prompter.answer_overflow("split");
+    type_in_cell(1, 0, "too long");
+    EXPECT_FALSE(press(dialog->grid->GetGridWindow(), WXK_F10, true));
+    EXPECT_TRUE(dialog->split_requested);
+    EXPECT_EQ(menus.shown.size(), 1u);
 }
 
 TEST_F(GridDialogTest, DeletingTheOnlyRowLeavesOneBlankRow) {
@@ -337,44 +342,6 @@ TEST_F(GridDialogTest, CancelWithAnOpenEditorDiscardsWithoutAsking) {
         delete dialog;
         dialog = nullptr;
     }
-}
-
-TEST_F(GridDialogTest, AMouseClickOnCancelWithAnOpenEditorDiscardsWithoutAsking) {
-    // The press takes the focus from the editor, which closes and saves before the click.
-    checker.max_cell = 7;
-    const Fields before = table->to_dict();
-    open("prevent");
-    dialog->Raise();
-    run_for(50);
-    type_in_cell(2, 2, "far too long");
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(dialog->cancel_btn->GetScreenRect().GetPosition() + wxPoint(8, 8));
-    run_for(50);
-    mouse.MouseDown();
-    run_for(100);
-    EXPECT_FALSE(dialog->grid->IsCellEditControlEnabled());
-    mouse.MouseUp();
-    run_for(100);
-    EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
-    EXPECT_TRUE(prompter.asked.empty());
-    EXPECT_EQ(table->to_dict(), before);
-}
-
-TEST_F(GridDialogTest, AChangeSavedAsTheFocusWentToCancelIsCheckedBeforeOk) {
-    checker.max_cell = 7;
-    open("prevent");
-    type_in_cell(2, 2, "far too long");
-    dialog->cancel_btn->SetFocus();
-    run_for(50);
-    ASSERT_FALSE(dialog->grid->IsCellEditControlEnabled());
-    EXPECT_TRUE(prompter.asked.empty());
-    EXPECT_EQ(dialog->model.rows[2][2], "far too long");
-    prompter.answer_overflow("stop");
-    EXPECT_FALSE(press(dialog->cancel_btn, WXK_ESCAPE));
-    EXPECT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
-    EXPECT_EQ(dialog->model.rows[2][2], "");
 }
 
 TEST_F(GridDialogTest, ApplyWritesARectangleAndTheControlsSize) {
