@@ -1,6 +1,7 @@
 // Reading workbooks with liborcus: the package is first reduced to stored values in forms the
 // library reads (workbook_package), then loaded into a spreadsheet document whose view names
 // the active sheet, and its cells are read through ixion's model context.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -146,10 +147,9 @@ Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     }
     ss::document document(SHEET_SIZE);
     ss::view view(document);
-    bool date1904 = false;
+    ValuesPackage package;
     try {
-        const ValuesPackage package = values_package(bytes, directory);
-        date1904 = package.date1904;
+        package = values_package(bytes, directory);
         ss::import_factory factory(document, view);
         factory.set_recalc_formula_cells(false);
         orcus::orcus_xlsx loader(&factory);
@@ -157,20 +157,26 @@ Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     } catch (const std::exception& e) {
         throw WorkbookError(library_text(e));
     }
-    const ss::sheet* sheet = document.get_sheet(view.get_active_sheet());
+    const ss::sheet_t active = view.get_active_sheet();
+    const ss::sheet* sheet = document.get_sheet(active);
     if (!sheet) {
         throw WorkbookError("the workbook has no worksheet.");
     }
-    const ixion::abs_range_t range = document.get_model_context().get_data_range(sheet->get_index());
-    if (!range.valid() || range.last.row < 0 || range.last.column < 0) {
-        return {};
+    // Cells without a value reach as far as openpyxl's rows do; the library never saw them.
+    Extent extent = static_cast<std::size_t>(active) < package.extents.size()
+                        ? package.extents[static_cast<std::size_t>(active)]
+                        : Extent{};
+    const ixion::abs_range_t range = document.get_model_context().get_data_range(active);
+    if (range.valid()) {
+        extent.rows = std::max(extent.rows, static_cast<std::size_t>(range.last.row) + 1);
+        extent.columns = std::max(extent.columns, static_cast<std::size_t>(range.last.column) + 1);
     }
-    const auto rows = static_cast<std::size_t>(range.last.row) + 1;
-    const auto columns = static_cast<std::size_t>(range.last.column) + 1;
+    const std::size_t rows = extent.rows;
+    const std::size_t columns = extent.columns;
     if (rows > limits.rows || columns > limits.columns || rows * columns > limits.cells) {
         throw SheetTooLarge();
     }
-    SheetText text(document, *sheet, date1904);
+    SheetText text(document, *sheet, package.date1904);
     Rows out(rows, std::vector<std::string>(columns));
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < columns; ++c) {

@@ -75,6 +75,7 @@ std::string relative_to(const std::string& folder, const std::string& part) {
 }
 
 struct Relationship {
+    std::string id;
     std::string type;
     std::string part;  // resolved
 };
@@ -91,7 +92,8 @@ std::string mend_relationships(std::string_view text, const std::string& folder,
         const auto mode = xml::attribute(tag->attributes, "TargetMode");
         if (!target || (mode && *mode == "External")) continue;
         const std::string part = resolve(folder, xml::decode(*target));
-        found.push_back({xml::decode(xml::attribute(tag->attributes, "Type").value_or("")), part});
+        found.push_back({xml::decode(xml::attribute(tag->attributes, "Id").value_or("")),
+                         xml::decode(xml::attribute(tag->attributes, "Type").value_or("")), part});
         if (!target->starts_with("/")) continue;
         const std::size_t value_at = static_cast<std::size_t>(target->data() - text.data());
         out.append(text.substr(copied, value_at - copied));
@@ -172,16 +174,39 @@ private:
     std::map<std::string, std::string> added_;
 };
 
-std::size_t count_items(std::string_view sst) {
-    std::size_t count = 0;
+// Which items of the shared strings are empty, in order.
+std::vector<bool> empty_items(std::string_view sst) {
+    std::vector<bool> empty;
     for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
-        if (!tag->closing && tag->local_name() == "si") ++count;
+        if (tag->closing || tag->local_name() != "si") continue;
+        if (tag->empty) {
+            empty.push_back(true);
+            continue;
+        }
+        const std::string close = "</" + std::string(tag->name) + ">";
+        const std::size_t end = sst.find(close, tag->end);
+        if (end == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+        empty.push_back(!has_text(sst.substr(tag->end, end - tag->end)));
     }
-    return count;
+    return empty;
+}
+
+// The relationship id of each sheet, in the workbook's order.
+std::vector<std::string> sheet_ids(std::string_view workbook) {
+    std::vector<std::string> ids;
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (tag->closing || tag->local_name() != "sheet") continue;
+        std::string id;
+        for (const xml::Attribute& a : xml::attributes(tag->attributes)) {
+            if (a.name.ends_with(":id")) id = xml::decode(a.value);
+        }
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 // The shared strings with the new items after the existing ones.
-std::string with_items(std::string_view sst, const NewStrings& strings) {
+std::string with_items(std::string_view sst, const SharedStrings& strings) {
     std::optional<xml::Tag> root;
     std::optional<xml::Tag> last_closing;
     for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
@@ -192,11 +217,11 @@ std::string with_items(std::string_view sst, const NewStrings& strings) {
     std::string out;
     if (root->empty) {
         out.append(sst.substr(0, root->end - 2));
-        out += ">" + strings.items + "</" + std::string(root->name) + ">";
+        out += ">" + strings.added + "</" + std::string(root->name) + ">";
         out.append(sst.substr(root->end));
     } else if (last_closing) {
         out.append(sst.substr(0, last_closing->begin));
-        out += strings.items;
+        out += strings.added;
         out.append(sst.substr(last_closing->begin));
     } else {
         throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
@@ -208,6 +233,31 @@ std::string with_before_closing_root(std::string_view text, std::string_view add
     const std::size_t close = text.rfind("</");
     if (close == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
     return std::string(text.substr(0, close)) + std::string(addition) + std::string(text.substr(close));
+}
+
+// A shared strings part for a package that has none, with its content type and relationship.
+void add_shared_strings(Package& package, const std::string& workbook_part,
+                        const std::string& workbook_rels, const SharedStrings& strings) {
+    const std::string folder = folder_of(workbook_part);
+    std::string name = folder + "sharedStrings.xml";
+    for (int n = 1; package.has(name); ++n) {
+        name = folder + "sharedStrings" + std::to_string(n) + ".xml";
+    }
+    package.put(name,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                    strings.added + "</sst>");
+    const std::string types = package.text("[Content_Types].xml").value_or("");
+    package.put("[Content_Types].xml",
+                with_before_closing_root(types, "<Override PartName=\"/" + xml::escape(name) +
+                                                    "\" ContentType=\"" +
+                                                    std::string(SHARED_STRINGS_TYPE) + "\"/>"));
+    const std::string rels = package.text(workbook_rels).value_or("");
+    package.put(workbook_rels,
+                with_before_closing_root(rels, "<Relationship Id=\"rIdLumoraSharedStrings\" Type=\"" +
+                                                   std::string(SHARED_STRINGS_RELATION) +
+                                                   "\" Target=\"" +
+                                                   xml::escape(relative_to(folder, name)) + "\"/>"));
 }
 
 }  // namespace
@@ -234,52 +284,36 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     }
     workbook_part = office->part;
     const std::string workbook_rels = rels_part_of(workbook_part);
-    if (auto workbook = package.text(workbook_part)) {
-        result.date1904 = uses_1904(*workbook);
-    }
+    const std::string workbook_text = package.text(workbook_part).value_or("");
+    result.date1904 = uses_1904(workbook_text);
     if (auto rels = package.text(workbook_rels)) {
         mend_relationships(*rels, folder_of(workbook_part), workbook_relations);
     }
 
     const Relationship* shared = find_relation(workbook_relations, "/sharedStrings");
     std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
-    NewStrings strings;
+    SharedStrings strings;
     if (sst) {
-        strings.first_index = count_items(*sst);
+        strings.empty = empty_items(*sst);
         if (const auto root = xml::next_tag(*sst, 0); root && !root->prefix().empty()) {
             strings.si_prefix = std::string(root->prefix()) + ":";
         }
     }
+    std::map<std::string, Extent> extents;
     for (const Relationship& r : workbook_relations) {
         if (!ends_with(r.type, "/worksheet")) continue;
         if (auto sheet = package.text(r.part)) {
-            package.put(r.part, values_only_cells(*sheet, strings));
+            package.put(r.part, values_only_cells(*sheet, strings, extents[r.id]));
         }
     }
-    if (strings.count > 0) {
+    for (const std::string& id : sheet_ids(workbook_text)) {
+        result.extents.push_back(extents[id]);
+    }
+    if (strings.added_count > 0) {
         if (sst) {
             package.put(shared->part, with_items(*sst, strings));
         } else {
-            std::string name = folder_of(workbook_part) + "sharedStrings.xml";
-            for (int n = 1; package.has(name); ++n) {
-                name = folder_of(workbook_part) + "sharedStrings" + std::to_string(n) + ".xml";
-            }
-            package.put(name,
-                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
-                            strings.items + "</sst>");
-            const std::string types = package.text("[Content_Types].xml").value_or("");
-            package.put("[Content_Types].xml",
-                        with_before_closing_root(types, "<Override PartName=\"/" + xml::escape(name) +
-                                                            "\" ContentType=\"" +
-                                                            std::string(SHARED_STRINGS_TYPE) + "\"/>"));
-            const std::string rels = package.text(workbook_rels).value_or("");
-            package.put(workbook_rels,
-                        with_before_closing_root(
-                            rels, "<Relationship Id=\"rIdLumoraSharedStrings\" Type=\"" +
-                                      std::string(SHARED_STRINGS_RELATION) + "\" Target=\"" +
-                                      xml::escape(relative_to(folder_of(workbook_part), name)) +
-                                      "\"/>"));
+            add_shared_strings(package, workbook_part, workbook_rels, strings);
         }
     }
     result.zip = package.build();
