@@ -267,14 +267,15 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     ValuesPackage result;
     std::vector<Relationship> root_relations;
     std::vector<Relationship> workbook_relations;
-    std::string workbook_part;
     // The package's own relationships name the workbook; mend every relationship part.
     for (const zip::Entry& e : directory.entries) {
         if (!ends_with(e.name, ".rels")) continue;
         std::vector<Relationship> relations;
-        std::string mended =
-            mend_relationships(*package.text(e.name), source_folder(e.name), relations);
-        package.put(e.name, std::move(mended));
+        const std::string text = *package.text(e.name);
+        std::string mended = mend_relationships(text, source_folder(e.name), relations);
+        if (mended != text) {
+            package.put(e.name, std::move(mended));
+        }
         if (e.name == "_rels/.rels") root_relations = std::move(relations);
     }
     const Relationship* office = find_relation(root_relations, "/officeDocument");
@@ -282,7 +283,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
         result.zip = package.build();
         return result;
     }
-    workbook_part = office->part;
+    const std::string workbook_part = office->part;
     const std::string workbook_rels = rels_part_of(workbook_part);
     const std::string workbook_text = package.text(workbook_part).value_or("");
     result.date1904 = uses_1904(workbook_text);
