@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include <wx/panel.h>
+
 #include "services/storage/app_logging.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
@@ -86,6 +88,8 @@ MainFrame::MainFrame(MainFrameSeams seams)
         settings->screen_reader_mode,
         [this](const std::string& text) { SetStatusText(wx_text(text)); }, seams_.speech_output);
     context_table_cell = {0, 0};                                                    // 15
+    build_menu();                                                                   // 16
+    new wxPanel(this);  // the client area until the layout exists                  // 17
     update_window_title();                                                          // 20
     setup_autosave();                                                               // 22
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);                           // 23
