@@ -1,4 +1,4 @@
-// Real keys, clicks and focus changes through the display; these tests run alone.
+// Real keys, clicks and focus changes through the display.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
