@@ -90,6 +90,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     context_table_cell = {0, 0};                                                    // 15
     build_menu();                                                                   // 16
     new wxPanel(this);  // the client area until the layout exists                  // 17
+    register_global_hotkey();                                                       // 19
     update_window_title();                                                          // 20
     setup_autosave();                                                               // 22
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);                           // 23
