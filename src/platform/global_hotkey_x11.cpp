@@ -110,6 +110,8 @@ void GlobalHotKey::Impl::release() {
         for (unsigned variant : grabbed) {
             XUngrabKey(display, keycode, variant, root);
         }
+        // Sent now: another program may ask for the key next.
+        XSync(display, False);
         gdk_x11_display_error_trap_pop_ignored(gdk_display);
         grabbed.clear();
     }
