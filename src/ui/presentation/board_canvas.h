@@ -63,6 +63,8 @@ public:
     bool interactive() const { return interactive_; }
     const std::optional<std::string>& selected_id() const { return selected_id_; }
     const std::optional<Drag>& drag() const { return drag_; }
+    // How many scaled image bitmaps the canvas holds (tests).
+    std::size_t image_cache_size() const { return image_cache_.size(); }
 
     // The id whose component carries the selection decoration; none clears it. Not validated.
     void set_selected(std::optional<std::string> component_id);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include <wx/brush.h>
 #include <wx/pen.h>
@@ -70,8 +71,15 @@ void BoardCanvas::draw_board(wxDC& dc, const wxSize& size, bool include_selectio
     if (area) {
         dc.SetClippingRegion(*area);
     }
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
+    if (area) {
+        // Clearing is not promised to keep to the clipping region everywhere; an area is filled.
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(*area);
+    } else {
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    }
     const bool to_buffer = &dc == &buffer_dc_;
     if (board_) {
         for (const auto& component : board_->components) {
@@ -139,7 +147,7 @@ void BoardCanvas::set_clip(wxDC& dc, const wxRect& rect) {
     // The toolkit intersects a new region with the one in force, so inside an area being
     // redrawn the drawing stays within both.
     dc.SetClippingRegion(rect);
-    clip_ = outer_clip_ ? outer_clip_->Intersect(rect) : rect;
+    clip_ = outer_clip_ ? std::as_const(*outer_clip_).Intersect(rect) : rect;
 }
 
 void BoardCanvas::remove_clip(wxDC& dc) {
