@@ -74,10 +74,7 @@ bool BoardCanvas::update_buffer(const wxSize& size, bool include_selection) {
     buffer_dc_.SelectObject(wxNullBitmap);
     if (!buffer_.IsOk() || buffer_.GetSize() != size) {
         // Opaque: the board is white under everything, and a 24-bit surface copies faster.
-        buffer_ = wxBitmap(size, 24);
-        if (!buffer_.IsOk()) {
-            throw ValueError("The board image could not be created.");
-        }
+        buffer_ = new_surface(size, 24);
     }
     buffer_dc_.SelectObject(buffer_);
     buffer_valid_ = false;

@@ -111,6 +111,9 @@ private:
     void draw_component(wxDC& dc, BoardComponent& component, const wxRect& rect);
     void draw_selection(wxDC& dc, const wxRect& rect);
 
+    // A bitmap to draw a board into; a ValueError when the toolkit cannot make one that size.
+    static wxBitmap new_surface(const wxSize& size, int depth);
+
     // ---- The back buffer (board_buffer.cpp) ----
     // Brings the buffer up to date for the size and flag; true when it was drawn whole.
     bool update_buffer(const wxSize& size, bool include_selection);
