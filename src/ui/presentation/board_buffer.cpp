@@ -128,6 +128,30 @@ void BoardCanvas::redraw_changed(bool include_selection) {
     }
 }
 
+std::optional<wxRect> BoardCanvas::changed_area() {
+    if (!buffer_valid_ || !board_ || buffer_size_ != GetClientSize() ||
+        buffer_selection_ != interactive_) {
+        return std::nullopt;
+    }
+    measurer_.bind(buffer_dc_);
+    std::optional<wxRect> area;
+    for (const auto& component : board_->components) {
+        if (!changed_.contains(component.get())) {
+            continue;
+        }
+        const auto drawn = drawn_extent_.find(component.get());
+        if (drawn == drawn_extent_.end()) {
+            return std::nullopt;
+        }
+        const wxRect rect =
+            component_rect(*component, buffer_size_.GetWidth(), buffer_size_.GetHeight());
+        const bool selected = interactive_ && selected_id_ == component->id;
+        const wxRect both = joined(drawn->second, paint_extent(*component, rect, selected));
+        area = area ? joined(*area, both) : both;
+    }
+    return area;
+}
+
 wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
                                  bool include_selection) {
     // Borders and outlines are at most 2 pixels wide, centred on the rectangle's edges.

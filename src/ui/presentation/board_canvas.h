@@ -119,6 +119,9 @@ private:
     bool update_buffer(const wxSize& size, bool include_selection);
     // Redraws the components whose picture may have changed since the buffer was drawn.
     void redraw_changed(bool include_selection);
+    // The part of the window that the components marked changed cover, before and after;
+    // none when the next paint draws the whole board.
+    std::optional<wxRect> changed_area();
     // Everything a component's drawing may touch, at the drawing size of the buffer.
     wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
     // What a time-dependent face (clock, date) showed when drawn; empty for other kinds.
