@@ -79,12 +79,14 @@ void MainFrame::build_ui() {
                 on_board_list_key(enter);
                 break;
             }
-            case list_keys::Activation::other_key: break;
+            case list_keys::Activation::other_key:
+            case list_keys::Activation::passed_on: break;
             case list_keys::Activation::mouse: on_board_list_selected(event); break;
         }
     });
     board_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_board_list_key, this);
     component_list->Bind(wxEVT_LISTBOX, &MainFrame::on_component_selected, this);
+    component_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_component_key, this);
     add_text_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_text, this);
     add_table_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_table, this);
     add_timer_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_timer, this);
