@@ -139,4 +139,9 @@ void PresenterConsole::hide_to_parent() {
     }
 }
 
+PresenterConsole* live_console(const wxWeakRef<PresenterConsole>& console) {
+    PresenterConsole* window = console.get();
+    return window && !window->IsBeingDeleted() ? window : nullptr;
+}
+
 }  // namespace lumora
