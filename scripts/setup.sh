@@ -8,12 +8,13 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev
   nlohmann-json3-dev rapidjson-dev
   libicu-dev libssl-dev
-  libxlsxwriter-dev liborcus-dev libboost-dev
+  libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev zlib1g-dev
   libspeechd-dev speech-dispatcher
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
   fonts-dejavu-core
   poppler-utils qpdf imagemagick python3 python3-openpyxl
+  python3-pyatspi at-spi2-core dbus
 )
 
 missing=()

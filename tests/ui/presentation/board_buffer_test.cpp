@@ -131,6 +131,14 @@ TEST_F(BoardBuffer, AClockShowsTheTimeOfTheLatestPaint) {
     EXPECT_TRUE(same_pixels(after, whole()));
 }
 
+TEST_F(BoardBuffer, TheExportIsThePictureOfThePupilView) {
+    now += 12.5;
+    view->canvas().on_tick();
+    const wxImage pupil_view = rendered(view->canvas(), SIZE, false);
+    const wxImage exported = view->canvas().render_bitmap(SIZE.GetWidth(), SIZE.GetHeight()).ConvertToImage();
+    EXPECT_TRUE(same_pixels(pupil_view, exported));
+}
+
 TEST_F(BoardBuffer, ThePaintHandlerDrawsTheBoard) {
     view->canvas().Refresh();
     view->canvas().Update();
