@@ -2,12 +2,14 @@
 // F5's whole road on the 200-board lesson, the pupil canvas painted (run under Xvfb).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 
 #include "core/sources.h"
 #include "image_lesson.h"
@@ -39,7 +41,11 @@ void refresh_console(benchmark::State& state, double seconds_per_call) {
     bench::start_wx_once();
     ScopedSources saved;
     double now = 0.0;
-    sources().monotonic = [&now, seconds_per_call] { return now += seconds_per_call; };
+    // Within the hour the timers run, so the times shown keep changing.
+    sources().monotonic = [&now, seconds_per_call] {
+        return now = std::fmod(now + seconds_per_call, 3000.0);
+    };
+    // Made after the clock is in place, so the timers started on it.
     const Lesson lesson = timers_lesson();
     auto* console = new PresenterConsole(nullptr);
     console->Show();
@@ -83,8 +89,10 @@ MainFrame* frame_with_image_lesson() {
 void present(MainFrame& frame) {
     wxCommandEvent event(wxEVT_MENU);
     frame.on_present(event);
-    frame.presentation->canvas->Refresh();
-    frame.presentation->canvas->Update();
+    // What the canvas's paint handler draws, drawn now: a GTK 3 paint waits for the frame clock.
+    BoardCanvas& canvas = *frame.presentation->canvas;
+    wxClientDC dc(&canvas);
+    canvas.render_board(dc, canvas.GetClientSize());
 }
 
 // Aim: at most 50 ms for the first F5, which makes the pupil window.

@@ -1,5 +1,6 @@
 #include "ui/presenter_console.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -141,7 +142,11 @@ void PresenterConsole::hide_to_parent() {
 
 PresenterConsole* live_console(const wxWeakRef<PresenterConsole>& console) {
     PresenterConsole* window = console.get();
-    return window && !window->IsBeingDeleted() ? window : nullptr;
+    if (!window || window->IsBeingDeleted()) {
+        return nullptr;
+    }
+    // A closed frame waits in the application's list until the next idle time.
+    return wxTheApp && wxTheApp->IsScheduledForDestruction(window) ? nullptr : window;
 }
 
 }  // namespace lumora

@@ -58,7 +58,7 @@ private:
 };
 
 // The console behind the reference, or null once its window is destroyed or awaiting deletion
-// (its close box destroys it at the next idle time).
+// (its close box destroys it at the next idle time, and nothing may reach it meanwhile).
 PresenterConsole* live_console(const wxWeakRef<PresenterConsole>& console);
 
 }  // namespace lumora

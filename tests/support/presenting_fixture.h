@@ -10,6 +10,7 @@
 #include "support/fake_displays.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora::testing {
 

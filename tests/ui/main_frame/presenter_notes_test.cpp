@@ -76,6 +76,8 @@ TEST_F(PresenterNotesTest, AfterTheCloseBoxANewConsoleShowsTheStoredNotes) {
     EXPECT_TRUE(console().IsShown());
     EXPECT_EQ(console().notes->GetValue(), "Ask about homework.");
     // Nothing reaches the destroyed window: refreshes go to the new one.
+    console().save_button->SetFocus();
+    settle();
     frame->switch_board(1);
     EXPECT_EQ(console().notes->GetValue(), "Hand out sheets.");
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 #include "support/presenting_fixture.h"
