@@ -76,6 +76,45 @@ TEST_F(TableEditRealInput, AltDownMovesTheRowAndPlainDownMovesTheCaret) {
     EXPECT_EQ(dialog->working.rows[1][0], "first\nsecond");
 }
 
+bool focus_settles_on(wxWindow* expected) {
+    for (int i = 0; i < 40 && wxWindow::FindFocus() != expected; ++i) {
+        typed();
+    }
+    return wxWindow::FindFocus() == expected;
+}
+
+TEST_F(TableEditRealInput, TheFocusGoesWhereTheCommandSays) {
+    EXPECT_TRUE(focus_settles_on(dialog->cell_text)) << "opening";
+    dialog->row_spin->SetFocus();
+    ASSERT_TRUE(focus_settles_on(dialog->row_spin));
+    dialog->row_spin->SetValue(3);
+    wxSpinEvent spun(wxEVT_SPINCTRL, dialog->row_spin->GetId());
+    spun.SetEventObject(dialog->row_spin);
+    dialog->row_spin->ProcessWindowEvent(spun);
+    EXPECT_TRUE(focus_settles_on(dialog->cell_text)) << "a spin change";
+    dialog->add_row_btn->SetFocus();
+    ASSERT_TRUE(focus_settles_on(dialog->add_row_btn));
+    dialog->on_add_row();
+    EXPECT_TRUE(focus_settles_on(dialog->cell_text)) << "a structure command";
+    dialog->heading_btn->SetFocus();
+    ASSERT_TRUE(focus_settles_on(dialog->heading_btn));
+    dialog->on_toggle_heading_row();
+    EXPECT_TRUE(focus_settles_on(dialog->cell_text)) << "a toggle";
+    dialog->describe_btn->SetFocus();
+    ASSERT_TRUE(focus_settles_on(dialog->describe_btn));
+    dialog->on_describe_cell();
+    typed();
+    EXPECT_EQ(wxWindow::FindFocus(), dialog->describe_btn) << "describing leaves it";
+    // Clearing the only row leaves the focus on the button.
+    while (dialog->working.row_count() > 1) dialog->on_remove_row();
+    dialog->remove_row_btn->SetFocus();
+    ASSERT_TRUE(focus_settles_on(dialog->remove_row_btn));
+    dialog->on_remove_row();
+    typed();
+    EXPECT_EQ(said.back(), "The table must keep at least one row. Row 1 cleared instead.");
+    EXPECT_EQ(wxWindow::FindFocus(), dialog->remove_row_btn);
+}
+
 TEST_F(TableEditRealInput, PasteReadsTheSystemClipboard) {
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTheClipboard->SetData(new wxTextDataObject("1\t2\n3\t4\n"));

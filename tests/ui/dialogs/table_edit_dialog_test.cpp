@@ -23,7 +23,9 @@ std::vector<std::string> labels_of(wxWindow* window) {
 
 // ---- Opening ----------------------------------------------------------------------------------
 
-TEST_F(TableEditDialogTest, OpensOnTheFirstCellSpeakingNothingWithTheFocusInTheCellBox) {
+// Where the focus goes is checked with real input, alone on the display (ui_input).
+
+TEST_F(TableEditDialogTest, OpensOnTheFirstCellSpeakingNothing) {
     TableEditDialog& d = open();
     EXPECT_EQ(d.GetTitle(), "Edit table");
     EXPECT_EQ(d.GetSize(), wxSize(720, 500));
@@ -49,9 +51,6 @@ TEST_F(TableEditDialogTest, OpensOnTheFirstCellSpeakingNothingWithTheFocusInTheC
                   "Add column after", "Remove column", "Paste TSV/CSV at current cell",
                   "Toggle cell highlight", "Toggle row highlight", "Toggle column highlight",
                   "Toggle heading row", "Table font size", "&Cancel", "&OK"}));
-    d.Show();
-    EXPECT_TRUE(focus_settles_on(d.cell_text));
-    EXPECT_TRUE(said.empty());
 }
 
 TEST_F(TableEditDialogTest, ATableWithoutRowsOpensAsOneEmptyCell) {
@@ -98,16 +97,12 @@ TEST_F(TableEditDialogTest, NextAndPreviousWalkInReadingOrderWithTheSpinsFollowi
     EXPECT_EQ(said, std::vector<std::string>{"Row 1 of 3, column 1 of 2. Name. Heading cell."});
 }
 
-TEST_F(TableEditDialogTest, ASpinChangeSpeaksTheCellAndMovesTheFocusIntoTheBox) {
+TEST_F(TableEditDialogTest, ASpinChangeSpeaksTheCell) {
     TableEditDialog& d = open();
-    d.Show();
-    d.row_spin->SetFocus();
-    ASSERT_TRUE(focus_settles_on(d.row_spin));
     spin_to(d.row_spin, 3);
     EXPECT_EQ(said, std::vector<std::string>{"Row 3 of 3, column 1 of 2, Name. Ben."});
     EXPECT_EQ(position(), "Cell 3, 1; table is 3 rows by 2 columns");
     EXPECT_EQ(cell_box(), "Ben");
-    EXPECT_TRUE(focus_settles_on(d.cell_text));
 }
 
 TEST_F(TableEditDialogTest, TypingChangesOnlyTheCurrentCellAndSaysNothing) {
@@ -154,17 +149,14 @@ TEST_F(TableEditDialogTest, SpinSettersRaiseNoSpinEvents) {
 
 // ---- Structure --------------------------------------------------------------------------------
 
-TEST_F(TableEditDialogTest, StructureButtonsSpeakAndPutTheFocusBackInTheBox) {
+TEST_F(TableEditDialogTest, StructureButtonsSpeakTheNewShape) {
     TableEditDialog& d = open();
-    d.Show();
     spin_to(d.row_spin, 3);
-    d.add_row_btn->SetFocus();
     press(d.add_row_btn);
     EXPECT_EQ(last_said(), "Row added. Table now has 4 rows. Row 4 selected.");
     EXPECT_EQ(d.row_spin->GetMax(), 4);
     EXPECT_EQ(spins(), std::make_pair(4, 1));
     EXPECT_EQ(cell_box(), "");
-    EXPECT_TRUE(focus_settles_on(d.cell_text));
     press(d.add_column_btn);
     EXPECT_EQ(last_said(), "Column added. Table now has 3 columns. Column 2 selected.");
     EXPECT_EQ(d.column_spin->GetMax(), 3);
@@ -180,18 +172,13 @@ TEST_F(TableEditDialogTest, RemovingOneOfTwoRowsKeepsTheFixedWording) {
     EXPECT_EQ(cell_box(), "b");
 }
 
-TEST_F(TableEditDialogTest, TheOnlyRowIsClearedAndTheFocusStaysOnTheButton) {
+TEST_F(TableEditDialogTest, TheOnlyRowIsClearedInstead) {
     make_table({{"a", "b"}});
     TableEditDialog& d = open();
-    d.Show();
-    d.remove_row_btn->SetFocus();
-    ASSERT_TRUE(focus_settles_on(d.remove_row_btn));
     press(d.remove_row_btn);
     EXPECT_EQ(last_said(), "The table must keep at least one row. Row 1 cleared instead.");
     EXPECT_EQ(d.working.rows, (TableRows{{"", ""}}));
     EXPECT_EQ(cell_box(), "");
-    pump(30);
-    EXPECT_EQ(wxWindow::FindFocus(), d.remove_row_btn);
 }
 
 // ---- Paste ------------------------------------------------------------------------------------

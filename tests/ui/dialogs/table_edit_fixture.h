@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
 
 #include "components/models_table.h"
 #include "services/access/announcer.h"
@@ -98,21 +96,6 @@ protected:
         return {dialog_->row_spin->GetValue(), dialog_->column_spin->GetValue()};
     }
     std::string last_said() const { return said.empty() ? std::string() : said.back(); }
-
-    // Shows the dialog (not modally) and waits until the focus has settled on `expected`.
-    static bool focus_settles_on(wxWindow* expected) {
-        for (int i = 0; i < 40 && wxWindow::FindFocus() != expected; ++i) {
-            pump(10);
-        }
-        return wxWindow::FindFocus() == expected;
-    }
-    static void pump(long milliseconds) {
-        wxStopWatch watch;
-        while (watch.Time() < milliseconds) {
-            wxYield();
-            wxMilliSleep(2);
-        }
-    }
 
     std::vector<std::string> said;
     Announcer announcer{false, [this](const std::string& s) { said.push_back(s); },
