@@ -74,10 +74,7 @@ bool BoardCanvas::update_buffer(const wxSize& size, bool include_selection) {
     buffer_dc_.SelectObject(wxNullBitmap);
     if (!buffer_.IsOk() || buffer_.GetSize() != size) {
         // Opaque: the board is white under everything, and a 24-bit surface copies faster.
-        buffer_ = wxBitmap(size, 24);
-        if (!buffer_.IsOk()) {
-            throw ValueError("The board image could not be created.");
-        }
+        buffer_ = new_surface(size, 24);
     }
     buffer_dc_.SelectObject(buffer_);
     buffer_valid_ = false;
@@ -129,6 +126,30 @@ void BoardCanvas::redraw_changed(bool include_selection) {
             draw_board(buffer_dc_, buffer_size_, include_selection, visible);
         }
     }
+}
+
+std::optional<wxRect> BoardCanvas::changed_area() {
+    if (!buffer_valid_ || !board_ || buffer_size_ != GetClientSize() ||
+        buffer_selection_ != interactive_) {
+        return std::nullopt;
+    }
+    measurer_.bind(buffer_dc_);
+    std::optional<wxRect> area;
+    for (const auto& component : board_->components) {
+        if (!changed_.contains(component.get())) {
+            continue;
+        }
+        const auto drawn = drawn_extent_.find(component.get());
+        if (drawn == drawn_extent_.end()) {
+            return std::nullopt;
+        }
+        const wxRect rect =
+            component_rect(*component, buffer_size_.GetWidth(), buffer_size_.GetHeight());
+        const bool selected = interactive_ && selected_id_ == component->id;
+        const wxRect both = joined(drawn->second, paint_extent(*component, rect, selected));
+        area = area ? joined(*area, both) : both;
+    }
+    return area;
 }
 
 wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,

@@ -196,7 +196,13 @@ void BoardCanvas::on_tick() {
             changed = true;
         }
     }
-    if (changed) {
+    if (!changed) {
+        return;
+    }
+    // Ten times a second only the timers' part of the window is copied again.
+    if (const auto area = changed_area()) {
+        RefreshRect(*area, false);
+    } else {
         repaint_without_erase();
     }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
+#include "core/errors.h"
+#include "components/visit.h"
 #include "core/sources.h"
 #include "services/layout/layout.h"
 #include "support/wx_printers.h"
@@ -53,6 +55,18 @@ TEST_F(RenderBoard, AnEmptyBoardIsWhiteAndTheBitmapKeepsItsLeastSize) {
     EXPECT_EQ(view->render_bitmap(100.7, 50.9).GetSize(), wxSize(100, 50));
     EXPECT_EQ(view->render_bitmap().GetSize(), wxSize(1600, 900));
     EXPECT_EQ(view->render_bitmap().GetDepth(), 32);
+}
+
+TEST_F(RenderBoard, ABitmapTheToolkitCannotMakeIsRefusedInWords) {
+    for (double width : {40000.0, 1e12}) {
+        try {
+            view->render_bitmap(width, 900);
+            ADD_FAILURE() << width;
+        } catch (const ValueError& error) {
+            EXPECT_STREQ(error.what(), "The board image could not be created.");
+        }
+    }
+    EXPECT_THROW(view->render_bitmap(20000, 20000), ValueError);
 }
 
 TEST_F(RenderBoard, TheSelectionShowsOnlyWhenAskedForAndNeverInTheExport) {
@@ -182,6 +196,18 @@ TEST_F(RenderBoard, TextIsCutAtItsRectangle) {
     EXPECT_TRUE(all_colour(image, WHITE, wxRect(250, 0, 550, 450)));
 }
 
+TEST_F(RenderBoard, EmptyTextsDrawNothing) {
+    const wxRect rect(50, 50, 300, 200);
+    for (const ComponentPtr& empty : std::vector<ComponentPtr>{
+             make<TextComponent>(rect, {{"text", ""}}), make<QuestionComponent>(rect, {{"text", ""}}),
+             make<ListComponent>(rect, {{"items", Fields::array({"x"})}})}) {
+        if (auto* list = as_kind<ListComponent>(empty.get())) {
+            list->items.clear();
+        }
+        EXPECT_TRUE(all_colour(draw({empty}), WHITE, wxRect(SURFACE))) << empty->kind;
+    }
+}
+
 TEST_F(RenderBoard, ListsAndQuestionsDrawTheirTextAsAWrappedTextComponent) {
     const wxRect rect(40, 40, 500, 300);
     auto list = make<ListComponent>(rect, {{"items", Fields::array({"Apples", "Pears"})}, {"ordered", true}});
@@ -221,6 +247,13 @@ TEST_F(RenderBoard, AnOddWidthScoreboardHasTheNarrowerHalfOnTheLeft) {
     EXPECT_NE(std::find(dark.begin(), dark.end(), 150), dark.end());
     EXPECT_EQ(std::find(dark.begin(), dark.end(), 147), dark.end());
     EXPECT_EQ(std::find(dark.begin(), dark.end(), 152), dark.end());
+}
+
+TEST_F(RenderBoard, ALongTeamNameIsCutAtItsOwnHalf) {
+    const wxImage image = draw({make<ScoreboardComponent>(
+        wxRect(100, 100, 200, 300), {{"left_name", "WWWWWWWWWWWWWWWW"}, {"right_name", ""}})});
+    EXPECT_TRUE(has_colour(image, BLACK, wxRect(110, 110, 80, 40)));
+    EXPECT_TRUE(all_colour(image, WHITE, wxRect(203, 103, 94, 50)));
 }
 
 }  // namespace
