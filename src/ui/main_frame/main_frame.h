@@ -27,6 +27,7 @@
 #include "components/components.h"
 #include "core/fields.h"
 #include "platform/displays.h"
+#include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/timer_alerts.h"
 #include "services/layout/overflow_guard.h"
@@ -355,6 +356,7 @@ public:
     BoardCanvas* preview = nullptr;
 
     int global_timer_hotkey_id = wxID_NONE;
+    std::unique_ptr<GlobalHotKey> global_hotkey;  // held for the window's life
 
 protected:
     // Every modal question goes through here.
