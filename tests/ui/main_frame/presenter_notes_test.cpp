@@ -23,8 +23,12 @@ struct PresenterNotesTest : PresentingTest {
         frame->lesson->boards[0]->teacher_notes = "Ask about homework.";
         frame->lesson->boards[1]->teacher_notes = "Hand out sheets.";
         frame->history->reset(*frame->lesson);
+        show_console();
+    }
+    // The console command shows the console with the focus in its notes box; these tests type
+    // with the focus elsewhere, as it is after Tab to the button.
+    void show_console() {
         command(&F::on_presenter_console);
-        // Wherever the console put the focus, these tests type with it elsewhere.
         console().save_button->SetFocus();
         settle();
     }
@@ -68,7 +72,7 @@ TEST_F(PresenterNotesTest, AfterTheCloseBoxANewConsoleShowsTheStoredNotes) {
     ASSERT_TRUE(closed->Close());
     // Awaiting deletion until the next idle time, it already counts as gone.
     ASSERT_TRUE(closed);
-    command(&F::on_presenter_console);
+    show_console();
     ASSERT_TRUE(frame->presenter_console);
     EXPECT_NE(frame->presenter_console.get(), closed.get());
     settle();
@@ -76,8 +80,6 @@ TEST_F(PresenterNotesTest, AfterTheCloseBoxANewConsoleShowsTheStoredNotes) {
     EXPECT_TRUE(console().IsShown());
     EXPECT_EQ(console().notes->GetValue(), "Ask about homework.");
     // Nothing reaches the destroyed window: refreshes go to the new one.
-    console().save_button->SetFocus();
-    settle();
     frame->switch_board(1);
     EXPECT_EQ(console().notes->GetValue(), "Hand out sheets.");
 }
@@ -147,7 +149,7 @@ TEST_F(PresenterNotesTest, AHiddenConsoleKeepsItsTypingAndAnUntouchedOneFollowsT
     frame->switch_board(1);
     EXPECT_EQ(console().notes->GetValue(), "Half a thought");
     EXPECT_TRUE(summary().starts_with("Current board: 2 of 2 - Starter"));
-    command(&F::on_presenter_console);
+    show_console();
     EXPECT_EQ(console().notes->GetValue(), "Half a thought");
     press_save();
     EXPECT_EQ(frame->lesson->boards[0]->teacher_notes, "Half a thought");
