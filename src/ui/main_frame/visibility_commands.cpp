@@ -7,6 +7,7 @@
 #include "services/access/describe.h"
 #include "services/access/visibility.h"
 #include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 
@@ -29,6 +30,9 @@ AnalysisSurface::AnalysisSurface(wxWindow& canvas)
 
 AnalysisSurface MainFrame::analysis_surface() {
     wxWindow* canvas = preview;
+    if (presentation && presentation->IsShown()) {
+        canvas = presentation->canvas;
+    }
     return AnalysisSurface(*canvas);
 }
 
