@@ -7,6 +7,8 @@
 #include "services/access/visibility.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
+#include "support/presenting_fixture.h"
+#include "ui/presentation/board_canvas.h"
 
 namespace lumora::testing {
 namespace {
@@ -92,6 +94,40 @@ TEST_F(VisibilityCommandsTest, DescribeTheSelectedComponent) {
     EXPECT_EQ(spoken->back(), describe_component(surface.measurer, *f.board, *second, surface.size));
     EXPECT_EQ(spoken->size(), 3u);
     EXPECT_FALSE(f.history->can_undo());
+}
+
+using PupilSurfaceTest = PresentingTest;
+
+// The pupil window on a small display: its canvas is smaller than the editor preview, so a text
+// can fit the preview and still be clipped where pupils look.
+TEST_F(PupilSurfaceTest, ATextClippedOnlyOnTheShownPupilCanvasIsReported) {
+    auto& f = make_frame_on({wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 640, 480)});
+    command(&MainFrame::on_window_presentation);
+    ASSERT_TRUE(f.presentation->IsShown());
+    const wxSize pupil_size = f.presentation->canvas->GetClientSize();
+    const wxSize preview_size = f.preview->GetClientSize();
+    ASSERT_LT(pupil_size.GetWidth(), preview_size.GetWidth());
+    // The first text that is too long for the pupils' box.
+    auto text = std::make_shared<TextComponent>("", Fields{{"width", 0.5}, {"height", 0.3}, {"font_size", 28}});
+    f.board->add(text);
+    wxClientDC pupil_dc(f.presentation->canvas);
+    while (check_board(pupil_dc, *f.board, pupil_size).empty() && text->text.size() < 2000) {
+        text->text += "word ";
+    }
+    wxClientDC preview_dc(f.preview);
+    ASSERT_TRUE(check_board(preview_dc, *f.board, preview_size).empty()) << pupil_size.GetWidth() << " " << preview_size.GetWidth();
+    f.refresh_components(false);
+    spoken->clear();
+    f.announce_visibility_if_broken();
+    command(&MainFrame::on_check_visibility);
+    ASSERT_EQ(spoken->size(), 2u);
+    EXPECT_TRUE(spoken->at(0).starts_with("Warning: "));
+    EXPECT_TRUE(spoken->at(1).starts_with("Board visibility check: 1 problem. "));
+    command(&MainFrame::on_hide_presentation);
+    spoken->clear();
+    f.announce_visibility_if_broken();
+    command(&MainFrame::on_check_visibility);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Board visibility check: everything fits on screen."});
 }
 
 }  // namespace
