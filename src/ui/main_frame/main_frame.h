@@ -64,6 +64,14 @@ public:
     explicit MainFrame(MainFrameSeams seams);
     ~MainFrame() override;
 
+    // What a finished command refreshes (see finish_command).
+    struct Refresh {
+        bool boards = false;
+        bool select_last = true;
+        bool focus = false;
+        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
+    };
+
     // ---- Start-up, recovery, autosave, close, menu bar (startup.cpp, menu_bar.cpp) ----
 protected:
     void setup_autosave();
@@ -354,12 +362,7 @@ protected:
     // given arguments (which also pushes the board to the editor preview and the views that
     // exist), then announce the sentence. Commands that need another order (rename, move)
     // call the steps themselves: record_lesson, refresh_boards, refresh_components, announce.
-    struct Refresh {
-        bool boards = false;
-        bool select_last = true;
-        bool focus = false;
-        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
-    };
+    // The refresh takes refresh_components' arguments, and boards asks for the board list.
     void finish_command(const std::string& sentence, const Refresh& refresh);
     void record_lesson();
     void announce(const std::string& sentence);

@@ -58,6 +58,9 @@ Item submenu(std::string label, std::vector<Item> items) {
 }
 
 // A command with a fixed argument: the callable keeps its own copy of the value, taken now.
+// A method that takes the menu event itself.
+Command method(void (MainFrame::*handler)(wxCommandEvent&)) { return handler; }
+
 template <class Arg>
 Command with(void (MainFrame::*method)(Arg), std::decay_t<Arg> value) {
     return [method, value](MainFrame& frame, wxCommandEvent&) { (frame.*method)(value); };
@@ -107,7 +110,7 @@ std::vector<Item> classroom_items() {
 std::vector<Item> template_items() {
     std::vector<Item> items;
     for (const Choice& row : TEMPLATE_ITEMS) {
-        items.push_back(fresh(row.label));
+        items.push_back(fresh(row.label, with(&MainFrame::on_add_template, row.value)));
     }
     return items;
 }
@@ -123,6 +126,14 @@ std::vector<Item> nudge_items() {
 }
 
 const Command CLOSE = [](MainFrame& frame, wxCommandEvent&) { frame.Close(); };
+
+// The neighbour boards, worked out when the command runs; the switch clamps at the ends.
+const Command PREVIOUS_BOARD = [](MainFrame& frame, wxCommandEvent&) {
+    frame.switch_board(frame.lesson->current_index - 1);
+};
+const Command NEXT_BOARD = [](MainFrame& frame, wxCommandEvent&) {
+    frame.switch_board(frame.lesson->current_index + 1);
+};
 
 std::vector<Menu> menu_tables() {
     using F = MainFrame;
@@ -170,16 +181,17 @@ std::vector<Menu> menu_tables() {
          }()},
         {"&Board",
          {
-             own("New blank board\tCtrl+Shift+N", &F::id_board_new),
-             own("Duplicate board\tCtrl+D", &F::id_board_duplicate),
-             own("Delete board", &F::id_board_delete),
-             own("Rename board\tF2", &F::id_board_rename),
+             own("New blank board\tCtrl+Shift+N", &F::id_board_new, method(&F::on_new_board)),
+             own("Duplicate board\tCtrl+D", &F::id_board_duplicate,
+                 method(&F::on_duplicate_board)),
+             own("Delete board", &F::id_board_delete, method(&F::on_delete_board)),
+             own("Rename board\tF2", &F::id_board_rename, method(&F::on_rename_board)),
              separator(),
-             own("Move board earlier", &F::id_board_up),
-             own("Move board later", &F::id_board_down),
+             own("Move board earlier", &F::id_board_up, with(&F::on_move_board, -1)),
+             own("Move board later", &F::id_board_down, with(&F::on_move_board, 1)),
              separator(),
-             own("Previous board\tPageUp", &F::id_board_previous),
-             own("Next board\tPageDown", &F::id_board_next),
+             own("Previous board\tPageUp", &F::id_board_previous, PREVIOUS_BOARD),
+             own("Next board\tPageDown", &F::id_board_next, NEXT_BOARD),
              separator(),
              own("Private teacher notes\tCtrl+Alt+N", &F::id_teacher_notes),
              submenu("Add from template", template_items()),
