@@ -26,6 +26,7 @@
 #include "app/settings.h"
 #include "components/components.h"
 #include "core/fields.h"
+#include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/timer_alerts.h"
 #include "services/layout/overflow_guard.h"
@@ -352,6 +353,7 @@ public:
     BoardCanvas* preview = nullptr;
 
     int global_timer_hotkey_id = wxID_NONE;
+    std::unique_ptr<GlobalHotKey> global_hotkey;  // held for the window's life
 
 protected:
     // Every modal question goes through here.

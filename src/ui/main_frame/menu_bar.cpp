@@ -120,7 +120,8 @@ std::vector<Item> nudge_items() {
     for (const Step& row : NUDGE_STEPS) {
         const double step = row.value;
         // Exact equality: the mark shows the step in use.
-        items.push_back(radio(fresh(row.label), [step](const MainFrame& f) { return f.nudge_step == step; }));
+        items.push_back(radio(fresh(row.label, with(&MainFrame::on_set_nudge_step, step)),
+                              [step](const MainFrame& f) { return f.nudge_step == step; }));
     }
     return items;
 }
@@ -144,7 +145,7 @@ std::vector<Menu> menu_tables() {
              stock("&Open\tCtrl+O", wxID_OPEN, method(&F::on_open)),
              stock("&Save\tCtrl+S", wxID_SAVE, method(&F::on_save)),
              own("Save &As\tCtrl+Shift+S", &F::id_save_as, method(&F::on_save_as)),
-             own("Export lesson outline as text", &F::id_export_outline),
+             own("Export lesson outline as text", &F::id_export_outline, &F::on_export_outline),
              submenu("Export current board as",
                      {
                          own("PNG image", &F::id_export_board_png),
@@ -242,7 +243,7 @@ std::vector<Menu> menu_tables() {
         {"&Accessibility",
          {
              check("Screen reader mode", &F::id_sr_mode,
-                   [](const F& f) { return f.settings->screen_reader_mode; }),
+                   [](const F& f) { return f.settings->screen_reader_mode; }, &F::on_toggle_sr_mode),
              own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility),
              own("What are they seeing?\tF8", &F::id_describe),
              own("Teacher-only board summary\tF7", &F::id_teacher_summary),

@@ -90,6 +90,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     build_menu();                                                                   // 16
     build_ui();                                                                     // 17
     bind_shortcuts();                                                               // 18
+    register_global_hotkey();                                                       // 19
     refresh_boards();                                                               // 20
     refresh_components(false);                                                      // 21
     setup_autosave();                                                               // 22
