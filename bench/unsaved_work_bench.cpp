@@ -30,6 +30,26 @@ void BM_IsDirty(benchmark::State& state) {
 }
 BENCHMARK(BM_IsDirty)->Unit(benchmark::kMillisecond);
 
+// The whole dictionary form once, the measure the two services above are held to.
+void BM_LessonToDict(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lesson.to_dict());
+    }
+}
+BENCHMARK(BM_LessonToDict)->Unit(benchmark::kMillisecond);
+
+// The window asks after every command, so usually with a few components changed.
+void BM_IsDirtyAfterEdit(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    const DocumentState tracker(lesson);
+    first_text(lesson).text = "edited";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker.is_dirty(lesson));
+    }
+}
+BENCHMARK(BM_IsDirtyAfterEdit)->Unit(benchmark::kMillisecond);
+
 // What the window would pay without the held image text: serialise everything, then hash.
 void BM_PlainSerialiseAndHash(benchmark::State& state) {
     const Lesson lesson = image_lesson();
