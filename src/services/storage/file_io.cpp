@@ -5,6 +5,7 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <fcntl.h>
@@ -19,6 +20,9 @@ namespace {
 [[noreturn]] void fail(int code, const std::string& what) {
     throw std::system_error(code, std::generic_category(), what);
 }
+
+// Has the file's bytes on the disk.
+void sync_file(const std::filesystem::path& path);
 
 }  // namespace
 
@@ -35,6 +39,13 @@ std::string describe(const std::system_error& error) { return error.code().messa
 
 void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
     write_file_synced(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::last_write_time(to, fs::last_write_time(from));
+    sync_file(to);
 }
 
 #ifndef _WIN32
@@ -113,6 +124,27 @@ void write_file_synced(const std::filesystem::path& path,
     }
 }
 
+namespace {
+
+void sync_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        fail(code, "fsync " + path.string());
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+bool hard_link(const std::filesystem::path& existing, const std::filesystem::path& name) noexcept {
+    return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 void sync_folder(const std::filesystem::path& folder) noexcept {
     const std::filesystem::path target = folder.empty() ? std::filesystem::path(".") : folder;
     const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -172,6 +204,32 @@ void write_file_synced(const std::filesystem::path& path,
     if (std::fclose(f) != 0 || !ok) {
         fail(ok ? errno : code, "write " + path.string());
     }
+}
+
+namespace {
+
+void sync_file(const std::filesystem::path& path) {
+    const int fd = ::_wopen(path.c_str(), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    if (::_commit(fd) != 0) {
+        const int code = errno;
+        ::_close(fd);
+        fail(code, "flush " + path.string());
+    }
+    ::_close(fd);
+}
+
+}  // namespace
+
+bool hard_link(const std::filesystem::path& existing, const std::filesystem::path& name) noexcept {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(existing, ec);
+    if (!ec) {
+        std::filesystem::create_hard_link(target, name, ec);
+    }
+    return !ec;
 }
 
 void sync_folder(const std::filesystem::path&) noexcept {

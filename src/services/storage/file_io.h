@@ -24,6 +24,13 @@ using ByteSink = std::function<void(std::string_view)>;
 void write_file_synced(const std::filesystem::path& path,
                        const std::function<void(const ByteSink&)>& produce);
 
+// Gives the file at existing a second name (a symbolic link is followed), without copying a
+// byte; false when the file system refuses (no hard links, another device, a name taken).
+bool hard_link(const std::filesystem::path& existing, const std::filesystem::path& name) noexcept;
+// Copies the file's bytes, permissions and modification time, and has the copy on the disk
+// before returning. Failures are std::system_error; a partial copy may be left at to.
+void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Makes a rename or creation inside the folder survive a power cut. Best effort: the change
 // itself has already happened, so a failure here is not reported.
 void sync_folder(const std::filesystem::path& folder) noexcept;

@@ -238,20 +238,6 @@ fs::path sibling(const fs::path& target, const char* suffix) {
     return p;
 }
 
-// The previous version, with its times and permissions; any failure is ignored.
-void keep_backup(const fs::path& target, const fs::path& backup) {
-    std::error_code ec;
-    if (!fs::is_regular_file(target, ec)) {
-        return;
-    }
-    if (fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec)) {
-        const auto when = fs::last_write_time(target, ec);
-        if (!ec) {
-            fs::last_write_time(backup, when, ec);
-        }
-    }
-}
-
 std::string lesson_text(const Lesson& lesson) { return json::dump_ascii(lesson.to_dict()); }
 
 }  // namespace
@@ -397,6 +383,10 @@ BoardPtr load_board(const std::string& path) {
 // ---- Saving -------------------------------------------------------------------------------
 
 void save_lesson(const Lesson& lesson, const std::string& path) {
+    save_lesson(lesson, path, system_backup_steps());
+}
+
+void save_lesson(const Lesson& lesson, const std::string& path, const BackupSteps& backup_steps) {
     validate_model(lesson, "saved");
     const fs::path target = file_io::path_from_text(path);
     if (target.has_parent_path()) {
@@ -410,7 +400,7 @@ void save_lesson(const Lesson& lesson, const std::string& path) {
         file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
             json::dump_ascii_to(document, write);
         });
-        keep_backup(target, backup);
+        refresh_backup(target, backup, backup_steps);
         fs::rename(temporary, target);
         file_io::sync_folder(target.parent_path());
     } catch (const std::exception& e) {
