@@ -19,6 +19,8 @@ inline void start_wx_once() {
         static int argc = 1;
         static char name[] = "bench";
         static char* argv[] = {name, nullptr};
+        // A GUI application object, or wx starts as a console program without a display.
+        wxApp::SetInstance(new wxApp());
         if (!wxEntryStart(argc, argv)) {
             std::fprintf(stderr, "could not start wxWidgets\n");
             std::exit(1);

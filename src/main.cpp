@@ -1,11 +1,25 @@
-// Program entry. Until the main window lands, Lumora opens a plain window with its name.
-#include <wx/wx.h>
+// Program entry: the handler of uncaught errors first, then the application and its loop.
+#include <exception>
+#include <string>
 
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include "app/crash_handler.h"
 #include "core/memory.h"
-
 #include "ui/accessibility_helpers.h"
+#include "ui/main_frame/main_frame.h"
 
 namespace {
+
+// The application object is gone when the loop returns; the start-up outcome outlives it.
+bool startup_failed = false;
+
+void show_report_box(const std::string& text, const std::string& caption) {
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR,
+                 nullptr);
+}
 
 class LumoraApp : public wxApp {
 public:
@@ -13,12 +27,32 @@ public:
         lumora::keep_freed_memory_for_reuse();
         // Help texts given to controls are kept only while a help provider is installed.
         lumora::install_help_provider();
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Lumora", wxDefaultPosition, wxSize(800, 600));
+        wxInitAllImageHandlers();
+        lumora::MainFrame* frame = nullptr;
+        try {
+            frame = new lumora::MainFrame();
+        } catch (...) {
+            // The window would never show: report it and end with a failure status.
+            lumora::crash::unhandled_exception(std::current_exception());
+            startup_failed = true;
+            return false;
+        }
         frame->Show();
         return true;
+    }
+
+    bool OnExceptionInMainLoop() override {
+        return lumora::crash::report_exception_in_main_loop();
     }
 };
 
 }  // namespace
 
-wxIMPLEMENT_APP(LumoraApp);
+wxIMPLEMENT_APP_NO_MAIN(LumoraApp);
+
+int main(int argc, char** argv) {
+    lumora::crash::install();
+    lumora::crash::set_report_box(show_report_box);
+    const int status = wxEntry(argc, argv);
+    return startup_failed ? 1 : status;
+}

@@ -30,6 +30,12 @@ public:
     using LumoraError::LumoraError;
 };
 
+// An operating-system failure whose text is a whole sentence of ours, not the system's code text.
+class OSError : public LumoraError {
+public:
+    using LumoraError::LumoraError;
+};
+
 // A lesson file that cannot safely be opened or saved.
 class LessonFileError : public LumoraError {
 public:

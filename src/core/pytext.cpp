@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 namespace lumora::text {
 
 namespace {
@@ -283,6 +286,14 @@ std::string ascii_lower(std::string_view s) {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(out);
     return out;
 }
 

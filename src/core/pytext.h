@@ -36,6 +36,8 @@ std::size_t length(std::string_view utf8);
 std::string substr(std::string_view utf8, std::size_t start, std::size_t count = std::string::npos);
 
 std::string ascii_lower(std::string_view s);
+// Python's str.lower(): full Unicode lower-casing (one character may become two).
+std::string lower(std::string_view s);
 std::string ascii_upper(std::string_view s);
 
 // Python's str.title() restricted to what labels need: in every run of letters the first is

@@ -11,6 +11,8 @@
 
 namespace lumora::testing {
 
+std::function<bool()> main_loop_exception_handler;
+
 const std::filesystem::path& scratch_root() {
     static const std::filesystem::path root = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "lumora-test-XXXXXX").string();

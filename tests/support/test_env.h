@@ -1,6 +1,7 @@
 #pragma once
 // What every test binary sets up before its first test.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace lumora::testing {
@@ -13,5 +14,9 @@ std::string read_file(const std::filesystem::path& path);
 
 // A new, empty folder under the scratch root.
 std::filesystem::path make_temp_dir(const char* prefix = "t");
+
+// What the test application does with an error that escapes an event handler while a loop
+// runs; unset, the toolkit's default (the error leaves the loop).
+extern std::function<bool()> main_loop_exception_handler;
 
 }  // namespace lumora::testing

@@ -31,6 +31,12 @@ void wait_for_display() {
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+    bool OnExceptionInMainLoop() override {
+        if (lumora::testing::main_loop_exception_handler) {
+            return lumora::testing::main_loop_exception_handler();
+        }
+        return wxApp::OnExceptionInMainLoop();
+    }
 };
 
 void fail_on_assert(const wxString& file, int line, const wxString& func, const wxString& cond,

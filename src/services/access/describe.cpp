@@ -4,6 +4,7 @@
 #include <set>
 
 #include "components/components.h"
+#include "components/visit.h"
 #include "core/pymath.h"
 #include "core/pytext.h"
 #include "services/layout/geometry.h"
@@ -87,56 +88,51 @@ std::string table_piece(TextMeasurer& measurer, const TableComponent& table, con
            std::to_string(layout.visible_row_count) + ".";
 }
 
-// The piece of one component; empty for a kind that is not described.
+// The piece of one component.
 std::string component_piece(TextMeasurer& measurer, const BoardComponent& c, const wxRect& rect) {
     const auto at = [&c] { return " at " + describe_geometry(c); };
-    if (const auto* t = dynamic_cast<const TextComponent*>(&c)) {
-        return text_piece(measurer, *t, rect);
-    }
-    if (const auto* t = dynamic_cast<const TableComponent*>(&c)) {
-        return table_piece(measurer, *t, rect);
-    }
-    if (const auto* t = dynamic_cast<const TimerComponent*>(&c)) {
-        return style_word(*t) + " timer" + at() + ", " + remaining_words(*t) + ", " +
-               (t->running ? "running" : "paused") + ".";
-    }
-    if (const auto* i = dynamic_cast<const ImageComponent*>(&c)) {
-        return "Image" + at() + ": " + i->alt_text + ". Fit mode " +
-               std::string(i->fit_mode_text()) + ".";
-    }
-    if (const auto* q = dynamic_cast<const QuestionComponent*>(&c)) {
-        return "Question" + at() + ": " + quoted(text::substr(q->text, 0, 100)) + ", " +
-               std::to_string(q->font_size) + " point.";
-    }
-    if (const auto* l = dynamic_cast<const ListComponent*>(&c)) {
-        return list_words(*l) + at() + " with " + std::to_string(l->items.size()) + " items.";
-    }
-    if (dynamic_cast<const ClockComponent*>(&c)) {
-        return "Clock" + at() + ".";
-    }
-    if (const auto* d = dynamic_cast<const DateComponent*>(&c)) {
-        return "Date" + at() + ": " + quoted(d->current_text()) + ", " +
-               std::to_string(d->font_size) + " point.";
-    }
-    if (const auto* l = dynamic_cast<const TrafficLightComponent*>(&c)) {
-        return "Traffic light" + at() + ", currently " + std::string(state_text(l->state)) + ".";
-    }
-    if (const auto* p = dynamic_cast<const ProgressComponent*>(&c)) {
-        return "Progress bar" + at() + ": " + p->label_text + ", " + std::to_string(p->value) +
-               " percent.";
-    }
-    if (const auto* r = dynamic_cast<const RevealComponent*>(&c)) {
-        return "Reveal card" + at() + ", " + (r->revealed ? "answer shown" : "answer hidden") + ".";
-    }
-    if (const auto* s = dynamic_cast<const ScoreboardComponent*>(&c)) {
-        return "Scoreboard" + at() + ": " + scores(*s) + ".";
-    }
-    if (const auto* p = dynamic_cast<const RandomPickerComponent*>(&c)) {
-        return "Random pupil picker" + at() +
-               (p->current_choice.empty() ? ", no pupil selected."
-                                          : ", currently showing " + p->current_choice + ".");
-    }
-    return "";
+    return visit(c, overloaded{
+        [&](const TextComponent& t) { return text_piece(measurer, t, rect); },
+        [&](const TableComponent& t) { return table_piece(measurer, t, rect); },
+        [&](const TimerComponent& t) {
+            return style_word(t) + " timer" + at() + ", " + remaining_words(t) + ", " +
+                   (t.running ? "running" : "paused") + ".";
+        },
+        [&](const ImageComponent& i) {
+            return "Image" + at() + ": " + i.alt_text + ". Fit mode " +
+                   std::string(i.fit_mode_text()) + ".";
+        },
+        [&](const QuestionComponent& q) {
+            return "Question" + at() + ": " + quoted(text::substr(q.text, 0, 100)) + ", " +
+                   std::to_string(q.font_size) + " point.";
+        },
+        [&](const ListComponent& l) {
+            return list_words(l) + at() + " with " + std::to_string(l.items.size()) + " items.";
+        },
+        [&](const ClockComponent&) { return "Clock" + at() + "."; },
+        [&](const DateComponent& d) {
+            return "Date" + at() + ": " + quoted(d.current_text()) + ", " +
+                   std::to_string(d.font_size) + " point.";
+        },
+        [&](const TrafficLightComponent& l) {
+            return "Traffic light" + at() + ", currently " + std::string(state_text(l.state)) +
+                   ".";
+        },
+        [&](const ProgressComponent& p) {
+            return "Progress bar" + at() + ": " + p.label_text + ", " + std::to_string(p.value) +
+                   " percent.";
+        },
+        [&](const RevealComponent& r) {
+            return "Reveal card" + at() + ", " + (r.revealed ? "answer shown" : "answer hidden") +
+                   ".";
+        },
+        [&](const ScoreboardComponent& s) { return "Scoreboard" + at() + ": " + scores(s) + "."; },
+        [&](const RandomPickerComponent& p) {
+            return "Random pupil picker" + at() +
+                   (p.current_choice.empty() ? ", no pupil selected."
+                                             : ", currently showing " + p.current_choice + ".");
+        },
+    });
 }
 
 std::string join_pieces(const std::vector<std::string>& pieces) {
@@ -225,46 +221,43 @@ std::string describe_component(wxDC& dc, const Board& board, const BoardComponen
 }
 
 std::string component_identity(const BoardComponent& c) {
-    if (const auto* t = dynamic_cast<const TextComponent*>(&c)) {
-        return "Text: " + quoted(preview(t->text, 60, "empty text"));
-    }
-    if (const auto* t = dynamic_cast<const TableComponent*>(&c)) {
-        return "Table, " + std::to_string(t->row_count()) + " rows by " +
-               std::to_string(t->column_count()) + " columns";
-    }
-    if (const auto* t = dynamic_cast<const TimerComponent*>(&c)) {
-        return style_word(*t) + " timer, " + remaining_words(*t);
-    }
-    if (const auto* i = dynamic_cast<const ImageComponent*>(&c)) {
-        return "Image: " + (i->alt_text.empty() ? std::string("no description") : i->alt_text);
-    }
-    if (const auto* q = dynamic_cast<const QuestionComponent*>(&c)) {
-        const std::string cut = text::substr(q->text, 0, 60);
-        return "Question: " + (cut.empty() ? std::string("empty") : cut);
-    }
-    if (const auto* l = dynamic_cast<const ListComponent*>(&c)) {
-        return list_words(*l) + ", " + std::to_string(l->items.size()) + " items";
-    }
-    if (const auto* d = dynamic_cast<const DateComponent*>(&c)) {
-        return "Date, " + d->current_text();
-    }
-    if (const auto* l = dynamic_cast<const TrafficLightComponent*>(&c)) {
-        return "Traffic light, " + std::string(state_text(l->state));
-    }
-    if (const auto* p = dynamic_cast<const ProgressComponent*>(&c)) {
-        return "Progress bar, " + p->label_text + ", " + std::to_string(p->value) + " percent";
-    }
-    if (const auto* r = dynamic_cast<const RevealComponent*>(&c)) {
-        return std::string("Reveal card, ") + (r->revealed ? "answer shown" : "answer hidden");
-    }
-    if (const auto* s = dynamic_cast<const ScoreboardComponent*>(&c)) {
-        return "Scoreboard, " + scores(*s);
-    }
-    if (const auto* p = dynamic_cast<const RandomPickerComponent*>(&c)) {
-        return "Random pupil picker" +
-               (p->current_choice.empty() ? std::string() : ", showing " + p->current_choice);
-    }
-    return text::title_case(text::replace_all(c.kind, "_", " "));
+    return visit(c, overloaded{
+        [](const TextComponent& t) { return "Text: " + quoted(preview(t.text, 60, "empty text")); },
+        [](const TableComponent& t) {
+            return "Table, " + std::to_string(t.row_count()) + " rows by " +
+                   std::to_string(t.column_count()) + " columns";
+        },
+        [](const TimerComponent& t) { return style_word(t) + " timer, " + remaining_words(t); },
+        [](const ImageComponent& i) {
+            return "Image: " + (i.alt_text.empty() ? std::string("no description") : i.alt_text);
+        },
+        [](const QuestionComponent& q) {
+            const std::string cut = text::substr(q.text, 0, 60);
+            return "Question: " + (cut.empty() ? std::string("empty") : cut);
+        },
+        [](const ListComponent& l) {
+            return list_words(l) + ", " + std::to_string(l.items.size()) + " items";
+        },
+        // A clock has nothing to add to its kind's name.
+        [](const ClockComponent& clock) {
+            return text::title_case(text::replace_all(clock.kind, "_", " "));
+        },
+        [](const DateComponent& d) { return "Date, " + d.current_text(); },
+        [](const TrafficLightComponent& l) {
+            return "Traffic light, " + std::string(state_text(l.state));
+        },
+        [](const ProgressComponent& p) {
+            return "Progress bar, " + p.label_text + ", " + std::to_string(p.value) + " percent";
+        },
+        [](const RevealComponent& r) {
+            return std::string("Reveal card, ") + (r.revealed ? "answer shown" : "answer hidden");
+        },
+        [](const ScoreboardComponent& s) { return "Scoreboard, " + scores(s); },
+        [](const RandomPickerComponent& p) {
+            return "Random pupil picker" +
+                   (p.current_choice.empty() ? std::string() : ", showing " + p.current_choice);
+        },
+    });
 }
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include "components/components.h"
+#include "components/visit.h"
 #include "core/pytext.h"
 
 namespace lumora {
@@ -39,47 +40,67 @@ const std::string* first_match(const std::vector<std::string>& texts, const std:
 // The context of a matching component, or none when it does not match.
 std::optional<std::string> component_context(const BoardComponent& component,
                                              const std::string& needle) {
-    if (const auto* c = dynamic_cast<const TextComponent*>(&component)) {
-        if (contains(c->text, needle)) {
-            const std::string preview = text::strip(text::replace_all(c->text, "\n", " "));
-            return "text: " + quoted(first_80(preview));
-        }
-    } else if (const auto* c = dynamic_cast<const ImageComponent*>(&component)) {
-        if (contains(c->alt_text, needle)) {
-            return "image description: " + quoted(first_80(c->alt_text));
-        }
-    } else if (const auto* c = dynamic_cast<const QuestionComponent*>(&component)) {
-        if (contains(c->text, needle)) {
-            return "question: " + quoted(first_80(c->text));
-        }
-    } else if (const auto* c = dynamic_cast<const ListComponent*>(&component)) {
-        if (const std::string* item = first_match(c->items, needle)) {
-            return "list item: " + quoted(first_80(*item));
-        }
-    } else if (const auto* c = dynamic_cast<const RevealComponent*>(&component)) {
-        if (contains(c->prompt, needle) || contains(c->answer, needle)) {
-            return "reveal card";
-        }
-    } else if (const auto* c = dynamic_cast<const ScoreboardComponent*>(&component)) {
-        if (contains(c->left_name + " " + c->right_name, needle)) {
-            return "scoreboard";
-        }
-    } else if (const auto* c = dynamic_cast<const RandomPickerComponent*>(&component)) {
-        if (const std::string* name = first_match(c->names, needle)) {
-            return "random picker name: " + quoted(*name);
-        }
-    } else if (const auto* c = dynamic_cast<const ProgressComponent*>(&component)) {
-        if (contains(c->label_text, needle)) {
-            return "progress bar: " + quoted(c->label_text);
-        }
-    } else if (const auto* c = dynamic_cast<const TableComponent*>(&component)) {
-        for (const auto& row : c->rows) {
-            if (const std::string* cell = first_match(row, needle)) {
-                return "table cell: " + quoted(first_80(*cell));
+    using Context = std::optional<std::string>;
+    return visit(component, overloaded{
+        [&](const TextComponent& c) -> Context {
+            if (!contains(c.text, needle)) {
+                return std::nullopt;
             }
-        }
-    }
-    return std::nullopt;
+            const std::string preview = text::strip(text::replace_all(c.text, "\n", " "));
+            return "text: " + quoted(first_80(preview));
+        },
+        [&](const ImageComponent& c) -> Context {
+            if (!contains(c.alt_text, needle)) {
+                return std::nullopt;
+            }
+            return "image description: " + quoted(first_80(c.alt_text));
+        },
+        [&](const QuestionComponent& c) -> Context {
+            if (!contains(c.text, needle)) {
+                return std::nullopt;
+            }
+            return "question: " + quoted(first_80(c.text));
+        },
+        [&](const ListComponent& c) -> Context {
+            const std::string* item = first_match(c.items, needle);
+            return item ? Context("list item: " + quoted(first_80(*item))) : std::nullopt;
+        },
+        [&](const RevealComponent& c) -> Context {
+            if (!contains(c.prompt, needle) && !contains(c.answer, needle)) {
+                return std::nullopt;
+            }
+            return "reveal card";
+        },
+        [&](const ScoreboardComponent& c) -> Context {
+            if (!contains(c.left_name + " " + c.right_name, needle)) {
+                return std::nullopt;
+            }
+            return "scoreboard";
+        },
+        [&](const RandomPickerComponent& c) -> Context {
+            const std::string* name = first_match(c.names, needle);
+            return name ? Context("random picker name: " + quoted(*name)) : std::nullopt;
+        },
+        [&](const ProgressComponent& c) -> Context {
+            if (!contains(c.label_text, needle)) {
+                return std::nullopt;
+            }
+            return "progress bar: " + quoted(c.label_text);
+        },
+        [&](const TableComponent& c) -> Context {
+            for (const auto& row : c.rows) {
+                if (const std::string* cell = first_match(row, needle)) {
+                    return "table cell: " + quoted(first_80(*cell));
+                }
+            }
+            return std::nullopt;
+        },
+        // No text of these is searched.
+        [](const TimerComponent&) -> Context { return std::nullopt; },
+        [](const ClockComponent&) -> Context { return std::nullopt; },
+        [](const DateComponent&) -> Context { return std::nullopt; },
+        [](const TrafficLightComponent&) -> Context { return std::nullopt; },
+    });
 }
 
 std::optional<std::string> board_context(const Board& board, const std::string& needle) {

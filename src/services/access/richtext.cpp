@@ -83,10 +83,26 @@ bool has_mark(wxTextCtrl& ctrl, Mark mark, long pos) {
     return gtk_text_iter_has_tag(&at, tag);
 }
 
+// The formatting of a character comes from the tags on it, so it can only change where some
+// tag starts or ends: reading the style there alone gives the same runs as reading every
+// character, at a fraction of the cost.
+long next_style_boundary(wxTextCtrl& ctrl, long pos, long end) {
+    GtkTextBuffer* buffer = buffer_of(ctrl);
+    if (!buffer) {
+        return pos + 1;
+    }
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_offset(buffer, &at, static_cast<gint>(pos));
+    gtk_text_iter_forward_to_tag_toggle(&at, nullptr);
+    const long next = gtk_text_iter_get_offset(&at);
+    return next > pos ? std::min(next, end) : end;
+}
+
 #else
 
 void set_mark(wxTextCtrl&, Mark, long, long, bool) {}
 bool has_mark(wxTextCtrl&, Mark, long) { return true; }
+long next_style_boundary(wxTextCtrl&, long pos, long) { return pos + 1; }
 
 #endif
 
@@ -385,7 +401,8 @@ std::vector<TextStyleSpan> extract_spans(wxTextCtrl& ctrl, std::int64_t default_
     };
     long run_start = 0;
     StyleSignature run = style_signature(ctrl, positions.to_ctrl(0), default_size);
-    for (long ch = 1; ch < length; ++ch) {
+    for (long ch = next_style_boundary(ctrl, 0, length); ch < length;
+         ch = next_style_boundary(ctrl, ch, length)) {
         StyleSignature here = style_signature(ctrl, positions.to_ctrl(ch), default_size);
         if (here != run) {
             close(run_start, ch, run);

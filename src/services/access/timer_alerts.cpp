@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "components/models_timer.h"
+#include "components/visit.h"
 
 namespace lumora {
 
@@ -34,7 +35,7 @@ std::vector<std::string> TimerAlertTracker::poll(const Board& board) {
     std::vector<const TimerComponent*> timers;
     std::set<std::string, std::less<>> on_board;
     for (const auto& component : board.components) {
-        if (const auto* timer = dynamic_cast<const TimerComponent*>(component.get())) {
+        if (const auto* timer = as_kind<TimerComponent>(component.get())) {
             timers.push_back(timer);
             on_board.insert(timer->id);
         }

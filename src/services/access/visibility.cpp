@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "components/visit.h"
 #include "core/pymath.h"
 #include "core/pytext.h"
 #include "services/layout/collisions.h"
@@ -33,29 +34,14 @@ std::string closing_sentence(std::int64_t visible_percent) {
     return "A substantial part of that line is hidden.";
 }
 
-// The text a question, list or reveal card draws, and its size; false for other kinds.
-bool wrapped_text_of(const BoardComponent& component, std::string& text, std::int64_t& size) {
-    if (const auto* question = dynamic_cast<const QuestionComponent*>(&component)) {
-        text = question->text;
-        size = question->font_size;
-        return true;
+// A list as it is drawn: one item a line, numbered or bulleted.
+std::string list_text(const ListComponent& list) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        const std::string lead = list.ordered ? std::to_string(i + 1) + ". " : "\u2022 ";
+        lines.push_back(lead + list.items[i]);
     }
-    if (const auto* list = dynamic_cast<const ListComponent*>(&component)) {
-        std::vector<std::string> lines;
-        for (std::size_t i = 0; i < list->items.size(); ++i) {
-            const std::string lead = list->ordered ? std::to_string(i + 1) + ". " : "\u2022 ";
-            lines.push_back(lead + list->items[i]);
-        }
-        text = text::join(lines, "\n");
-        size = list->font_size;
-        return true;
-    }
-    if (const auto* reveal = dynamic_cast<const RevealComponent*>(&component)) {
-        text = reveal->revealed ? reveal->answer : reveal->prompt;
-        size = reveal->font_size;
-        return true;
-    }
-    return false;
+    return text::join(lines, "\n");
 }
 
 // These kinds are drawn as wrapping plain text, so they are measured as a text component.
@@ -67,18 +53,12 @@ TextLayout wrapped_layout(TextMeasurer& measurer, const std::string& text, std::
     return layout_text(measurer, probe, rect);
 }
 
-bool is_simple_text_kind(const BoardComponent& component) {
-    return dynamic_cast<const ClockComponent*>(&component) ||
-           dynamic_cast<const DateComponent*>(&component) ||
-           dynamic_cast<const ProgressComponent*>(&component) ||
-           dynamic_cast<const ScoreboardComponent*>(&component) ||
-           dynamic_cast<const RandomPickerComponent*>(&component);
-}
-
 // The non-wrapping texts of the classroom components; at most one problem per text, the first
 // line that fails, the right edge before the bottom.
-void simple_text_issues(TextMeasurer& measurer, const BoardComponent& component,
-                        const wxRect& rect, std::vector<VisibilityIssue>& out) {
+std::vector<VisibilityIssue> simple_text_issues(TextMeasurer& measurer,
+                                               const BoardComponent& component,
+                                               const wxRect& rect) {
+    std::vector<VisibilityIssue> out;
     for (const SimpleTextSpec& spec : simple_text_specs(component, rect)) {
         measurer.set_font(plain_font(spec.font_size(), spec.bold()));
         const wxRect& box = spec.rect();
@@ -107,10 +87,12 @@ void simple_text_issues(TextMeasurer& measurer, const BoardComponent& component,
             }
         }
     }
+    return out;
 }
 
-void table_issues(TextMeasurer& measurer, const TableComponent& table, const wxRect& rect,
-                  std::vector<VisibilityIssue>& out) {
+std::vector<VisibilityIssue> table_issues(TextMeasurer& measurer, const TableComponent& table,
+                                         const wxRect& rect) {
+    std::vector<VisibilityIssue> out;
     const TableLayout layout = layout_table(measurer, table, rect);
     if (layout.clipped_rows != 0) {
         out.push_back({table.id, "Table has " + std::to_string(layout.row_count) +
@@ -125,6 +107,38 @@ void table_issues(TextMeasurer& measurer, const TableComponent& table, const wxR
                                      (cells == 1 ? " still contains" : "s still contain") +
                                      " text that cannot be wrapped within the cell."});
     }
+    return out;
+}
+
+// What is measured of each kind inside its on-canvas rectangle.
+std::vector<VisibilityIssue> kind_issues(TextMeasurer& measurer, const BoardComponent& component,
+                                         const wxRect& rect) {
+    using Issues = std::vector<VisibilityIssue>;
+    const auto wrapped = [&](const std::string& text, std::int64_t font_size) {
+        return detail::wrapped_layout_issues(component,
+                                             wrapped_layout(measurer, text, font_size, rect));
+    };
+    const auto simple = [&] { return simple_text_issues(measurer, component, rect); };
+    return visit(component, overloaded{
+        [&](const TextComponent& t) {
+            return detail::text_layout_issues(t.id, layout_text(measurer, t, rect));
+        },
+        [&](const QuestionComponent& q) { return wrapped(q.text, q.font_size); },
+        [&](const ListComponent& l) { return wrapped(list_text(l), l.font_size); },
+        [&](const RevealComponent& r) {
+            return wrapped(r.revealed ? r.answer : r.prompt, r.font_size);
+        },
+        [&](const ClockComponent&) { return simple(); },
+        [&](const DateComponent&) { return simple(); },
+        [&](const ProgressComponent&) { return simple(); },
+        [&](const ScoreboardComponent&) { return simple(); },
+        [&](const RandomPickerComponent&) { return simple(); },
+        [&](const TableComponent& t) { return table_issues(measurer, t, rect); },
+        // Nothing of an image, a timer or a traffic light is measured.
+        [](const ImageComponent&) { return Issues{}; },
+        [](const TimerComponent&) { return Issues{}; },
+        [](const TrafficLightComponent&) { return Issues{}; },
+    });
 }
 
 }  // namespace
@@ -179,23 +193,7 @@ std::vector<VisibilityIssue> check_component(TextMeasurer& measurer,
         return {{component.id, component.label() + " extends outside the projected screen."}};
     }
 
-    std::string text;
-    std::int64_t font_size = 0;
-    if (const auto* text_component = dynamic_cast<const TextComponent*>(&component)) {
-        return detail::text_layout_issues(component.id,
-                                          layout_text(measurer, *text_component, rect));
-    }
-    if (wrapped_text_of(component, text, font_size)) {
-        return detail::wrapped_layout_issues(component,
-                                             wrapped_layout(measurer, text, font_size, rect));
-    }
-    std::vector<VisibilityIssue> issues;
-    if (is_simple_text_kind(component)) {
-        simple_text_issues(measurer, component, rect, issues);
-    } else if (const auto* table = dynamic_cast<const TableComponent*>(&component)) {
-        table_issues(measurer, *table, rect, issues);
-    }
-    return issues;
+    return kind_issues(measurer, component, rect);
 }
 
 std::vector<VisibilityIssue> check_component(wxDC& dc, const BoardComponent& component,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/visit.h"
 #include "services/layout/geometry.h"
 
 namespace lumora {
@@ -50,7 +51,7 @@ std::string one_over_the_other(const BoardComponent& a, const BoardComponent& b,
     static constexpr const char* REGIONS[] = {"left side", "centre", "right side"};
     const char* region = REGIONS[detail::board_third(span_centre)];
     const std::string covered =
-        (lower.kind == "table" ? "top row area of " : "top of ") + lower.label();
+        (is_kind<TableComponent>(lower) ? "top row area of " : "top of ") + lower.label();
     return "Bottom of " + upper.label() + " overlaps " + covered + " by about " +
            depth_figure(hit.overlap_height()) + " percent of the board height, across the " +
            region + ". Move " + lower.label() + " down or " + upper.label() + " up.";

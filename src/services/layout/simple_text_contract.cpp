@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "components/visit.h"
 #include "core/pymath.h"
 #include "core/sources.h"
 
@@ -39,44 +40,52 @@ std::string clock_text(const ClockComponent& clock, const std::tm& now) {
     return out;
 }
 
+// The two halves, each its side's name over its score.
+std::vector<SimpleTextSpec> scoreboard_specs(const ScoreboardComponent& score, const wxRect& rect) {
+    const std::int64_t size = clamp_value<std::int64_t>(floor_div(rect.height, 4), 20, 46);
+    // An odd pixel of width goes to the right half.
+    const int half = static_cast<int>(floor_div(rect.width, 2));
+    const wxRect left(rect.x, rect.y, half, rect.height);
+    const auto right_x = clamp_value<std::int64_t>(static_cast<std::int64_t>(rect.x) + half,
+                                                   std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max());
+    const wxRect right(static_cast<int>(right_x), rect.y, rect.width - half, rect.height);
+    return {SimpleTextSpec(score.left_name + "\n" + std::to_string(score.left_score), size, left,
+                           true, "Left scoreboard"),
+            SimpleTextSpec(score.right_name + "\n" + std::to_string(score.right_score), size,
+                           right, true, "Right scoreboard")};
+}
+
 }  // namespace
 
 std::vector<SimpleTextSpec> simple_text_specs(const BoardComponent& component, const wxRect& rect,
                                               std::optional<std::tm> now) {
+    using Specs = std::vector<SimpleTextSpec>;
     const std::int64_t height = rect.height;
-    if (const auto* clock = dynamic_cast<const ClockComponent*>(&component)) {
-        const std::tm time = now ? *now : sources().local_now();
-        return {SimpleTextSpec(clock_text(*clock, time), clamp_value<std::int64_t>(floor_div(height, 2), 24, 72),
-                               rect, true, "Clock")};
-    }
-    if (const auto* date = dynamic_cast<const DateComponent*>(&component)) {
-        return {SimpleTextSpec(date->current_text(), date->font_size, rect, false, "Date")};
-    }
-    if (const auto* progress = dynamic_cast<const ProgressComponent*>(&component)) {
-        return {SimpleTextSpec(progress->label_text + ": " + std::to_string(progress->value) + "%",
-                               clamp_value<std::int64_t>(floor_div(height, 4), 16, 32), rect, true,
-                               "Progress label")};
-    }
-    if (const auto* score = dynamic_cast<const ScoreboardComponent*>(&component)) {
-        const std::int64_t size = clamp_value<std::int64_t>(floor_div(height, 4), 20, 46);
-        // An odd pixel of width goes to the right half.
-        const int half = static_cast<int>(floor_div(rect.width, 2));
-        const wxRect left(rect.x, rect.y, half, rect.height);
-        const auto right_x = clamp_value<std::int64_t>(static_cast<std::int64_t>(rect.x) + half,
-                                                       std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max());
-        const wxRect right(static_cast<int>(right_x), rect.y, rect.width - half, rect.height);
-        return {SimpleTextSpec(score->left_name + "\n" + std::to_string(score->left_score), size,
-                               left, true, "Left scoreboard"),
-                SimpleTextSpec(score->right_name + "\n" + std::to_string(score->right_score), size,
-                               right, true, "Right scoreboard")};
-    }
-    if (const auto* picker = dynamic_cast<const RandomPickerComponent*>(&component)) {
-        const std::string shown =
-            picker->current_choice.empty() ? "Press Space to choose" : picker->current_choice;
-        return {SimpleTextSpec(shown, 34, rect, true, "Random pupil picker")};
-    }
-    return {};
+    return visit(component, overloaded{
+        [&](const ClockComponent& clock) -> Specs {
+            const std::tm time = now ? *now : sources().local_now();
+            return {SimpleTextSpec(clock_text(clock, time),
+                                   clamp_value<std::int64_t>(floor_div(height, 2), 24, 72), rect,
+                                   true, "Clock")};
+        },
+        [&](const DateComponent& date) -> Specs {
+            return {SimpleTextSpec(date.current_text(), date.font_size, rect, false, "Date")};
+        },
+        [&](const ProgressComponent& progress) -> Specs {
+            return {SimpleTextSpec(progress.label_text + ": " + std::to_string(progress.value) + "%",
+                                   clamp_value<std::int64_t>(floor_div(height, 4), 16, 32), rect,
+                                   true, "Progress label")};
+        },
+        [&](const ScoreboardComponent& score) { return scoreboard_specs(score, rect); },
+        [&](const RandomPickerComponent& picker) -> Specs {
+            const std::string shown =
+                picker.current_choice.empty() ? "Press Space to choose" : picker.current_choice;
+            return {SimpleTextSpec(shown, 34, rect, true, "Random pupil picker")};
+        },
+        // Every other kind draws no text of this sort.
+        [](const BoardComponent&) { return Specs{}; },
+    });
 }
 
 }  // namespace lumora

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "components/visit.h"
 #include "core/errors.h"
 #include "core/pytext.h"
 #include "services/storage/file_io.h"
@@ -295,7 +296,7 @@ public:
         for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
             const auto& components = lesson.boards[b]->components;
             for (std::size_t c = 0; c < components.size(); ++c) {
-                auto* image = dynamic_cast<ImageComponent*>(components[c].get());
+                auto* image = as_kind<ImageComponent>(components[c].get());
                 if (image && !image->data_base64.empty()) {
                     held.push_back({b, c, image, std::move(image->data_base64)});
                     image->data_base64 = SharedText();

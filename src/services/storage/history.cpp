@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "components/visit.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "services/storage/embedded_images.h"
@@ -231,7 +232,7 @@ void share_image_text(const Lesson& lesson, const Node& root) {
         const Node* components = child(child(boards, b), "components");
         const auto& list = lesson.boards[b]->components;
         for (std::size_t c = 0; c < list.size(); ++c) {
-            auto* image = dynamic_cast<ImageComponent*>(list[c].get());
+            auto* image = as_kind<ImageComponent>(list[c].get());
             const Node* text = child(child(components, c), "data_base64");
             const auto* held = text ? std::get_if<Text>(&text->value) : nullptr;
             if (image && held && !image->data_base64.empty() &&

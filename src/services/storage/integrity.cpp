@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "components/visit.h"
 #include "core/pytext.h"
 
 namespace lumora {
@@ -54,13 +55,13 @@ private:
     void component(const std::string& loc, const BoardComponent& c) {
         identity(loc, c);
         geometry(loc, c);
-        if (const auto* table = dynamic_cast<const TableComponent*>(&c)) {
-            table_shape(loc, *table);
-        } else if (const auto* text = dynamic_cast<const TextComponent*>(&c)) {
-            text_spans(loc, *text);
-        } else if (const auto* timer = dynamic_cast<const TimerComponent*>(&c)) {
-            timer_values(loc, *timer);
-        }
+        visit(c, overloaded{
+            [&](const TableComponent& table) { table_shape(loc, table); },
+            [&](const TextComponent& text) { text_spans(loc, text); },
+            [&](const TimerComponent& timer) { timer_values(loc, timer); },
+            // The other kinds have no values of their own to check.
+            [](const BoardComponent&) {},
+        });
     }
 
     void identity(const std::string& loc, const BoardComponent& c) {

@@ -11,7 +11,7 @@ namespace lumora {
 namespace {
 
 TEST(FuzzFixtures, EveryInputEndsInALessonOrARefusal) {
-    const auto dir = std::filesystem::path(__FILE__).parent_path() / "fuzz_fixtures";
+    const auto dir = std::filesystem::path(LUMORA_TEST_SOURCE_DIR) / "services/storage/fuzz_fixtures";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream f(entry.path(), std::ios::binary);

@@ -1,0 +1,94 @@
+// The main window's start-up, the recovery offer of the large image lesson and the autosave
+// tick that runs every 30 seconds (run under Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+#include <wx/app.h>
+
+#include "image_lesson.h"
+#include "services/storage/app_paths.h"
+#include "services/storage/autosave.h"
+#include "ui/main_frame/main_frame.h"
+#include "wx_bench.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Says yes to the recovery question; no other question comes in these runs.
+class YesPrompter : public DialogPrompter {
+public:
+    int message(wxWindow*, const wxString&, const wxString&, long) override { return wxYES; }
+};
+
+MainFrameSeams quiet_seams() {
+    MainFrameSeams seams;
+    seams.prompter = std::make_shared<YesPrompter>();
+    seams.speech_output = {};
+    return seams;
+}
+
+void fresh_data_folder() {
+    static int count = 0;
+    const fs::path folder = fs::temp_directory_path() / ("lumora-bench-" + std::to_string(getpid())) /
+                            std::to_string(count++);
+    fs::create_directories(folder);
+    setenv("APPDATA", folder.c_str(), 1);
+}
+
+void destroy(MainFrame* frame) {
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+}
+
+void BM_BuildFrameWithoutRecoveryCopy(benchmark::State& state) {
+    bench::start_wx_once();
+    fresh_data_folder();
+    for (auto _ : state) {
+        auto* frame = new MainFrame(quiet_seams());
+        state.PauseTiming();
+        destroy(frame);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildFrameWithoutRecoveryCopy)->Unit(benchmark::kMillisecond);
+
+void BM_BuildFrameInstallingTheImageLessonCopy(benchmark::State& state) {
+    bench::start_wx_once();
+    fresh_data_folder();
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        state.PauseTiming();
+        save_recovery(lesson, recovery_path().string());
+        state.ResumeTiming();
+        auto* frame = new MainFrame(quiet_seams());
+        state.PauseTiming();
+        destroy(frame);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildFrameInstallingTheImageLessonCopy)->Unit(benchmark::kMillisecond);
+
+void BM_CleanAutosaveTickOnTheImageLesson(benchmark::State& state) {
+    bench::start_wx_once();
+    fresh_data_folder();
+    auto* frame = new MainFrame(quiet_seams());
+    frame->lesson = std::make_shared<Lesson>(image_lesson());
+    frame->board = frame->lesson->current_board_ptr();
+    frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
+    wxTimerEvent tick(*frame->autosave_timer);
+    for (auto _ : state) {
+        frame->on_autosave(tick);
+    }
+    destroy(frame);
+}
+BENCHMARK(BM_CleanAutosaveTickOnTheImageLesson)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumora

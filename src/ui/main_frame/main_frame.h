@@ -1,0 +1,373 @@
+#pragma once
+// The main window: the one open lesson and everything the teacher works with. One class whose
+// methods are split by concern over the files of this folder (startup, menu_bar, layout,
+// accelerators, board_list, board_commands, component_list, component_commands,
+// arrange_commands, context_menus, teacher_tools, visibility_commands, presenting,
+// lesson_files, editing, ...). A method is defined in the file of its concern; nothing calls or
+// binds a method before its file exists, so the program links without stubs.
+//
+// Methods without a leading underscore in the design are public; the internal helpers are
+// protected, so that tests reach them through a subclass and nothing else does.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/dcclient.h>
+#include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+#include <wx/windowid.h>
+
+#include "app/settings.h"
+#include "components/components.h"
+#include "core/fields.h"
+#include "services/access/announcer.h"
+#include "services/access/timer_alerts.h"
+#include "services/layout/overflow_guard.h"
+#include "services/storage/component_library.h"
+#include "services/storage/document_state.h"
+#include "services/storage/history.h"
+#include "ui/prompter.h"
+
+class wxButton;
+class wxListBox;
+
+namespace lumora {
+
+class BoardCanvas;
+class PresentationFrame;
+class PresenterConsole;
+
+// What a test replaces: every modal question, and where speech goes. The default is the
+// real thing. Later seams (displays, popup menus) join here.
+struct MainFrameSeams {
+    std::shared_ptr<Prompter> prompter = std::make_shared<DialogPrompter>();
+    Announcer::OutputFactory speech_output = Announcer::default_output;
+};
+
+// The surface pupils see: a client drawing context on the chosen canvas and its client size.
+// Made fresh for each command and dropped when it ends.
+struct AnalysisSurface {
+    std::unique_ptr<wxClientDC> dc;
+    wxSize size;
+};
+
+class MainFrame : public wxFrame {
+public:
+    // The real seams.
+    MainFrame();
+    explicit MainFrame(MainFrameSeams seams);
+    ~MainFrame() override;
+
+    // ---- Start-up, recovery, autosave, close, menu bar (startup.cpp, menu_bar.cpp) ----
+protected:
+    void setup_autosave();
+    void offer_recovery();
+
+public:
+    void on_autosave(wxTimerEvent& event);
+
+protected:
+    bool confirm_close_if_dirty();
+
+public:
+    void on_close(wxCloseEvent& event);
+
+protected:
+    void build_menu();
+
+    // ---- Layout, accelerators, title (layout.cpp, accelerators.cpp, startup.cpp) ----
+    void build_ui();
+    void bind_shortcuts();
+    void update_window_title();
+
+public:
+    // ---- Board list and switching (board_list.cpp) ----
+    void refresh_boards();
+    void switch_board(std::int64_t index, bool announce = true);
+    void on_board_list_selected(wxCommandEvent& event);
+    void on_board_list_key(wxKeyEvent& event);
+
+    // ---- Board commands (board_commands.cpp) ----
+    void on_new_board(wxCommandEvent& event);
+    void on_duplicate_board(wxCommandEvent& event);
+    void on_delete_board(wxCommandEvent& event);
+    void on_delete_board();
+    void on_rename_board(wxCommandEvent& event);
+    void on_move_board(int delta);
+    void on_add_template(const std::string& key);
+
+    // ---- Component commands ----
+protected:
+    void clear_component_selection();
+
+public:
+    std::vector<ComponentPtr> selected_components() const;
+    // Null when no row is selected.
+    ComponentPtr selected_component() const;
+    // Rebuilds the rows and keeps the logical selection by component id, not by row: after a
+    // delete, a reorder, an undo or a redo a row may hold another component.
+    void refresh_components(bool select_last = true, bool focus = false,
+                            std::optional<std::vector<std::string>> selected_ids = std::nullopt);
+    void on_layer_order(const std::string& action);
+    void on_align_selected(const std::string& edge);
+    void on_same_size_selected(const std::string& dimension);
+    void on_distribute_selected(const std::string& axis);
+    void on_save_component_preset(wxCommandEvent& event);
+    void on_insert_component_preset(wxCommandEvent& event);
+
+protected:
+    std::string safe_export_name() const;
+
+public:
+    void on_export_board(const std::string& kind);
+    void on_export_outline(wxCommandEvent& event);
+
+protected:
+    void duplicate_component(const ComponentPtr& component);
+    void delete_component(const ComponentPtr& component);
+
+public:
+    void on_copy_component(wxCommandEvent& event);
+    void on_paste_component(wxCommandEvent& event);
+    void on_add_text(wxCommandEvent& event);
+    void on_add_table(wxCommandEvent& event);
+    void on_add_timer(wxCommandEvent& event);
+    void on_teacher_timer_poll(wxTimerEvent& event);
+    void on_teacher_notes(wxCommandEvent& event);
+    void on_teacher_summary(wxCommandEvent& event);
+    void on_teacher_summary();
+    void on_find_lesson(wxCommandEvent& event);
+    void on_auto_fit_selected(wxCommandEvent& event);
+    void on_toggle_wrap_selected(wxCommandEvent& event);
+    void on_add_image(wxCommandEvent& event);
+    void on_toggle_sr_mode(wxCommandEvent& event);
+    void on_component_key(wxKeyEvent& event);
+    void on_place_selected(const std::string& position);
+    void on_full_width(wxCommandEvent& event);
+    void on_component_selected(wxCommandEvent& event);
+    void on_canvas_select(const ComponentPtr& component);
+    void on_canvas_geometry_changed(const ComponentPtr& component);
+
+protected:
+    void select_component_object(const ComponentPtr& component);
+
+public:
+    void on_component_list_context_menu(wxContextMenuEvent& event);
+    // Right press on the preview: the component under the pointer (or null), the pointer and
+    // that component's pixel rectangle (none when no component was hit).
+    void on_canvas_context(const ComponentPtr& component, const wxPoint& point,
+                           const std::optional<wxRect>& rect);
+    void show_board_context_menu();
+
+protected:
+    void context_move(double dx = 0.0, double dy = 0.0);
+    void context_resize(double dw = 0.0, double dh = 0.0);
+    void context_timer_action(const std::shared_ptr<TimerComponent>& c, const std::string& action);
+    void context_set_attr(const ComponentPtr& c, const std::string& attr, const Fields& value,
+                          const std::string& message);
+    void context_font_size(const ComponentPtr& component, int delta);
+
+public:
+    // The key handler of the component list passes its key event on.
+    void on_describe_selected(wxEvent& event);
+    void on_describe_selected();
+    void on_component_properties(const ComponentPtr& component);
+    void show_component_context_menu(const ComponentPtr& component);
+
+protected:
+    void table_quick_action(const std::shared_ptr<TableComponent>& table,
+                            const std::string& action, std::int64_t row, std::int64_t column);
+
+public:
+    // ---- Editing flows ----
+    void on_set_overflow_policy(const std::string& policy);
+
+protected:
+    OverflowResult check_text_candidate(const TextComponent& candidate);
+    OverflowResult check_table_candidate(const TableComponent& candidate);
+    void continue_text_on_next_board(const std::shared_ptr<TextComponent>& source,
+                                     const std::string& continuation_text);
+    // Shows the grid's working copy on the canvases without committing the lesson.
+    void preview_table_edit_live(const TableComponent& candidate);
+
+public:
+    void on_edit_table_grid(const std::shared_ptr<TableComponent>& table);
+    void on_edit_table_legacy(const std::shared_ptr<TableComponent>& table);
+    void on_split_table(const std::shared_ptr<TableComponent>& table);
+    void on_keyboard_help(wxCommandEvent& event);
+
+protected:
+    // Shows a text-edit candidate on the canvases; the lesson is never changed here, so Cancel
+    // stays a true cancel and the next refresh restores the saved lesson.
+    void preview_text_edit_live(const TextComponent& candidate);
+
+public:
+    // Reached from a double click (command event) and from the component list's keys.
+    void on_edit_selected(wxEvent& event);
+
+    // ---- Lesson commands ----
+protected:
+    // The pupil window's canvas while it is shown, otherwise the editor preview.
+    AnalysisSurface analysis_surface();
+    void announce_visibility_if_broken();
+
+public:
+    void on_check_visibility(wxCommandEvent& event);
+    void on_describe(wxCommandEvent& event);
+    void on_describe();
+
+protected:
+    void present_next();
+    void present_previous();
+    void present_describe();
+    void present_teacher_summary();
+    void present_first();
+    void present_last();
+
+public:
+    void on_set_nudge_step(double value);
+
+protected:
+    void register_global_hotkey();
+
+public:
+    void on_global_timer_query(wxKeyEvent& event);
+    void on_add_classroom_component(const std::string& kind);
+    void on_import_table_file(const std::shared_ptr<TableComponent>& table);
+    void on_export_table_file(const std::shared_ptr<TableComponent>& table);
+
+protected:
+    void save_presenter_notes(const std::string& notes);
+
+public:
+    void on_presenter_console(wxCommandEvent& event);
+
+protected:
+    int current_display_index();
+    int presentation_display_index();
+
+public:
+    void on_choose_presentation_display(wxCommandEvent& event);
+    void on_toggle_adapt_display(wxCommandEvent& event);
+
+protected:
+    PresentationFrame* ensure_presentation();
+
+public:
+    void on_present(wxCommandEvent& event);
+    void on_hide_presentation(wxCommandEvent& event);
+    void on_window_presentation(wxCommandEvent& event);
+    void on_maximize_presentation(wxCommandEvent& event);
+
+protected:
+    void replace_lesson_from_history(const LessonPtr& lesson, const std::string& action);
+
+public:
+    void on_undo(wxCommandEvent& event);
+    void on_redo(wxCommandEvent& event);
+    void on_new_lesson(wxCommandEvent& event);
+
+protected:
+    bool confirm_replace_dirty(const std::string& message);
+
+public:
+    void on_save_as(wxCommandEvent& event);
+    void on_integrity_check(wxCommandEvent& event);
+    void on_integrity_check();
+
+protected:
+    bool save_current_lesson();
+
+public:
+    void on_save(wxCommandEvent& event);
+    void on_open(wxCommandEvent& event);
+
+    // ---- Fields, in the order the start-up first sets them ----
+    std::unique_ptr<Settings> settings;
+    LessonPtr lesson;
+    BoardPtr board;  // always lesson->current_board_ptr() once a command has finished
+    std::unique_ptr<LessonHistory> history;
+    std::unique_ptr<DocumentState> document_state;
+    std::optional<std::string> current_path;
+    // Both clear themselves when their window is destroyed.
+    wxWeakRef<PresentationFrame> presentation;
+    wxWeakRef<PresenterConsole> presenter_console;
+    TimerAlertTracker timer_alerts;
+    std::optional<Fields> component_clipboard;  // the dictionary form of the copied component
+    double nudge_step = 0.01;
+    std::unique_ptr<ComponentLibrary> component_library;
+    std::unique_ptr<Announcer> announcer;
+    std::pair<std::int64_t, std::int64_t> context_table_cell{0, 0};  // (row, column)
+
+    std::string recovery_path;
+    std::unique_ptr<wxTimer> autosave_timer;
+    std::unique_ptr<wxTimer> teacher_timer;
+
+    // Menu command ids, fresh for this window and kept for its life.
+    wxWindowIDRef id_save_as, id_export_outline, id_export_board_png, id_export_board_jpeg,
+        id_export_board_pdf;
+    wxWindowIDRef id_save_preset, id_insert_preset;
+    wxWindowIDRef id_add_text, id_add_table, id_add_timer, id_add_image;
+    wxWindowIDRef id_board_new, id_board_duplicate, id_board_delete, id_board_up, id_board_down,
+        id_board_previous, id_board_next, id_teacher_notes, id_board_rename;
+    wxWindowIDRef id_place_top_left, id_place_top, id_place_top_right, id_place_left,
+        id_place_centre, id_place_right, id_place_bottom_left, id_place_bottom,
+        id_place_bottom_right;
+    wxWindowIDRef id_full_width, id_auto_fit, id_toggle_wrap;
+    wxWindowIDRef id_align_left, id_align_centre, id_align_right, id_align_top, id_align_middle,
+        id_align_bottom;
+    wxWindowIDRef id_same_width, id_same_height, id_same_size, id_distribute_h, id_distribute_v;
+    wxWindowIDRef id_bring_forward, id_send_backward, id_bring_front, id_send_back;
+    wxWindowIDRef id_sr_mode, id_visibility, id_describe, id_teacher_summary;
+    wxWindowIDRef id_overflow_prevent, id_overflow_warn, id_overflow_allow;
+    wxWindowIDRef id_present, id_hide_presentation, id_window_presentation,
+        id_maximize_presentation, id_presenter_console, id_presentation_display,
+        id_adapt_display;
+    wxWindowIDRef id_keyboard_help, id_integrity_check;
+
+    wxListBox* board_list = nullptr;
+    wxListBox* component_list = nullptr;
+    wxButton* add_text_btn = nullptr;
+    wxButton* add_table_btn = nullptr;
+    wxButton* add_timer_btn = nullptr;
+    wxButton* add_image_btn = nullptr;
+    BoardCanvas* preview = nullptr;
+
+    int global_timer_hotkey_id = wxID_NONE;
+
+protected:
+    // Every modal question goes through here.
+    Prompter& prompter() { return *seams_.prompter; }
+
+    // The one road of a command that changed the lesson, in this order: record the lesson in
+    // the history, rebuild the board list when asked, rebuild the component list with the
+    // given arguments (which also pushes the board to the editor preview and the views that
+    // exist), then announce the sentence. Commands that need another order (rename, move)
+    // call the steps themselves: record_lesson, refresh_boards, refresh_components, announce.
+    struct Refresh {
+        bool boards = false;
+        bool select_last = true;
+        bool focus = false;
+        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
+    };
+    void finish_command(const std::string& sentence, const Refresh& refresh);
+    void record_lesson();
+    void announce(const std::string& sentence);
+
+    // After a setter whose flush failed: the notice follows the command's announcement.
+    void report_settings_flush(bool flushed);
+
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+
+private:
+    MainFrameSeams seams_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,327 @@
+// The menu bar: eight menus built by one loop from the tables below. Every command item's menu
+// event is bound on the frame for the item's id, so its accelerator and its item run the same
+// command. An item whose command is not in the program yet is shown and bound to nothing.
+#include "ui/main_frame/main_frame.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/menu.h>
+
+namespace lumora {
+
+namespace {
+
+using Command = std::function<void(MainFrame&, wxCommandEvent&)>;
+using IdField = wxWindowIDRef MainFrame::*;
+using IsChecked = std::function<bool(const MainFrame&)>;
+
+enum class Kind { command, check, radio, separator, submenu };
+
+struct Item {
+    std::string label{};
+    Kind kind = Kind::command;
+    IdField field = nullptr;  // the window's own id for this item
+    int stock_id = wxID_NONE;  // or the toolkit's; with neither, a fresh id nobody keeps
+    Command command{};
+    IsChecked checked{};
+    std::vector<Item> submenu{};
+};
+
+struct Menu {
+    const char* title;
+    std::vector<Item> items;
+};
+
+Item own(std::string label, IdField field, Command command = {}) {
+    return {.label = std::move(label), .field = field, .command = std::move(command)};
+}
+Item stock(std::string label, int id, Command command = {}) {
+    return {.label = std::move(label), .stock_id = id, .command = std::move(command)};
+}
+Item fresh(std::string label, Command command = {}) {
+    return {.label = std::move(label), .command = std::move(command)};
+}
+Item check(std::string label, IdField field, IsChecked checked, Command command = {}) {
+    return {.label = std::move(label), .kind = Kind::check, .field = field,
+            .command = std::move(command), .checked = checked};
+}
+Item radio(Item item, IsChecked checked) {
+    item.kind = Kind::radio;
+    item.checked = checked;
+    return item;
+}
+Item separator() { return {.kind = Kind::separator}; }
+Item submenu(std::string label, std::vector<Item> items) {
+    return {.label = std::move(label), .kind = Kind::submenu, .submenu = std::move(items)};
+}
+
+// A command with a fixed argument: the callable keeps its own copy of the value, taken now.
+template <class Arg>
+Command with(void (MainFrame::*method)(Arg), std::decay_t<Arg> value) {
+    return [method, value](MainFrame& frame, wxCommandEvent&) { (frame.*method)(value); };
+}
+
+// Loop tables: one item per row, each bound to its own row's value.
+struct Choice {
+    const char* label;
+    const char* value;
+};
+
+const Choice CLASSROOM_KINDS[] = {
+    {"Question", "question"},           {"Bullet/list block", "list"},
+    {"Clock", "clock"},                 {"Date", "date"},
+    {"Traffic light", "traffic_light"}, {"Progress bar", "progress"},
+    {"Reveal/hide card", "reveal"},     {"Scoreboard", "scoreboard"},
+    {"Random pupil picker", "random_picker"},
+};
+
+const Choice TEMPLATE_ITEMS[] = {
+    {"Starter", "starter"},
+    {"Independent work", "independent"},
+    {"Discussion", "discussion"},
+    {"Plenary", "plenary"},
+};
+
+struct Step {
+    const char* label;
+    double value;
+};
+
+const Step NUDGE_STEPS[] = {
+    {"Fine - half percent", 0.005},
+    {"Normal - one percent", 0.01},
+    {"Medium - two and a half percent", 0.025},
+    {"Large - five percent", 0.05},
+};
+
+std::vector<Item> classroom_items() {
+    std::vector<Item> items;
+    for (const Choice& row : CLASSROOM_KINDS) {
+        items.push_back(fresh(std::string("Add ") + row.label));
+    }
+    return items;
+}
+
+std::vector<Item> template_items() {
+    std::vector<Item> items;
+    for (const Choice& row : TEMPLATE_ITEMS) {
+        items.push_back(fresh(row.label));
+    }
+    return items;
+}
+
+std::vector<Item> nudge_items() {
+    std::vector<Item> items;
+    for (const Step& row : NUDGE_STEPS) {
+        const double step = row.value;
+        // Exact equality: the mark shows the step in use.
+        items.push_back(radio(fresh(row.label), [step](const MainFrame& f) { return f.nudge_step == step; }));
+    }
+    return items;
+}
+
+const Command CLOSE = [](MainFrame& frame, wxCommandEvent&) { frame.Close(); };
+
+std::vector<Menu> menu_tables() {
+    using F = MainFrame;
+    return {
+        {"&File",
+         {
+             stock("&New lesson\tCtrl+N", wxID_NEW),
+             stock("&Open\tCtrl+O", wxID_OPEN),
+             stock("&Save\tCtrl+S", wxID_SAVE),
+             own("Save &As\tCtrl+Shift+S", &F::id_save_as),
+             own("Export lesson outline as text", &F::id_export_outline),
+             submenu("Export current board as",
+                     {
+                         own("PNG image", &F::id_export_board_png),
+                         own("JPEG image", &F::id_export_board_jpeg),
+                         own("PDF", &F::id_export_board_pdf),
+                     }),
+             separator(),
+             stock("E&xit", wxID_EXIT, CLOSE),
+         }},
+        {"&Edit",
+         {
+             stock("&Undo\tCtrl+Z", wxID_UNDO),
+             stock("&Redo\tCtrl+Y", wxID_REDO),
+             separator(),
+             stock("Copy selected component\tCtrl+C", wxID_COPY),
+             stock("Paste component\tCtrl+V", wxID_PASTE),
+             own("Save selected component as reusable preset", &F::id_save_preset),
+             own("Insert reusable component preset", &F::id_insert_preset),
+             separator(),
+             stock("Find in lesson\tCtrl+F", wxID_FIND),
+         }},
+        {"&Add", [] {
+             std::vector<Item> items = {
+                 own("Add &text\tCtrl+Shift+T", &F::id_add_text),
+                 own("Add ta&ble\tCtrl+Shift+B", &F::id_add_table),
+                 own("Add ti&mer\tCtrl+Shift+M", &F::id_add_timer),
+                 own("Add &image\tCtrl+Shift+I", &F::id_add_image),
+                 separator(),
+             };
+             for (Item& item : classroom_items()) {
+                 items.push_back(std::move(item));
+             }
+             return items;
+         }()},
+        {"&Board",
+         {
+             own("New blank board\tCtrl+Shift+N", &F::id_board_new),
+             own("Duplicate board\tCtrl+D", &F::id_board_duplicate),
+             own("Delete board", &F::id_board_delete),
+             own("Rename board\tF2", &F::id_board_rename),
+             separator(),
+             own("Move board earlier", &F::id_board_up),
+             own("Move board later", &F::id_board_down),
+             separator(),
+             own("Previous board\tPageUp", &F::id_board_previous),
+             own("Next board\tPageDown", &F::id_board_next),
+             separator(),
+             own("Private teacher notes\tCtrl+Alt+N", &F::id_teacher_notes),
+             submenu("Add from template", template_items()),
+         }},
+        {"&Layout",
+         {
+             own("Top left", &F::id_place_top_left),
+             own("Top centre", &F::id_place_top),
+             own("Top right", &F::id_place_top_right),
+             own("Middle left", &F::id_place_left),
+             own("Centre", &F::id_place_centre),
+             own("Middle right", &F::id_place_right),
+             own("Bottom left", &F::id_place_bottom_left),
+             own("Bottom centre", &F::id_place_bottom),
+             own("Bottom right", &F::id_place_bottom_right),
+             separator(),
+             own("Full width", &F::id_full_width),
+             submenu("Nudge step", nudge_items()),
+             separator(),
+             submenu("Multiple selected components",
+                     {
+                         own("Align left", &F::id_align_left),
+                         own("Align horizontal centres", &F::id_align_centre),
+                         own("Align right", &F::id_align_right),
+                         own("Align top", &F::id_align_top),
+                         own("Align vertical centres", &F::id_align_middle),
+                         own("Align bottom", &F::id_align_bottom),
+                         separator(),
+                         own("Make same width as first selected", &F::id_same_width),
+                         own("Make same height as first selected", &F::id_same_height),
+                         own("Make same size as first selected", &F::id_same_size),
+                         separator(),
+                         own("Distribute horizontally", &F::id_distribute_h),
+                         own("Distribute vertically", &F::id_distribute_v),
+                     }),
+             separator(),
+             own("Maximum text size that fits\tCtrl+Shift+F", &F::id_auto_fit),
+             own("Toggle text wrapping", &F::id_toggle_wrap),
+             separator(),
+             submenu("Layer order",
+                     {
+                         own("Bring forward", &F::id_bring_forward),
+                         own("Send backward", &F::id_send_backward),
+                         own("Bring to front", &F::id_bring_front),
+                         own("Send to back", &F::id_send_back),
+                     }),
+         }},
+        {"&Accessibility",
+         {
+             check("Screen reader mode", &F::id_sr_mode,
+                   [](const F& f) { return f.settings->screen_reader_mode; }),
+             own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility),
+             own("What are they seeing?\tF8", &F::id_describe),
+             own("Teacher-only board summary\tF7", &F::id_teacher_summary),
+             separator(),
+             submenu("Editing overflow policy",
+                     {
+                         radio(own("Prevent overflow", &F::id_overflow_prevent),
+                               [](const F& f) { return f.settings->overflow_policy == "prevent"; }),
+                         radio(own("Warn but allow overflow", &F::id_overflow_warn),
+                               [](const F& f) { return f.settings->overflow_policy == "warn"; }),
+                         radio(own("Allow overflow silently", &F::id_overflow_allow),
+                               [](const F& f) { return f.settings->overflow_policy == "allow"; }),
+                     }),
+         }},
+        {"&Presentation",
+         {
+             own("Show / bring forward pupil view\tF5", &F::id_present),
+             own("Hide pupil view\tShift+F5", &F::id_hide_presentation),
+             own("Window pupil view", &F::id_window_presentation),
+             own("Maximise pupil view", &F::id_maximize_presentation),
+             separator(),
+             own("Private presenter console\tF6", &F::id_presenter_console),
+             own("Choose pupil display...", &F::id_presentation_display),
+             check("Adapt board to display instead of preserving 16:9", &F::id_adapt_display,
+                   [](const F& f) { return f.settings->adapt_board_to_display; }),
+         }},
+        {"&Help",
+         {
+             own("Keyboard commands\tF1", &F::id_keyboard_help),
+             own("Check lesson integrity", &F::id_integrity_check),
+         }},
+    };
+}
+
+}  // namespace
+
+namespace {
+
+int id_for(MainFrame& frame, const Item& item) {
+    if (item.field) {
+        frame.*item.field = wxWindow::NewControlId();
+        return frame.*item.field;
+    }
+    return item.stock_id != wxID_NONE ? item.stock_id : wxWindow::NewControlId();
+}
+
+struct Binding {
+    int id;
+    Command command;
+};
+
+// A submenu is filled completely before it is appended to its parent.
+wxMenu* fill(MainFrame& frame, const std::vector<Item>& items, std::vector<Binding>& bindings) {
+    auto* menu = new wxMenu();
+    for (const Item& item : items) {
+        switch (item.kind) {
+            case Kind::separator: menu->AppendSeparator(); continue;
+            case Kind::submenu: menu->AppendSubMenu(fill(frame, item.submenu, bindings), item.label); continue;
+            case Kind::command: menu->Append(id_for(frame, item), wxString::FromUTF8(item.label)); break;
+            case Kind::check: menu->AppendCheckItem(id_for(frame, item), wxString::FromUTF8(item.label)); break;
+            case Kind::radio: menu->AppendRadioItem(id_for(frame, item), wxString::FromUTF8(item.label)); break;
+        }
+        const int id = menu->FindItemByPosition(menu->GetMenuItemCount() - 1)->GetId();
+        if (item.kind == Kind::check) {
+            menu->Check(id, item.checked(frame));
+        } else if (item.kind == Kind::radio && item.checked && item.checked(frame)) {
+            menu->Check(id, true);
+        }
+        if (item.command) {
+            bindings.push_back({id, item.command});
+        }
+    }
+    return menu;
+}
+
+}  // namespace
+
+void MainFrame::build_menu() {
+    auto* bar = new wxMenuBar();
+    std::vector<Binding> bindings;
+    for (const Menu& menu : menu_tables()) {
+        bar->Append(fill(*this, menu.items, bindings), menu.title);
+    }
+    SetMenuBar(bar);
+    for (Binding& binding : bindings) {
+        Bind(wxEVT_MENU,
+             [this, command = std::move(binding.command)](wxCommandEvent& event) {
+                 command(*this, event);
+             },
+             binding.id);
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,218 @@
+#include "ui/presentation/board_canvas.h"
+
+#include <algorithm>
+
+#include <wx/dcbuffer.h>
+
+#include "components/visit.h"
+#include "core/pymath.h"
+#include "services/layout/geometry.h"
+#include "services/layout/layout.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr int TICK_MS = 100;
+
+}  // namespace
+
+BoardCanvas::BoardCanvas(wxWindow* parent, BoardPtr board, ContextCallback context_callback,
+                         SelectCallback select_callback, ChangeCallback change_callback,
+                         bool interactive)
+    // A resize redraws the whole canvas, so no part of the board stays at the old scale.
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+              wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE),
+      board_(std::move(board)),
+      context_callback_(std::move(context_callback)),
+      select_callback_(std::move(select_callback)),
+      change_callback_(std::move(change_callback)),
+      interactive_(interactive),
+      timer_(this) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &BoardCanvas::on_paint, this);
+    Bind(wxEVT_RIGHT_DOWN, &BoardCanvas::on_right_down, this);
+    Bind(wxEVT_LEFT_DOWN, &BoardCanvas::on_left_down, this);
+    Bind(wxEVT_LEFT_UP, &BoardCanvas::on_left_up, this);
+    Bind(wxEVT_MOTION, &BoardCanvas::on_motion, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &BoardCanvas::on_capture_lost, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_tick(); }, timer_.GetId());
+    timer_.Start(TICK_MS);
+}
+
+BoardCanvas::~BoardCanvas() {
+    timer_.Stop();
+}
+
+void BoardCanvas::set_selected(std::optional<std::string> component_id) {
+    mark_changed(selected_id_);
+    selected_id_ = std::move(component_id);
+    mark_changed(selected_id_);
+    repaint_without_erase();
+}
+
+void BoardCanvas::set_board(BoardPtr board) {
+    board_ = std::move(board);
+    invalidate_buffer();
+    Refresh();
+}
+
+std::pair<ComponentPtr, std::optional<wxRect>> BoardCanvas::component_at_point(
+    const wxPoint& point) const {
+    const wxSize size = GetClientSize();
+    if (board_) {
+        const auto& components = board_->components;
+        for (auto it = components.rbegin(); it != components.rend(); ++it) {
+            const wxRect rect = component_rect(**it, size.GetWidth(), size.GetHeight());
+            if (rect.Contains(point)) {
+                return {*it, rect};
+            }
+        }
+    }
+    return {nullptr, std::nullopt};
+}
+
+wxRect BoardCanvas::resize_handle_rect(const wxRect& rect) {
+    const std::int64_t shorter = std::min(rect.width, rect.height);
+    const int size = static_cast<int>(clamp_value<std::int64_t>(floor_div(shorter, 6), 12, 20));
+    return {rect.GetRight() - size + 1, rect.GetBottom() - size + 1, size, size};
+}
+
+void BoardCanvas::repaint_without_erase() {
+    Refresh(false);
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------
+
+void BoardCanvas::on_left_down(wxMouseEvent& event) {
+    if (!interactive_) {
+        event.Skip();
+        return;
+    }
+    const wxPoint position = event.GetPosition();
+    auto [component, rect] = component_at_point(position);
+    if (!component) {
+        set_selected(std::nullopt);
+        event.Skip();
+        return;
+    }
+    mark_changed(selected_id_);
+    selected_id_ = component->id;
+    mark_changed(selected_id_);
+    if (select_callback_) {
+        select_callback_(component);
+    }
+    const DragMode mode =
+        resize_handle_rect(*rect).Contains(position) ? DragMode::resize : DragMode::move;
+    drag_ = Drag{component,         mode,          position,         component->x,
+                 component->y, component->width, component->height};
+    if (!HasCapture()) {
+        CaptureMouse();
+    }
+    repaint_without_erase();
+}
+
+void BoardCanvas::on_motion(wxMouseEvent& event) {
+    if (!interactive_ || !drag_ || !event.Dragging() || !event.LeftIsDown()) {
+        event.Skip();
+        return;
+    }
+    const wxSize size = GetClientSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) {
+        return;
+    }
+    const wxPoint now = event.GetPosition();
+    const double dx = static_cast<double>(now.x - drag_->start.x) / size.GetWidth();
+    const double dy = static_cast<double>(now.y - drag_->start.y) / size.GetHeight();
+    BoardComponent& c = *drag_->component;
+    mark_changed(&c);
+    if (drag_->mode == DragMode::resize) {
+        c.width = drag_->width + dx;
+        c.height = drag_->height + dy;
+    } else {
+        c.x = drag_->x + dx;
+        c.y = drag_->y + dy;
+    }
+    normalise(c);
+    repaint_without_erase();
+}
+
+void BoardCanvas::on_left_up(wxMouseEvent& event) {
+    if (!interactive_ || !drag_) {
+        event.Skip();
+        return;
+    }
+    end_drag(true);
+}
+
+void BoardCanvas::on_capture_lost(wxMouseCaptureLostEvent&) {
+    // The capture is gone already, so there is nothing to release.
+    if (drag_) {
+        end_drag(false);
+    }
+}
+
+void BoardCanvas::end_drag(bool release_capture) {
+    const Drag drag = std::move(*drag_);
+    const BoardComponent& c = *drag.component;
+    const bool changed = drag.x != c.x || drag.y != c.y || drag.width != c.width ||
+                         drag.height != c.height;
+    drag_.reset();
+    if (release_capture && HasCapture()) {
+        ReleaseMouse();
+    }
+    if (changed && change_callback_) {
+        change_callback_(drag.component);
+    }
+    repaint_without_erase();
+}
+
+void BoardCanvas::on_right_down(wxMouseEvent& event) {
+    if (!context_callback_) {
+        event.Skip();
+        return;
+    }
+    const wxPoint position = event.GetPosition();
+    auto [component, rect] = component_at_point(position);
+    context_callback_(component, position, rect);
+}
+
+// ---- Tick and paint -------------------------------------------------------------------------
+
+void BoardCanvas::on_tick() {
+    if (!board_) {
+        return;
+    }
+    bool changed = false;
+    for (const auto& component : board_->components) {
+        auto* timer = as_kind<TimerComponent>(component.get());
+        if (!timer || !timer->running) {
+            continue;
+        }
+        const double before = timer->remaining_seconds;
+        timer->tick();
+        if (timer->remaining_seconds != before) {
+            mark_changed(timer);
+            changed = true;
+        }
+    }
+    if (changed) {
+        repaint_without_erase();
+    }
+}
+
+void BoardCanvas::on_paint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) {
+        return;
+    }
+    update_buffer(size, interactive_);
+    // Only what the toolkit asks for is copied from the buffer.
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+        const wxRect area = it.GetRect();
+        dc.Blit(area.x, area.y, area.width, area.height, &buffer_dc_, area.x, area.y);
+    }
+}
+
+}  // namespace lumora

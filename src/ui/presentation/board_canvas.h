@@ -1,0 +1,188 @@
+#pragma once
+// The one widget that shows a board, and the one renderer of boards: the editor preview, the
+// pupil view and board export all draw through it, so an export never differs from what pupils
+// see. Component rectangles are board fractions times the drawing size; the canvas never
+// letterboxes itself.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+#include <wx/event.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "components/components.h"
+#include "ui/presentation/canvas_measurer.h"
+
+namespace lumora {
+
+class BoardCanvas : public wxPanel {
+public:
+    // Right press: the component under the pointer (or null), the pointer position and that
+    // component's pixel rectangle (or none).
+    using ContextCallback = std::function<void(const ComponentPtr& component, const wxPoint& point,
+                                               const std::optional<wxRect>& rect)>;
+    // Left press on a component of an interactive canvas.
+    using SelectCallback = std::function<void(const ComponentPtr& component)>;
+    // A drag ended with the component's geometry different from the press.
+    using ChangeCallback = std::function<void(const ComponentPtr& component)>;
+
+    enum class DragMode { move, resize };
+
+    // A drag in progress: the grabbed component (kept alive even when the board is replaced),
+    // the pointer at the press and the geometry at the press.
+    struct Drag {
+        ComponentPtr component;
+        DragMode mode;
+        wxPoint start;
+        double x;
+        double y;
+        double width;
+        double height;
+    };
+
+    // The interactive canvas (editor preview) takes all three callbacks; the passive one
+    // (pupil view) only the parent and the board.
+    BoardCanvas(wxWindow* parent, BoardPtr board, ContextCallback context_callback = {},
+                SelectCallback select_callback = {}, ChangeCallback change_callback = {},
+                bool interactive = false);
+    ~BoardCanvas() override;
+
+    const BoardPtr& board() const { return board_; }
+    bool interactive() const { return interactive_; }
+    const std::optional<std::string>& selected_id() const { return selected_id_; }
+    const std::optional<Drag>& drag() const { return drag_; }
+    // How many scaled image bitmaps the canvas holds (tests).
+    std::size_t image_cache_size() const { return image_cache_.size(); }
+
+    // The id whose component carries the selection decoration; none clears it. Not validated.
+    void set_selected(std::optional<std::string> component_id);
+    // Shows another board (or the same one, changed). Selection and drag are kept.
+    void set_board(BoardPtr board);
+
+    // The topmost component under the point, in client coordinates, with its pixel rectangle.
+    std::pair<ComponentPtr, std::optional<wxRect>> component_at_point(const wxPoint& point) const;
+
+    // The resize handle of a component whose pixel rectangle is rect.
+    static wxRect resize_handle_rect(const wxRect& rect);
+
+    // Draws the board into dc at the given size, with the selection decoration when asked. The
+    // canvas keeps the board as last drawn and redraws only what changed since.
+    void render_board(wxDC& dc, const wxSize& size, bool include_selection = false);
+    // A new 32-bit bitmap of the board, drawn afresh without selection decoration; at least
+    // 16 by 9 pixels, fractions cut. A bitmap the toolkit cannot make is a ValueError.
+    wxBitmap render_bitmap(double width = 1600, double height = 900);
+
+    void on_left_down(wxMouseEvent& event);
+    void on_motion(wxMouseEvent& event);
+    void on_left_up(wxMouseEvent& event);
+    void on_right_down(wxMouseEvent& event);
+    // Another window took the mouse mid-drag: the drag ends as a release would end it.
+    void on_capture_lost(wxMouseCaptureLostEvent& event);
+    // Every 100 ms: advances the running timers and repaints when a time left changed.
+    void on_tick();
+    void on_paint(wxPaintEvent& event);
+
+private:
+    // The scaled bitmaps of the image drawing: (id, path, width, height, fit mode).
+    using ImageCacheKey = std::tuple<std::string, std::string, int, int, int>;
+    // The image file of one embedded picture, remembered by its never-changing text.
+    struct ImagePathMemo {
+        std::weak_ptr<const std::string> data;
+        std::string source_name;
+        std::string path;
+    };
+
+    // ---- Drawing a board (render_board.cpp) ----
+    // The whole board at size into dc, or, with an area, only what shows inside it.
+    void draw_board(wxDC& dc, const wxSize& size, bool include_selection,
+                    const std::optional<wxRect>& area = std::nullopt);
+    void draw_component(wxDC& dc, BoardComponent& component, const wxRect& rect);
+    void draw_selection(wxDC& dc, const wxRect& rect);
+
+    // ---- The back buffer (board_buffer.cpp) ----
+    // Brings the buffer up to date for the size and flag; true when it was drawn whole.
+    bool update_buffer(const wxSize& size, bool include_selection);
+    // Redraws the components whose picture may have changed since the buffer was drawn.
+    void redraw_changed(bool include_selection);
+    // Everything a component's drawing may touch, at the drawing size of the buffer.
+    wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
+    // What a time-dependent face (clock, date) showed when drawn; empty for other kinds.
+    static std::string face_text(const BoardComponent& component, const wxRect& rect);
+    void mark_changed(const BoardComponent* component);
+    void mark_changed(const std::optional<std::string>& component_id);
+    void invalidate_buffer();
+
+    // ---- Clipping that nests inside the area being redrawn ----
+    void set_clip(wxDC& dc, const wxRect& rect);
+    void remove_clip(wxDC& dc);
+    // True when a box can show inside the current clip (always true without a clip).
+    bool can_show(const wxRect& box) const;
+
+    // ---- Drawing operations: one call per component, each sets its own pen, brush, font and
+    // text colour and removes the clipping it sets ----
+    void draw_text(wxDC& dc, const TextComponent& c, const wxRect& rect);
+    void draw_wrapped_text(wxDC& dc, const std::string& text, std::int64_t font_size,
+                           const wxRect& rect, bool bold = false, bool border = false);
+    void draw_simple_text(wxDC& dc, const std::string& text, std::int64_t font_size,
+                          const wxRect& rect, bool bold = false, bool border = false);
+    void draw_clock(wxDC& dc, const ClockComponent& c, const wxRect& rect);
+    void draw_date(wxDC& dc, const DateComponent& c, const wxRect& rect);
+    void draw_scoreboard(wxDC& dc, const ScoreboardComponent& c, const wxRect& rect);
+    void draw_traffic_light(wxDC& dc, const TrafficLightComponent& c, const wxRect& rect);
+    void draw_progress(wxDC& dc, const ProgressComponent& c, const wxRect& rect);
+    void draw_table(wxDC& dc, const TableComponent& c, const wxRect& rect);
+    void draw_image(wxDC& dc, const ImageComponent& c, const wxRect& rect);
+    void draw_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
+    void draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
+    void draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
+    void draw_digital_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
+    void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
+
+    // ---- Images (draw_image.cpp) ----
+    std::string image_path(const ImageComponent& c);
+    wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect);
+
+    // ---- Mouse (board_canvas.cpp) ----
+    // Ends the drag: cleared, one change call when the geometry moved, repainted.
+    void end_drag(bool release_capture);
+    void repaint_without_erase();
+
+    BoardPtr board_;
+    ContextCallback context_callback_;
+    SelectCallback select_callback_;
+    ChangeCallback change_callback_;
+    bool interactive_;
+    std::optional<std::string> selected_id_;
+    std::optional<Drag> drag_;
+    std::map<ImageCacheKey, wxBitmap> image_cache_;
+    std::unordered_map<const std::string*, ImagePathMemo> image_paths_;
+    wxTimer timer_;
+
+    CanvasMeasurer measurer_;
+    std::optional<wxRect> outer_clip_;
+    std::optional<wxRect> clip_;
+
+    // The board as last drawn, and what has changed since.
+    wxBitmap buffer_;
+    wxMemoryDC buffer_dc_;
+    bool buffer_valid_ = false;
+    wxSize buffer_size_;
+    bool buffer_selection_ = false;
+    std::unordered_map<const BoardComponent*, wxRect> drawn_extent_;
+    std::unordered_map<const BoardComponent*, std::string> drawn_face_;
+    std::unordered_set<const BoardComponent*> changed_;
+};
+
+}  // namespace lumora

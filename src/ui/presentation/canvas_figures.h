@@ -1,0 +1,90 @@
+#pragma once
+// The figures of the board drawings, worked out apart from any drawing context: what each
+// drawing operation of the canvas draws, in device pixels of the surface being drawn.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+
+#include "components/components.h"
+
+namespace lumora {
+
+// ---- Board ----
+
+// A list's text: one line per item, "1. " or "• " before each, joined by line feeds.
+std::string list_text(const ListComponent& list);
+
+// ---- Traffic light and progress ----
+
+struct Lamp {
+    wxPoint centre;
+    int radius;
+    wxColour colour;
+};
+
+// Red, amber and green from the top; the lamp of the state lit, the others grey.
+std::array<Lamp, 3> traffic_light_lamps(const wxRect& rect, TrafficLightState state);
+
+struct ProgressBar {
+    wxRect bar;
+    wxRect fill;
+};
+
+// The track below a label of the measured height, and its fill for the value in percent.
+ProgressBar progress_bar(const wxRect& rect, int label_text_height, std::int64_t value);
+
+// ---- Image ----
+
+// The size of the scaled image in the rectangle, by fit mode.
+wxSize image_scaled_size(const wxSize& image, const wxRect& rect, ImageComponent::FitMode mode);
+// Where the scaled image goes: centred, the odd pixel of a free band to the right or bottom,
+// the odd pixel of an excess cut on the left or top.
+wxPoint image_position(const wxRect& rect, const wxSize& scaled);
+
+// ---- Timers ----
+
+// The fraction of the countdown left, 0 to 1; 0 when the duration is 0 or less.
+double timer_ratio(const TimerComponent& c);
+double timer_ratio(std::int64_t duration_seconds, double remaining);
+
+struct TimerBar {
+    wxRect bar;
+    std::optional<wxRect> fill;  // none when nothing is left to fill
+};
+TimerBar timer_bar(const wxRect& rect, double ratio);
+
+struct TimerDisc {
+    wxRect circle;
+    double cx;
+    double cy;
+    double radius;  // of the sector, inside the rim
+};
+TimerDisc timer_disc(const wxRect& rect);
+
+// Minutes, ":" and two-digit seconds of the time left rounded half to even.
+std::string digital_timer_text(double remaining);
+// The point size of that text in the rectangle.
+int digital_point_size(const wxRect& rect, std::size_t characters);
+// The text's top-left corner: centred, never left of or above the rectangle.
+wxPoint digital_text_position(const wxRect& rect, const wxSize& text);
+
+struct Hourglass {
+    wxRect glass;
+    int cx;
+    int top_y;
+    int neck_y;
+    int bot_y;
+    int pen_width;
+    std::array<wxPoint, 3> upper_sand;
+    std::array<wxPoint, 3> pile;
+    std::optional<std::pair<wxPoint, wxPoint>> stream;
+};
+// The glass and its sand for the fraction left; the stream only when sand is falling.
+Hourglass hourglass(const wxRect& rect, double ratio, bool falling);
+
+}  // namespace lumora

@@ -1,0 +1,114 @@
+#include "ui/presentation/canvas_measurer.h"
+
+#include <functional>
+
+namespace lumora {
+
+namespace {
+
+// Far more than the texts of any lesson; a canvas that somehow measures more starts afresh.
+constexpr std::size_t MAX_EXTENTS = 200000;
+
+wxString to_wx_string(std::u32string_view text) {
+    wxString out;
+    out.reserve(text.size());
+    for (char32_t cp : text) {
+        out.Append(wxUniChar(static_cast<wxUint32>(cp)));
+    }
+    return out;
+}
+
+std::u32string to_u32(const wxString& text) {
+    std::u32string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text) {
+        out.push_back(static_cast<char32_t>(ch.GetValue()));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::size_t CanvasMeasurer::ExtentKeyHash::operator()(const ExtentKey& key) const {
+    const std::size_t h = std::hash<std::u32string>{}(key.text);
+    return h ^ (key.font + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+void CanvasMeasurer::bind(wxDC& dc) {
+    dc_ = &dc;
+    has_applied_ = false;
+}
+
+std::size_t CanvasMeasurer::font_index(const wxFont& font) {
+    FontKey key{0, 0, 0, 0, false, false, wxString()};
+    if (font.IsOk()) {
+        key = FontKey{font.GetPointSize(),
+                      static_cast<int>(font.GetFamily()),
+                      static_cast<int>(font.GetStyle()),
+                      static_cast<int>(font.GetWeight()),
+                      font.GetUnderlined(),
+                      font.GetStrikethrough(),
+                      font.GetFaceName()};
+    }
+    for (std::size_t i = 0; i < font_keys_.size(); ++i) {
+        if (font_keys_[i] == key) {
+            return i;
+        }
+    }
+    font_keys_.push_back(std::move(key));
+    fonts_.push_back(font);
+    return font_keys_.size() - 1;
+}
+
+void CanvasMeasurer::set_font(const wxFont& font) {
+    selected_ = font_index(font);
+    has_selected_ = true;
+}
+
+void CanvasMeasurer::apply_selected() {
+    if (!has_selected_) {
+        // Nothing selected yet: the context's own font is what is measured.
+        selected_ = font_index(dc_->GetFont());
+        has_selected_ = true;
+        applied_ = selected_;
+        has_applied_ = true;
+        return;
+    }
+    if (!has_applied_ || applied_ != selected_) {
+        dc_->SetFont(fonts_[selected_]);
+        applied_ = selected_;
+        has_applied_ = true;
+    }
+}
+
+void CanvasMeasurer::use_font(const wxFont& font) {
+    set_font(font);
+    apply_selected();
+}
+
+wxSize CanvasMeasurer::text_extent(std::u32string_view text) {
+    if (!has_selected_) {
+        apply_selected();
+    }
+    ExtentKey key{selected_, std::u32string(text)};
+    if (auto found = extents_.find(key); found != extents_.end()) {
+        return found->second;
+    }
+    apply_selected();
+    ++context_measurements_;
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc_->GetTextExtent(to_wx_string(text), &width, &height);
+    if (extents_.size() >= MAX_EXTENTS) {
+        extents_.clear();
+    }
+    const wxSize size(width, height);
+    extents_.emplace(std::move(key), size);
+    return size;
+}
+
+wxSize CanvasMeasurer::text_extent(const wxString& text) {
+    return text_extent(std::u32string_view(to_u32(text)));
+}
+
+}  // namespace lumora

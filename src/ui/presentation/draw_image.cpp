@@ -1,0 +1,136 @@
+// An embedded picture scaled into its rectangle by fit mode, kept as a ready bitmap per canvas,
+// or a short red notice when it cannot be shown.
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "core/errors.h"
+#include "core/pymath.h"
+#include "services/layout/layout.h"
+#include "services/storage/embedded_images.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/canvas_figures.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr std::size_t MAX_CACHED_BITMAPS = 40;
+// A scaled picture beyond this many pixels (a gigabyte of pixels) is refused rather than
+// handed to the toolkit, which cannot allocate it.
+constexpr std::int64_t MAX_SCALED_PIXELS = std::int64_t{1} << 28;
+const wxColour NOTICE_COLOUR(160, 0, 0);
+
+// The picture at the path, or none when the toolkit cannot read it. The toolkit's complaints
+// are not logged: the notice on the board says enough.
+std::optional<wxImage> load_image(const std::string& path) {
+    wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+}  // namespace
+
+wxSize image_scaled_size(const wxSize& image, const wxRect& rect, ImageComponent::FitMode mode) {
+    const double iw = std::max(1, image.GetWidth());
+    const double ih = std::max(1, image.GetHeight());
+    double ratio = 0.0;
+    switch (mode) {
+    case ImageComponent::FitMode::stretch:
+        return {std::max(1, rect.width), std::max(1, rect.height)};
+    case ImageComponent::FitMode::contain:
+        ratio = std::min(rect.width / iw, rect.height / ih);
+        break;
+    default:
+        ratio = std::max(rect.width / iw, rect.height / ih);
+        break;
+    }
+    return {std::max(1, trunc_px(iw * ratio)), std::max(1, trunc_px(ih * ratio))};
+}
+
+wxPoint image_position(const wxRect& rect, const wxSize& scaled) {
+    const std::int64_t dx = floor_div(std::int64_t{rect.width} - scaled.GetWidth(), 2);
+    const std::int64_t dy = floor_div(std::int64_t{rect.height} - scaled.GetHeight(), 2);
+    return {static_cast<int>(rect.x + dx), static_cast<int>(rect.y + dy)};
+}
+
+std::string BoardCanvas::image_path(const ImageComponent& c) {
+    // The image text never changes once held, so its file is found once per text; the path
+    // otherwise costs a decode and a digest of megabytes on every paint.
+    const auto& buffer = c.data_base64.buffer();
+    if (!buffer) {
+        return cached_image_path(c);
+    }
+    if (const auto found = image_paths_.find(buffer.get()); found != image_paths_.end() &&
+                                                            found->second.data.lock() == buffer &&
+                                                            found->second.source_name == c.source_name) {
+        return found->second.path;
+    }
+    std::string path = cached_image_path(c);
+    std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
+    image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, path};
+    return path;
+}
+
+wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& path,
+                                   const wxRect& rect) {
+    std::optional<wxImage> image = load_image(path);
+    if (!image) {
+        throw ValueError("wxWidgets could not decode the embedded image");
+    }
+    const wxSize size = image_scaled_size(image->GetSize(), rect, c.fit_mode);
+    if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
+        throw ValueError("wxWidgets could not scale the embedded image");
+    }
+    const wxImage scaled = image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    wxBitmap bitmap(scaled);
+    if (!scaled.IsOk() || !bitmap.IsOk()) {
+        throw ValueError("wxWidgets could not scale the embedded image");
+    }
+    return bitmap;
+}
+
+void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& rect) {
+    try {
+        std::string path = image_path(c);
+        auto key = ImageCacheKey(c.id, path, rect.width, rect.height, static_cast<int>(c.fit_mode));
+        auto found = image_cache_.find(key);
+        if (found == image_cache_.end()) {
+            wxBitmap bitmap;
+            try {
+                bitmap = scaled_image(c, path, rect);
+            } catch (const std::exception&) {
+                // A remembered file may have gone from the temporary folder; finding the path
+                // afresh writes it again.
+                if (const auto& buffer = c.data_base64.buffer()) {
+                    image_paths_.erase(buffer.get());
+                }
+                path = image_path(c);
+                key = ImageCacheKey(c.id, path, rect.width, rect.height, static_cast<int>(c.fit_mode));
+                bitmap = scaled_image(c, path, rect);
+            }
+            if (image_cache_.size() > MAX_CACHED_BITMAPS) {
+                image_cache_.clear();
+            }
+            found = image_cache_.emplace(std::move(key), std::move(bitmap)).first;
+        }
+        const wxBitmap& bitmap = found->second;
+        set_clip(dc, rect);
+        dc.DrawBitmap(bitmap, image_position(rect, bitmap.GetSize()), true);
+        remove_clip(dc);
+    } catch (const std::exception&) {
+        set_clip(dc, rect);
+        measurer_.use_font(plain_font(14, true));
+        dc.SetTextForeground(NOTICE_COLOUR);
+        dc.DrawText("Image unavailable", rect.x + 8, rect.y + 8);
+        remove_clip(dc);
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,154 @@
+// Countdown timers: the choice of style, the fraction left, and the bar, disc and digital faces.
+// None is clipped to its box: their least sizes can reach past a very small one.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/pen.h>
+
+#include "core/pymath.h"
+#include "core/pytext.h"
+#include "services/layout/layout.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/canvas_figures.h"
+
+namespace lumora {
+
+namespace {
+
+const wxColour BAR_FILL(70, 140, 220);
+const wxColour SECTOR(90, 180, 120);
+
+}  // namespace
+
+double timer_ratio(std::int64_t duration_seconds, double remaining) {
+    if (duration_seconds <= 0) {
+        return 0.0;
+    }
+    return std::max(0.0, std::min(1.0, remaining / static_cast<double>(duration_seconds)));
+}
+
+double timer_ratio(const TimerComponent& c) {
+    return timer_ratio(c.duration_seconds, c.current_remaining());
+}
+
+TimerBar timer_bar(const wxRect& rect, double ratio) {
+    const std::int64_t w = rect.width;
+    const std::int64_t h = rect.height;
+    const int pad = static_cast<int>(std::max<std::int64_t>(8, floor_div(std::min(w, h), 10)));
+    const wxRect bar(rect.x + pad, static_cast<int>(rect.y + floor_div(h, 3)),
+                     std::max(10, rect.width - 2 * pad),
+                     static_cast<int>(std::max<std::int64_t>(22, floor_div(h, 3))));
+    const int fill_width = trunc_px(std::max(0, bar.width - 4) * ratio);
+    if (fill_width <= 0) {
+        return {bar, std::nullopt};
+    }
+    return {bar, wxRect(bar.x + 2, bar.y + 2, fill_width, std::max(1, bar.height - 4))};
+}
+
+TimerDisc timer_disc(const wxRect& rect) {
+    const std::int64_t shorter = std::min(rect.width, rect.height);
+    const std::int64_t pad = std::max<std::int64_t>(8, floor_div(shorter, 12));
+    const int size = static_cast<int>(std::max<std::int64_t>(10, shorter - 2 * pad));
+    const wxRect circle(static_cast<int>(rect.x + floor_div(std::int64_t{rect.width} - size, 2)),
+                        static_cast<int>(rect.y + floor_div(std::int64_t{rect.height} - size, 2)),
+                        size, size);
+    return {circle, circle.x + circle.width / 2.0, circle.y + circle.height / 2.0,
+            std::max(1.0, circle.width / 2.0 - 3)};
+}
+
+std::string digital_timer_text(double remaining) {
+    const std::int64_t seconds = round_half_even(remaining);
+    std::string s = std::to_string(floor_mod(seconds, 60));
+    if (s.size() < 2) {
+        s = "0" + s;
+    }
+    return std::to_string(floor_div(seconds, 60)) + ":" + s;
+}
+
+int digital_point_size(const wxRect& rect, std::size_t characters) {
+    const double by_height = rect.height * 0.48;
+    const double by_width =
+        rect.width / static_cast<double>(std::max<std::size_t>(1, characters)) * 1.45;
+    return std::max(14, std::min(120, trunc_px(std::min(by_height, by_width))));
+}
+
+wxPoint digital_text_position(const wxRect& rect, const wxSize& text) {
+    const std::int64_t dx = floor_div(std::int64_t{rect.width} - text.GetWidth(), 2);
+    const std::int64_t dy = floor_div(std::int64_t{rect.height} - text.GetHeight(), 2);
+    return {static_cast<int>(rect.x + std::max<std::int64_t>(0, dx)),
+            static_cast<int>(rect.y + std::max<std::int64_t>(0, dy))};
+}
+
+void BoardCanvas::draw_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
+    switch (c.visual_style) {
+    case TimerComponent::VisualStyle::bar:
+        draw_bar_timer(dc, c, rect);
+        break;
+    case TimerComponent::VisualStyle::circle:
+        draw_circle_timer(dc, c, rect);
+        break;
+    case TimerComponent::VisualStyle::digital:
+        draw_digital_timer(dc, c, rect);
+        break;
+    default:
+        draw_sand_timer(dc, c, rect);
+        break;
+    }
+}
+
+void BoardCanvas::draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
+    const TimerBar figures = timer_bar(rect, timer_ratio(c));
+    dc.SetPen(wxPen(*wxBLACK, 2));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(figures.bar);
+    if (figures.fill) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(BAR_FILL));
+        dc.DrawRectangle(*figures.fill);
+    }
+}
+
+void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
+    const TimerDisc disc = timer_disc(rect);
+    dc.SetPen(wxPen(*wxBLACK, 2));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawEllipse(disc.circle);
+    const double ratio = timer_ratio(c);
+    if (!(ratio > 0)) {
+        return;
+    }
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (!gc) {
+        return;
+    }
+    // The graphics context does not share the context's clipping: inside an area being
+    // redrawn the sector keeps to it too.
+    if (clip_) {
+        gc->Clip(clip_->x, clip_->y, clip_->width, clip_->height);
+    }
+    const double start = -std::numbers::pi / 2;
+    const double end = start + 2 * std::numbers::pi * ratio;
+    wxGraphicsPath path = gc->CreatePath();
+    path.MoveToPoint(disc.cx, disc.cy);
+    path.AddLineToPoint(disc.cx, disc.cy - disc.radius);
+    path.AddArc(disc.cx, disc.cy, disc.radius, start, end, true);
+    path.CloseSubpath();
+    gc->SetBrush(wxBrush(SECTOR));
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->FillPath(path);
+}
+
+void BoardCanvas::draw_digital_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
+    const std::string text = digital_timer_text(c.current_remaining());
+    measurer_.use_font(plain_font(digital_point_size(rect, text::length(text)), true));
+    const wxString shown = wxString::FromUTF8(text);
+    const wxSize size = measurer_.text_extent(shown);
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(shown, digital_text_position(rect, size));
+}
+
+}  // namespace lumora

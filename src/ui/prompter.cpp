@@ -1,0 +1,76 @@
+#include "ui/prompter.h"
+
+#include <wx/choicdlg.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+namespace lumora {
+
+int DialogPrompter::message(wxWindow* parent, const wxString& text, const wxString& caption,
+                            long style) {
+    return wxMessageBox(text, caption, style, parent);
+}
+
+std::optional<ChosenFile> DialogPrompter::choose_file(wxWindow* parent, const wxString& message,
+                                                      const wxString& default_dir,
+                                                      const wxString& default_file,
+                                                      const wxString& wildcard, long style) {
+    wxFileDialog dialog(parent, message, default_dir, default_file, wildcard, style);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return ChosenFile{dialog.GetPath(), dialog.GetFilterIndex()};
+}
+
+std::optional<wxString> DialogPrompter::text_entry(wxWindow* parent, const wxString& message,
+                                                   const wxString& caption,
+                                                   const wxString& default_value) {
+    wxTextEntryDialog dialog(parent, message, caption, default_value);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.GetValue();
+}
+
+std::optional<int> DialogPrompter::single_choice(wxWindow* parent, const wxString& message,
+                                                 const wxString& caption,
+                                                 const wxArrayString& rows, int selection) {
+    wxSingleChoiceDialog dialog(parent, message, caption, rows);
+    if (selection >= 0 && selection < static_cast<int>(rows.size())) {
+        dialog.SetSelection(selection);
+    }
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.GetSelection();
+}
+
+std::optional<wxColour> DialogPrompter::colour(wxWindow* parent, const wxString& title,
+                                               const wxColour& initial,
+                                               const std::optional<wxColour>& custom) {
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(initial);
+    if (custom) {
+        data.SetCustomColour(0, *custom);
+    }
+    wxColourDialog dialog(parent, &data);
+    dialog.SetTitle(title);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return dialog.GetColourData().GetColour();
+}
+
+std::string DialogPrompter::overflow_choice(wxWindow* parent, const std::string& title,
+                                            const std::string& message,
+                                            const std::vector<OverflowAction>& actions,
+                                            const std::string& safe_action) {
+    return choose_overflow_action(parent, title, message, actions, safe_action);
+}
+
+int DialogPrompter::show_modal(wxDialog& dialog) { return dialog.ShowModal(); }
+
+}  // namespace lumora

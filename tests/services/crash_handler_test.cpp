@@ -1,0 +1,163 @@
+#include "app/crash_handler.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "core/errors.h"
+#include "services/storage/app_logging.h"
+#include "support/test_env.h"
+
+namespace lumora::testing {
+namespace {
+
+struct Box {
+    std::string text;
+    std::string caption;
+};
+
+struct CrashHandlerTest : ::testing::Test {
+    std::vector<Box> boxes;
+    std::filesystem::path logs = make_temp_dir("crashlogs");
+
+    void SetUp() override {
+        crash::reset();
+        crash::set_report_box(
+            [this](const std::string& text, const std::string& caption) { boxes.push_back({text, caption}); });
+    }
+    void TearDown() override {
+        crash::set_report_box({});
+        crash::set_clock({});
+        crash::reset();
+        main_loop_exception_handler = {};
+    }
+    std::string log_text() const { return read_file(logs / "lumora.log"); }
+    static std::size_t count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(CrashHandlerTest, ReportsTheErrorInTheLogAndInABox) {
+    configure_logging(logs.string());
+    crash::unhandled_exception(std::make_exception_ptr(ValueError("boom")));
+
+    const std::string log = log_text();
+    EXPECT_EQ(count(log, "CRITICAL crash: Unhandled exception\n"), 1u) << log;
+    EXPECT_NE(log.find("Traceback (most recent call last):\n"), std::string::npos);
+    // The record's last line is the error's type and text.
+    EXPECT_TRUE(log.ends_with("lumora::ValueError: boom\n\n")) << log;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Lumora hit an unexpected error. The traceback has been written to the application "
+              "log.\n\nboom");
+    EXPECT_EQ(boxes[0].caption, "Unexpected error");
+}
+
+TEST_F(CrashHandlerTest, AnErrorWithoutTextEndsTheBoxInTheTwoLineFeeds) {
+    configure_logging(logs.string());
+    crash::unhandled_exception(std::make_exception_ptr(ValueError("")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.ends_with("application log.\n\n"));
+    EXPECT_TRUE(log_text().ends_with("lumora::ValueError\n\n"));
+}
+
+TEST_F(CrashHandlerTest, BeforeLoggingIsSetUpTheBoxStillShowsAndNoRecordIsWritten) {
+    crash::unhandled_exception(std::make_exception_ptr(ValueError("early")));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(logs / "lumora.log"));
+}
+
+TEST_F(CrashHandlerTest, NestedCausesComeFirstInnermostFirst) {
+    configure_logging(logs.string());
+    std::exception_ptr error;
+    try {
+        try {
+            throw ValueError("disk full");
+        } catch (...) {
+            std::throw_with_nested(LessonFileError("Could not save"));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::string trace = crash::trace_text(error);
+    EXPECT_TRUE(trace.starts_with("lumora::ValueError: disk full\n\nThe above exception was the "
+                                  "direct cause of the following exception:\n\n"))
+        << trace;
+    EXPECT_TRUE(trace.ends_with("lumora::LessonFileError: Could not save\n")) << trace;
+}
+
+TEST_F(CrashHandlerTest, ARepeatWithinAMinuteIsCountedAndWrittenBeforeTheNextReport) {
+    configure_logging(logs.string());
+    auto now = std::chrono::steady_clock::now();
+    crash::set_clock([&now] { return now; });
+    const auto fault = [] { return std::make_exception_ptr(ValueError("paint fault")); };
+
+    crash::unhandled_exception(fault());
+    now += std::chrono::seconds(30);
+    crash::unhandled_exception(fault());
+    crash::unhandled_exception(fault());
+    EXPECT_EQ(count(log_text(), "Unhandled exception"), 1u);
+
+    crash::unhandled_exception(std::make_exception_ptr(TypeError("other")));
+    const std::string log = log_text();
+    EXPECT_NE(log.find("CRITICAL crash: Unhandled exception repeated 2 times: lumora::ValueError: "
+                       "paint fault\n"),
+              std::string::npos)
+        << log;
+    // The repeats came before the next report.
+    EXPECT_LT(log.find("repeated 2 times"), log.find("lumora::TypeError: other"));
+
+    now += std::chrono::seconds(61);
+    crash::unhandled_exception(fault());
+    EXPECT_EQ(count(log_text(), "CRITICAL crash: Unhandled exception\n"), 3u);
+    EXPECT_EQ(boxes.size(), 3u);
+}
+
+// A window whose every paint throws, as a broken drawing routine would.
+class FaultyWindow : public wxFrame {
+public:
+    FaultyWindow() : wxFrame(nullptr, wxID_ANY, "Faulty", wxDefaultPosition, wxSize(200, 150)) {
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            ++paints;
+            throw ValueError("paint fault");
+        });
+    }
+    int paints = 0;
+};
+
+TEST_F(CrashHandlerTest, APaintThatAlwaysThrowsGivesOneBoxAndOneFullRecord) {
+    configure_logging(logs.string());
+    main_loop_exception_handler = crash::report_exception_in_main_loop;
+    auto* window = new FaultyWindow();
+    window->Show();
+
+    wxGUIEventLoop loop;
+    wxTimer repaint;
+    repaint.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { window->Refresh(); });
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    repaint.Start(20);
+    stop.StartOnce(400);
+    loop.Run();
+    repaint.Stop();
+
+    EXPECT_GT(window->paints, 2);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(count(log_text(), "CRITICAL crash: Unhandled exception\n"), 1u);
+    EXPECT_EQ(count(log_text(), "repeated"), 0u);
+    window->Destroy();
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,102 @@
+#pragma once
+// Building a real, shown MainFrame under Xvfb for a test: a fresh data folder (APPDATA) for
+// each test, every modal question answered by a ScriptedPrompter, and speech recorded instead
+// of spoken.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_prompter.h"
+#include "ui/main_frame/main_frame.h"
+
+namespace lumora::testing {
+
+// What the announcer would have spoken, in order.
+using SpokenLog = std::shared_ptr<std::vector<std::string>>;
+
+// A speech output that records instead of speaking.
+class RecordedSpeech : public screen_reader::Output {
+public:
+    explicit RecordedSpeech(SpokenLog log) : log_(std::move(log)) {}
+    void output(const std::string& text) override { log_->push_back(text); }
+
+private:
+    SpokenLog log_;
+};
+
+// The main window with its internal helpers in reach of a test.
+class TestMainFrame : public MainFrame {
+public:
+    using MainFrame::MainFrame;
+
+    using MainFrame::analysis_surface;
+    using MainFrame::announce;
+    using MainFrame::announce_visibility_if_broken;
+    using MainFrame::bind_shortcuts;
+    using MainFrame::build_menu;
+    using MainFrame::build_ui;
+    using MainFrame::check_table_candidate;
+    using MainFrame::check_text_candidate;
+    using MainFrame::clear_component_selection;
+    using MainFrame::confirm_close_if_dirty;
+    using MainFrame::confirm_replace_dirty;
+    using MainFrame::context_font_size;
+    using MainFrame::context_move;
+    using MainFrame::context_resize;
+    using MainFrame::context_set_attr;
+    using MainFrame::context_timer_action;
+    using MainFrame::continue_text_on_next_board;
+    using MainFrame::current_display_index;
+    using MainFrame::delete_component;
+    using MainFrame::duplicate_component;
+    using MainFrame::ensure_presentation;
+    using MainFrame::finish_command;
+    using MainFrame::offer_recovery;
+    using MainFrame::present_describe;
+    using MainFrame::present_first;
+    using MainFrame::present_last;
+    using MainFrame::present_next;
+    using MainFrame::present_previous;
+    using MainFrame::present_teacher_summary;
+    using MainFrame::presentation_display_index;
+    using MainFrame::preview_table_edit_live;
+    using MainFrame::preview_text_edit_live;
+    using MainFrame::record_lesson;
+    using MainFrame::register_global_hotkey;
+    using MainFrame::replace_lesson_from_history;
+    using MainFrame::report_settings_flush;
+    using MainFrame::safe_export_name;
+    using MainFrame::save_current_lesson;
+    using MainFrame::save_presenter_notes;
+    using MainFrame::select_component_object;
+    using MainFrame::setup_autosave;
+    using MainFrame::table_quick_action;
+    using MainFrame::update_window_title;
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    // A fresh data folder; nothing is built yet, so a test may first store settings or a
+    // recovery copy there.
+    void SetUp() override;
+    // Closes the frame without questions and lets the toolkit destroy it.
+    void TearDown() override;
+
+    // Builds the frame (start-up runs whole, the recovery question included) and shows it.
+    TestMainFrame& make_frame(bool show = true);
+
+    // The data folder of this test.
+    std::filesystem::path appdata;
+    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    SpokenLog spoken = std::make_shared<std::vector<std::string>>();
+    TestMainFrame* frame = nullptr;
+
+    std::string status_text() const;
+    // Runs the toolkit's pending events (and idle handlers) for a moment.
+    static void pump(int milliseconds = 0);
+};
+
+}  // namespace lumora::testing

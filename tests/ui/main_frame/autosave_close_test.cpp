@@ -1,0 +1,192 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/storage/autosave.h"
+#include "services/storage/persistence.h"
+#include "support/main_frame_fixture.h"
+#include "support/test_env.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using AutosaveTest = MainFrameTest;
+
+void change(MainFrame& f) {
+    f.lesson->add_board();
+    f.board = f.lesson->current_board_ptr();
+}
+
+// A folder with a file in it: nothing can be renamed onto it, even by root.
+std::string unwritable_target() {
+    const fs::path target = make_temp_dir("blocked") / "target";
+    fs::create_directories(target);
+    std::ofstream(target / "keep") << "x";
+    return target.string();
+}
+
+void tick(MainFrame& f) {
+    wxTimerEvent event(*f.autosave_timer);
+    f.on_autosave(event);
+}
+
+TEST_F(AutosaveTest, ACleanLessonWritesNothing) {
+    auto& f = make_frame();
+    tick(f);
+    EXPECT_FALSE(fs::exists(f.recovery_path));
+    EXPECT_EQ(status_text(), "Lumora ready.");
+}
+
+TEST_F(AutosaveTest, AnUnsavedLessonGoesToTheCopyWithItsPath) {
+    auto& f = make_frame();
+    change(f);
+    f.current_path = (make_temp_dir("lessons") / "week3.json").string();
+    tick(f);
+    EXPECT_EQ(status_text(), "Recovery copy updated.");
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready."}));
+    const auto [lesson, source] = load_recovery(f.recovery_path);
+    EXPECT_EQ(lesson->boards.size(), 2u);
+    EXPECT_EQ(source, f.current_path);
+}
+
+TEST_F(AutosaveTest, AFailedWriteIsReportedInTheStatusAndTheTimerGoesOn) {
+    auto& f = make_frame();
+    change(f);
+    f.recovery_path = unwritable_target();
+    tick(f);
+    EXPECT_TRUE(status_text().starts_with("Autosave failed: ")) << status_text();
+    EXPECT_GT(status_text().size(), std::string("Autosave failed: ").size());
+    EXPECT_TRUE(f.autosave_timer->IsRunning());
+}
+
+struct CloseCase {
+    const char* name;
+    bool dirty;
+    std::vector<int> answers;      // to the close question, then the save dialog's path or cancel
+    enum { none, cancel_dialog, good_path, bad_path } save_dialog;
+    bool failing_copy;
+    bool closes;
+    std::vector<std::string> captions;  // of every box asked, in order
+    bool copy_written;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+struct CloseTest : MainFrameTest, ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, FollowsTheCloseTable) {
+    const CloseCase& c = GetParam();
+    auto& f = make_frame();
+    if (c.dirty) {
+        change(f);
+    }
+    if (c.failing_copy) {
+        f.recovery_path = unwritable_target();
+    }
+    for (int answer : c.answers) {
+        prompter->answer_message(answer);
+    }
+    const fs::path folder = make_temp_dir("close");
+    switch (c.save_dialog) {
+        case CloseCase::none: break;
+        case CloseCase::cancel_dialog: prompter->cancel_file(); break;
+        case CloseCase::good_path: prompter->answer_file(wxString::FromUTF8((folder / "a.json").string())); break;
+        case CloseCase::bad_path:
+            // The lesson's folder is a file.
+            std::ofstream(folder / "file") << "x";
+            prompter->answer_file(wxString::FromUTF8((folder / "file" / "a.json").string()));
+            prompter->answer_message(wxOK);
+            break;
+    }
+
+    const bool closed = f.Close();
+
+    std::vector<std::string> captions;
+    for (const Ask& ask : prompter->asked) {
+        if (ask.kind == "message") {
+            captions.push_back(ask.caption.utf8_string());
+        }
+    }
+    EXPECT_EQ(captions, c.captions);
+    EXPECT_EQ(prompter->pending(), 0u);
+    EXPECT_EQ(closed, c.closes);
+    if (c.dirty && !prompter->asked.empty()) {
+        EXPECT_EQ(prompter->asked[0].text, "This lesson has unsaved changes. Save before closing?");
+        EXPECT_EQ(prompter->asked[0].style, wxYES_NO | wxCANCEL | wxCENTRE | wxICON_WARNING);
+    }
+    if (!c.failing_copy) {
+        EXPECT_EQ(fs::exists(f.recovery_path), c.copy_written);
+    }
+    if (c.closes) {
+        EXPECT_FALSE(f.autosave_timer->IsRunning());
+        EXPECT_FALSE(f.teacher_timer->IsRunning());
+        frame = nullptr;  // the toolkit destroys it
+        pump();
+    } else {
+        EXPECT_TRUE(f.autosave_timer->IsRunning());
+        EXPECT_TRUE(f.teacher_timer->IsRunning());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseTest,
+    ::testing::Values(
+        CloseCase{"Clean", false, {}, CloseCase::none, false, true, {}, false},
+        CloseCase{"Cancel", true, {wxCANCEL}, CloseCase::none, false, false, {"Unsaved lesson"}, false},
+        CloseCase{"YesThenCancelledDialog", true, {wxYES}, CloseCase::cancel_dialog, false, false,
+                  {"Unsaved lesson"}, false},
+        CloseCase{"YesWithFailingSave", true, {wxYES}, CloseCase::bad_path, false, false,
+                  {"Unsaved lesson", "Save error"}, false},
+        CloseCase{"YesSaved", true, {wxYES}, CloseCase::good_path, false, true, {"Unsaved lesson"}, false},
+        CloseCase{"NoWritesTheCopy", true, {wxNO}, CloseCase::none, false, true, {"Unsaved lesson"}, true},
+        CloseCase{"NoWithFailingCopyStaysOpen", true, {wxNO, wxOK}, CloseCase::none, true, false,
+                  {"Unsaved lesson", "Recovery error"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using CloseRoadTest = MainFrameTest;
+
+TEST_F(CloseRoadTest, TheBoxesOfAFailedCloseSayWhatHappened) {
+    auto& f = make_frame();
+    change(f);
+    f.recovery_path = unwritable_target();
+    prompter->answer_message(wxNO).answer_message(wxOK);
+    EXPECT_FALSE(f.Close());
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    const std::string text = prompter->asked[1].text.utf8_string();
+    EXPECT_TRUE(text.starts_with("Could not write the recovery copy: ")) << text;
+    EXPECT_TRUE(text.ends_with("\nThe lesson stays open so that the unsaved changes are not lost."));
+    EXPECT_EQ(prompter->asked[1].style, wxOK | wxICON_ERROR);
+}
+
+TEST_F(CloseRoadTest, ASaveThatFailsAtCloseShowsTheSaveError) {
+    auto& f = make_frame();
+    change(f);
+    const fs::path folder = make_temp_dir("close");
+    std::ofstream(folder / "file") << "x";
+    f.current_path = (folder / "file" / "a.json").string();
+    prompter->answer_message(wxYES).answer_message(wxOK);
+    EXPECT_FALSE(f.Close());
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(prompter->asked[1].text.StartsWith("Could not save lesson: "));
+    EXPECT_EQ(prompter->asked[1].style, wxOK | wxICON_ERROR);
+    EXPECT_TRUE(f.document_state->is_dirty(*f.lesson));
+}
+
+TEST_F(CloseRoadTest, ACloseThatCannotBeVetoedAsksNothingAndKeepsTheWork) {
+    auto& f = make_frame();
+    change(f);
+    EXPECT_TRUE(f.Close(/*force=*/true));
+    EXPECT_TRUE(prompter->asked.empty());
+    const auto [lesson, source] = load_recovery(f.recovery_path);
+    EXPECT_EQ(lesson->boards.size(), 2u);
+    frame = nullptr;
+    pump();
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,207 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "services/access/timer_alerts.h"
+#include "services/storage/app_paths.h"
+#include "services/storage/autosave.h"
+#include "support/main_frame_fixture.h"
+#include "support/test_env.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using StartupTest = MainFrameTest;
+
+LessonPtr two_board_lesson() {
+    auto lesson = std::make_shared<Lesson>(std::vector<BoardPtr>{
+        std::make_shared<Board>(std::vector<ComponentPtr>{}, "Warm up"),
+        std::make_shared<Board>(std::vector<ComponentPtr>{}, "Main task")});
+    lesson->name = "Fractions";
+    return lesson;
+}
+
+std::string recovery_file() { return recovery_path().string(); }
+
+TEST_F(StartupTest, ANewWindowIsReadyWithAnUntitledLesson) {
+    auto& f = make_frame();
+    EXPECT_EQ(f.GetTitle(), "Untitled lesson - Lumora");
+    EXPECT_EQ(status_text(), "Lumora ready.");
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready."}));
+    EXPECT_EQ(f.GetSize(), wxSize(1100, 720));
+    EXPECT_EQ(f.lesson->boards.size(), 1u);
+    EXPECT_EQ(f.board->name, "Board 1");
+    EXPECT_EQ(f.board, f.lesson->current_board_ptr());
+    EXPECT_DOUBLE_EQ(f.nudge_step, 0.01);
+    EXPECT_FALSE(f.current_path);
+    EXPECT_FALSE(f.document_state->is_dirty(*f.lesson));
+    EXPECT_EQ(f.recovery_path, recovery_file());
+    EXPECT_TRUE(f.autosave_timer->IsRunning());
+    EXPECT_EQ(f.autosave_timer->GetInterval(), 30000);
+    EXPECT_EQ(f.teacher_timer->GetInterval(), 250);
+    EXPECT_TRUE(fs::exists(logs_dir() / "lumora.log"));
+}
+
+TEST_F(StartupTest, ScreenReaderModeStoredOffSpeaksNothingAndLeavesTheItemUnchecked) {
+    Settings().set_screen_reader_mode(false);
+    auto& f = make_frame();
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_EQ(status_text(), "Lumora ready.");
+    EXPECT_FALSE(f.GetMenuBar()->IsChecked(f.id_sr_mode));
+}
+
+// Sees the window as it is when the recovery question is asked.
+class InspectingPrompter : public ScriptedPrompter {
+public:
+    bool timers_running = false;
+    bool log_exists = false;
+    int message(wxWindow* parent, const wxString& text, const wxString& caption,
+                long style) override {
+        if (auto* frame = dynamic_cast<MainFrame*>(parent); frame && frame->autosave_timer) {
+            timers_running = frame->autosave_timer->IsRunning() && frame->teacher_timer->IsRunning();
+        }
+        log_exists = fs::exists(logs_dir() / "lumora.log");
+        return ScriptedPrompter::message(parent, text, caption, style);
+    }
+};
+
+TEST_F(StartupTest, TheRecoveryQuestionComesWithTimersRunningAndTheLogOpen) {
+    save_recovery(*two_board_lesson(), recovery_file());
+    auto inspecting = std::make_shared<InspectingPrompter>();
+    inspecting->answer_message(wxNO);
+    prompter = inspecting;
+    make_frame();
+    ASSERT_EQ(inspecting->asked.size(), 1u);
+    EXPECT_EQ(inspecting->asked[0].text,
+              "A recovered lesson from a previous session is available. Open it?");
+    EXPECT_EQ(inspecting->asked[0].caption, "Recover lesson");
+    EXPECT_EQ(inspecting->asked[0].style, wxYES_NO | wxCENTRE | wxICON_QUESTION);
+    EXPECT_TRUE(inspecting->timers_running);
+    EXPECT_TRUE(inspecting->log_exists);
+}
+
+TEST_F(StartupTest, AnAcceptedCopyIsInstalledUnsavedAndAnnouncedBeforeReady) {
+    save_recovery(*two_board_lesson(), recovery_file());
+    prompter->answer_message(wxYES);
+    auto& f = make_frame();
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "Recovered lesson. 2 boards. Save to keep the recovered changes.",
+                           "Lumora ready."}));
+    EXPECT_EQ(f.lesson->name, "Fractions");
+    EXPECT_EQ(f.board, f.lesson->current_board_ptr());
+    EXPECT_TRUE(f.document_state->is_dirty(*f.lesson));
+    EXPECT_EQ(f.GetTitle(), "* Fractions - Lumora");
+    EXPECT_FALSE(f.history->can_undo());
+    // The copy stays until the work is saved.
+    EXPECT_TRUE(fs::exists(recovery_file()));
+
+    const fs::path saved = make_temp_dir("saved") / "fractions.json";
+    prompter->answer_file(wxString::FromUTF8(saved.string()));
+    EXPECT_TRUE(f.save_current_lesson());
+    EXPECT_FALSE(f.document_state->is_dirty(*f.lesson));
+    EXPECT_EQ(f.GetTitle(), "fractions.json - Lumora");
+    EXPECT_FALSE(fs::exists(recovery_file()));
+    EXPECT_EQ(spoken->back(), "Lesson saved. 2 boards.");
+}
+
+TEST_F(StartupTest, ADeclinedCopyIsRemoved) {
+    save_recovery(*two_board_lesson(), recovery_file());
+    prompter->answer_message(wxNO);
+    auto& f = make_frame();
+    EXPECT_FALSE(fs::exists(recovery_file()));
+    EXPECT_EQ(f.lesson->boards.size(), 1u);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready."}));
+}
+
+TEST_F(StartupTest, ACopyThatFailsToLoadIsKeptAsideAndReported) {
+    data_dir();
+    {
+        std::ofstream(recovery_file()) << "{ not json";
+    }
+    {
+        // An older damaged copy is replaced.
+        std::ofstream(recovery_file() + ".damaged") << "older";
+    }
+    prompter->answer_message(wxYES).answer_message(wxOK);
+    auto& f = make_frame();
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(prompter->asked[1].text.StartsWith("Could not open recovery data: "));
+    EXPECT_GT(prompter->asked[1].text.size(), std::string("Could not open recovery data: ").size());
+    EXPECT_EQ(prompter->asked[1].caption, "Recovery error");
+    EXPECT_EQ(prompter->asked[1].style, wxOK | wxICON_ERROR);
+    EXPECT_FALSE(fs::exists(recovery_file()));
+    EXPECT_EQ(read_file(recovery_file() + ".damaged"), "{ not json");
+    EXPECT_EQ(f.lesson->boards.size(), 1u);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready."}));
+}
+
+TEST_F(StartupTest, TheCopysSourcePathIsTakenOnlyWhenAbsoluteInAnExistingFolder) {
+    const fs::path folder = make_temp_dir("lessons");
+    const struct {
+        std::string source;
+        std::optional<std::string> expected;
+        std::string title;
+    } cases[] = {
+        {(folder / "unit 4.json").string(), (folder / "unit 4.json").string(), "* unit 4.json - Lumora"},
+        {"relative/unit 4.json", std::nullopt, "* Fractions - Lumora"},
+        {(folder / "missing" / "unit 4.json").string(), std::nullopt, "* Fractions - Lumora"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        SetUp();
+        prompter = std::make_shared<ScriptedPrompter>();
+        save_recovery(*two_board_lesson(), recovery_file(), c.source);
+        prompter->answer_message(wxYES);
+        auto& f = make_frame();
+        EXPECT_EQ(f.current_path, c.expected);
+        EXPECT_EQ(f.GetTitle(), c.title);
+        TearDown();
+    }
+}
+
+TEST_F(StartupTest, TheTeacherTimerPollSpeaksEachCheckpointOfTheCurrentBoardOnce) {
+    auto& f = make_frame();
+    auto timer = std::make_shared<TimerComponent>(300);
+    timer->teacher_alerts = true;
+    timer->alert_seconds = {60};
+    timer->adjust(-239);  // 61 seconds left
+    f.board->add(timer);
+    wxTimerEvent event(*f.teacher_timer);
+    f.on_teacher_timer_poll(event);  // the first sighting only records
+    timer->adjust(-2);
+    f.on_teacher_timer_poll(event);
+    f.on_teacher_timer_poll(event);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready.", checkpoint_sentence(60)}));
+    EXPECT_EQ(status_text(), checkpoint_sentence(60));
+}
+
+TEST_F(StartupTest, ASettingThatCouldNotBeStoredIsNoticedAfterTheAnnouncement) {
+    auto& f = make_frame();
+    f.announce("Screen reader mode off.");
+    f.report_settings_flush(true);
+    EXPECT_EQ(status_text(), "Screen reader mode off.");
+    f.report_settings_flush(false);
+    EXPECT_EQ(status_text(), "Settings could not be saved. The change lasts until Lumora closes.");
+    EXPECT_EQ(spoken->back(), "Screen reader mode off.");
+}
+
+TEST_F(StartupTest, TheStatusBarIsAStatusBarToAssistiveTechnologyNamedByItsText) {
+    auto& f = make_frame();
+    AtkObject* accessible = gtk_widget_get_accessible(f.GetStatusBar()->GetHandle());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_STATUSBAR);
+    EXPECT_STREQ(atk_object_get_name(accessible), "Lumora ready.");
+    f.SetStatusText("Recovery copy updated.");
+    EXPECT_STREQ(atk_object_get_name(accessible), "Recovery copy updated.");
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,144 @@
+// The canvas keeps the board as last drawn and redraws only what changed: every picture it
+// gives must be the picture a whole redraw gives.
+#include <ctime>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/sources.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/canvas_support.h"
+
+namespace lumora {
+namespace {
+
+using testing::CanvasFrame;
+using testing::mouse;
+using testing::placed;
+using testing::rendered;
+
+const wxSize SIZE(800, 450);
+
+::testing::AssertionResult same_pixels(const wxImage& a, const wxImage& b) {
+    if (a.GetSize() != b.GetSize()) {
+        return ::testing::AssertionFailure() << "sizes differ";
+    }
+    wxRect box;
+    int count = 0;
+    int worst = 0;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            const int d = std::max({std::abs(a.GetRed(x, y) - b.GetRed(x, y)),
+                                    std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)),
+                                    std::abs(a.GetBlue(x, y) - b.GetBlue(x, y))});
+            if (d > 0) {
+                box = count++ ? box.Union(wxRect(x, y, 1, 1)) : wxRect(x, y, 1, 1);
+                worst = std::max(worst, d);
+            }
+        }
+    }
+    if (count == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst
+                                         << ", within (" << box.x << ", " << box.y << ", "
+                                         << box.width << ", " << box.height << ")";
+}
+
+class BoardBuffer : public ::testing::Test {
+protected:
+    BoardBuffer() {
+        sources().monotonic = [this] { return now; };
+        sources().local_now = [this] { return wall; };
+        wall.tm_hour = 9;
+        wall.tm_min = 5;
+        auto timer = [&](const wxRect& r, const char* style) {
+            auto t = std::make_shared<TimerComponent>(placed(r, SIZE, {{"visual_style", style}, {"duration_seconds", 60}}));
+            t->start();
+            return t;
+        };
+        text = std::make_shared<TextComponent>(placed(
+            wxRect(20, 20, 500, 300), SIZE,
+            {{"text", "A long line of lesson text that wraps over the timers below it, "
+                      "and more text under that, so the timers sit among the glyphs."},
+             {"font_size", 30},
+             {"spans", {{{"start", 2}, {"end", 12}, {"background", "#ffff00"}}}}}));
+        board = std::make_shared<Board>(std::vector<ComponentPtr>{
+            timer(wxRect(300, 150, 200, 200), "circle"), text, timer(wxRect(560, 40, 200, 180), "sand"),
+            timer(wxRect(560, 260, 220, 60), "digital"), timer(wxRect(40, 340, 300, 80), "bar"),
+            std::make_shared<ClockComponent>(placed(wxRect(560, 340, 220, 100), SIZE)),
+            std::make_shared<TrafficLightComponent>(placed(wxRect(250, 300, 60, 140), SIZE))});
+        view.emplace(SIZE, board, nullptr, nullptr, nullptr, true);
+        view->canvas().set_selected(text->id);
+    }
+
+    // The picture a whole redraw gives now.
+    wxImage whole() {
+        view->canvas().set_board(board);
+        return rendered(view->canvas(), SIZE, true);
+    }
+
+    ScopedSources saved;
+    double now = 100.0;
+    std::tm wall{};
+    std::shared_ptr<TextComponent> text;
+    BoardPtr board;
+    std::optional<CanvasFrame<>> view;
+};
+
+TEST_F(BoardBuffer, ATickRedrawsTheRunningTimersAsAWholeRedrawWould) {
+    const wxImage first = rendered(view->canvas(), SIZE, true);
+    for (double step : {0.1, 7.3, 29.9}) {
+        now += step;
+        view->canvas().on_tick();
+        const wxImage ticked = rendered(view->canvas(), SIZE, true);
+        EXPECT_FALSE(same_pixels(ticked, first));
+        EXPECT_TRUE(same_pixels(ticked, whole())) << step;
+    }
+    // Run out: the last tick shows the finished faces.
+    now += 60;
+    view->canvas().on_tick();
+    const wxImage finished = rendered(view->canvas(), SIZE, true);
+    EXPECT_TRUE(same_pixels(finished, whole()));
+}
+
+TEST_F(BoardBuffer, DraggingAndSelectingRedrawAsAWholeRedrawWould) {
+    rendered(view->canvas(), SIZE, true);
+    auto press = mouse(wxEVT_LEFT_DOWN, 30, 30, true);
+    view->canvas().on_left_down(press);
+    for (wxPoint to : {wxPoint(60, 50), wxPoint(200, 120), wxPoint(-300, -40)}) {
+        auto motion = mouse(wxEVT_MOTION, to.x, to.y, true);
+        view->canvas().on_motion(motion);
+        const wxImage dragged = rendered(view->canvas(), SIZE, true);
+        EXPECT_TRUE(same_pixels(dragged, whole())) << to.x;
+    }
+    auto release = mouse(wxEVT_LEFT_UP, -300, -40);
+    view->canvas().on_left_up(release);
+
+    view->canvas().set_selected(board->components.back()->id);
+    const wxImage reselected = rendered(view->canvas(), SIZE, true);
+    EXPECT_TRUE(same_pixels(reselected, whole()));
+    view->canvas().set_selected(std::nullopt);
+    const wxImage unselected = rendered(view->canvas(), SIZE, true);
+    EXPECT_TRUE(same_pixels(unselected, whole()));
+}
+
+TEST_F(BoardBuffer, AClockShowsTheTimeOfTheLatestPaint) {
+    const wxImage before = rendered(view->canvas(), SIZE, true);
+    wall.tm_min = 6;
+    const wxImage after = rendered(view->canvas(), SIZE, true);
+    EXPECT_FALSE(same_pixels(before, after));
+    EXPECT_TRUE(same_pixels(after, whole()));
+}
+
+TEST_F(BoardBuffer, ThePaintHandlerDrawsTheBoard) {
+    view->canvas().Refresh();
+    view->canvas().Update();
+    now += 1;
+    view->canvas().on_tick();
+    view->canvas().Update();
+    EXPECT_TRUE(same_pixels(rendered(view->canvas(), SIZE, true), whole()));
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,152 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include "services/storage/embedded_images.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/canvas_support.h"
+
+namespace lumora {
+namespace {
+
+using testing::all_colour;
+using testing::CanvasFrame;
+using testing::has_colour;
+using testing::pixel;
+using testing::placed;
+using testing::png_base64;
+using testing::Rgb;
+using testing::WHITE;
+
+const wxSize SURFACE(800, 450);
+constexpr Rgb RED{255, 0, 0};
+constexpr Rgb BLUE{0, 0, 255};
+constexpr Rgb GREEN{0, 255, 0};
+
+// Every message the toolkit would log.
+class RecordingLog : public wxLog {
+public:
+    std::vector<wxString> messages;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages.push_back(msg); }
+};
+
+class DrawImage : public ::testing::Test {
+protected:
+    DrawImage() : view(wxSize(400, 300), std::make_shared<Board>()) {}
+
+    std::shared_ptr<ImageComponent> image(const std::string& data, const wxRect& rect,
+                                          const char* fit = "contain") {
+        return std::make_shared<ImageComponent>(
+            data, placed(rect, SURFACE, {{"fit_mode", fit}, {"source_name", "picture.png"}}));
+    }
+
+    wxImage draw(std::vector<ComponentPtr> components) {
+        view->set_board(std::make_shared<Board>(std::move(components)));
+        return view->render_bitmap(SURFACE.GetWidth(), SURFACE.GetHeight()).ConvertToImage();
+    }
+
+    const std::string wide = png_base64(400, 200, RED, BLUE);
+    CanvasFrame<> view;
+};
+
+TEST_F(DrawImage, FitModesScaleAndCentreThePicture) {
+    const wxRect box(100, 100, 100, 100);
+    const wxImage contain = draw({image(wide, box, "contain")});
+    EXPECT_TRUE(all_colour(contain, WHITE, wxRect(100, 100, 100, 25)));
+    EXPECT_TRUE(all_colour(contain, RED, wxRect(102, 127, 46, 46)));
+    EXPECT_TRUE(all_colour(contain, BLUE, wxRect(152, 127, 46, 46)));
+    EXPECT_TRUE(all_colour(contain, WHITE, wxRect(100, 175, 100, 25)));
+
+    // Cover shows the middle half, cut at the rectangle.
+    const wxImage cover = draw({image(wide, box, "cover")});
+    EXPECT_TRUE(all_colour(cover, RED, wxRect(100, 100, 48, 100)));
+    EXPECT_TRUE(all_colour(cover, BLUE, wxRect(152, 100, 48, 100)));
+    EXPECT_TRUE(all_colour(cover, WHITE, wxRect(40, 100, 60, 100)));
+    EXPECT_TRUE(all_colour(cover, WHITE, wxRect(200, 100, 60, 100)));
+
+    const wxImage stretch = draw({image(wide, box, "stretch")});
+    EXPECT_TRUE(all_colour(stretch, RED, wxRect(100, 100, 48, 100)));
+    EXPECT_TRUE(all_colour(stretch, BLUE, wxRect(152, 100, 48, 100)));
+}
+
+TEST_F(DrawImage, DataThatIsNoPictureShowsANoticeAndLogsNothing) {
+    RecordingLog* log = new RecordingLog;
+    wxLog* previous = wxLog::SetActiveTarget(log);
+    const wxRect box(100, 100, 300, 100);
+    const std::string not_base64 = "@@not base64@@";
+    const std::string not_a_picture = "aGVsbG8gd29ybGQ=";  // "hello world"
+    for (const std::string& data : {not_base64, not_a_picture, std::string()}) {
+        const wxImage drawn = draw({image(data, box)});
+        EXPECT_TRUE(has_colour(drawn, {160, 0, 0}, wxRect(108, 108, 200, 30))) << data;
+        EXPECT_TRUE(all_colour(drawn, WHITE, wxRect(0, 0, 800, 100))) << data;
+    }
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(previous);
+    EXPECT_TRUE(log->messages.empty());
+    delete log;
+}
+
+TEST_F(DrawImage, NewDataOnTheSameComponentShowsTheNewPicture) {
+    auto picture = image(wide, wxRect(100, 100, 100, 100), "stretch");
+    EXPECT_EQ(pixel(draw({picture}), 110, 150), RED);
+    picture->data_base64 = png_base64(40, 40, GREEN, GREEN);
+    EXPECT_EQ(pixel(draw({picture}), 110, 150), GREEN);
+}
+
+TEST_F(DrawImage, MovingReusesTheBitmapAndResizingMakesANewOne) {
+    auto picture = image(wide, wxRect(100, 100, 100, 100));
+    draw({picture});
+    EXPECT_EQ(view->image_cache_size(), 1u);
+    picture->x += 0.1;
+    EXPECT_EQ(pixel(draw({picture}), 190, 150), RED);
+    EXPECT_EQ(view->image_cache_size(), 1u);
+    picture->width += 0.1;
+    draw({picture});
+    EXPECT_EQ(view->image_cache_size(), 2u);
+}
+
+TEST_F(DrawImage, TheCacheIsEmptiedWhenItWouldPassFortyOneBitmaps) {
+    auto picture = image(wide, wxRect(100, 100, 100, 100));
+    for (int i = 0; i < 41; ++i) {
+        picture->width = (100.5 + i) / SURFACE.GetWidth();
+        draw({picture});
+    }
+    EXPECT_EQ(view->image_cache_size(), 41u);
+    picture->width = 300.0 / SURFACE.GetWidth();
+    draw({picture});
+    EXPECT_EQ(view->image_cache_size(), 1u);
+}
+
+TEST_F(DrawImage, APictureWhoseCachedFileWentAwayIsWrittenAgain) {
+    auto picture = image(wide, wxRect(100, 100, 100, 100), "stretch");
+    draw({picture});
+    ASSERT_TRUE(std::filesystem::remove(cached_image_path(*picture)));
+    picture->height += 0.1;
+    EXPECT_EQ(pixel(draw({picture}), 110, 150), RED);
+}
+
+TEST_F(DrawImage, TransparentPartsShowWhatLiesBeneath) {
+    wxImage clear(20, 20);
+    clear.InitAlpha();
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            clear.SetAlpha(x, y, 0);
+        }
+    }
+    wxMemoryOutputStream out;
+    clear.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::vector<char> bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    const std::string data = wxBase64Encode(bytes.data(), bytes.size()).utf8_string();
+    auto light = std::make_shared<TrafficLightComponent>(placed(wxRect(100, 100, 100, 300), SURFACE));
+    const wxImage drawn = draw({light, image(data, wxRect(100, 100, 100, 300), "stretch")});
+    EXPECT_EQ(pixel(drawn, 110, 150), (Rgb{45, 45, 45}));
+}
+
+}  // namespace
+}  // namespace lumora
