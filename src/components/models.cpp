@@ -140,20 +140,24 @@ Fields Board::to_dict() const {
 
 namespace {
 
-const Fields& list_value(const Fields& data, std::string_view key, const Fields& empty) {
-    const Fields* v = find_field(data, key);
-    if (!v || v->is_null()) {
-        return empty;
+// The elements of the list under key; none when it is missing or none.
+Fields::array_t& list_value(Fields& data, std::string_view key) {
+    static Fields::array_t none;  // only ever iterated
+    auto it = data.find(key);
+    if (it == data.end() || it->is_null()) {
+        return none;
     }
-    if (!v->is_array()) {
+    if (!it->is_array()) {
         throw TypeError("\"" + std::string(key) + "\" must be a list");
     }
-    return *v;
+    return it->get_ref<Fields::array_t&>();
 }
 
 }  // namespace
 
-std::shared_ptr<Board> Board::from_dict(const Fields& data) {
+std::shared_ptr<Board> Board::from_dict(const Fields& data) { return from_dict(Fields(data)); }
+
+std::shared_ptr<Board> Board::from_dict(Fields&& data) {
     if (!data.is_object()) {
         throw TypeError(std::string("a board must be a map, not ") + type_name(data));
     }
@@ -164,8 +168,7 @@ std::shared_ptr<Board> Board::from_dict(const Fields& data) {
     if (const Fields* v = find_field(data, "teacher_notes"); v && truth(*v)) {
         board->teacher_notes = to_text_field(*v, "teacher_notes");
     }
-    static const Fields empty = Fields::array();
-    for (const Fields& entry : list_value(data, "components", empty)) {
+    for (Fields& entry : list_value(data, "components")) {
         if (!entry.is_object()) {
             throw TypeError(std::string("a component must be a map, not ") + type_name(entry));
         }
@@ -179,9 +182,10 @@ std::shared_ptr<Board> Board::from_dict(const Fields& data) {
         if (!kind->is_string() || !KNOWN_COMPONENT_KINDS.contains(kind->get<std::string>())) {
             continue;
         }
-        Fields named = entry;
+        const std::string kind_text = kind->get<std::string>();
+        Fields named = std::move(entry);
         named.erase("kind");
-        if (auto component = make_component(kind->get<std::string>(), named)) {
+        if (auto component = make_component(kind_text, std::move(named))) {
             board->add(std::move(component));
         }
     }
@@ -306,12 +310,14 @@ Fields Lesson::to_dict() const {
     return out;
 }
 
-std::shared_ptr<Lesson> Lesson::from_dict(const Fields& data) {
+std::shared_ptr<Lesson> Lesson::from_dict(const Fields& data) { return from_dict(Fields(data)); }
+
+std::shared_ptr<Lesson> Lesson::from_dict(Fields&& data) {
     if (!data.is_object()) {
         throw TypeError(std::string("a lesson must be a map, not ") + type_name(data));
     }
     if (!data.contains("boards") && data.contains("components")) {
-        auto board = Board::from_dict(data);
+        auto board = Board::from_dict(std::move(data));  // takes only the components out
         std::string lesson_name = "Imported board";
         if (const Fields* v = find_field(data, "name")) {
             lesson_name = to_text_field(*v, "name");
@@ -319,9 +325,8 @@ std::shared_ptr<Lesson> Lesson::from_dict(const Fields& data) {
         return std::make_shared<Lesson>(std::vector<BoardPtr>{board}, lesson_name, 0);
     }
     std::vector<BoardPtr> boards;
-    static const Fields empty = Fields::array();
-    for (const Fields& entry : list_value(data, "boards", empty)) {
-        boards.push_back(Board::from_dict(entry));
+    for (Fields& entry : list_value(data, "boards")) {
+        boards.push_back(Board::from_dict(std::move(entry)));
     }
     std::string lesson_name = "Untitled lesson";
     if (const Fields* v = find_field(data, "name")) {

@@ -65,6 +65,8 @@ using ComponentPtr = std::shared_ptr<BoardComponent>;
 // Builds a component of a known kind from named values (without "kind"); nullptr when the kind
 // text has no record type.
 ComponentPtr make_component(std::string_view kind, const Fields& named);
+// The same taking large texts (image data) out of named instead of copying them.
+ComponentPtr make_component(std::string_view kind, Fields&& named);
 
 class Board {
 public:
@@ -85,6 +87,9 @@ public:
 
     Fields to_dict() const;
     static std::shared_ptr<Board> from_dict(const Fields& data);
+    // The same taking the components out of data instead of copying them (image data is
+    // megabytes); the rest of data stays as it was.
+    static std::shared_ptr<Board> from_dict(Fields&& data);
 };
 
 using BoardPtr = std::shared_ptr<Board>;
@@ -113,6 +118,8 @@ public:
 
     Fields to_dict() const;
     static std::shared_ptr<Lesson> from_dict(const Fields& data);
+    // The same taking the boards' components out of data instead of copying them.
+    static std::shared_ptr<Lesson> from_dict(Fields&& data);
 
 private:
     std::int64_t clamp_position(std::int64_t p) const;

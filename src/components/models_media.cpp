@@ -24,11 +24,28 @@ std::string text_or_default(const Fields& named, std::string_view key, std::stri
     return to_text_field(*v, key);
 }
 
+// A non-empty image text taken out of named, which is what its text conversion would give.
+std::optional<SharedText> take_image_text(Fields& named) {
+    if (!named.is_object()) {
+        return std::nullopt;
+    }
+    auto it = named.find("data_base64");
+    if (it == named.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    SharedText text(std::move(it->get_ref<std::string&>()));
+    named.erase(it);
+    return text;
+}
+
 }  // namespace
 
 // ---- ImageComponent ---------------------------------------------------------------------------
 
 ImageComponent::ImageComponent(const Fields& named) : ImageComponent(Leading{}, named) {}
+
+ImageComponent::ImageComponent(Fields&& named)
+    : ImageComponent(Leading{take_image_text(named), std::nullopt}, named) {}
 
 ImageComponent::ImageComponent(Leading leading, const Fields& named)
     : BoardComponent("image", named) {

@@ -66,6 +66,8 @@ public:
     }};
 
     explicit ImageComponent(const Fields& named = Fields::object());
+    // The same taking the image text out of named instead of copying it.
+    explicit ImageComponent(Fields&& named);
     template <TextArgument D>
     explicit ImageComponent(D&& data_base64_, const Fields& named = Fields::object())
         : ImageComponent(Leading{SharedText(std::forward<D>(data_base64_)), std::nullopt}, named) {}

@@ -101,6 +101,9 @@ TEST(JsonRead, ErrorPositionsCountLinesAndCharacters) {
         {"{\"a\": 1", 1, 8},
         {"[1, 2] 3", 1, 8},
         {std::string("{}\0", 3), 1, 3},
+        // Counted in the text as written, not as its escapes decode.
+        {"{\"a\": \"\\u00e9\\n\\\"\", \"b\": ]}", 1, 26},
+        {"[\"\\n\\n\",\n \"\\ud83d\\ude00\", x]", 2, 18},
     };
     for (const Case& c : cases) {
         const Where w = syntax_error_at(c.text);
@@ -119,9 +122,12 @@ TEST(JsonRead, RefusesNestingDeeperThanTheLimitWhereItStarts) {
 }
 
 TEST(JsonRead, RefusesBytesThatAreNotUtf8) {
-    const char* cases[] = {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\"",
-                           "\"\xF4\x90\x80\x80\""};
-    for (const char* text : cases) {
+    // Anywhere in the text, also past the point where it stops being JSON, and in a key.
+    const std::string cases[] = {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\"",
+                                 "\"\xF4\x90\x80\x80\"", "[1, ] \"\xFF\"", "\xFF",
+                                 std::string("{}\0\xFF", 4), "{\"\xC3\x28\": 1}",
+                                 "\xEF\xBB\xBF\"\xFF\""};
+    for (const std::string& text : cases) {
         EXPECT_THROW(json::parse(text), json::TextDecodeError) << text;
     }
     try {

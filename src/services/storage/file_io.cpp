@@ -1,5 +1,6 @@
 #include "services/storage/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -37,6 +38,10 @@ std::string path_text(const std::filesystem::path& path) {
 
 std::string describe(const std::system_error& error) { return error.code().message(); }
 
+std::string read_file(const std::filesystem::path& path) {
+    return std::string(read_file_bytes(path).view());
+}
+
 void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
     write_file_synced(path, [bytes](const ByteSink& write) { write(bytes); });
 }
@@ -50,33 +55,44 @@ void copy_file_synced(const std::filesystem::path& from, const std::filesystem::
 
 #ifndef _WIN32
 
-std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(errno, "open " + path.string());
     }
-    std::string bytes;
+    const auto read_some = [&](char* into, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                const int code = errno;
+                ::close(fd);
+                fail(code, "read " + path.string());
+            }
+        }
+    };
+    // Sized by the file, with a little room to find its end (or that it grew meanwhile).
+    std::size_t expected = 0;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_capacity);
+        expected = static_cast<std::size_t>(info.st_size);
     }
-    char buffer[1 << 16];
+    ByteBuffer bytes;
+    bytes.reserve(expected + std::max<std::size_t>(spare_capacity, 1));
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int code = errno;
-            ::close(fd);
-            fail(code, "read " + path.string());
+        if (bytes.size() == bytes.capacity()) {
+            bytes.reserve(bytes.capacity() * 2);
         }
+        const std::size_t n = read_some(bytes.end(), bytes.capacity() - bytes.size());
         if (n == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        bytes.grow_by(n);
     }
     ::close(fd);
+    bytes.reserve(bytes.size() + spare_capacity);
     return bytes;
 }
 
@@ -156,17 +172,16 @@ void sync_folder(const std::filesystem::path& folder) noexcept {
 
 #else
 
-std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity) {
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
     std::FILE* f = ::_wfopen(path.c_str(), L"rb");
     if (!f) {
         fail(errno, "open " + path.string());
     }
-    std::string bytes;
-    bytes.reserve(spare_capacity);
+    ByteBuffer bytes;
     char buffer[1 << 16];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.append(buffer, n);
+        bytes.append(std::string_view(buffer, n));
     }
     const bool failed = std::ferror(f) != 0;
     const int code = errno;
@@ -174,6 +189,7 @@ std::string read_file(const std::filesystem::path& path, std::size_t spare_capac
     if (failed) {
         fail(code, "read " + path.string());
     }
+    bytes.reserve(bytes.size() + spare_capacity);
     return bytes;
 }
 

@@ -7,14 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_buffer.h"
+
 namespace lumora::file_io {
 
 // Paths and their text form: text is UTF-8 on every platform.
 std::filesystem::path path_from_text(std::string_view utf8);
 std::string path_text(const std::filesystem::path& path);
 
-// The whole file as bytes, in a buffer with room for spare_capacity more.
-std::string read_file(const std::filesystem::path& path, std::size_t spare_capacity = 0);
+// The whole file as bytes.
+std::string read_file(const std::filesystem::path& path);
+// The same without filling a string first, in a buffer with room for spare_capacity more.
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
 // Creates or truncates the file, writes the bytes and has them on the disk before returning.
 void write_file_synced(const std::filesystem::path& path, std::string_view bytes);

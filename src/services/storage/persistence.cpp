@@ -321,17 +321,12 @@ void validate_model(const Lesson& lesson, std::string_view action) {
 
 // ---- Reading --------------------------------------------------------------------------------
 
-Fields read_json_bytes(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + json::PARSE_SPARE);
-    text.append(bytes);
-    return read_json_owned(std::move(text));
-}
+namespace {
 
-Fields read_json_owned(std::string bytes) {
+Fields read_json_owned(ByteBuffer bytes, const json::OriginalText& original) {
     Fields document;
     try {
-        document = json::parse_owned(std::move(bytes));
+        document = json::parse_owned(std::move(bytes), original);
     } catch (const json::TextDecodeError& e) {
         throw LessonFileError(std::string("The file could not be read: ") + e.what() + ".");
     } catch (const json::JsonSyntaxError& e) {
@@ -346,21 +341,30 @@ Fields read_json_owned(std::string bytes) {
     return document;
 }
 
+}  // namespace
+
+Fields read_json_bytes(std::string_view bytes) {
+    return read_json_owned(ByteBuffer(bytes, json::PARSE_SPARE),
+                           [bytes] { return std::string(bytes); });
+}
+
 Fields read_json(const std::string& path) {
-    std::string bytes;
+    const auto file = file_io::path_from_text(path);
+    ByteBuffer bytes;
     try {
         // Room for the reader's padding, so it parses the file's own buffer without a copy.
-        bytes = file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE);
+        bytes = file_io::read_file_bytes(file, json::PARSE_SPARE);
     } catch (const std::system_error& e) {
         throw LessonFileError("The file could not be read: " + file_io::describe(e));
     }
-    return read_json_owned(std::move(bytes));
+    // A syntax error is placed in the file as read again: the first reading is changed by then.
+    return read_json_owned(std::move(bytes), [file] { return file_io::read_file(file); });
 }
 
 LessonPtr lesson_from_document(Fields document) {
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The lesson data is damaged or unsupported: ",
-                             [&] { return Lesson::from_dict(document); });
+                             [&] { return Lesson::from_dict(std::move(document)); });
     validate_model(*lesson, "opened");
     return lesson;
 }
@@ -372,9 +376,9 @@ BoardPtr load_board(const std::string& path) {
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The board data is damaged or unsupported: ", [&] {
         if (document.contains("boards")) {
-            return Lesson::from_dict(document);
+            return Lesson::from_dict(std::move(document));
         }
-        return std::make_shared<Lesson>(std::vector<BoardPtr>{Board::from_dict(document)});
+        return std::make_shared<Lesson>(std::vector<BoardPtr>{Board::from_dict(std::move(document))});
     });
     validate_model(*lesson, "opened");
     return lesson->current_board_ptr();

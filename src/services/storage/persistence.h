@@ -35,8 +35,6 @@ void save_board(const BoardPtr& board, const std::string& path);
 Fields read_json(const std::string& path);
 // The same from bytes already read.
 Fields read_json_bytes(std::string_view bytes);
-// The same from bytes it may take over (no copy when they have json::PARSE_SPARE capacity).
-Fields read_json_owned(std::string bytes);
 // Builds and gates the lesson of a document that passed the raw checks.
 LessonPtr lesson_from_document(Fields document);
 
