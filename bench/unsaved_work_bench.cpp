@@ -8,17 +8,19 @@
 #include <string>
 
 #include "components/components.h"
+#include "components/visit.h"
 #include "core/json_text.h"
 #include "image_lesson.h"
 #include "services/storage/autosave.h"
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 namespace {
 
 TextComponent& first_text(const Lesson& lesson) {
-    return dynamic_cast<TextComponent&>(*lesson.boards[0]->components[0]);
+    return *as_kind<TextComponent>(*lesson.boards[0]->components[0]);
 }
 
 void BM_IsDirty(benchmark::State& state) {
@@ -81,6 +83,30 @@ void BM_Record(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond);
+
+// What the window's command road pays after an edit: one form for the history and the tracker.
+void BM_CommandAfterEdit(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    LessonHistory history(lesson);
+    const DocumentState tracker(lesson);
+    long edit = 0;
+    for (auto _ : state) {
+        first_text(lesson).text = "edit " + std::to_string(edit++);
+        const LessonForm form(lesson);
+        history.record(form);
+        benchmark::DoNotOptimize(tracker.is_dirty(form));
+    }
+}
+BENCHMARK(BM_CommandAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The part of the above that is the form itself.
+void BM_LessonForm(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LessonForm(lesson));
+    }
+}
+BENCHMARK(BM_LessonForm)->Unit(benchmark::kMillisecond);
 
 double status_mb(const char* field) {
     std::ifstream status("/proc/self/status");

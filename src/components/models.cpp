@@ -72,6 +72,12 @@ BoardComponent::BoardComponent(std::string kind_text, const Fields& named)
 std::string BoardComponent::label() const { return text::title_case(kind); }
 
 Fields BoardComponent::to_dict() const {
+    Fields out = base_dict();
+    write_fields(out);
+    return out;
+}
+
+Fields BoardComponent::base_dict() const {
     Fields out = Fields::object();
     // Room for every kind's keys up front: growing the map would copy the values already in
     // it, image text included.
@@ -82,7 +88,6 @@ Fields BoardComponent::to_dict() const {
     out["width"] = width;
     out["height"] = height;
     out["id"] = id;
-    write_fields(out);
     return out;
 }
 
@@ -127,12 +132,16 @@ ComponentPtr Board::get(std::string_view component_id) const {
 }
 
 Fields Board::to_dict() const {
+    return to_dict([](const BoardComponent& c) { return c.to_dict(); });
+}
+
+Fields Board::to_dict(const ComponentForm& component_form) const {
     Fields out = Fields::object();
     out["name"] = name;
     out["teacher_notes"] = teacher_notes;
     Fields list = Fields::array();
     for (const auto& c : components) {
-        list.push_back(c->to_dict());
+        list.push_back(component_form(*c));
     }
     out["components"] = std::move(list);
     return out;
@@ -297,6 +306,10 @@ Board& Lesson::go(std::int64_t index) {
 }
 
 Fields Lesson::to_dict() const {
+    return to_dict([](const BoardComponent& c) { return c.to_dict(); });
+}
+
+Fields Lesson::to_dict(const ComponentForm& component_form) const {
     Fields out = Fields::object();
     out["format"] = "lumora-lesson";
     out["version"] = 1;
@@ -304,7 +317,7 @@ Fields Lesson::to_dict() const {
     out["current_index"] = current_index;
     Fields list = Fields::array();
     for (const auto& b : boards) {
-        list.push_back(b->to_dict());
+        list.push_back(b->to_dict(component_form));
     }
     out["boards"] = std::move(list);
     return out;

@@ -71,14 +71,24 @@ std::string ImageComponent::label() const {
     return "Image: " + (preview.empty() ? source_name : preview);
 }
 
-void ImageComponent::write_fields(Fields& out) const {
+void ImageComponent::write_fields(Fields& out) const { write_fields(out, true); }
+
+Fields ImageComponent::to_dict_without_image_text() const {
+    Fields out = base_dict();
+    write_fields(out, false);
+    return out;
+}
+
+void ImageComponent::write_fields(Fields& out, bool with_image_text) const {
     // The map owns its texts, so the image bytes are copied once here. The keys go in before
     // the bytes: a map that grows copies the values it holds.
-    out["data_base64"] = nullptr;
+    out["data_base64"] = "";
     out["alt_text"] = alt_text;
     out["source_name"] = source_name;
     out["fit_mode"] = fit_mode_text();
-    out["data_base64"] = data_base64.str();
+    if (with_image_text) {
+        out["data_base64"] = data_base64.str();
+    }
 }
 
 // ---- QuestionComponent ------------------------------------------------------------------------

@@ -88,10 +88,16 @@ public:
 
     std::string label() const override;
 
+    // The dictionary form with "" in place of the image text, which stays where it is: the
+    // services that compare the whole lesson after every command hold it by its buffer.
+    Fields to_dict_without_image_text() const;
+
 protected:
     void write_fields(Fields& out) const override;
 
 private:
+    void write_fields(Fields& out, bool with_image_text) const;
+
     struct Leading {
         std::optional<SharedText> data_base64;
         std::optional<std::string> alt_text;

@@ -499,8 +499,9 @@ std::size_t skip_plain(std::string_view s, std::size_t i, bool ascii) {
 
 class Writer {
 public:
-    Writer(bool ascii, std::string_view newline, const TextSink* sink = nullptr)
-        : ascii_(ascii), newline_(newline), sink_(sink) {}
+    Writer(bool ascii, std::string_view newline, const TextSink* sink = nullptr,
+           const HeldText* held = nullptr)
+        : ascii_(ascii), newline_(newline), sink_(sink), held_(held) {}
 
     std::string out;
 
@@ -524,7 +525,11 @@ public:
             case Fields::value_t::number_integer: integer(v.get<std::int64_t>()); break;
             case Fields::value_t::number_unsigned: integer(v.get<std::uint64_t>()); break;
             case Fields::value_t::number_float: number(v.get<double>()); break;
-            case Fields::value_t::string: string(v.get_ref<const std::string&>()); break;
+            case Fields::value_t::string: {
+                const std::string* held = held_ && *held_ ? (*held_)(v) : nullptr;
+                string(held ? *held : v.get_ref<const std::string&>());
+                break;
+            }
             case Fields::value_t::array: array(v, depth); break;
             case Fields::value_t::object: object(v, depth); break;
             default: throw TypeError(std::string("a value of type ") + type_name(v) +
@@ -538,6 +543,7 @@ private:
     bool ascii_;
     std::string_view newline_;
     const TextSink* sink_;
+    const HeldText* held_;
 
     std::size_t estimate(const Fields& v, std::size_t depth) const {
         const std::size_t line = newline_.size() + 2 * (depth + 1) + 1;
@@ -653,8 +659,18 @@ private:
             }
             run = i;
         }
-        out.append(s.data() + run, s.size() - run);
+        plain(s.substr(run));
         out.push_back('"');
+    }
+
+    // A long run that needs no escape (image text) goes to the sink as it lies, not copied.
+    void plain(std::string_view run) {
+        if (sink_ && run.size() >= CHUNK) {
+            flush(true);
+            (*sink_)(run);
+        } else {
+            out.append(run);
+        }
     }
 };
 
@@ -668,7 +684,12 @@ std::string dump_ascii(const Fields& value, std::string_view newline) {
 }
 
 void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline) {
-    Writer w(true, newline, &sink);
+    dump_ascii_to(value, HeldText(), sink, newline);
+}
+
+void dump_ascii_to(const Fields& value, const HeldText& held, const TextSink& sink,
+                   std::string_view newline) {
+    Writer w(true, newline, &sink, &held);
     w.value(value, 0);
     w.flush(true);
 }

@@ -77,5 +77,10 @@ std::string dump_utf8(const Fields& value, std::string_view newline = NEWLINE);
 // dump_ascii handed to the sink in pieces of about a megabyte, for texts too large to hold twice.
 using TextSink = std::function<void(std::string_view)>;
 void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline = NEWLINE);
+// The text to write in place of a string value of the form, or nullptr for its own (image text
+// held beside the form, say).
+using HeldText = std::function<const std::string*(const Fields& place)>;
+void dump_ascii_to(const Fields& value, const HeldText& held, const TextSink& sink,
+                   std::string_view newline = NEWLINE);
 
 }  // namespace lumora::json

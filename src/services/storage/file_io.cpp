@@ -108,6 +108,8 @@ void write_file_synced(const std::filesystem::path& path,
         fail(code, std::string(step) + " " + path.string());
     };
     bool write_failed = false;
+    std::size_t written = 0;
+    std::size_t flushing = 0;  // where the writing back to the disk was last started
     const ByteSink write = [&](std::string_view bytes) {
         const char* p = bytes.data();
         std::size_t left = bytes.size();
@@ -122,7 +124,18 @@ void write_file_synced(const std::filesystem::path& path,
             }
             p += n;
             left -= static_cast<std::size_t>(n);
+            written += static_cast<std::size_t>(n);
         }
+#ifdef __linux__
+        // Starts writing back what is written so far, so the disk works while the rest of the
+        // text is made and the fsync at the end has little left to wait for.
+        constexpr std::size_t EARLY = 4 << 20;
+        if (written - flushing >= EARLY) {
+            ::sync_file_range(fd, static_cast<off_t>(flushing),
+                              static_cast<off_t>(written - flushing), SYNC_FILE_RANGE_WRITE);
+            flushing = written;
+        }
+#endif
     };
     try {
         produce(write);

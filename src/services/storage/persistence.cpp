@@ -15,6 +15,7 @@
 #include "core/pytext.h"
 #include "services/storage/file_io.h"
 #include "services/storage/integrity.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 
@@ -399,10 +400,15 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
     const fs::path temporary = sibling(target, ".tmp");
     const fs::path backup = sibling(target, ".bak");
     try {
-        // Streamed: the text of a lesson with images is tens of megabytes.
-        const Fields document = lesson.to_dict();
+        // Streamed, and image text written from where it lies: the text of a lesson with
+        // images is tens of megabytes.
+        const LessonForm form(lesson);
+        const json::HeldText held = [&form](const Fields& place) -> const std::string* {
+            const auto* text = form.image_text(place);
+            return text ? text->get() : nullptr;
+        };
         file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
-            json::dump_ascii_to(document, write);
+            json::dump_ascii_to(form.fields(), held, write);
         });
         refresh_backup(target, backup, backup_steps);
         fs::rename(temporary, target);
