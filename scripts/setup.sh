@@ -5,15 +5,16 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache
-  libwxgtk3.2-dev libgtk-3-dev
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev libxtst-dev
   nlohmann-json3-dev rapidjson-dev
   libicu-dev libssl-dev
-  libxlsxwriter-dev liborcus-dev libboost-dev
+  libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev zlib1g-dev
   libspeechd-dev speech-dispatcher
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
   fonts-dejavu-core
   poppler-utils qpdf imagemagick python3 python3-openpyxl
+  python3-pyatspi at-spi2-core dbus
 )
 
 missing=()

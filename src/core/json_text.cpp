@@ -23,17 +23,8 @@
 
 namespace lumora::json {
 
-namespace {
-
-struct Position {
-    std::size_t line = 1;
-    std::size_t column = 1;
-};
-
-// Line and column of a byte offset: CR LF, LF and CR are one break each; the column counts
-// characters (lead bytes), so an offset inside a character names that character.
-Position position_of(std::string_view text, std::size_t offset) {
-    Position p;
+TextPosition text_position(std::string_view text, std::size_t offset) {
+    TextPosition p;
     const std::size_t end = std::min(offset, text.size());
     for (std::size_t i = 0; i < end; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -48,6 +39,8 @@ Position position_of(std::string_view text, std::size_t offset) {
     }
     return p;
 }
+
+namespace {
 
 // ---- Reader -----------------------------------------------------------------------------------
 
@@ -363,13 +356,13 @@ namespace {
     // Only when the text cannot be had again is the changed one counted.
     const std::string_view text = before.size() >= changed.size() ? before : changed;
     if (const auto bad = utf8_error_offset(text); bad != std::string_view::npos) {
-        const Position p = position_of(text, bad);
+        const TextPosition p = text_position(text, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }
     if (text.starts_with("\xEF\xBB\xBF")) {
         throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
     }
-    const Position p = position_of(text, offset);
+    const TextPosition p = text_position(text, offset);
     throw JsonSyntaxError(reason, offset, p.line, p.column);
 }
 

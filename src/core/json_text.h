@@ -54,6 +54,14 @@ using OriginalText = std::function<std::string()>;
 // them.
 Fields parse_owned(ByteBuffer text, const OriginalText& original);
 
+// Line and column (from 1) of a byte offset: CR LF, LF and CR are one break each; the column
+// counts characters, so an offset inside a character names that character.
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+TextPosition text_position(std::string_view text, std::size_t offset);
+
 // The offset of the first byte that breaks UTF-8, or npos when the bytes are valid UTF-8.
 std::size_t utf8_error_offset(std::string_view bytes);
 

@@ -26,6 +26,7 @@
 #include "app/settings.h"
 #include "components/components.h"
 #include "core/fields.h"
+#include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/timer_alerts.h"
 #include "services/layout/overflow_guard.h"
@@ -63,6 +64,14 @@ public:
     MainFrame();
     explicit MainFrame(MainFrameSeams seams);
     ~MainFrame() override;
+
+    // What a finished command refreshes (see finish_command).
+    struct Refresh {
+        bool boards = false;
+        bool select_last = true;
+        bool focus = false;
+        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
+    };
 
     // ---- Start-up, recovery, autosave, close, menu bar (startup.cpp, menu_bar.cpp) ----
 protected:
@@ -340,6 +349,7 @@ public:
     BoardCanvas* preview = nullptr;
 
     int global_timer_hotkey_id = wxID_NONE;
+    std::unique_ptr<GlobalHotKey> global_hotkey;  // held for the window's life
 
 protected:
     // Every modal question goes through here.
@@ -350,12 +360,7 @@ protected:
     // given arguments (which also pushes the board to the editor preview and the views that
     // exist), then announce the sentence. Commands that need another order (rename, move)
     // call the steps themselves: record_lesson, refresh_boards, refresh_components, announce.
-    struct Refresh {
-        bool boards = false;
-        bool select_last = true;
-        bool focus = false;
-        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
-    };
+    // The refresh takes refresh_components' arguments, and boards asks for the board list.
     void finish_command(const std::string& sentence, const Refresh& refresh);
     void record_lesson();
     void announce(const std::string& sentence);

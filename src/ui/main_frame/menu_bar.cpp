@@ -58,6 +58,9 @@ Item submenu(std::string label, std::vector<Item> items) {
 }
 
 // A command with a fixed argument: the callable keeps its own copy of the value, taken now.
+// A method that takes the menu event itself.
+Command method(void (MainFrame::*handler)(wxCommandEvent&)) { return handler; }
+
 template <class Arg>
 Command with(void (MainFrame::*method)(Arg), std::decay_t<Arg> value) {
     return [method, value](MainFrame& frame, wxCommandEvent&) { (frame.*method)(value); };
@@ -107,7 +110,7 @@ std::vector<Item> classroom_items() {
 std::vector<Item> template_items() {
     std::vector<Item> items;
     for (const Choice& row : TEMPLATE_ITEMS) {
-        items.push_back(fresh(row.label));
+        items.push_back(fresh(row.label, with(&MainFrame::on_add_template, row.value)));
     }
     return items;
 }
@@ -117,12 +120,21 @@ std::vector<Item> nudge_items() {
     for (const Step& row : NUDGE_STEPS) {
         const double step = row.value;
         // Exact equality: the mark shows the step in use.
-        items.push_back(radio(fresh(row.label), [step](const MainFrame& f) { return f.nudge_step == step; }));
+        items.push_back(radio(fresh(row.label, with(&MainFrame::on_set_nudge_step, step)),
+                              [step](const MainFrame& f) { return f.nudge_step == step; }));
     }
     return items;
 }
 
 const Command CLOSE = [](MainFrame& frame, wxCommandEvent&) { frame.Close(); };
+
+// The neighbour boards, worked out when the command runs; the switch clamps at the ends.
+const Command PREVIOUS_BOARD = [](MainFrame& frame, wxCommandEvent&) {
+    frame.switch_board(frame.lesson->current_index - 1);
+};
+const Command NEXT_BOARD = [](MainFrame& frame, wxCommandEvent&) {
+    frame.switch_board(frame.lesson->current_index + 1);
+};
 
 std::vector<Menu> menu_tables() {
     using F = MainFrame;
@@ -133,7 +145,7 @@ std::vector<Menu> menu_tables() {
              stock("&Open\tCtrl+O", wxID_OPEN),
              stock("&Save\tCtrl+S", wxID_SAVE),
              own("Save &As\tCtrl+Shift+S", &F::id_save_as),
-             own("Export lesson outline as text", &F::id_export_outline),
+             own("Export lesson outline as text", &F::id_export_outline, &F::on_export_outline),
              submenu("Export current board as",
                      {
                          own("PNG image", &F::id_export_board_png),
@@ -170,16 +182,17 @@ std::vector<Menu> menu_tables() {
          }()},
         {"&Board",
          {
-             own("New blank board\tCtrl+Shift+N", &F::id_board_new),
-             own("Duplicate board\tCtrl+D", &F::id_board_duplicate),
-             own("Delete board", &F::id_board_delete),
-             own("Rename board\tF2", &F::id_board_rename),
+             own("New blank board\tCtrl+Shift+N", &F::id_board_new, method(&F::on_new_board)),
+             own("Duplicate board\tCtrl+D", &F::id_board_duplicate,
+                 method(&F::on_duplicate_board)),
+             own("Delete board", &F::id_board_delete, method(&F::on_delete_board)),
+             own("Rename board\tF2", &F::id_board_rename, method(&F::on_rename_board)),
              separator(),
-             own("Move board earlier", &F::id_board_up),
-             own("Move board later", &F::id_board_down),
+             own("Move board earlier", &F::id_board_up, with(&F::on_move_board, -1)),
+             own("Move board later", &F::id_board_down, with(&F::on_move_board, 1)),
              separator(),
-             own("Previous board\tPageUp", &F::id_board_previous),
-             own("Next board\tPageDown", &F::id_board_next),
+             own("Previous board\tPageUp", &F::id_board_previous, PREVIOUS_BOARD),
+             own("Next board\tPageDown", &F::id_board_next, NEXT_BOARD),
              separator(),
              own("Private teacher notes\tCtrl+Alt+N", &F::id_teacher_notes),
              submenu("Add from template", template_items()),
@@ -230,7 +243,7 @@ std::vector<Menu> menu_tables() {
         {"&Accessibility",
          {
              check("Screen reader mode", &F::id_sr_mode,
-                   [](const F& f) { return f.settings->screen_reader_mode; }),
+                   [](const F& f) { return f.settings->screen_reader_mode; }, &F::on_toggle_sr_mode),
              own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility),
              own("What are they seeing?\tF8", &F::id_describe),
              own("Teacher-only board summary\tF7", &F::id_teacher_summary),

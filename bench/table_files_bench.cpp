@@ -1,0 +1,135 @@
+// Importing and exporting a table of 10,000 rows by 6 columns, beside python3 on the same
+// files: our CSV import should take at most half of python3's csv.reader, our workbook import
+// less than openpyxl's read-only load; exporting should take at most 50 ms for CSV and 500 ms
+// for a workbook.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "services/tables/table_files.h"
+
+namespace lumora {
+namespace {
+
+constexpr int ROWS = 10'000;
+
+// A class list: names, marks, notes with commas and quotes now and then.
+TableRows marks_table() {
+    TableRows rows = {{"Name", "Form", "Test 1", "Test 2", "Average", "Note"}};
+    for (int i = 1; i < ROWS; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({"Pupil " + n, "Form " + std::to_string(i % 7 + 1), std::to_string(i % 100),
+                        std::to_string((i * 7) % 100), std::to_string(i % 100) + ".5",
+                        i % 10 == 0 ? "said \"done\", early" : "on time"});
+    }
+    return rows;
+}
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path path = [] {
+        auto p = std::filesystem::temp_directory_path() / "lumora-bench-tables";
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return path;
+}
+
+const std::string& table_file(const char* extension) {
+    static std::string csv, xlsx;
+    std::string& path = std::string(extension) == ".csv" ? csv : xlsx;
+    if (path.empty()) {
+        path = (folder() / (std::string("marks") + extension)).string();
+        const TableComponent table(marks_table());
+        export_table_file(table, path);
+    }
+    return path;
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+    const std::string& path = table_file(".csv");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(import_table_file(path));
+    }
+}
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ImportXlsx(benchmark::State& state) {
+    const std::string& path = table_file(".xlsx");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(import_table_file(path));
+    }
+}
+BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
+
+void BM_ExportCsv(benchmark::State& state) {
+    const TableComponent table(marks_table());
+    const std::string path = (folder() / "export.csv").string();
+    for (auto _ : state) {
+        export_table_file(table, path);
+    }
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ExportXlsx(benchmark::State& state) {
+    const TableComponent table(marks_table());
+    const std::string path = (folder() / "export.xlsx").string();
+    for (auto _ : state) {
+        export_table_file(table, path);
+    }
+}
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
+
+std::string shell_quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// The seconds the script measured, or a negative value when it cannot be run.
+double python_seconds(const std::string& mode, const std::string& path) {
+    const std::string command = "/usr/bin/python3 " +
+                                shell_quoted(LUMORA_SOURCE_DIR "/scripts/bench_tables_python.py") +
+                                " " + mode + " " + shell_quoted(path) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (pclose(pipe) != 0) {
+        return -1;
+    }
+    std::istringstream in(output);
+    std::string word;
+    double seconds = -1;
+    in >> word >> seconds;
+    return word == mode ? seconds : -1;
+}
+
+void python_import(benchmark::State& state, const char* mode, const char* extension) {
+    const std::string& path = table_file(extension);
+    for (auto _ : state) {
+        const double seconds = python_seconds(mode, path);
+        if (seconds < 0) {
+            state.SkipWithError("/usr/bin/python3 (with openpyxl) could not run the script");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK_CAPTURE(python_import, PythonCsvReader, "csv", ".csv")
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(python_import, PythonOpenpyxlReadOnly, "xlsx", ".xlsx")
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,189 @@
+// Reading workbooks with liborcus: the package is first reduced to stored values in forms the
+// library reads (workbook_package), then loaded into a spreadsheet document whose view names
+// the active sheet, and its cells are read through ixion's model context.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <ixion/address.hpp>
+#include <ixion/formula_result.hpp>
+#include <ixion/model_context.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/document.hpp>
+#include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/sheet.hpp>
+#include <orcus/spreadsheet/styles.hpp>
+#include <orcus/spreadsheet/view.hpp>
+
+#include "platform/workbook.h"
+#include "platform/workbook_package.h"
+#include "platform/workbook_text.h"
+#include "platform/zip_package.h"
+
+namespace lumora::workbook {
+
+namespace ss = orcus::spreadsheet;
+
+namespace {
+
+constexpr std::string_view NOT_A_WORKBOOK = "the file is not a valid .xlsx or .xlsm workbook.";
+
+// The largest sheet Excel makes.
+constexpr ss::range_size_t SHEET_SIZE{1048576, 16384};
+
+// Which cell formats show numbers as dates, worked out once per format.
+class DateFormats {
+public:
+    explicit DateFormats(const ss::styles& styles) : styles_(styles) {
+        for (std::size_t i = 0; i < styles.get_number_format_count(); ++i) {
+            if (const auto* format = styles.get_number_format(i)) {
+                custom_.emplace(format->identifier, format->format_string);
+            }
+        }
+    }
+
+    bool is_date(std::size_t cell_format) {
+        if (cell_format >= known_.size()) {
+            known_.resize(cell_format + 1, -1);
+        }
+        if (known_[cell_format] < 0) {
+            known_[cell_format] = look_up(cell_format) ? 1 : 0;
+        }
+        return known_[cell_format] == 1;
+    }
+
+private:
+    bool look_up(std::size_t cell_format) const {
+        const ss::cell_format_t* format = styles_.get_cell_format(cell_format);
+        if (!format) return false;
+        // The cell format holds the number format's id, as the file does.
+        const auto custom = custom_.find(format->number_format);
+        return custom != custom_.end() ? is_date_format(custom->second)
+                                       : is_builtin_date_format(format->number_format);
+    }
+
+    const ss::styles& styles_;
+    std::map<std::size_t, std::string_view> custom_;
+    std::vector<signed char> known_;
+};
+
+class SheetText {
+public:
+    SheetText(const ss::document& document, const ss::sheet& sheet, bool date1904)
+        : context_(document.get_model_context()),
+          sheet_(sheet),
+          dates_(document.get_styles()),
+          date1904_(date1904) {}
+
+    std::string cell(ixion::row_t row, ixion::col_t column) {
+        const ixion::abs_address_t at(sheet_.get_index(), row, column);
+        switch (context_.get_celltype(at)) {
+        case ixion::celltype_t::string:
+            return std::string(context_.get_string_value(at));
+        case ixion::celltype_t::numeric:
+            return number(context_.get_numeric_value(at), row, column);
+        case ixion::celltype_t::boolean:
+            return context_.get_boolean_value(at) ? "True" : "False";
+        case ixion::celltype_t::formula:
+            return formula(context_.get_formula_result(at), row, column);
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::string number(double value, ixion::row_t row, ixion::col_t column) {
+        if (dates_.is_date(sheet_.get_cell_format(row, column))) {
+            return serial_date_text(value, date1904_);
+        }
+        return number_text(value);
+    }
+
+    // The stored result; a formula saved without one has no value.
+    std::string formula(const ixion::formula_result& result, ixion::row_t row, ixion::col_t column) {
+        switch (result.get_type()) {
+        case ixion::formula_result::result_type::value:
+            return std::isnan(result.get_value()) ? std::string() : number(result.get_value(), row, column);
+        case ixion::formula_result::result_type::string:
+            return result.get_string();
+        case ixion::formula_result::result_type::error:
+            return std::string(ixion::get_formula_error_name(result.get_error()));
+        default:
+            return {};
+        }
+    }
+
+    const ixion::model_context& context_;
+    const ss::sheet& sheet_;
+    DateFormats dates_;
+    bool date1904_;
+};
+
+std::string library_text(const std::exception& e) {
+    const std::string text = e.what();
+    return text.empty() ? std::string(NOT_A_WORKBOOK) : text;
+}
+
+zip::Directory directory_of(std::string_view bytes) {
+    try {
+        return zip::read_directory(bytes);
+    } catch (const ValueError& e) {
+        throw WorkbookError(e.what());
+    }
+}
+
+}  // namespace
+
+PackageSize package_size(std::string_view bytes) {
+    const zip::Directory directory = directory_of(bytes);
+    return {directory.declared_size(), directory.zip64};
+}
+
+Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
+    const zip::Directory directory = directory_of(bytes);
+    if (directory.zip64) {
+        throw WorkbookError(std::string(NOT_A_WORKBOOK));
+    }
+    ss::document document(SHEET_SIZE);
+    ss::view view(document);
+    ValuesPackage package;
+    try {
+        package = values_package(bytes, directory);
+        ss::import_factory factory(document, view);
+        factory.set_recalc_formula_cells(false);
+        orcus::orcus_xlsx loader(&factory);
+        loader.read_stream(package.zip);
+    } catch (const std::exception& e) {
+        throw WorkbookError(library_text(e));
+    }
+    const ss::sheet_t active = view.get_active_sheet();
+    const ss::sheet* sheet = document.get_sheet(active);
+    if (!sheet) {
+        throw WorkbookError("the workbook has no worksheet.");
+    }
+    // Cells without a value reach as far as openpyxl's rows do; the library never saw them.
+    Extent extent = static_cast<std::size_t>(active) < package.extents.size()
+                        ? package.extents[static_cast<std::size_t>(active)]
+                        : Extent{};
+    const ixion::abs_range_t range = document.get_model_context().get_data_range(active);
+    if (range.valid()) {
+        extent.rows = std::max(extent.rows, static_cast<std::size_t>(range.last.row) + 1);
+        extent.columns = std::max(extent.columns, static_cast<std::size_t>(range.last.column) + 1);
+    }
+    const std::size_t rows = extent.rows;
+    const std::size_t columns = extent.columns;
+    if (rows > limits.rows || columns > limits.columns || rows * columns > limits.cells) {
+        throw SheetTooLarge();
+    }
+    SheetText text(document, *sheet, package.date1904);
+    Rows out(rows, std::vector<std::string>(columns));
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            out[r][c] = text.cell(static_cast<ixion::row_t>(r), static_cast<ixion::col_t>(c));
+        }
+    }
+    return out;
+}
+
+}  // namespace lumora::workbook

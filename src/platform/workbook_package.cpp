@@ -1,0 +1,324 @@
+#include "platform/workbook_package.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/errors.h"
+#include "platform/xml_scan.h"
+
+namespace lumora::workbook {
+
+namespace {
+
+constexpr std::string_view SHARED_STRINGS_TYPE =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+constexpr std::string_view SHARED_STRINGS_RELATION =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::string folder_of(std::string_view part) {
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
+}
+
+// "xl/_rels/workbook.xml.rels" describes "xl/workbook.xml", whose folder is "xl/"; the
+// package's own "_rels/.rels" has the root as its folder.
+std::string source_folder(std::string_view rels_part) {
+    std::string folder = folder_of(rels_part);
+    if (ends_with(folder, "_rels/")) {
+        folder.resize(folder.size() - 6);
+    }
+    return folder;
+}
+
+std::string rels_part_of(std::string_view part) {
+    const std::string folder = folder_of(part);
+    return folder + "_rels/" + std::string(part.substr(folder.size())) + ".rels";
+}
+
+// A relationship target as a part name: relative to the source's folder, or absolute.
+std::string resolve(const std::string& folder, std::string_view target) {
+    const std::string joined =
+        target.starts_with("/") ? std::string(target.substr(1)) : folder + std::string(target);
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        const std::size_t slash = std::min(joined.find('/', start), joined.size());
+        const std::string segment = joined.substr(start, slash - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const auto& s : segments) {
+        out += out.empty() ? s : "/" + s;
+    }
+    return out;
+}
+
+std::string relative_to(const std::string& folder, const std::string& part) {
+    if (part.starts_with(folder)) {
+        return part.substr(folder.size());
+    }
+    std::string up;
+    for (const char c : folder) {
+        if (c == '/') up += "../";
+    }
+    return up + part;
+}
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string part;  // resolved
+};
+
+// Rewrites absolute internal targets relative to the source's folder and lists what the
+// relationships point at.
+std::string mend_relationships(std::string_view text, const std::string& folder,
+                               std::vector<Relationship>& found) {
+    std::string out;
+    std::size_t copied = 0;
+    for (auto tag = xml::next_tag(text, 0); tag; tag = xml::next_tag(text, tag->end)) {
+        if (tag->closing || tag->local_name() != "Relationship") continue;
+        const auto target = xml::attribute(tag->attributes, "Target");
+        const auto mode = xml::attribute(tag->attributes, "TargetMode");
+        if (!target || (mode && *mode == "External")) continue;
+        const std::string part = resolve(folder, xml::decode(*target));
+        found.push_back({xml::decode(xml::attribute(tag->attributes, "Id").value_or("")),
+                         xml::decode(xml::attribute(tag->attributes, "Type").value_or("")), part});
+        if (!target->starts_with("/")) continue;
+        const std::size_t value_at = static_cast<std::size_t>(target->data() - text.data());
+        out.append(text.substr(copied, value_at - copied));
+        out += xml::escape(relative_to(folder, part));
+        copied = value_at + target->size();
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+const Relationship* find_relation(const std::vector<Relationship>& relations,
+                                  std::string_view type_suffix) {
+    for (const Relationship& r : relations) {
+        if (ends_with(r.type, type_suffix)) return &r;
+    }
+    return nullptr;
+}
+
+// openpyxl's reading of a boolean attribute: "0", "f" and "false" are false, any other text true.
+bool read_flag(std::string_view value) { return value != "0" && value != "f" && value != "false"; }
+
+bool uses_1904(std::string_view workbook) {
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (!tag->closing && tag->local_name() == "workbookPr") {
+            const auto flag = xml::attribute(tag->attributes, "date1904");
+            return flag && read_flag(*flag);
+        }
+    }
+    return false;
+}
+
+class Package {
+public:
+    Package(std::string_view bytes, const zip::Directory& directory)
+        : bytes_(bytes), directory_(directory) {
+        for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+            index_.emplace(directory.entries[i].name, i);
+        }
+    }
+
+    bool has(const std::string& name) const { return index_.count(name) != 0 || added_.count(name) != 0; }
+
+    std::optional<std::string> text(const std::string& name) const {
+        if (auto e = edited_.find(name); e != edited_.end()) return e->second;
+        const auto i = index_.find(name);
+        if (i == index_.end()) return std::nullopt;
+        return zip::unpack(bytes_, directory_.entries[i->second]);
+    }
+
+    void put(const std::string& name, std::string text) {
+        if (index_.count(name)) {
+            edited_[name] = std::move(text);
+        } else {
+            added_[name] = std::move(text);
+        }
+    }
+
+    std::string build() const {
+        zip::Writer writer;
+        for (const zip::Entry& e : directory_.entries) {
+            if (auto edited = edited_.find(e.name); edited != edited_.end()) {
+                writer.add_stored(e.name, edited->second);
+            } else {
+                writer.add_copied(bytes_, e);
+            }
+        }
+        for (const auto& [name, text] : added_) {
+            writer.add_stored(name, text);
+        }
+        return writer.finish();
+    }
+
+private:
+    std::string_view bytes_;
+    const zip::Directory& directory_;
+    std::map<std::string, std::size_t> index_;
+    std::map<std::string, std::string> edited_;
+    std::map<std::string, std::string> added_;
+};
+
+// Which items of the shared strings are empty, in order.
+std::vector<bool> empty_items(std::string_view sst) {
+    std::vector<bool> empty;
+    for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
+        if (tag->closing || tag->local_name() != "si") continue;
+        if (tag->empty) {
+            empty.push_back(true);
+            continue;
+        }
+        const std::string close = "</" + std::string(tag->name) + ">";
+        const std::size_t end = sst.find(close, tag->end);
+        if (end == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+        empty.push_back(!has_text(sst.substr(tag->end, end - tag->end)));
+    }
+    return empty;
+}
+
+// The relationship id of each sheet, in the workbook's order.
+std::vector<std::string> sheet_ids(std::string_view workbook) {
+    std::vector<std::string> ids;
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (tag->closing || tag->local_name() != "sheet") continue;
+        std::string id;
+        for (const xml::Attribute& a : xml::attributes(tag->attributes)) {
+            if (a.name.ends_with(":id")) id = xml::decode(a.value);
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// The shared strings with the new items after the existing ones.
+std::string with_items(std::string_view sst, const SharedStrings& strings) {
+    std::optional<xml::Tag> root;
+    std::optional<xml::Tag> last_closing;
+    for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
+        if (!root) root = tag;
+        if (tag->closing && tag->name == root->name) last_closing = tag;
+    }
+    if (!root) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+    std::string out;
+    if (root->empty) {
+        out.append(sst.substr(0, root->end - 2));
+        out += ">" + strings.added + "</" + std::string(root->name) + ">";
+        out.append(sst.substr(root->end));
+    } else if (last_closing) {
+        out.append(sst.substr(0, last_closing->begin));
+        out += strings.added;
+        out.append(sst.substr(last_closing->begin));
+    } else {
+        throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+    }
+    return out;
+}
+
+std::string with_before_closing_root(std::string_view text, std::string_view addition) {
+    const std::size_t close = text.rfind("</");
+    if (close == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+    return std::string(text.substr(0, close)) + std::string(addition) + std::string(text.substr(close));
+}
+
+// A shared strings part for a package that has none, with its content type and relationship.
+void add_shared_strings(Package& package, const std::string& workbook_part,
+                        const std::string& workbook_rels, const SharedStrings& strings) {
+    const std::string folder = folder_of(workbook_part);
+    std::string name = folder + "sharedStrings.xml";
+    for (int n = 1; package.has(name); ++n) {
+        name = folder + "sharedStrings" + std::to_string(n) + ".xml";
+    }
+    package.put(name,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                    strings.added + "</sst>");
+    const std::string types = package.text("[Content_Types].xml").value_or("");
+    package.put("[Content_Types].xml",
+                with_before_closing_root(types, "<Override PartName=\"/" + xml::escape(name) +
+                                                    "\" ContentType=\"" +
+                                                    std::string(SHARED_STRINGS_TYPE) + "\"/>"));
+    const std::string rels = package.text(workbook_rels).value_or("");
+    package.put(workbook_rels,
+                with_before_closing_root(rels, "<Relationship Id=\"rIdLumoraSharedStrings\" Type=\"" +
+                                                   std::string(SHARED_STRINGS_RELATION) +
+                                                   "\" Target=\"" +
+                                                   xml::escape(relative_to(folder, name)) + "\"/>"));
+}
+
+}  // namespace
+
+ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory) {
+    Package package(bytes, directory);
+    ValuesPackage result;
+    std::vector<Relationship> root_relations;
+    std::vector<Relationship> workbook_relations;
+    // The package's own relationships name the workbook; mend every relationship part.
+    for (const zip::Entry& e : directory.entries) {
+        if (!ends_with(e.name, ".rels")) continue;
+        std::vector<Relationship> relations;
+        const std::string text = *package.text(e.name);
+        std::string mended = mend_relationships(text, source_folder(e.name), relations);
+        if (mended != text) {
+            package.put(e.name, std::move(mended));
+        }
+        if (e.name == "_rels/.rels") root_relations = std::move(relations);
+    }
+    const Relationship* office = find_relation(root_relations, "/officeDocument");
+    if (!office) {
+        result.zip = package.build();
+        return result;
+    }
+    const std::string workbook_part = office->part;
+    const std::string workbook_rels = rels_part_of(workbook_part);
+    const std::string workbook_text = package.text(workbook_part).value_or("");
+    result.date1904 = uses_1904(workbook_text);
+    if (auto rels = package.text(workbook_rels)) {
+        mend_relationships(*rels, folder_of(workbook_part), workbook_relations);
+    }
+
+    const Relationship* shared = find_relation(workbook_relations, "/sharedStrings");
+    std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
+    SharedStrings strings;
+    if (sst) {
+        strings.empty = empty_items(*sst);
+        if (const auto root = xml::next_tag(*sst, 0); root && !root->prefix().empty()) {
+            strings.si_prefix = std::string(root->prefix()) + ":";
+        }
+    }
+    std::map<std::string, Extent> extents;
+    for (const Relationship& r : workbook_relations) {
+        if (!ends_with(r.type, "/worksheet")) continue;
+        if (auto sheet = package.text(r.part)) {
+            package.put(r.part, values_only_cells(*sheet, strings, extents[r.id]));
+        }
+    }
+    for (const std::string& id : sheet_ids(workbook_text)) {
+        result.extents.push_back(extents[id]);
+    }
+    if (strings.added_count > 0) {
+        if (sst) {
+            package.put(shared->part, with_items(*sst, strings));
+        } else {
+            add_shared_strings(package, workbook_part, workbook_rels, strings);
+        }
+    }
+    result.zip = package.build();
+    return result;
+}
+
+}  // namespace lumora::workbook

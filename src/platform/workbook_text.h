@@ -1,0 +1,26 @@
+#pragma once
+// The text of workbook values as python3 prints what openpyxl reads: whole numbers without a
+// fraction, other numbers in repr form, dates and times from serial day numbers.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumora::workbook {
+
+// Whole numbers below 2^53 in magnitude as digits ("5", "-3", "0" for -0.0); every other
+// number in Python's repr ("2.5", "1e+20").
+std::string number_text(double value);
+
+// openpyxl's test of a number format code: the first section, without quoted literals and
+// bracketed parts other than [h], [hh], [m], [mm], [s], [ss], holds d, m, h, y or s (either
+// case) after some character other than a backslash.
+bool is_date_format(std::string_view code);
+// The built-in number formats that openpyxl reads as dates (ids 14 to 22 and 45 to 47).
+bool is_builtin_date_format(std::size_t id);
+
+// A serial day number of a date-formatted cell as python3 prints openpyxl's value:
+// "2026-03-05 00:00:00" (with ".ffffff" when there are milliseconds), or "12:30:00" for a
+// time of the first day; "#VALUE!" for a serial outside the years 1 to 9999.
+std::string serial_date_text(double serial, bool date1904);
+
+}  // namespace lumora::workbook

@@ -1,0 +1,142 @@
+#include "ui/presenter_console.h"
+
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "components/visit.h"
+#include "services/access/announcer.h"
+#include "ui/accessibility_helpers.h"
+#include "ui/main_frame/main_frame.h"
+#include "ui/presentation/canvas_figures.h"
+
+namespace lumora {
+
+namespace {
+
+std::string timer_line(std::size_t number, const TimerComponent& timer) {
+    return "Timer " + std::to_string(number) + ": " +
+           digital_timer_text(std::max(0.0, timer.current_remaining())) + ", " +
+           (timer.running ? "running" : "paused") + ", style " +
+           std::string(timer.visual_style_text()) + ".";
+}
+
+}  // namespace
+
+std::string presenter_summary(const Lesson& lesson) {
+    const Board& board = lesson.current_board();
+    const auto index = static_cast<std::size_t>(lesson.current_index);
+    const std::size_t count = lesson.boards.size();
+    const std::string next = index + 1 < count ? lesson.boards[index + 1]->name : "No next board";
+    std::string text = "Current board: " + std::to_string(index + 1) + " of " +
+                       std::to_string(count) + " - " + board.name + "\nNext board: " + next +
+                       "\n\nTimers:\n";
+    std::size_t timers = 0;
+    for (const ComponentPtr& component : board.components) {
+        if (const auto* timer = as_kind<TimerComponent>(component.get())) {
+            text += timer_line(++timers, *timer) + "\n";
+        }
+    }
+    if (timers == 0) {
+        text += "No timers on this board.\n";
+    }
+    return text +
+           "\nCtrl+Alt+T reports remaining timer time globally. F7 gives private summary; F8 "
+           "describes pupil view.";
+}
+
+PresenterConsole::PresenterConsole(wxWindow* parent, NotesCallback notes_callback,
+                                   Announcer* announcer)
+    : wxFrame(parent, wxID_ANY, "Presenter Console", wxDefaultPosition, wxSize(680, 620)),
+      notes_callback(std::move(notes_callback)),
+      announcer(announcer),
+      summary(nullptr),
+      notes(nullptr),
+      save_button(nullptr) {
+    build_controls();
+    save_button->Bind(wxEVT_BUTTON, &PresenterConsole::on_save_notes, this);
+    Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
+    summary->Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
+    notes->Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
+    notes->Bind(wxEVT_TEXT, &PresenterConsole::on_notes_typed, this);
+}
+
+void PresenterConsole::build_controls() {
+    auto* panel = new wxPanel(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(panel, wxID_ANY, "Presenter information"), 0,
+               wxLEFT | wxRIGHT | wxTOP, 10);
+    summary = name_control(new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                          wxTE_MULTILINE | wxTE_READONLY),
+                           "Private presenter information");
+    sizer->Add(summary, 1, wxEXPAND | wxALL, 10);
+    sizer->Add(new wxStaticText(panel, wxID_ANY,
+                                "Private teacher notes - editable while presenting"),
+               0, wxLEFT | wxRIGHT, 10);
+    notes = name_control(new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                        wxTE_MULTILINE),
+                         "Private teacher notes");
+    notes->SetMinSize(wxSize(-1, 140));
+    sizer->Add(notes, 0, wxEXPAND | wxALL, 10);
+    save_button = name_control(new wxButton(panel, wxID_ANY, "Save private notes"),
+                               "Save private teacher notes");
+    sizer->Add(save_button, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    panel->SetSizer(sizer);
+}
+
+void PresenterConsole::update_lesson(const Lesson& lesson) {
+    // Setting the same text again would only throw the reader's caret back to the start.
+    std::string text = presenter_summary(lesson);
+    if (text != shown_summary_) {
+        summary->ChangeValue(wxString::FromUTF8(text));
+        shown_summary_ = std::move(text);
+    }
+    if (notes->HasFocus() || notes_edited) {
+        return;
+    }
+    notes_board = lesson.current_board_ptr();
+    const wxString stored = wxString::FromUTF8(notes_board->teacher_notes);
+    if (notes->GetValue() != stored) {
+        notes->ChangeValue(stored);
+    }
+}
+
+void PresenterConsole::on_notes_typed(wxCommandEvent& event) {
+    notes_edited = true;
+    event.Skip();
+}
+
+void PresenterConsole::on_save_notes(wxCommandEvent&) {
+    if (!notes_callback) {
+        return;
+    }
+    notes_callback(notes->GetValue().utf8_string(), notes_board);
+    notes_edited = false;
+}
+
+void PresenterConsole::on_key(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    hide_to_parent();
+}
+
+void PresenterConsole::hide_to_parent() {
+    Hide();
+    if (wxWindow* parent = GetParent()) {
+        parent->Raise();
+        const auto* main = dynamic_cast<MainFrame*>(parent);
+        if (main && main->component_list) {
+            main->component_list->SetFocus();
+        }
+    }
+    if (announcer) {
+        announcer->announce("Private presenter console hidden.");
+    }
+}
+
+}  // namespace lumora

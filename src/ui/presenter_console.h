@@ -1,0 +1,59 @@
+#pragma once
+// The teacher's private console: where the lesson stands (current and next board, the current
+// board's timers, the private keys) and the current board's private notes, editable while
+// presenting. Nothing of it reaches the pupil canvas. It keeps no lesson state: every refresh
+// rebuilds it from the lesson passed in.
+#include <functional>
+#include <string>
+
+#include <wx/event.h>
+#include <wx/frame.h>
+
+#include "components/components.h"
+
+class wxButton;
+class wxTextCtrl;
+
+namespace lumora {
+
+class Announcer;
+
+// The summary's lines, joined by line feeds, with no line feed after the last.
+std::string presenter_summary(const Lesson& lesson);
+
+class PresenterConsole : public wxFrame {
+public:
+    // The notes box's whole text as typed, and the board those notes were loaded for (null
+    // before the first refresh).
+    using NotesCallback = std::function<void(const std::string& notes, const BoardPtr& board)>;
+
+    // Built hidden with empty boxes; the owner refreshes, shows and focuses it.
+    explicit PresenterConsole(wxWindow* parent, NotesCallback notes_callback = {},
+                              Announcer* announcer = nullptr);
+
+    // Rewrites the summary, and the notes box unless the teacher is in it or has typed in it
+    // since it was loaded: a refresh four times a second must never wipe unsaved notes.
+    void update_lesson(const Lesson& lesson);
+
+    void on_save_notes(wxCommandEvent& event);
+    void on_key(wxKeyEvent& event);
+
+    NotesCallback notes_callback;
+    Announcer* announcer;
+    wxTextCtrl* summary;
+    wxTextCtrl* notes;
+    wxButton* save_button;
+    // The board the notes box was last loaded for, and whether it was typed in since.
+    BoardPtr notes_board;
+    bool notes_edited = false;
+
+private:
+    void build_controls();
+    void on_notes_typed(wxCommandEvent& event);
+    // Escape anywhere inside: hidden, and the teacher is back in the main window's list.
+    void hide_to_parent();
+
+    std::string shown_summary_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,90 @@
+#pragma once
+// Workbook packages written part by part, for the cases a library's own writer does not make:
+// stored formula results, errors, inline strings, absolute part names, the 1904 calendar.
+#include <string>
+#include <vector>
+
+#include "platform/zip_package.h"
+
+namespace lumora::testing {
+
+struct FixtureSheet {
+    std::string name;
+    std::string cells;  // the content of <sheetData>
+    bool selected = false;
+};
+
+struct FixtureWorkbook {
+    std::vector<FixtureSheet> sheets;
+    std::string shared_strings;  // <si> items; no part when empty
+    std::string number_formats;  // <numFmt> items
+    std::vector<int> cell_formats = {0};  // numFmtId of each <xf>
+    bool absolute_targets = false;
+    bool date1904 = false;
+    // Worksheets written with this prefix for their namespace ("x" gives <x:worksheet>).
+    std::string sheet_prefix;
+    std::string main_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+};
+
+inline std::string fixture_package(const FixtureWorkbook& w) {
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const std::string root = w.absolute_targets ? "/xl/" : "";
+    std::string types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + w.main_type + "\"/>"
+                        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    std::string sheets;
+    std::string views;
+    std::string workbook_rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"" + pkg + "\">";
+    zip::Writer zip;
+    for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        if (w.sheets[i].selected) {
+            // Excel marks the active sheet in both places; openpyxl reads this one.
+            views = "<bookViews><workbookView activeTab=\"" + std::to_string(i) + "\"/></bookViews>";
+        }
+        sheets += "<sheet name=\"" + w.sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        workbook_rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"" + root + "worksheets/sheet" + n + ".xml\"/>";
+    }
+    workbook_rels += "<Relationship Id=\"rIdS\" Type=\"" + rel + "/styles\" Target=\"" + root + "styles.xml\"/>";
+    if (!w.shared_strings.empty()) {
+        types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+        workbook_rels += "<Relationship Id=\"rIdT\" Type=\"" + rel + "/sharedStrings\" Target=\"" + root + "sharedStrings.xml\"/>";
+    }
+    types += "</Types>";
+    workbook_rels += "</Relationships>";
+    zip.add_stored("[Content_Types].xml", types);
+    zip.add_stored("_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"" + (w.absolute_targets ? "/" : "") + "xl/workbook.xml\"/></Relationships>");
+    zip.add_stored("xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><workbookPr" + (w.date1904 ? " date1904=\"1\"" : "") + "/>" + views + "<sheets>" + sheets + "</sheets></workbook>");
+    zip.add_stored("xl/_rels/workbook.xml.rels", workbook_rels);
+    std::string xfs;
+    for (const int id : w.cell_formats) {
+        xfs += "<xf numFmtId=\"" + std::to_string(id) + "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+    }
+    zip.add_stored("xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + ns + "\"><numFmts>" + w.number_formats + "</numFmts>"
+                   "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                   "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                   "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                   "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                   "<cellXfs>" + xfs + "</cellXfs></styleSheet>");
+    if (!w.shared_strings.empty()) {
+        zip.add_stored("xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "\">" + w.shared_strings + "</sst>");
+    }
+    const std::string p = w.sheet_prefix.empty() ? "" : w.sheet_prefix + ":";
+    const std::string declaration = w.sheet_prefix.empty() ? "xmlns" : "xmlns:" + w.sheet_prefix;
+    for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+        zip.add_stored("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
+                       "<?xml version=\"1.0\"?><" + p + "worksheet " + declaration + "=\"" + ns +
+                           "\"><" + p + "sheetViews><" + p + "sheetView workbookViewId=\"0\"" +
+                           (w.sheets[i].selected ? " tabSelected=\"1\"" : "") + "/></" + p +
+                           "sheetViews><" + p + "sheetData>" + w.sheets[i].cells + "</" + p +
+                           "sheetData></" + p + "worksheet>");
+    }
+    return zip.finish();
+}
+
+}  // namespace lumora::testing

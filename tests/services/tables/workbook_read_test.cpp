@@ -1,0 +1,201 @@
+#include "platform/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "python_reference.h"
+#include "workbook_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::FixtureSheet;
+using testing::FixtureWorkbook;
+using workbook::Rows;
+
+constexpr workbook::SheetLimits NO_LIMITS{1'000'000, 20'000, 100'000'000};
+
+// What python3 prints for each value openpyxl reads, None as empty text.
+const char* const OPENPYXL_ROWS =
+    "import json, sys, openpyxl\n"
+    "book = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
+    "rows = [['' if v is None else str(v) for v in row]\n"
+    "        for row in book.active.iter_rows(values_only=True)]\n"
+    "print(json.dumps(rows))\n";
+
+// openpyxl's rows reach each row's last cell; the import pads them to the longest.
+Rows padded(Rows rows) {
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.size());
+    for (auto& row : rows) row.resize(width);
+    return rows;
+}
+
+struct WorkbookRead : ::testing::Test {
+    // Our rows, checked against openpyxl's reading of the same file when it is there.
+    Rows read(const std::string& package) {
+        Rows ours = workbook::read_active_sheet(package, NO_LIMITS);
+        if (testing::python_has("openpyxl")) {
+            const auto file = testing::make_temp_dir("wb") / "book.xlsx";
+            std::ofstream(file, std::ios::binary) << package;
+            const auto theirs = testing::run_python(OPENPYXL_ROWS, {file.string()});
+            EXPECT_TRUE(theirs) << "openpyxl could not read the package";
+            if (theirs) {
+                EXPECT_EQ(ours, padded(testing::rows_of(*theirs))) << "openpyxl reads otherwise";
+            }
+        }
+        return ours;
+    }
+};
+
+TEST_F(WorkbookRead, ValuesReadAsPythonPrintsThem) {
+    FixtureWorkbook book;
+    book.shared_strings = "<si><t>Name</t></si><si><r><t>rich</t></r><r><t xml:space=\"preserve\"> text</t></r></si>";
+    book.sheets = {{"Marks",
+                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                    "<c r=\"C1\"><v>5</v></c><c r=\"D1\"><v>2.5</v></c><c r=\"E1\"><v>1E+20</v></c>"
+                    "<c r=\"F1\"><v>-0</v></c><c r=\"G1\"><v>9.007199254740992E15</v></c><c r=\"H1\" t=\"b\"><v>1</v></c></row>"
+                    "<row r=\"2\"><c r=\"A2\"><f>1+2</f><v>3</v></c><c r=\"B2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>a&amp;b</v></c>"
+                    "<c r=\"C2\" t=\"b\"><f>1=1</f><v>1</v></c><c r=\"D2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                    "<c r=\"E2\" t=\"e\"><v>#N/A</v></c><c r=\"F2\"><f>1+1</f></c>"
+                    "<c r=\"G2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c><c r=\"H2\" t=\"b\"><v>0</v></c></row>",
+                    false}};
+    EXPECT_EQ(read(testing::fixture_package(book)),
+              (Rows{{"Name", "rich text", "5", "2.5", "1e+20", "0", "9007199254740992.0", "True"},
+                    {"3", "a&b", "True", "#DIV/0!", "#N/A", "", "inline", "False"}}));
+}
+
+TEST_F(WorkbookRead, DatesAndTimesByNumberFormat) {
+    FixtureWorkbook book;
+    book.number_formats =
+        "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd h:mm\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; days&quot;\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[Red]0.00\"/>";
+    book.cell_formats = {0, 14, 164, 21, 165, 166, 22};
+    book.sheets = {{"Dates",
+                    "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>46086</v></c><c r=\"B1\" s=\"2\"><v>46086.520833333336</v></c>"
+                    "<c r=\"C1\" s=\"3\"><v>0.5</v></c><c r=\"D1\" s=\"4\"><v>12</v></c><c r=\"E1\" s=\"5\"><v>12.5</v></c>"
+                    "<c r=\"F1\" s=\"6\"><v>1.5</v></c><c r=\"G1\" s=\"1\"><v>46086.0000001</v></c>"
+                    "<c r=\"H1\" s=\"1\"><v>9999999</v></c><c r=\"I1\" s=\"1\"><v>-1</v></c></row>",
+                    false}};
+    EXPECT_EQ(read(testing::fixture_package(book)),
+              (Rows{{"2026-03-05 00:00:00", "2026-03-05 12:30:00", "12:00:00", "12", "12.5",
+                     "1900-01-01 12:00:00", "2026-03-05 00:00:00.009000", "#VALUE!",
+                     "1899-12-29 00:00:00"}}));
+}
+
+TEST_F(WorkbookRead, The1904CalendarCountsFromItsOwnEpoch) {
+    FixtureWorkbook book;
+    book.date1904 = true;
+    book.cell_formats = {0, 14};
+    book.sheets = {{"Dates", "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>46086</v></c><c r=\"B1\" s=\"1\"><v>1.5</v></c></row>", false}};
+    EXPECT_EQ(read(testing::fixture_package(book)),
+              (Rows{{"2030-03-06 00:00:00", "1904-01-02 12:00:00"}}));
+}
+
+TEST_F(WorkbookRead, RowsStartAtA1AndBlankCellsKeepTheRectangle) {
+    FixtureWorkbook book;
+    book.sheets = {{"Gaps",
+                    "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"D2\"/></row>"
+                    "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>y</t></is></c></row>",
+                    false}};
+    EXPECT_EQ(read(testing::fixture_package(book)),
+              (Rows{{"", "", "", ""}, {"", "x", "", ""}, {"", "", "", ""}, {"y", "", "", ""}}));
+}
+
+TEST_F(WorkbookRead, TheActiveSheetIsRead) {
+    FixtureWorkbook book;
+    book.sheets = {{"First", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false},
+                   {"Second", "<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>", true}};
+    EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"2"}}));
+}
+
+TEST_F(WorkbookRead, AbsolutePartNamesAndSharedStringsBesideInlineOnes) {
+    FixtureWorkbook book;
+    book.absolute_targets = true;
+    book.shared_strings = "<si><t>shared</t></si>";
+    book.sheets = {{"Mixed",
+                    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+                    "<c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"str\"><f>x</f><v> spaced </v></c></row>",
+                    false}};
+    EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"inline", "shared", " spaced "}}));
+}
+
+TEST_F(WorkbookRead, EmptyTextsAreEmptyCells) {
+    FixtureWorkbook book;
+    book.shared_strings = "<si><t>before</t></si><si><t></t></si><si><t/></si><si><t>after</t></si>";
+    book.sheets = {{"Empty",
+                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                    "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"inlineStr\"><is><t></t></is></c>"
+                    "<c r=\"E1\" t=\"str\"><f>x</f><v></v></c><c r=\"F1\" t=\"s\"><v>3</v></c><c r=\"G1\" s=\"0\"/></row>",
+                    false}};
+    EXPECT_EQ(read(testing::fixture_package(book)),
+              (Rows{{"before", "", "", "", "", "after", ""}}));
+}
+
+TEST_F(WorkbookRead, PrefixedWorksheetWithInlineStrings) {
+    FixtureWorkbook book;
+    book.sheet_prefix = "x";
+    book.shared_strings = "<si><t>shared</t></si>";
+    book.sheets = {{"Prefixed",
+                    "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>inline</x:t></x:is></x:c>"
+                    "<x:c r=\"B1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"C1\" t=\"e\"><x:v>#REF!</x:v></x:c></x:row>",
+                    false}};
+    EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"inline", "shared", "#REF!"}}));
+}
+
+TEST_F(WorkbookRead, MacroEnabledWorkbookReads) {
+    FixtureWorkbook book;
+    book.main_type = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+    book.sheets = {{"Macro", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>m</t></is></c></row>", false}};
+    EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"m"}}));
+}
+
+TEST(WorkbookLimits, AnEmptySheetHasNoRows) {
+    FixtureWorkbook book;
+    book.sheets = {{"Empty", "", false}};
+    EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), NO_LIMITS), Rows{});
+}
+
+TEST(WorkbookLimits, ASheetBeyondTheLimitsIsRefused) {
+    FixtureWorkbook book;
+    book.sheets = {{"Big", "<row r=\"3\"><c r=\"C3\"><v>1</v></c></row>", false}};
+    const std::string package = testing::fixture_package(book);
+    for (const workbook::SheetLimits limits :
+         {workbook::SheetLimits{2, 10, 100}, workbook::SheetLimits{10, 2, 100},
+          workbook::SheetLimits{10, 10, 8}}) {
+        EXPECT_THROW(workbook::read_active_sheet(package, limits), workbook::SheetTooLarge);
+    }
+    EXPECT_EQ(workbook::read_active_sheet(package, {3, 3, 9}).size(), 3u);
+}
+
+TEST(WorkbookLimits, PackageSizeIsWhatTheDirectoryDeclares) {
+    zip::Writer zip;
+    zip.add_stored("a.xml", std::string(1000, 'a'));
+    zip.add_stored("b.xml", std::string(234, 'b'));
+    const workbook::PackageSize size = workbook::package_size(zip.finish());
+    EXPECT_EQ(size.unpacked, 1234u);
+    EXPECT_FALSE(size.zip64);
+}
+
+TEST(WorkbookDamage, WhatIsNoWorkbookIsAWorkbookError) {
+    FixtureWorkbook book;
+    book.sheets = {{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false}};
+    const std::string good = testing::fixture_package(book);
+    std::string bad_crc = good;
+    bad_crc[bad_crc.find("<row") + 1] = 'x';
+    for (const std::string& bytes :
+         {std::string("garbage"), std::string(), good.substr(0, good.size() / 2), bad_crc}) {
+        try {
+            workbook::read_active_sheet(bytes, NO_LIMITS);
+            ADD_FAILURE() << "read " << bytes.size() << " bytes";
+        } catch (const workbook::WorkbookError& e) {
+            EXPECT_STRNE(e.what(), "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumora

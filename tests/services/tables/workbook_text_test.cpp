@@ -1,0 +1,64 @@
+#include "platform/workbook_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace lumora::workbook {
+namespace {
+
+TEST(WorkbookText, NumbersAsPythonPrintsOpenpyxlsValues) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {5, "5"}, {-3, "-3"}, {-0.0, "0"}, {2.5, "2.5"}, {0.1, "0.1"}, {1e20, "1e+20"},
+        {1e-5, "1e-05"}, {9007199254740991.0, "9007199254740991"},
+        {9007199254740992.0, "9007199254740992.0"}, {-9007199254740992.0, "-9007199254740992.0"},
+        {1e16, "1e+16"}, {123456789.125, "123456789.125"}};
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(number_text(value), text) << value;
+    }
+}
+
+// Expected values are what openpyxl's is_date_format says of each code.
+TEST(WorkbookText, DateFormatsAsOpenpyxlTellsThem) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"d", false},          {"dd", true},          {"yyyy", true},       {"General", false},
+        {"\"days\" 0", false}, {"0 \"d\"", false},    {"[Red]0", false},    {"[h]:mm", true},
+        {"[hh]", true},        {"[$-409]0", false},   {"\\d0", false},      {"0;dd", false},
+        {"mm;0", true},        {"0.00E+00", false},   {"D-M", true},        {"#,##0 \"y\";", false},
+        {"x\"a\nd\"", true},   {"[mmm]0", false},     {"yyyy-mm-dd h:mm", true}};
+    for (const auto& [code, date] : cases) {
+        EXPECT_EQ(is_date_format(code), date) << code;
+    }
+    for (std::size_t id = 0; id < 60; ++id) {
+        EXPECT_EQ(is_builtin_date_format(id), (id >= 14 && id <= 22) || (id >= 45 && id <= 47)) << id;
+    }
+}
+
+// Expected values are python3's str of openpyxl's from_excel.
+TEST(WorkbookText, SerialDaysAsPythonPrintsThem) {
+    const std::vector<std::pair<double, std::string>> windows = {
+        {0, "00:00:00"},
+        {1e-9, "00:00:00"},
+        {0.0000115741, "00:00:01"},
+        {0.999999999, "1900-01-01 00:00:00"},
+        {59.5, "1900-02-28 12:00:00"},
+        {60, "1900-02-28 00:00:00"},
+        {61, "1900-03-01 00:00:00"},
+        {46086, "2026-03-05 00:00:00"},
+        {2958465.99999, "9999-12-31 23:59:59.136000"},
+        {2958466, "#VALUE!"},
+        {-693593, "0001-01-01 00:00:00"},
+        {-693594, "#VALUE!"},
+        {1e300, "#VALUE!"}};
+    for (const auto& [serial, text] : windows) {
+        EXPECT_EQ(serial_date_text(serial, false), text) << serial;
+    }
+    EXPECT_EQ(serial_date_text(0, true), "00:00:00");
+    EXPECT_EQ(serial_date_text(-1.25, true), "1903-12-30 18:00:00");
+    EXPECT_EQ(serial_date_text(46086, true), "2030-03-06 00:00:00");
+}
+
+}  // namespace
+}  // namespace lumora::workbook

@@ -1,0 +1,28 @@
+#pragma once
+// Displays for tests: the bare test display is always one screen, so two or three come from
+// here, with the display the teacher's window is on.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/displays.h"
+
+namespace lumora::testing {
+
+class FakeDisplays : public Displays {
+public:
+    explicit FakeDisplays(std::vector<wxRect> rects = {wxRect(0, 0, 1920, 1080)}, int teacher = 0)
+        : rects(std::move(rects)), teacher(teacher) {}
+
+    int count() const override { return std::max(1, static_cast<int>(rects.size())); }
+    wxRect geometry(int index) const override {
+        return rects.empty() ? wxRect(0, 0, 1920, 1080) : rects.at(static_cast<std::size_t>(index));
+    }
+    // Every window is on the teacher's display (-1: the toolkit cannot tell).
+    int index_of(const wxWindow*) const override { return teacher; }
+
+    std::vector<wxRect> rects;
+    int teacher;
+};
+
+}  // namespace lumora::testing
