@@ -291,6 +291,10 @@ public:
     void on_maximize_presentation(wxCommandEvent& event);
 
 protected:
+    // The one road that replaces the open lesson (New lesson, Open, Undo, Redo): the lesson
+    // and its current board, the views that exist, the board list, then the component list.
+    // The caller has set the path, the history and the dirty tracker first.
+    void install_lesson(LessonPtr replacement, bool focus);
     void replace_lesson_from_history(const LessonPtr& lesson, const std::string& action);
 
 public:

@@ -141,10 +141,10 @@ std::vector<Menu> menu_tables() {
     return {
         {"&File",
          {
-             stock("&New lesson\tCtrl+N", wxID_NEW),
-             stock("&Open\tCtrl+O", wxID_OPEN),
-             stock("&Save\tCtrl+S", wxID_SAVE),
-             own("Save &As\tCtrl+Shift+S", &F::id_save_as),
+             stock("&New lesson\tCtrl+N", wxID_NEW, method(&F::on_new_lesson)),
+             stock("&Open\tCtrl+O", wxID_OPEN, method(&F::on_open)),
+             stock("&Save\tCtrl+S", wxID_SAVE, method(&F::on_save)),
+             own("Save &As\tCtrl+Shift+S", &F::id_save_as, method(&F::on_save_as)),
              own("Export lesson outline as text", &F::id_export_outline, &F::on_export_outline),
              submenu("Export current board as",
                      {
@@ -157,8 +157,8 @@ std::vector<Menu> menu_tables() {
          }},
         {"&Edit",
          {
-             stock("&Undo\tCtrl+Z", wxID_UNDO),
-             stock("&Redo\tCtrl+Y", wxID_REDO),
+             stock("&Undo\tCtrl+Z", wxID_UNDO, method(&F::on_undo)),
+             stock("&Redo\tCtrl+Y", wxID_REDO, method(&F::on_redo)),
              separator(),
              stock("Copy selected component\tCtrl+C", wxID_COPY, method(&F::on_copy_component)),
              stock("Paste component\tCtrl+V", wxID_PASTE, method(&F::on_paste_component)),
@@ -279,7 +279,7 @@ std::vector<Menu> menu_tables() {
         {"&Help",
          {
              own("Keyboard commands\tF1", &F::id_keyboard_help),
-             own("Check lesson integrity", &F::id_integrity_check),
+             own("Check lesson integrity", &F::id_integrity_check, method(&F::on_integrity_check)),
          }},
     };
 }
