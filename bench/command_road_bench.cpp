@@ -105,7 +105,9 @@ void BM_AddTextEndToEnd(benchmark::State& state) {
 BENCHMARK(BM_AddTextEndToEnd)->Unit(benchmark::kMillisecond);
 
 // The steps of the Alt+Right road, each timed alone after an untimed move.
-enum class Step { move, record, dirty_check, refresh, announce, warning };
+// refresh includes the dirty check of the title; paint is the window's repaint after a refresh,
+// which the status bar's update runs at once inside the announcement.
+enum class Step { move, record, dirty_check, refresh, announce, warning, paint };
 
 void BM_AltRightStep(benchmark::State& state) {
     const auto step = static_cast<Step>(state.range(0));
@@ -118,6 +120,9 @@ void BM_AltRightStep(benchmark::State& state) {
         }
         move(target, dx);
         dx = -dx;
+        if (step == Step::paint) {
+            frame->refresh_components(false);
+        }
         if (step != Step::move) {
             state.ResumeTiming();
         }
@@ -128,13 +133,14 @@ void BM_AltRightStep(benchmark::State& state) {
             case Step::refresh: frame->refresh_components(false); break;
             case Step::announce: frame->announce("Moved text. " + describe_geometry(target) + "."); break;
             case Step::warning: frame->announce_visibility_if_broken(); break;
+            case Step::paint: frame->Update(); break;
         }
     }
     destroy(frame);
 }
 BENCHMARK(BM_AltRightStep)
     ->ArgName("step")
-    ->DenseRange(0, 5)
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
