@@ -30,6 +30,7 @@ TestMainFrame& MainFrameTest::make_frame(bool show) {
     const SpokenLog log = spoken;
     MainFrameSeams seams;
     seams.prompter = prompter;
+    seams.popup_menus = menus;
     seams.speech_output = [log] { return std::make_unique<RecordedSpeech>(log); };
     frame = new TestMainFrame(std::move(seams));
     if (show) {

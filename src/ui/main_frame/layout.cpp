@@ -45,7 +45,12 @@ void MainFrame::build_ui() {
     auto* help_text = new wxStaticText(panel, wxID_ANY, HELP_TEXT);
     help_text->Wrap(390);
     // Mouse callbacks of the preview join as their commands do.
-    preview = new BoardCanvas(panel, board, {}, {}, {}, true);
+    preview = new BoardCanvas(
+        panel, board,
+        [this](const ComponentPtr& c, const wxPoint& point, const std::optional<wxRect>& rect) {
+            on_canvas_context(c, point, rect);
+        },
+        {}, {}, true);
     preview->SetMinSize(wxSize(500, 400));
     // A focusable control in the Tab order must not be an unnamed stop for a screen reader.
     name_control(preview, "Board preview");
@@ -82,6 +87,7 @@ void MainFrame::build_ui() {
         }
     });
     board_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_board_list_key, this);
+    component_list->Bind(wxEVT_CONTEXT_MENU, &MainFrame::on_component_list_context_menu, this);
 }
 
 }  // namespace lumora
