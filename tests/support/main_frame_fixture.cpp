@@ -32,6 +32,9 @@ TestMainFrame& MainFrameTest::make_frame(bool show) {
     seams.prompter = prompter;
     seams.popup_menus = menus;
     seams.speech_output = [log] { return std::make_unique<RecordedSpeech>(log); };
+    if (displays) {
+        seams.displays = displays;
+    }
     frame = new TestMainFrame(std::move(seams));
     if (show) {
         frame->Show();

@@ -110,6 +110,8 @@ protected:
     // Every popup menu the frame shows; it dismisses each unless told otherwise.
     std::shared_ptr<FakePopupMenus> menus = std::make_shared<FakePopupMenus>();
     SpokenLog spoken = std::make_shared<std::vector<std::string>>();
+    // The displays the frame sees; none: the test display's own.
+    std::shared_ptr<Displays> displays;
     TestMainFrame* frame = nullptr;
 
     std::string status_text() const;
