@@ -109,6 +109,8 @@ protected:
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     // Every popup menu the frame shows; it dismisses each unless told otherwise.
     std::shared_ptr<FakePopupMenus> menus = std::make_shared<FakePopupMenus>();
+    // A real popup instead, for the few tests that answer it with real keys.
+    bool real_popup_menus = false;
     SpokenLog spoken = std::make_shared<std::vector<std::string>>();
     // The displays the frame sees; none: the test display's own.
     std::shared_ptr<Displays> displays;

@@ -307,8 +307,8 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
         separator_row(),
         command_row("Split overflowing rows to next board"),
         separator_row(),
-        command_row("Import table from CSV or Excel"),
-        command_row("Export table to CSV or Excel"),
+        command_row("Import table from CSV or Excel", [&f, table] { f.on_import_table_file(table); }),
+        command_row("Export table to CSV or Excel", [&f, table] { f.on_export_table_file(table); }),
     };
 }
 

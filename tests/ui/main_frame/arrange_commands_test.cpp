@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 
+#include "services/layout/autofit.h"
 #include "services/layout/geometry.h"
+#include "services/layout/layout.h"
 #include "support/main_frame_fixture.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora::testing {
 namespace {
@@ -269,6 +273,33 @@ TEST_F(ArrangeTest, WithWrappingOffTheWidestLineLimitsTheSize) {
     EXPECT_LT(wrapped->font_size, wrapping);
     EXPECT_EQ(spoken->front(), "Maximum fitting text size: " + std::to_string(wrapped->font_size) +
                                    " point. Wrapping is off.");
+}
+
+// The largest size that fits the text in its box on that canvas, measured independently.
+std::int64_t fitting_on(wxWindow& canvas, const TextComponent& text) {
+    wxClientDC dc(&canvas);
+    const wxSize size = canvas.GetClientSize();
+    return maximum_fitting_font_size(dc, text, component_rect(text, size.x, size.y), 8, 120);
+}
+
+TEST_F(ArrangeTest, AutoFitMeasuresOnThePupilCanvasWhileItIsShown) {
+    auto& f = make_frame();
+    const auto text = std::make_shared<TextComponent>(Fields{
+        {"text", "A longer sentence that has to wrap over several lines in its box"},
+        {"x", 0.1}, {"y", 0.1}, {"width", 0.5}, {"height", 0.5}});
+    f.board->add(text);
+    f.refresh_components();
+    f.on_window_presentation(no_event());
+    ASSERT_TRUE(f.presentation && f.presentation->IsShown());
+    pump(50);
+    const std::int64_t pupils = fitting_on(*f.presentation->canvas, *text);
+    const std::int64_t preview = fitting_on(*f.preview, *text);
+    ASSERT_NE(pupils, preview) << "the two canvases must differ for this test";
+    f.on_auto_fit_selected(no_event());
+    EXPECT_EQ(text->font_size, pupils);
+    f.on_hide_presentation(no_event());
+    f.on_auto_fit_selected(no_event());
+    EXPECT_EQ(text->font_size, preview);
 }
 
 TEST_F(ArrangeTest, AutoFitRecordsARunRaisedToTheLeastSizeEvenWhenTheBaseStays) {
