@@ -72,8 +72,7 @@ void MainFrame::arrange_selected(ArrangeStep step, const std::string& key,
         announce(refused.what());
         return;
     }
-    finish_command(sentence(chosen.size(), key), {.select_last = false});
-    announce_visibility_if_broken();
+    finish_command(sentence(chosen.size(), key), {.select_last = false, .warn = true});
 }
 
 void MainFrame::on_align_selected(const std::string& edge) {
@@ -138,10 +137,9 @@ void MainFrame::on_auto_fit_selected(wxCommandEvent&) {
     const Fields before = text->to_dict();
     std::int64_t size = 0;
     {
-        const AnalysisSurface surface = analysis_surface();
-        DcMeasurer measurer(*surface.dc);
+        AnalysisSurface surface = analysis_surface();
         const wxRect rect = component_rect(*text, surface.size.x, surface.size.y);
-        size = apply_maximum_fit(measurer, *text, rect, 8, 120);
+        size = apply_maximum_fit(surface.measurer, *text, rect, 8, 120);
     }
     if (text->to_dict() != before) {
         record_lesson();
@@ -160,8 +158,7 @@ void MainFrame::on_toggle_wrap_selected(wxCommandEvent&) {
     }
     text->wrap_mode = text->wrap_mode == "wrap" ? "clip" : "wrap";
     finish_command(std::string("Text wrapping ") + (text->wrap_mode == "wrap" ? "on" : "off") + ".",
-                   {.select_last = false});
-    announce_visibility_if_broken();
+                   {.select_last = false, .warn = true});
 }
 
 }  // namespace lumora

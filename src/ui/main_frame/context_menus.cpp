@@ -123,6 +123,28 @@ const TimerAction TIMER_ACTIONS[] = {
 };
 
 
+struct AddEntry {
+    const char* label;
+    void (MainFrame::*basic)(wxCommandEvent&);  // or
+    const char* kind;                           // a classroom kind
+};
+
+const AddEntry ADD_ENTRIES[] = {
+    {"Text", &MainFrame::on_add_text, nullptr},
+    {"Table", &MainFrame::on_add_table, nullptr},
+    {"Timer", &MainFrame::on_add_timer, nullptr},
+    {"Image", &MainFrame::on_add_image, nullptr},
+    {"Question", nullptr, "question"},
+    {"List", nullptr, "list"},
+    {"Clock", nullptr, "clock"},
+    {"Date", nullptr, "date"},
+    {"Traffic light", nullptr, "traffic_light"},
+    {"Progress bar", nullptr, "progress"},
+    {"Reveal card", nullptr, "reveal"},
+    {"Scoreboard", nullptr, "scoreboard"},
+    {"Random pupil picker", nullptr, "random_picker"},
+};
+
 }  // namespace
 
 Rows ContextMenuTables::position(MainFrame& f) {
@@ -170,14 +192,17 @@ Rows ContextMenuTables::component(MainFrame& f, const ComponentPtr& c) {
     Rows rows = {
         command_row("Edit"),
         command_row("Properties..."),
-        command_row("Describe this component (X)"),
+        command_row("Describe this component (X)", [&f] { f.on_describe_selected(); }),
         submenu_row("Position", position(f)),
         submenu_row("Nudge", nudge(f, step)),
         submenu_row("Size", size(f, c, step)),
         separator_row(),
-        command_row("Copy component"),
-        command_row("Duplicate component"),
-        command_row("Delete component"),
+        command_row("Copy component", [&f] {
+            wxCommandEvent event;
+            f.on_copy_component(event);
+        }),
+        command_row("Duplicate component", [&f, c] { f.duplicate_component(c); }),
+        command_row("Delete component", [&f, c] { f.delete_component(c); }),
         separator_row(),
     };
     for (const LayerRow& layer : LAYERS) {
@@ -312,20 +337,31 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
     };
 }
 
-Rows ContextMenuTables::board(MainFrame&) {
-    static const char* const ADD_LABELS[] = {
-        "Text",  "Table", "Timer", "Image", "Question", "List", "Clock", "Date",
-        "Traffic light", "Progress bar", "Reveal card", "Scoreboard", "Random pupil picker",
-    };
+// The four basic add commands take the menu event; the classroom ones their kind.
+Rows ContextMenuTables::board(MainFrame& f) {
     Rows adds;
-    for (const char* label : ADD_LABELS) {
-        adds.push_back(command_row(label));
+    for (const AddEntry& entry : ADD_ENTRIES) {
+        if (entry.basic) {
+            adds.push_back(command_row(entry.label, [&f, basic = entry.basic] {
+                wxCommandEvent event;
+                (f.*basic)(event);
+            }));
+        } else {
+            const std::string kind = entry.kind;
+            adds.push_back(command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
+        }
     }
     return {
         submenu_row("Add component", std::move(adds)),
         separator_row(),
-        command_row("Check board visibility"),
-        command_row("Describe what pupils see"),
+        command_row("Check board visibility", [&f] {
+            wxCommandEvent event;
+            f.on_check_visibility(event);
+        }),
+        command_row("Describe what pupils see", [&f] {
+            wxCommandEvent event;
+            f.on_describe(event);
+        }),
     };
 }
 

@@ -13,8 +13,9 @@ namespace lumora {
 namespace {
 
 // The acted-on component stays the one selected row; the focus stays where it is.
-MainFrame::Refresh keep_selected(const BoardComponent& component) {
-    return {.select_last = false, .selected_ids = std::vector<std::string>{component.id}};
+MainFrame::Refresh keep_selected(const BoardComponent& component, bool warn = true) {
+    return {.select_last = false, .selected_ids = std::vector<std::string>{component.id},
+            .warn = warn};
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ void MainFrame::context_timer_action(const std::shared_ptr<TimerComponent>& c,
         c->adjust(-60);
         sentence = "Removed one minute.";
     }
-    finish_command(sentence, keep_selected(*c));
+    finish_command(sentence, keep_selected(*c, false));
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<TimerComponent>& c,
@@ -74,35 +75,30 @@ void MainFrame::context_set_attr(const std::shared_ptr<TimerComponent>& c,
                                  const std::string& message) {
     c->visual_style = visual_style;
     finish_command(message, keep_selected(*c));
-    announce_visibility_if_broken();
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<ImageComponent>& c,
                                  ImageComponent::FitMode fit_mode, const std::string& message) {
     c->fit_mode = fit_mode;
     finish_command(message, keep_selected(*c));
-    announce_visibility_if_broken();
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<TrafficLightComponent>& c,
                                  TrafficLightState state, const std::string& message) {
     c->state = state;
     finish_command(message, keep_selected(*c));
-    announce_visibility_if_broken();
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<ProgressComponent>& c, std::int64_t value,
                                  const std::string& message) {
     c->value = value;
     finish_command(message, keep_selected(*c));
-    announce_visibility_if_broken();
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<RevealComponent>& c, bool revealed,
                                  const std::string& message) {
     c->revealed = revealed;
     finish_command(message, keep_selected(*c));
-    announce_visibility_if_broken();
 }
 
 void MainFrame::context_font_size(const ComponentPtr& component, int delta) {
@@ -112,14 +108,13 @@ void MainFrame::context_font_size(const ComponentPtr& component, int delta) {
     }
     *size = std::max<std::int64_t>(10, std::min<std::int64_t>(96, *size + delta));
     finish_command("Text size " + std::to_string(*size) + " point.", keep_selected(*component));
-    announce_visibility_if_broken();
 }
 
 void MainFrame::context_choose_pupil(const std::shared_ptr<RandomPickerComponent>& picker) {
     picker->choose();
     finish_command(picker->current_choice.empty() ? "No pupil names are configured."
                                                   : "Selected " + picker->current_choice + ".",
-                   keep_selected(*picker));
+                   keep_selected(*picker, false));
 }
 
 }  // namespace lumora
