@@ -104,7 +104,9 @@ class Session:
                     'AddVoice "en" "MALE1" "en"\n' % self.record)
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
         os.makedirs(os.path.dirname(socket))
-        self.start(["speech-dispatcher", "--run-single", "--timeout", "60", "--config-dir", config,
+        # At the debug level the daemon's log holds every message it queued, from whichever
+        # client: what the program said, even where a newer sentence cut it off before the voice.
+        self.start(["speech-dispatcher", "--log-level", "5", "--run-single", "--timeout", "60", "--config-dir", config,
                     "--module-dir", SPEECHD_MODULES, "--communication-method", "unix_socket",
                     "--socket-path", socket])
 
@@ -115,6 +117,14 @@ class Session:
     def lines(self):
         with open(self.record, errors="replace") as f:
             return f.read().splitlines()
+
+    def sent(self):
+        """The messages the daemon was given, in order."""
+        try:
+            with open(os.path.join(self.work, "speech-dispatcher.log"), errors="replace") as f:
+                return re.findall(r"Queueing message \|(.*?)\| with priority", f.read(), re.S)
+        except OSError:
+            return []
 
     def wait_for_speech(self, text, seconds):
         deadline = time.time() + seconds
@@ -212,8 +222,13 @@ def said(text, name, role):
     return re.search(re.escape(name) + r"\.? " + re.escape(role) + r"\b", text) is not None
 
 
-def check_start(heard):
-    problems = []
+def check_sent_once(sent, text):
+    count = sent.count(text)
+    return [] if count == 1 else ["the program said %r %d times" % (text, count)]
+
+
+def check_start(heard, sent):
+    problems = check_sent_once(sent, READY)
     if not said(heard, TITLE, "frame"):
         problems.append("at start the window title was not spoken: %r" % heard)
     if heard.count(READY) != 1:
@@ -227,8 +242,8 @@ def check_tab(heard, name, role):
     return ["Tab to %r: Orca said %r, not its name and role %r" % (name, heard, role)]
 
 
-def check_once(heard, before, text):
-    problems = []
+def check_once(heard, before, sent, text):
+    problems = check_sent_once(sent, text)
     if heard.count(text) != 1:
         problems.append("%r was heard %d times after its key: %r" % (text, heard.count(text),
                                                                       heard))
@@ -244,7 +259,7 @@ def check_status_bar(heard, text):
 
 
 def walk(program, session):
-    """Presses the keys and returns the problems heard, and the whole record."""
+    """Presses the keys and returns the problems heard."""
     session.start_display()
     session.start_buses()
     session.start_speech()
@@ -256,17 +271,16 @@ def walk(program, session):
     app = session.start([program])
     if not session.wait_for_speech(READY, 20):
         return ["the program never announced %r" % READY]
-    window = ""
+    window = []
     deadline = time.time() + 10
     while not window and time.time() < deadline:
         window = session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
         time.sleep(0.1)
     if not window:
         return ["no window of the program appeared"]
-    since = 0
     session.xdotool("windowfocus", "--sync", window[0])
-    start = session.settle(since)
-    problems = check_start(start)
+    start = session.settle(0)
+    problems = check_start(start, session.sent())
     for name, role in TAB_STOPS:
         problems += check_tab(session.press("Tab"), name, role)
     before = spoken_text(session.lines())
@@ -275,7 +289,8 @@ def walk(program, session):
     # The command rebuilds the board list, and the cell Orca had as its focus goes with it; from
     # a dead focus Orca finds no window to read. A move of the focus gives it a live one.
     session.press("Tab")
-    problems += check_once(spoken_text(session.lines()[command:]), before, NEW_BOARD)
+    problems += check_once(spoken_text(session.lines()[command:]), before, session.sent(),
+                           NEW_BOARD)
     problems += check_status_bar(session.press(*READ_STATUS_BAR), NEW_BOARD)
     return problems
 
