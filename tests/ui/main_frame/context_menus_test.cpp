@@ -218,6 +218,41 @@ TEST_F(ContextMenusTest, TheBoardMenuHoldsTheAddsAndTheTwoChecks) {
     });
 }
 
+// Each add entry of the board menu adds what the Add menu's item adds, and says the same.
+TEST_F(ContextMenusTest, TheBoardMenusAddsAreTheAddMenus) {
+    auto& f = make_frame();
+    const std::pair<const char*, const char*> entries[] = {
+        {"Text", "Add text"},           {"Table", "Add table"},
+        {"Timer", "Add timer"},         {"Question", "Add Question"},
+        {"List", "Add Bullet/list block"}, {"Clock", "Add Clock"},
+        {"Date", "Add Date"},           {"Traffic light", "Add Traffic light"},
+        {"Progress bar", "Add Progress bar"}, {"Reveal card", "Add Reveal/hide card"},
+        {"Scoreboard", "Add Scoreboard"}, {"Random pupil picker", "Add Random pupil picker"},
+    };
+    auto without_id = [](const ComponentPtr& c) {
+        Fields form = c->to_dict();
+        form.erase("id");
+        return form;
+    };
+    for (const auto& [entry, item] : entries) {
+        SCOPED_TRACE(entry);
+        spoken->clear();
+        menus->choose({"Add component", entry});
+        f.show_board_context_menu();
+        ASSERT_FALSE(spoken->empty());
+        const std::string said = spoken->front();
+        const Fields added = without_id(f.board->components.back());
+        const int id = f.GetMenuBar()->FindMenuItem("Add", item);
+        ASSERT_NE(id, wxNOT_FOUND);
+        spoken->clear();
+        wxCommandEvent command(wxEVT_MENU, id);
+        f.ProcessWindowEvent(command);
+        ASSERT_FALSE(spoken->empty());
+        EXPECT_EQ(spoken->front(), said);
+        EXPECT_EQ(without_id(f.board->components.back()), added);
+    }
+}
+
 TEST_F(ContextMenusTest, TheListsContextMenuEventOpensTheSelectedComponentsMenuOrTheBoards) {
     auto& f = make_frame();
     list_context_event();
