@@ -63,7 +63,7 @@ void MainFrame::on_insert_component_preset(wxCommandEvent&) {
         prompter().message(this, wx_text(error.what()), "Preset error", wxOK | wxICON_ERROR);
         return;
     }
-    place_copy(*component);
+    place_as_copy(*component);
     board->add(component);
     record_lesson();
     refresh_components(true, true);

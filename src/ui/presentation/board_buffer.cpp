@@ -20,9 +20,9 @@ namespace lumora {
 namespace {
 
 int sat(std::int64_t v) {
-    return static_cast<int>(std::max<std::int64_t>(
-        std::numeric_limits<int>::min(),
-        std::min<std::int64_t>(std::numeric_limits<int>::max(), v)));
+    return static_cast<int>(
+        std::max<std::int64_t>(std::numeric_limits<int>::min(),
+                               std::min<std::int64_t>(std::numeric_limits<int>::max(), v)));
 }
 
 // The rectangle grown by d on every side, without wrapping at the ends of the int range.
@@ -160,25 +160,25 @@ wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
         // Timers are not clipped: their least sizes can reach past a small box.
         const double ratio = timer_ratio(*timer);
         switch (timer->visual_style) {
-        case TimerComponent::VisualStyle::bar:
-            extent = joined(extent, grown(timer_bar(rect, ratio).bar, 2));
-            break;
-        case TimerComponent::VisualStyle::circle:
-            extent = joined(extent, grown(timer_disc(rect).circle, 2));
-            break;
-        case TimerComponent::VisualStyle::digital: {
-            const std::string text = digital_timer_text(timer->current_remaining());
-            measurer_.set_font(plain_font(digital_point_size(rect, text::length(text)), true));
-            const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
-            const wxRect box(digital_text_position(rect, size), size);
-            extent = joined(extent, grown(box, std::max(2, size.GetHeight() / 4)));
-            break;
-        }
-        default: {
-            const Hourglass glass = hourglass(rect, ratio, false);
-            extent = joined(extent, grown(glass.glass, glass.pen_width + 2));
-            break;
-        }
+            case TimerComponent::VisualStyle::bar:
+                extent = joined(extent, grown(timer_bar(rect, ratio).bar, 2));
+                break;
+            case TimerComponent::VisualStyle::circle:
+                extent = joined(extent, grown(timer_disc(rect).circle, 2));
+                break;
+            case TimerComponent::VisualStyle::digital: {
+                const std::string text = digital_timer_text(timer->current_remaining());
+                measurer_.set_font(plain_font(digital_point_size(rect, text::length(text)), true));
+                const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
+                const wxRect box(digital_text_position(rect, size), size);
+                extent = joined(extent, grown(box, std::max(2, size.GetHeight() / 4)));
+                break;
+            }
+            default: {
+                const Hourglass glass = hourglass(rect, ratio, false);
+                extent = joined(extent, grown(glass.glass, glass.pen_width + 2));
+                break;
+            }
         }
     }
     if (include_selection) {

@@ -157,8 +157,11 @@ private:
     void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
 
     // ---- Images (draw_image.cpp) ----
-    std::string image_path(const ImageComponent& c);
+    // The image file of the picture, and whether it was remembered from an earlier paint.
+    std::pair<std::string, bool> image_path(const ImageComponent& c);
     wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect);
+    // The scaled bitmap of the picture for the rectangle, from the cache or made and kept.
+    const wxBitmap& image_bitmap(const ImageComponent& c, const wxRect& rect);
 
     // ---- Mouse (board_canvas.cpp) ----
     // Ends the drag: cleared, one change call when the geometry moved, repainted.

@@ -69,8 +69,7 @@ wxBitmap BoardCanvas::render_bitmap(double width, double height) {
 wxBitmap BoardCanvas::new_surface(const wxSize& size, int depth) {
     const int w = size.GetWidth();
     const int h = size.GetHeight();
-    if (w > MAX_SURFACE_SIDE || h > MAX_SURFACE_SIDE ||
-        std::int64_t{w} * h > MAX_SURFACE_PIXELS) {
+    if (w > MAX_SURFACE_SIDE || h > MAX_SURFACE_SIDE || std::int64_t{w} * h > MAX_SURFACE_PIXELS) {
         throw ValueError("The board image could not be created.");
     }
     wxBitmap bitmap(size, depth);

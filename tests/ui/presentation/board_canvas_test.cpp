@@ -235,14 +235,17 @@ TEST_F(CanvasMouse, ADragOutlivesANewBoardAndReportsTheGrabbedComponent) {
 }
 
 TEST(PassiveCanvas, PassesEveryPressOnUnlessGivenAContextCallback) {
-    auto board = std::make_shared<Board>(
-        std::vector<ComponentPtr>{std::make_shared<QuestionComponent>()});
+    auto board =
+        std::make_shared<Board>(std::vector<ComponentPtr>{std::make_shared<QuestionComponent>()});
     CanvasFrame<> view(wxSize(300, 200), board);
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN}) {
         auto event = mouse(type, 50, 30, type == wxEVT_LEFT_DOWN);
-        if (type == wxEVT_LEFT_DOWN) view->on_left_down(event);
-        if (type == wxEVT_LEFT_UP) view->on_left_up(event);
-        if (type == wxEVT_RIGHT_DOWN) view->on_right_down(event);
+        if (type == wxEVT_LEFT_DOWN)
+            view->on_left_down(event);
+        if (type == wxEVT_LEFT_UP)
+            view->on_left_up(event);
+        if (type == wxEVT_RIGHT_DOWN)
+            view->on_right_down(event);
         EXPECT_TRUE(event.GetSkipped());
     }
     EXPECT_EQ(view->selected_id(), std::nullopt);

@@ -49,21 +49,26 @@ TEST(CanvasWindow, ShowsTheBoardAndEachTickOfItsTimers) {
     sources().monotonic = [&] { return now; };
     std::vector<ComponentPtr> components;
     for (const char* style : {"bar", "circle", "digital", "sand"}) {
-        auto timer = std::make_shared<TimerComponent>(placed(
-            wxRect(20 + 150 * static_cast<int>(components.size()), 40, 140, 140), SIZE,
-            {{"visual_style", style}, {"duration_seconds", 30}}));
+        auto timer = std::make_shared<TimerComponent>(
+            placed(wxRect(20 + 150 * static_cast<int>(components.size()), 40, 140, 140), SIZE,
+                   {{"visual_style", style}, {"duration_seconds", 30}}));
         timer->start();
         components.push_back(timer);
     }
-    components.push_back(std::make_shared<TrafficLightComponent>(placed(wxRect(20, 200, 60, 150), SIZE)));
+    components.push_back(
+        std::make_shared<TrafficLightComponent>(placed(wxRect(20, 200, 60, 150), SIZE)));
     auto board = std::make_shared<Board>(components);
     testing::CanvasFrame<> view(SIZE, board);
     view.frame().Raise();
-    EXPECT_EQ(differing_pixels(on_screen(view.canvas()), view->render_bitmap(640, 360).ConvertToImage()), 0);
+    EXPECT_EQ(
+        differing_pixels(on_screen(view.canvas()), view->render_bitmap(640, 360).ConvertToImage()),
+        0);
     for (double step : {0.1, 4.6, 30.0}) {
         now += step;
         view->on_tick();
-        EXPECT_EQ(differing_pixels(on_screen(view.canvas()), view->render_bitmap(640, 360).ConvertToImage()), 0)
+        EXPECT_EQ(differing_pixels(on_screen(view.canvas()),
+                                   view->render_bitmap(640, 360).ConvertToImage()),
+                  0)
             << step;
     }
 }
