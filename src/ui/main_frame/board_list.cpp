@@ -56,6 +56,7 @@ void MainFrame::switch_board(std::int64_t index, bool speak) {
     board = lesson->current_board_ptr();
     history->sync_navigation(*lesson);
     preview->set_board(board);
+    update_pupil_views();
     refresh_boards();
     refresh_components(false);
     if (speak) {

@@ -84,6 +84,7 @@ void MainFrame::refresh_components(bool select_last, bool focus,
         preview->set_selected(std::nullopt);
     }
     preview->set_board(board);
+    update_pupil_views();
     if (focus) {
         component_list->SetFocus();
     }

@@ -26,6 +26,7 @@
 #include "app/settings.h"
 #include "components/components.h"
 #include "core/fields.h"
+#include "platform/displays.h"
 #include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/timer_alerts.h"
@@ -49,6 +50,7 @@ class PresenterConsole;
 struct MainFrameSeams {
     std::shared_ptr<Prompter> prompter = std::make_shared<DialogPrompter>();
     Announcer::OutputFactory speech_output = Announcer::default_output;
+    std::shared_ptr<Displays> displays = system_displays();
 };
 
 // The surface pupils see: a client drawing context on the chosen canvas and its client size.
@@ -252,7 +254,8 @@ public:
     void on_export_table_file(const std::shared_ptr<TableComponent>& table);
 
 protected:
-    void save_presenter_notes(const std::string& notes);
+    // The notes as typed and the board they were loaded for.
+    void save_presenter_notes(const std::string& notes, const BoardPtr& notes_board);
 
 public:
     void on_presenter_console(wxCommandEvent& event);
@@ -267,6 +270,10 @@ public:
 
 protected:
     PresentationFrame* ensure_presentation();
+    // The pupil canvas and the presenter console, where they exist, show the current board.
+    void update_pupil_views();
+    // After a presenting command: the main window in front, the keys in the component list.
+    void return_to_teacher();
 
 public:
     void on_present(wxCommandEvent& event);
@@ -275,6 +282,10 @@ public:
     void on_maximize_presentation(wxCommandEvent& event);
 
 protected:
+    // The one road that replaces the open lesson (New lesson, Open, Undo, Redo): the lesson
+    // and its current board, the views that exist, the board list, then the component list.
+    // The caller has set the path, the history and the dirty tracker first.
+    void install_lesson(LessonPtr replacement, bool focus);
     void replace_lesson_from_history(const LessonPtr& lesson, const std::string& action);
 
 public:

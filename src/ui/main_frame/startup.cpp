@@ -12,6 +12,7 @@
 #include "services/storage/file_io.h"
 #include "ui/accessible_status_bar.h"
 #include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 
@@ -64,6 +65,23 @@ void set_damaged_copy_aside(const std::string& path) {
     }
 }
 
+// Only the main window's close takes the pupil window down; whatever goes wrong on the way, the
+// close goes on.
+void close_presentation(wxWeakRef<PresentationFrame>& presentation) {
+    if (!presentation) {
+        return;
+    }
+    try {
+        if (presentation->IsFullScreen()) {
+            presentation->ShowFullScreen(false);
+        }
+        presentation->Destroy();
+    } catch (...) {
+        log().error("Could not close the pupil window.");
+    }
+    presentation.Release();
+}
+
 }  // namespace
 
 MainFrame::MainFrame() : MainFrame(MainFrameSeams{}) {}
@@ -100,7 +118,8 @@ MainFrame::MainFrame(MainFrameSeams seams)
     announce("Lumora ready.");                                                      // 26
 }
 
-MainFrame::~MainFrame() = default;
+// The pupil window has no parent, so nothing else takes it down with the main window.
+MainFrame::~MainFrame() { close_presentation(presentation); }
 
 wxStatusBar* MainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
                                           const wxString& name) {
@@ -213,6 +232,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
     if (teacher_timer->IsRunning()) {
         teacher_timer->Stop();
     }
+    close_presentation(presentation);
     event.Skip();
 }
 

@@ -3,11 +3,15 @@
 
 #include "services/access/visibility.h"
 #include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 
 AnalysisSurface MainFrame::analysis_surface() {
     wxWindow* canvas = preview;
+    if (presentation && presentation->IsShown()) {
+        canvas = presentation->canvas;
+    }
     auto dc = std::make_unique<wxClientDC>(canvas);
     return {std::move(dc), canvas->GetClientSize()};
 }
