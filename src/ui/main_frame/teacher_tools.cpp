@@ -36,8 +36,9 @@ void MainFrame::on_teacher_notes(wxCommandEvent&) {
     record_lesson();
     // Notes are never drawn: the component list and the canvases stay as they are.
     refresh_boards();
-    if (presenter_console) {
-        presenter_console->update_lesson(*lesson);
+    // Shown or hidden, the console's notes box shows the new text.
+    if (PresenterConsole* console = live_console(presenter_console)) {
+        console->update_lesson(*lesson);
     }
     announce("Private teacher notes updated. They are not shown to pupils.");
 }

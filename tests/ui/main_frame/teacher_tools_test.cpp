@@ -11,6 +11,7 @@
 #include "support/main_frame_fixture.h"
 #include "ui/dialogs/lesson_search_dialog.h"
 #include "ui/dialogs/teacher_notes_dialog.h"
+#include "ui/presentation/presentation_frame.h"
 #include "ui/presenter_console.h"
 
 namespace lumora::testing {
@@ -116,6 +117,22 @@ TEST_F(TeacherSummaryTest, NotesAndTimersComeBeforeWhatPupilsSee) {
     EXPECT_FALSE(f.history->can_undo());
 }
 
+TEST_F(TeacherSummaryTest, F7InThePupilWindowSaysTheSame) {
+    auto& f = make_frame();
+    f.board->teacher_notes = "Ask Sam first";
+    f.board->add(std::make_shared<TimerComponent>(Fields{{"duration_seconds", 90}}));
+    f.refresh_components(false);
+    f.on_teacher_summary();
+    const std::string summary = spoken->back();
+    spoken->clear();
+    PresentationFrame* pupils = f.ensure_presentation();
+    wxKeyEvent f7(wxEVT_CHAR_HOOK);
+    f7.m_keyCode = WXK_F7;
+    f7.SetEventObject(pupils);
+    pupils->GetEventHandler()->ProcessEvent(f7);
+    EXPECT_EQ(*spoken, std::vector<std::string>{summary});
+}
+
 struct TimerPollTest : MainFrameTest {
     TimerPollTest() { sources().monotonic = [this] { return now; }; }
     TestMainFrame& frame_with_alert_timer() {
@@ -165,6 +182,23 @@ TEST_F(TimerPollTest, CheckpointsPassedOnAnotherBoardAreNeverSpoken) {
     now += 30;  // 20 s left: past 30 now
     tick();
     EXPECT_EQ(*spoken, std::vector<std::string>{"Timer checkpoint: 30 seconds remaining."});
+}
+
+TEST_F(TimerPollTest, AShownConsoleFollowsTheClocksAndAHiddenOneIsLeftAlone) {
+    auto& f = frame_with_alert_timer();
+    auto* console = new PresenterConsole(&f);
+    f.presenter_console = console;
+    console->Show();
+    tick();
+    const wxString shown = console->summary->GetValue();
+    now += 30;
+    tick();
+    EXPECT_NE(console->summary->GetValue(), shown);
+    console->Hide();
+    const wxString hidden = console->summary->GetValue();
+    now += 30;
+    tick();
+    EXPECT_EQ(console->summary->GetValue(), hidden);
 }
 
 struct LessonFindTest : MainFrameTest {
