@@ -102,7 +102,7 @@ const Step NUDGE_STEPS[] = {
 std::vector<Item> classroom_items() {
     std::vector<Item> items;
     for (const Choice& row : CLASSROOM_KINDS) {
-        items.push_back(fresh(std::string("Add ") + row.label));
+        items.push_back(fresh(std::string("Add ") + row.label, with(&MainFrame::on_add_classroom_component, row.value)));
     }
     return items;
 }
@@ -145,7 +145,7 @@ std::vector<Menu> menu_tables() {
              stock("&Open\tCtrl+O", wxID_OPEN, method(&F::on_open)),
              stock("&Save\tCtrl+S", wxID_SAVE, method(&F::on_save)),
              own("Save &As\tCtrl+Shift+S", &F::id_save_as, method(&F::on_save_as)),
-             own("Export lesson outline as text", &F::id_export_outline, &F::on_export_outline),
+             own("Export lesson outline as text", &F::id_export_outline, method(&F::on_export_outline)),
              submenu("Export current board as",
                      {
                          own("PNG image", &F::id_export_board_png, with(&F::on_export_board, "png")),
@@ -160,21 +160,21 @@ std::vector<Menu> menu_tables() {
              stock("&Undo\tCtrl+Z", wxID_UNDO, method(&F::on_undo)),
              stock("&Redo\tCtrl+Y", wxID_REDO, method(&F::on_redo)),
              separator(),
-             stock("Copy selected component\tCtrl+C", wxID_COPY),
-             stock("Paste component\tCtrl+V", wxID_PASTE),
+             stock("Copy selected component\tCtrl+C", wxID_COPY, method(&F::on_copy_component)),
+             stock("Paste component\tCtrl+V", wxID_PASTE, method(&F::on_paste_component)),
              own("Save selected component as reusable preset", &F::id_save_preset,
-                 &F::on_save_component_preset),
+                 method(&F::on_save_component_preset)),
              own("Insert reusable component preset", &F::id_insert_preset,
-                 &F::on_insert_component_preset),
+                 method(&F::on_insert_component_preset)),
              separator(),
-             stock("Find in lesson\tCtrl+F", wxID_FIND, &F::on_find_lesson),
+             stock("Find in lesson\tCtrl+F", wxID_FIND, method(&F::on_find_lesson)),
          }},
         {"&Add", [] {
              std::vector<Item> items = {
-                 own("Add &text\tCtrl+Shift+T", &F::id_add_text),
-                 own("Add ta&ble\tCtrl+Shift+B", &F::id_add_table),
-                 own("Add ti&mer\tCtrl+Shift+M", &F::id_add_timer),
-                 own("Add &image\tCtrl+Shift+I", &F::id_add_image),
+                 own("Add &text\tCtrl+Shift+T", &F::id_add_text, method(&F::on_add_text)),
+                 own("Add ta&ble\tCtrl+Shift+B", &F::id_add_table, method(&F::on_add_table)),
+                 own("Add ti&mer\tCtrl+Shift+M", &F::id_add_timer, method(&F::on_add_timer)),
+                 own("Add &image\tCtrl+Shift+I", &F::id_add_image, method(&F::on_add_image)),
                  separator(),
              };
              for (Item& item : classroom_items()) {
@@ -196,7 +196,7 @@ std::vector<Menu> menu_tables() {
              own("Previous board\tPageUp", &F::id_board_previous, PREVIOUS_BOARD),
              own("Next board\tPageDown", &F::id_board_next, NEXT_BOARD),
              separator(),
-             own("Private teacher notes\tCtrl+Alt+N", &F::id_teacher_notes, &F::on_teacher_notes),
+             own("Private teacher notes\tCtrl+Alt+N", &F::id_teacher_notes, method(&F::on_teacher_notes)),
              submenu("Add from template", template_items()),
          }},
         {"&Layout",
@@ -245,11 +245,10 @@ std::vector<Menu> menu_tables() {
         {"&Accessibility",
          {
              check("Screen reader mode", &F::id_sr_mode,
-                   [](const F& f) { return f.settings->screen_reader_mode; }, &F::on_toggle_sr_mode),
-             own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility),
-             own("What are they seeing?\tF8", &F::id_describe),
-             own("Teacher-only board summary\tF7", &F::id_teacher_summary,
-                 static_cast<void (F::*)(wxCommandEvent&)>(&F::on_teacher_summary)),
+                   [](const F& f) { return f.settings->screen_reader_mode; }, method(&F::on_toggle_sr_mode)),
+             own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility, method(&F::on_check_visibility)),
+             own("What are they seeing?\tF8", &F::id_describe, method(&F::on_describe)),
+             own("Teacher-only board summary\tF7", &F::id_teacher_summary, method(&F::on_teacher_summary)),
              separator(),
              submenu("Editing overflow policy",
                      {

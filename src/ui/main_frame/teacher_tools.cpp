@@ -46,8 +46,8 @@ void MainFrame::on_teacher_notes(wxCommandEvent&) {
 void MainFrame::on_teacher_summary(wxCommandEvent&) { on_teacher_summary(); }
 
 void MainFrame::on_teacher_summary() {
-    const AnalysisSurface surface = analysis_surface();
-    const std::string visual = describe_board(*surface.dc, *board, surface.size);
+    AnalysisSurface surface = analysis_surface();
+    const std::string visual = describe_board(surface.measurer, *board, surface.size);
     const std::string notes = text::strip(board->teacher_notes);
     std::vector<std::string> pieces{
         "Teacher summary. Board " + std::to_string(lesson->current_index + 1) + " of " +

@@ -76,8 +76,8 @@ TEST_F(TeacherNotesTest, AHiddenPresenterConsoleShowsTheNewNotes) {
 struct TeacherSummaryTest : MainFrameTest {
     TeacherSummaryTest() { sources().monotonic = [] { return 20.0; }; }
     std::string pupil_view() {
-        const AnalysisSurface surface = frame->analysis_surface();
-        return describe_board(*surface.dc, *frame->board, surface.size);
+        AnalysisSurface surface = frame->analysis_surface();
+        return describe_board(surface.measurer, *frame->board, surface.size);
     }
     ScopedSources restore;
 };
