@@ -21,7 +21,9 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
     sizer->Add(new wxStaticText(panel, wxID_ANY,
                                 "Search board titles, private teacher notes, text and table cells"),
                0, wxBOTTOM, 4);
-    query = name_control(new wxTextCtrl(panel, wxID_ANY), "Search lesson");
+    query = name_control(new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition,
+                                        wxDefaultSize, wxTE_PROCESS_ENTER),
+                         "Search lesson");
     sizer->Add(query, 0, wxEXPAND | wxBOTTOM, 8);
     results = name_control(new wxListBox(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                          nullptr, wxLB_SINGLE),
@@ -37,6 +39,9 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
     panel->SetSizer(sizer);
 
     query->Bind(wxEVT_TEXT, &LessonSearchDialog::on_search, this);
+    // Enter in the query is "Go to board": the entry's own activation of the default button
+    // does not reach it reliably on GTK.
+    query->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { end_dialog(*this, wxID_OK); });
     results->Bind(wxEVT_LISTBOX_DCLICK, &LessonSearchDialog::on_result_activated, this);
     query->SetFocus();
 }
