@@ -25,10 +25,12 @@ enum class ComponentKind {
     scoreboard, random_picker,
 };
 
+class BoardComponent;
+using ComponentPtr = std::shared_ptr<BoardComponent>;
+
 class BoardComponent {
 public:
     virtual ~BoardComponent() = default;
-    BoardComponent(const BoardComponent&) = delete;
     BoardComponent& operator=(const BoardComponent&) = delete;
 
     std::string kind;
@@ -44,8 +46,14 @@ public:
     virtual std::string label() const;
     // The dictionary form: the six base keys, then the kind's own keys in field order.
     virtual Fields to_dict() const;
+    // An exact copy as the same kind: the same id and every field, so an editor's candidate
+    // stands for this component. A running timer's copy runs on; an image's shares its data.
+    ComponentPtr clone() const;
 
 protected:
+    // Copies are made by clone(), which copies the whole kind; the base alone never is.
+    BoardComponent(const BoardComponent&) = default;
+
     // Takes the base fields from the named values; refuses a named value "kind".
     BoardComponent(std::string kind_text, const Fields& named);
 
@@ -59,8 +67,6 @@ protected:
 private:
     ComponentKind kind_tag_;
 };
-
-using ComponentPtr = std::shared_ptr<BoardComponent>;
 
 // Builds a component of a known kind from named values (without "kind"); nullptr when the kind
 // text has no record type.
