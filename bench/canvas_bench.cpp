@@ -90,23 +90,30 @@ LessonBoard classroom_board(bool with_images) {
     std::vector<ComponentPtr> c;
     for (int t = 0; t < 6; ++t) {
         Fields named = text_box(t, {{"text", LESSON_TEXT}, {"font_size", 15}});
-        named["spans"] = Fields::array({Fields{{"start", 0}, {"end", 6}, {"bold", true}},
-                                        Fields{{"start", 50}, {"end", 64}, {"background", "#fff59d"}}});
+        named["spans"] =
+            Fields::array({Fields{{"start", 0}, {"end", 6}, {"bold", true}},
+                           Fields{{"start", 50}, {"end", 64}, {"background", "#fff59d"}}});
         c.push_back(std::make_shared<TextComponent>(named));
     }
     int i = 0;
-    c.push_back(std::make_shared<QuestionComponent>(cell(i++, {{"text", "What do leaves need?"}, {"font_size", 30}})));
-    c.push_back(std::make_shared<QuestionComponent>(cell(i++, {{"text", "Where is the chlorophyll?"}, {"font_size", 30}})));
+    c.push_back(std::make_shared<QuestionComponent>(
+        cell(i++, {{"text", "What do leaves need?"}, {"font_size", 30}})));
+    c.push_back(std::make_shared<QuestionComponent>(
+        cell(i++, {{"text", "Where is the chlorophyll?"}, {"font_size", 30}})));
     for (int l = 0; l < 2; ++l) {
         c.push_back(std::make_shared<ListComponent>(
             cell(i++, {{"items", Fields::array({"Light", "Water", "Carbon dioxide", "Warmth"})},
-                       {"ordered", l == 0}, {"font_size", 24}})));
+                       {"ordered", l == 0},
+                       {"font_size", 24}})));
     }
-    c.push_back(std::make_shared<RevealComponent>(cell(i++, {{"prompt", "What gas is given out?"}})));
-    c.push_back(std::make_shared<RevealComponent>(cell(i++, {{"answer", "Oxygen"}, {"revealed", true}})));
+    c.push_back(
+        std::make_shared<RevealComponent>(cell(i++, {{"prompt", "What gas is given out?"}})));
+    c.push_back(
+        std::make_shared<RevealComponent>(cell(i++, {{"answer", "Oxygen"}, {"revealed", true}})));
     for (int t = 0; t < 4; ++t) {
         c.push_back(std::make_shared<TableComponent>(
-            TableRows{{"Part", "Job"}, {"Root", "Water"}, {"Leaf", "Food"}}, cell(i++, {{"font_size", 16}})));
+            TableRows{{"Part", "Job"}, {"Root", "Water"}, {"Leaf", "Food"}},
+            cell(i++, {{"font_size", 16}})));
     }
     auto running = std::make_shared<TimerComponent>(cell(i++, {{"duration_seconds", 1000000}}));
     running->start();
@@ -122,13 +129,15 @@ LessonBoard classroom_board(bool with_images) {
     c.push_back(std::make_shared<RandomPickerComponent>(cell(i++)));
     c.push_back(std::make_shared<TrafficLightComponent>(cell(i++, {{"state", "red"}})));
     c.push_back(std::make_shared<ProgressComponent>(cell(i++, {{"value", 80}})));
-    c.push_back(std::make_shared<ScoreboardComponent>(cell(i++, {{"left_name", "Reds"}, {"right_name", "Blues"}})));
+    c.push_back(std::make_shared<ScoreboardComponent>(
+        cell(i++, {{"left_name", "Reds"}, {"right_name", "Blues"}})));
     c.push_back(std::make_shared<RandomPickerComponent>(cell(i++, {{"current_choice", "Sam"}})));
     if (with_images) {
         // Over two of the boxes, as a teacher lays a picture beside the text.
         for (unsigned k = 0; k < 2; ++k) {
             c.push_back(std::make_shared<ImageComponent>(
-                noise_png_base64(1'500'000, k), cell(static_cast<int>(k) * 9, {{"fit_mode", "cover"}})));
+                noise_png_base64(1'500'000, k),
+                cell(static_cast<int>(k) * 9, {{"fit_mode", "cover"}})));
         }
     }
     return {std::make_shared<Board>(std::move(c)), running};
@@ -143,7 +152,8 @@ std::size_t visible_glyphs(const Board& board) {
         const wxRect rect = component_rect(*component, SIZE.GetWidth(), SIZE.GetHeight());
         if (auto* t = as_kind<TextComponent>(component.get())) {
             for (const auto& g : layout_text(dc, *t, rect).glyphs) {
-                count += g.y + g.height <= rect.GetBottom() + 1 && g.x + g.width <= rect.GetRight() + 1;
+                count +=
+                    g.y + g.height <= rect.GetBottom() + 1 && g.x + g.width <= rect.GetRight() + 1;
             }
             continue;
         }

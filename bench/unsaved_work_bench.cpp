@@ -8,17 +8,19 @@
 #include <string>
 
 #include "components/components.h"
+#include "components/visit.h"
 #include "core/json_text.h"
 #include "image_lesson.h"
 #include "services/storage/autosave.h"
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 namespace {
 
 TextComponent& first_text(const Lesson& lesson) {
-    return dynamic_cast<TextComponent&>(*lesson.boards[0]->components[0]);
+    return *as_kind<TextComponent>(*lesson.boards[0]->components[0]);
 }
 
 void BM_IsDirty(benchmark::State& state) {
@@ -29,6 +31,26 @@ void BM_IsDirty(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IsDirty)->Unit(benchmark::kMillisecond);
+
+// The whole dictionary form once, the measure the two services above are held to.
+void BM_LessonToDict(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lesson.to_dict());
+    }
+}
+BENCHMARK(BM_LessonToDict)->Unit(benchmark::kMillisecond);
+
+// The window asks after every command, so usually with a few components changed.
+void BM_IsDirtyAfterEdit(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    const DocumentState tracker(lesson);
+    first_text(lesson).text = "edited";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker.is_dirty(lesson));
+    }
+}
+BENCHMARK(BM_IsDirtyAfterEdit)->Unit(benchmark::kMillisecond);
 
 // What the window would pay without the held image text: serialise everything, then hash.
 void BM_PlainSerialiseAndHash(benchmark::State& state) {
@@ -61,6 +83,30 @@ void BM_Record(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond);
+
+// What the window's command road pays after an edit: one form for the history and the tracker.
+void BM_CommandAfterEdit(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    LessonHistory history(lesson);
+    const DocumentState tracker(lesson);
+    long edit = 0;
+    for (auto _ : state) {
+        first_text(lesson).text = "edit " + std::to_string(edit++);
+        const LessonForm form(lesson);
+        history.record(form);
+        benchmark::DoNotOptimize(tracker.is_dirty(form));
+    }
+}
+BENCHMARK(BM_CommandAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The part of the above that is the form itself.
+void BM_LessonForm(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LessonForm(lesson));
+    }
+}
+BENCHMARK(BM_LessonForm)->Unit(benchmark::kMillisecond);
 
 double status_mb(const char* field) {
     std::ifstream status("/proc/self/status");

@@ -72,6 +72,12 @@ BoardComponent::BoardComponent(std::string kind_text, const Fields& named)
 std::string BoardComponent::label() const { return text::title_case(kind); }
 
 Fields BoardComponent::to_dict() const {
+    Fields out = base_dict();
+    write_fields(out);
+    return out;
+}
+
+Fields BoardComponent::base_dict() const {
     Fields out = Fields::object();
     // Room for every kind's keys up front: growing the map would copy the values already in
     // it, image text included.
@@ -82,7 +88,6 @@ Fields BoardComponent::to_dict() const {
     out["width"] = width;
     out["height"] = height;
     out["id"] = id;
-    write_fields(out);
     return out;
 }
 
@@ -127,12 +132,16 @@ ComponentPtr Board::get(std::string_view component_id) const {
 }
 
 Fields Board::to_dict() const {
+    return to_dict([](const BoardComponent& c) { return c.to_dict(); });
+}
+
+Fields Board::to_dict(const ComponentForm& component_form) const {
     Fields out = Fields::object();
     out["name"] = name;
     out["teacher_notes"] = teacher_notes;
     Fields list = Fields::array();
     for (const auto& c : components) {
-        list.push_back(c->to_dict());
+        list.push_back(component_form(*c));
     }
     out["components"] = std::move(list);
     return out;
@@ -140,20 +149,24 @@ Fields Board::to_dict() const {
 
 namespace {
 
-const Fields& list_value(const Fields& data, std::string_view key, const Fields& empty) {
-    const Fields* v = find_field(data, key);
-    if (!v || v->is_null()) {
-        return empty;
+// The elements of the list under key; none when it is missing or none.
+Fields::array_t& list_value(Fields& data, std::string_view key) {
+    static Fields::array_t none;  // only ever iterated
+    auto it = data.find(key);
+    if (it == data.end() || it->is_null()) {
+        return none;
     }
-    if (!v->is_array()) {
+    if (!it->is_array()) {
         throw TypeError("\"" + std::string(key) + "\" must be a list");
     }
-    return *v;
+    return it->get_ref<Fields::array_t&>();
 }
 
 }  // namespace
 
-std::shared_ptr<Board> Board::from_dict(const Fields& data) {
+std::shared_ptr<Board> Board::from_dict(const Fields& data) { return from_dict(Fields(data)); }
+
+std::shared_ptr<Board> Board::from_dict(Fields&& data) {
     if (!data.is_object()) {
         throw TypeError(std::string("a board must be a map, not ") + type_name(data));
     }
@@ -164,8 +177,7 @@ std::shared_ptr<Board> Board::from_dict(const Fields& data) {
     if (const Fields* v = find_field(data, "teacher_notes"); v && truth(*v)) {
         board->teacher_notes = to_text_field(*v, "teacher_notes");
     }
-    static const Fields empty = Fields::array();
-    for (const Fields& entry : list_value(data, "components", empty)) {
+    for (Fields& entry : list_value(data, "components")) {
         if (!entry.is_object()) {
             throw TypeError(std::string("a component must be a map, not ") + type_name(entry));
         }
@@ -179,9 +191,10 @@ std::shared_ptr<Board> Board::from_dict(const Fields& data) {
         if (!kind->is_string() || !KNOWN_COMPONENT_KINDS.contains(kind->get<std::string>())) {
             continue;
         }
-        Fields named = entry;
+        const std::string kind_text = kind->get<std::string>();
+        Fields named = std::move(entry);
         named.erase("kind");
-        if (auto component = make_component(kind->get<std::string>(), named)) {
+        if (auto component = make_component(kind_text, std::move(named))) {
             board->add(std::move(component));
         }
     }
@@ -293,6 +306,10 @@ Board& Lesson::go(std::int64_t index) {
 }
 
 Fields Lesson::to_dict() const {
+    return to_dict([](const BoardComponent& c) { return c.to_dict(); });
+}
+
+Fields Lesson::to_dict(const ComponentForm& component_form) const {
     Fields out = Fields::object();
     out["format"] = "lumora-lesson";
     out["version"] = 1;
@@ -300,18 +317,20 @@ Fields Lesson::to_dict() const {
     out["current_index"] = current_index;
     Fields list = Fields::array();
     for (const auto& b : boards) {
-        list.push_back(b->to_dict());
+        list.push_back(b->to_dict(component_form));
     }
     out["boards"] = std::move(list);
     return out;
 }
 
-std::shared_ptr<Lesson> Lesson::from_dict(const Fields& data) {
+std::shared_ptr<Lesson> Lesson::from_dict(const Fields& data) { return from_dict(Fields(data)); }
+
+std::shared_ptr<Lesson> Lesson::from_dict(Fields&& data) {
     if (!data.is_object()) {
         throw TypeError(std::string("a lesson must be a map, not ") + type_name(data));
     }
     if (!data.contains("boards") && data.contains("components")) {
-        auto board = Board::from_dict(data);
+        auto board = Board::from_dict(std::move(data));  // takes only the components out
         std::string lesson_name = "Imported board";
         if (const Fields* v = find_field(data, "name")) {
             lesson_name = to_text_field(*v, "name");
@@ -319,9 +338,8 @@ std::shared_ptr<Lesson> Lesson::from_dict(const Fields& data) {
         return std::make_shared<Lesson>(std::vector<BoardPtr>{board}, lesson_name, 0);
     }
     std::vector<BoardPtr> boards;
-    static const Fields empty = Fields::array();
-    for (const Fields& entry : list_value(data, "boards", empty)) {
-        boards.push_back(Board::from_dict(entry));
+    for (Fields& entry : list_value(data, "boards")) {
+        boards.push_back(Board::from_dict(std::move(entry)));
     }
     std::string lesson_name = "Untitled lesson";
     if (const Fields* v = find_field(data, "name")) {

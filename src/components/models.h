@@ -2,6 +2,7 @@
 // The lesson data model: the component base, boards and lessons. The kinds live in their own
 // headers (models_*.h); other code includes components/components.h.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,6 +58,9 @@ protected:
     // Takes the base fields from the named values; refuses a named value "kind".
     BoardComponent(std::string kind_text, const Fields& named);
 
+    // The six base keys, with room for the kind's own.
+    Fields base_dict() const;
+
     // Writes the kind's own keys after the base keys.
     virtual void write_fields(Fields& out) const = 0;
 
@@ -68,9 +72,15 @@ private:
     ComponentKind kind_tag_;
 };
 
+// How a board's or a lesson's dictionary form takes each component's: to_dict unless a service
+// needs it otherwise (without embedded image text, say).
+using ComponentForm = std::function<Fields(const BoardComponent&)>;
+
 // Builds a component of a known kind from named values (without "kind"); nullptr when the kind
 // text has no record type.
 ComponentPtr make_component(std::string_view kind, const Fields& named);
+// The same taking large texts (image data) out of named instead of copying them.
+ComponentPtr make_component(std::string_view kind, Fields&& named);
 
 class Board {
 public:
@@ -90,7 +100,11 @@ public:
     ComponentPtr get(std::string_view component_id) const;
 
     Fields to_dict() const;
+    Fields to_dict(const ComponentForm& component_form) const;
     static std::shared_ptr<Board> from_dict(const Fields& data);
+    // The same taking the components out of data instead of copying them (image data is
+    // megabytes); the rest of data stays as it was.
+    static std::shared_ptr<Board> from_dict(Fields&& data);
 };
 
 using BoardPtr = std::shared_ptr<Board>;
@@ -118,7 +132,10 @@ public:
     Board& go(std::int64_t index);
 
     Fields to_dict() const;
+    Fields to_dict(const ComponentForm& component_form) const;
     static std::shared_ptr<Lesson> from_dict(const Fields& data);
+    // The same taking the boards' components out of data instead of copying them.
+    static std::shared_ptr<Lesson> from_dict(Fields&& data);
 
 private:
     std::int64_t clamp_position(std::int64_t p) const;

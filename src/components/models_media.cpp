@@ -24,11 +24,28 @@ std::string text_or_default(const Fields& named, std::string_view key, std::stri
     return to_text_field(*v, key);
 }
 
+// A non-empty image text taken out of named, which is what its text conversion would give.
+std::optional<SharedText> take_image_text(Fields& named) {
+    if (!named.is_object()) {
+        return std::nullopt;
+    }
+    auto it = named.find("data_base64");
+    if (it == named.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    SharedText text(std::move(it->get_ref<std::string&>()));
+    named.erase(it);
+    return text;
+}
+
 }  // namespace
 
 // ---- ImageComponent ---------------------------------------------------------------------------
 
 ImageComponent::ImageComponent(const Fields& named) : ImageComponent(Leading{}, named) {}
+
+ImageComponent::ImageComponent(Fields&& named)
+    : ImageComponent(Leading{take_image_text(named), std::nullopt}, named) {}
 
 ImageComponent::ImageComponent(Leading leading, const Fields& named)
     : BoardComponent("image", named) {
@@ -54,14 +71,24 @@ std::string ImageComponent::label() const {
     return "Image: " + (preview.empty() ? source_name : preview);
 }
 
-void ImageComponent::write_fields(Fields& out) const {
+void ImageComponent::write_fields(Fields& out) const { write_fields(out, true); }
+
+Fields ImageComponent::to_dict_without_image_text() const {
+    Fields out = base_dict();
+    write_fields(out, false);
+    return out;
+}
+
+void ImageComponent::write_fields(Fields& out, bool with_image_text) const {
     // The map owns its texts, so the image bytes are copied once here. The keys go in before
     // the bytes: a map that grows copies the values it holds.
-    out["data_base64"] = nullptr;
+    out["data_base64"] = "";
     out["alt_text"] = alt_text;
     out["source_name"] = source_name;
     out["fit_mode"] = fit_mode_text();
-    out["data_base64"] = data_base64.str();
+    if (with_image_text) {
+        out["data_base64"] = data_base64.str();
+    }
 }
 
 // ---- QuestionComponent ------------------------------------------------------------------------

@@ -66,6 +66,8 @@ public:
     }};
 
     explicit ImageComponent(const Fields& named = Fields::object());
+    // The same taking the image text out of named instead of copying it.
+    explicit ImageComponent(Fields&& named);
     template <TextArgument D>
     explicit ImageComponent(D&& data_base64_, const Fields& named = Fields::object())
         : ImageComponent(Leading{SharedText(std::forward<D>(data_base64_)), std::nullopt}, named) {}
@@ -86,10 +88,16 @@ public:
 
     std::string label() const override;
 
+    // The dictionary form with "" in place of the image text, which stays where it is: the
+    // services that compare the whole lesson after every command hold it by its buffer.
+    Fields to_dict_without_image_text() const;
+
 protected:
     void write_fields(Fields& out) const override;
 
 private:
+    void write_fields(Fields& out, bool with_image_text) const;
+
     struct Leading {
         std::optional<SharedText> data_base64;
         std::optional<std::string> alt_text;

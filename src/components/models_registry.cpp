@@ -7,11 +7,11 @@ namespace lumora {
 
 namespace {
 
-using Factory = ComponentPtr (*)(const Fields&);
+using Factory = ComponentPtr (*)(Fields&&);
 
 template <typename T>
-ComponentPtr make(const Fields& named) {
-    return std::make_shared<T>(named);
+ComponentPtr make(Fields&& named) {
+    return std::make_shared<T>(std::move(named));
 }
 
 const std::pair<std::string_view, Factory> KIND_TABLE[] = {
@@ -33,9 +33,13 @@ const std::pair<std::string_view, Factory> KIND_TABLE[] = {
 }  // namespace
 
 ComponentPtr make_component(std::string_view kind, const Fields& named) {
+    return make_component(kind, Fields(named));
+}
+
+ComponentPtr make_component(std::string_view kind, Fields&& named) {
     for (const auto& [text, factory] : KIND_TABLE) {
         if (text == kind) {
-            return factory(named);
+            return factory(std::move(named));
         }
     }
     return nullptr;

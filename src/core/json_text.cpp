@@ -48,7 +48,7 @@ namespace {
 // replaces the value in place, which is what a dictionary built member by member does.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
-    explicit Builder(const rapidjson::StringStream& stream) : stream_(stream) {}
+    explicit Builder(rapidjson::InsituStringStream& stream) : stream_(stream) {}
 
     // Numbers by their spelling: whole numbers stay whole (64 bits, signed or not, else a
     // double), the rest become doubles correctly rounded; a literal beyond the double range
@@ -71,10 +71,18 @@ public:
         }
         return push(std::move(value));
     }
+    // Outside strings the reader takes only ASCII, so checking each string as it arrives (still
+    // in the cache) checks the whole text of a document that parses.
     bool String(const char* s, rapidjson::SizeType n, bool) {
+        if (!utf8(s, n)) {
+            return false;
+        }
         return push(Fields(std::string(s, n)));
     }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
+        if (!utf8(s, n)) {
+            return false;
+        }
         key_.assign(s, n);
         return true;
     }
@@ -91,9 +99,18 @@ private:
     };
     static constexpr std::size_t INDEX_FROM = 16;
 
-    const rapidjson::StringStream& stream_;  // where an over-deep bracket lies
+    rapidjson::InsituStringStream& stream_;  // where an over-deep bracket lies (Tell only)
     std::vector<Frame> stack_;
     std::string key_;
+
+    bool utf8(const char* s, std::size_t n) {
+        if (utf8_error_offset(std::string_view(s, n)) == std::string_view::npos) {
+            return true;
+        }
+        stop_reason = "The text is not UTF-8.";  // the whole text is checked again to place it
+        stop_offset = stream_.Tell();
+        return false;
+    }
 
     bool push(Fields&& value) {
         insert(std::move(value));
@@ -135,8 +152,23 @@ private:
                 top.index->emplace(key_, obj.size());
             }
         }
+        if (obj.size() == obj.capacity()) {
+            grow(obj);
+        }
         obj.emplace_back(key_, std::move(value));
         return &obj.back().second;
+    }
+
+    // A vector of pairs with const keys copies its values when it grows; this moves them, so a
+    // member holding megabytes of image text is never copied.
+    template <typename Members>
+    static void grow(Members& members) {
+        Members grown;
+        grown.reserve(std::max<std::size_t>(8, members.size() * 2));
+        for (auto& member : members) {
+            grown.emplace_back(member.first, std::move(member.second));
+        }
+        members.swap(grown);
     }
 
     bool open(Fields&& container) {
@@ -245,7 +277,19 @@ std::size_t utf8_error_offset(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        // Runs of ASCII eight bytes at a time: base64 images make up most of a large lesson.
+        // Runs of ASCII 64 bytes at a time: base64 images make up most of a large lesson.
+#ifdef __SSE2__
+        while (i + 64 <= n) {
+            const auto* p = reinterpret_cast<const __m128i*>(s + i);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+            if (_mm_movemask_epi8(any) != 0) {
+                break;
+            }
+            i += 64;
+        }
+#endif
         while (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, s + i, 8);
@@ -294,54 +338,68 @@ std::size_t utf8_error_offset(std::string_view bytes) {
 }
 
 Fields parse(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + PARSE_SPARE);
-    text.append(bytes);
-    return parse_owned(std::move(text));
+    return parse_owned(ByteBuffer(bytes, PARSE_SPARE), [bytes] { return std::string(bytes); });
 }
 
-Fields parse_owned(std::string text) {
+namespace {
+
+// The refusal of a text that did not parse, placed in the text as it was before the reader
+// decoded its strings in place. Bytes that are not UTF-8 anywhere come first, whatever the
+// reader stopped at.
+[[noreturn]] void refuse(std::string_view changed, const OriginalText& original,
+                         std::size_t offset, const std::string& reason) {
+    std::string before;
+    try {
+        before = original ? original() : std::string();
+    } catch (const std::exception&) {
+    }
+    // Only when the text cannot be had again is the changed one counted.
+    const std::string_view text = before.size() >= changed.size() ? before : changed;
     if (const auto bad = utf8_error_offset(text); bad != std::string_view::npos) {
         const TextPosition p = text_position(text, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
+    }
+    const TextPosition p = text_position(text, offset);
+    throw JsonSyntaxError(reason, offset, p.line, p.column);
+}
+
+}  // namespace
+
+Fields parse_owned(ByteBuffer text, const OriginalText& original) {
     const std::size_t size = text.size();
     // The reader stops at a NUL byte, so the text needs one after its end; its vector scan of
     // strings reads whole 16-byte blocks, so the text is padded by that much (in place when
     // its capacity allows: a lesson file is tens of megabytes).
-    text.append(PARSE_SPARE, '\0');
-    const std::string_view bytes(text.data(), size);
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
-    }
-    rapidjson::StringStream stream(text.c_str());
+    text.reserve(size + PARSE_SPARE);
+    std::memset(text.end(), 0, PARSE_SPARE);
+    // In place: strings are decoded where they lie instead of being copied out first.
+    rapidjson::InsituStringStream stream(text.data());
     Builder builder(stream);
     rapidjson::Reader reader;
-    constexpr unsigned FLAGS = rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag |
+    constexpr unsigned FLAGS = rapidjson::kParseInsituFlag | rapidjson::kParseNanAndInfFlag |
+                               rapidjson::kParseFullPrecisionFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = reader.Parse<FLAGS>(stream, builder);
-    std::size_t offset = 0;
-    std::string reason;
-    if (result.IsError()) {
-        offset = result.Offset();
-        reason = rapidjson::GetParseError_En(result.Code());
-        if (result.Code() == rapidjson::kParseErrorTermination) {
-            if (builder.stop_reason.empty()) {
-                reason = rapidjson::GetParseError_En(rapidjson::kParseErrorValueInvalid);
-            } else {
-                reason = builder.stop_reason;
-                offset = builder.stop_offset;
-            }
+    const std::string_view changed(text.data(), size);
+    if (!result.IsError()) {
+        if (stream.Tell() < size) {
+            // A NUL byte after the value: the reader took it for the end of the text.
+            refuse(changed, original, stream.Tell(),
+                   rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular));
         }
-    } else if (stream.Tell() < bytes.size()) {
-        // A NUL byte after the value: the reader took it for the end of the text.
-        offset = stream.Tell();
-        reason = rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular);
-    } else {
         return std::move(builder.root);
     }
-    const TextPosition p = text_position(bytes, offset);
-    throw JsonSyntaxError(reason, offset, p.line, p.column);
+    if (result.Code() != rapidjson::kParseErrorTermination) {
+        refuse(changed, original, result.Offset(), rapidjson::GetParseError_En(result.Code()));
+    }
+    if (builder.stop_reason.empty()) {  // a number the reader took but we do not
+        refuse(changed, original, result.Offset(),
+               rapidjson::GetParseError_En(rapidjson::kParseErrorValueInvalid));
+    }
+    refuse(changed, original, builder.stop_offset, builder.stop_reason);
 }
 
 // ---- Writers ----------------------------------------------------------------------------------
@@ -434,8 +492,9 @@ std::size_t skip_plain(std::string_view s, std::size_t i, bool ascii) {
 
 class Writer {
 public:
-    Writer(bool ascii, std::string_view newline, const TextSink* sink = nullptr)
-        : ascii_(ascii), newline_(newline), sink_(sink) {}
+    Writer(bool ascii, std::string_view newline, const TextSink* sink = nullptr,
+           const HeldText* held = nullptr)
+        : ascii_(ascii), newline_(newline), sink_(sink), held_(held) {}
 
     std::string out;
 
@@ -459,7 +518,11 @@ public:
             case Fields::value_t::number_integer: integer(v.get<std::int64_t>()); break;
             case Fields::value_t::number_unsigned: integer(v.get<std::uint64_t>()); break;
             case Fields::value_t::number_float: number(v.get<double>()); break;
-            case Fields::value_t::string: string(v.get_ref<const std::string&>()); break;
+            case Fields::value_t::string: {
+                const std::string* held = held_ && *held_ ? (*held_)(v) : nullptr;
+                string(held ? *held : v.get_ref<const std::string&>());
+                break;
+            }
             case Fields::value_t::array: array(v, depth); break;
             case Fields::value_t::object: object(v, depth); break;
             default: throw TypeError(std::string("a value of type ") + type_name(v) +
@@ -473,6 +536,7 @@ private:
     bool ascii_;
     std::string_view newline_;
     const TextSink* sink_;
+    const HeldText* held_;
 
     std::size_t estimate(const Fields& v, std::size_t depth) const {
         const std::size_t line = newline_.size() + 2 * (depth + 1) + 1;
@@ -588,8 +652,18 @@ private:
             }
             run = i;
         }
-        out.append(s.data() + run, s.size() - run);
+        plain(s.substr(run));
         out.push_back('"');
+    }
+
+    // A long run that needs no escape (image text) goes to the sink as it lies, not copied.
+    void plain(std::string_view run) {
+        if (sink_ && run.size() >= CHUNK) {
+            flush(true);
+            (*sink_)(run);
+        } else {
+            out.append(run);
+        }
     }
 };
 
@@ -603,7 +677,12 @@ std::string dump_ascii(const Fields& value, std::string_view newline) {
 }
 
 void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline) {
-    Writer w(true, newline, &sink);
+    dump_ascii_to(value, HeldText(), sink, newline);
+}
+
+void dump_ascii_to(const Fields& value, const HeldText& held, const TextSink& sink,
+                   std::string_view newline) {
+    Writer w(true, newline, &sink, &held);
     w.value(value, 0);
     w.flush(true);
 }

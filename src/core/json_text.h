@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_buffer.h"
 #include "core/errors.h"
 #include "core/fields.h"
 
@@ -43,10 +44,15 @@ inline constexpr std::size_t MAX_DEPTH = 256;
 // Throws TextDecodeError or JsonSyntaxError.
 Fields parse(std::string_view bytes);
 
-// Bytes parse_owned appends to its text; text read with this much spare capacity is not copied.
+// Bytes parse_owned pads its text with; text read with this much spare capacity is not copied.
 inline constexpr std::size_t PARSE_SPARE = 16;
-// parse on text the reader may take over and pad in place.
-Fields parse_owned(std::string text);
+// The text as it was before parse_owned changed it (a file read again, say).
+using OriginalText = std::function<std::string()>;
+// parse on text the reader may take over. It is padded and decoded in place, which changes it,
+// so the line and column of a syntax error are counted in the text original gives again; when
+// there is none, or it fails, in the changed text, where an escape before the error may shift
+// them.
+Fields parse_owned(ByteBuffer text, const OriginalText& original);
 
 // Line and column (from 1) of a byte offset: CR LF, LF and CR are one break each; the column
 // counts characters, so an offset inside a character names that character.
@@ -79,5 +85,10 @@ std::string dump_utf8(const Fields& value, std::string_view newline = NEWLINE);
 // dump_ascii handed to the sink in pieces of about a megabyte, for texts too large to hold twice.
 using TextSink = std::function<void(std::string_view)>;
 void dump_ascii_to(const Fields& value, const TextSink& sink, std::string_view newline = NEWLINE);
+// The text to write in place of a string value of the form, or nullptr for its own (image text
+// held beside the form, say).
+using HeldText = std::function<const std::string*(const Fields& place)>;
+void dump_ascii_to(const Fields& value, const HeldText& held, const TextSink& sink,
+                   std::string_view newline = NEWLINE);
 
 }  // namespace lumora::json

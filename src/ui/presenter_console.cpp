@@ -1,5 +1,6 @@
 #include "ui/presenter_console.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -137,6 +138,15 @@ void PresenterConsole::hide_to_parent() {
     if (announcer) {
         announcer->announce("Private presenter console hidden.");
     }
+}
+
+PresenterConsole* live_console(const wxWeakRef<PresenterConsole>& console) {
+    PresenterConsole* window = console.get();
+    if (!window || window->IsBeingDeleted()) {
+        return nullptr;
+    }
+    // A closed frame waits in the application's list until the next idle time.
+    return wxTheApp && wxTheApp->IsScheduledForDestruction(window) ? nullptr : window;
 }
 
 }  // namespace lumora

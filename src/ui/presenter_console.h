@@ -8,6 +8,7 @@
 
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include "components/components.h"
 
@@ -55,5 +56,9 @@ private:
 
     std::string shown_summary_;
 };
+
+// The console behind the reference, or null once its window is destroyed or awaiting deletion
+// (its close box destroys it at the next idle time, and nothing may reach it meanwhile).
+PresenterConsole* live_console(const wxWeakRef<PresenterConsole>& console);
 
 }  // namespace lumora

@@ -115,6 +115,32 @@ TEST(ImageComponent, CopiesShareTheImageText) {
               std::size_t{1} << 20);
 }
 
+
+// A dictionary form handed over whole gives its image text to the component without a copy;
+// the result is the one the copying road gives.
+TEST(ImageComponent, AFormHandedOverGivesUpItsImageText) {
+    const Fields image = {{"kind", "image"}, {"id", "i1"}, {"alt_text", "Map"},
+                          {"data_base64", std::string(4096, 'B')}};
+    const Fields forms[] = {
+        {{"boards", {{{"name", "One"}, {"components", {image, {{"kind", "clock"}, {"id", "c1"}}}}}}}},
+        {{"name", "Legacy"}, {"components", {image}}},
+    };
+    for (const Fields& form : forms) {
+        Fields handed = form;
+        Fields& text = handed.contains("boards") ? handed["boards"][0]["components"][0]["data_base64"]
+                                                 : handed["components"][0]["data_base64"];
+        const char* bytes = text.get_ref<const std::string&>().data();
+        const LessonPtr taken = Lesson::from_dict(std::move(handed));
+        const auto& held = dynamic_cast<ImageComponent&>(*taken->boards[0]->components[0]);
+        EXPECT_EQ(held.data_base64.str().data(), bytes);
+        EXPECT_EQ(taken->to_dict(), Lesson::from_dict(form)->to_dict());
+        EXPECT_EQ(taken->name, form.contains("boards") ? "Untitled lesson" : "Legacy");
+    }
+    // Text that is not a non-empty string takes the converting road.
+    EXPECT_EQ(ImageComponent(Fields{{"data_base64", 7}}).data_base64, "7");
+    EXPECT_EQ(ImageComponent(Fields{{"data_base64", ""}}).data_base64, "");
+    EXPECT_THROW(ImageComponent(Fields{{"data_base64", {1}}}), TypeError);
+}
 // ---- question ---------------------------------------------------------------------------------
 
 TEST(QuestionComponent, DefaultsConversionsAndDictionaryForm) {

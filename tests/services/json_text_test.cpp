@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -101,6 +102,9 @@ TEST(JsonRead, ErrorPositionsCountLinesAndCharacters) {
         {"{\"a\": 1", 1, 8},
         {"[1, 2] 3", 1, 8},
         {std::string("{}\0", 3), 1, 3},
+        // Counted in the text as written, not as its escapes decode.
+        {"{\"a\": \"\\u00e9\\n\\\"\", \"b\": ]}", 1, 26},
+        {"[\"\\n\\n\",\n \"\\ud83d\\ude00\", x]", 2, 18},
     };
     for (const Case& c : cases) {
         const Where w = syntax_error_at(c.text);
@@ -119,9 +123,12 @@ TEST(JsonRead, RefusesNestingDeeperThanTheLimitWhereItStarts) {
 }
 
 TEST(JsonRead, RefusesBytesThatAreNotUtf8) {
-    const char* cases[] = {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\"",
-                           "\"\xF4\x90\x80\x80\""};
-    for (const char* text : cases) {
+    // Anywhere in the text, also past the point where it stops being JSON, and in a key.
+    const std::string cases[] = {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\"",
+                                 "\"\xF4\x90\x80\x80\"", "[1, ] \"\xFF\"", "\xFF",
+                                 std::string("{}\0\xFF", 4), "{\"\xC3\x28\": 1}",
+                                 "\xEF\xBB\xBF\"\xFF\""};
+    for (const std::string& text : cases) {
         EXPECT_THROW(json::parse(text), json::TextDecodeError) << text;
     }
     try {
@@ -241,6 +248,33 @@ TEST(JsonWrite, StreamedFormIsTheSameText) {
     EXPECT_GT(pieces, 1u);
     EXPECT_LT(largest, whole.size() / 2);
     EXPECT_THROW(json::dump_ascii_to(Fields("\xFF"), [](std::string_view) {}), ValueError);
+}
+
+// Text held beside the form is written in place of the value it belongs to, escapes and all,
+// and a run too long to copy (image text) is handed over as it lies.
+TEST(JsonWrite, HeldTextIsWrittenInItsPlace) {
+    const std::string image(3 << 20, 'Q');
+    const std::string named = "Caf\xC3\xA9 \"q\"";
+    Fields v = json::parse(R"({"a": "", "b": ["", "own"], "c": ""})");
+    const std::map<const Fields*, const std::string*> held = {{&v["a"], &image},
+                                                              {&v["b"][0], &named}};
+    std::string streamed;
+    bool image_as_it_lies = false;
+    json::dump_ascii_to(
+        v,
+        [&](const Fields& place) {
+            const auto it = held.find(&place);
+            return it == held.end() ? nullptr : it->second;
+        },
+        [&](std::string_view piece) {
+            image_as_it_lies = image_as_it_lies || piece.data() == image.data();
+            streamed += piece;
+        });
+    Fields full = v;
+    full["a"] = image;
+    full["b"][0] = named;
+    EXPECT_EQ(streamed, json::dump_ascii(full));
+    EXPECT_TRUE(image_as_it_lies);
 }
 
 // python3's json module is the reference for both text forms: one run writes both.

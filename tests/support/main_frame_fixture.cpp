@@ -31,6 +31,9 @@ TestMainFrame& MainFrameTest::make_frame(bool show) {
     MainFrameSeams seams;
     seams.prompter = prompter;
     seams.speech_output = [log] { return std::make_unique<RecordedSpeech>(log); };
+    if (displays) {
+        seams.displays = displays;
+    }
     frame = new TestMainFrame(std::move(seams));
     if (show) {
         frame->Show();

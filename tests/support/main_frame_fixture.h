@@ -92,6 +92,8 @@ protected:
     std::filesystem::path appdata;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
     SpokenLog spoken = std::make_shared<std::vector<std::string>>();
+    // The displays the frame sees; none: the test display's own.
+    std::shared_ptr<Displays> displays;
     TestMainFrame* frame = nullptr;
 
     std::string status_text() const;

@@ -63,14 +63,16 @@ void save_recovery(const Lesson& lesson, const std::string& path,
 }
 
 std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path) {
-    const Fields document = json::parse_owned(
-        file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE));
+    const auto file = file_io::path_from_text(path);
+    Fields document = json::parse_owned(file_io::read_file_bytes(file, json::PARSE_SPARE),
+                                        [file] { return file_io::read_file(file); });
     const Fields* format = find_field(document, "format");
     if (!format || !format->is_string() || format->get_ref<const std::string&>() != "lumora-recovery") {
         throw ValueError("Not an Lumora recovery file");
     }
-    const Fields* stored = find_field(document, "lesson");
-    LessonPtr lesson = Lesson::from_dict(stored ? *stored : Fields::object());
+    const auto stored = document.find("lesson");  // taken over: its image text is not copied
+    LessonPtr lesson = Lesson::from_dict(stored != document.end() ? std::move(*stored)
+                                                                  : Fields::object());
     assert_recovery_safe(*lesson);
     std::optional<std::string> source;
     if (const Fields* s = find_field(document, "source_path");

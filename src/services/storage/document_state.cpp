@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/errors.h"
-#include "services/storage/embedded_images.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 
@@ -20,9 +20,8 @@ namespace {
 // bit for bit, except that every NaN spells "NaN"), texts byte for byte.
 class Encoder {
 public:
-    // Image text goes in as text when inline, else as a mark that indexes print.images.
-    Encoder(DocumentState::Print& out, const FormWithImageText& aside, bool image_text_inline)
-        : out_(out), aside_(aside), inline_(image_text_inline) {}
+    // Image text held beside the form goes in as text.
+    Encoder(std::string& out, const LessonForm* form) : out_(out), form_(form) {}
 
     void value(const Fields& v) {
         switch (v.type()) {
@@ -74,92 +73,160 @@ public:
     }
 
 private:
-    void tag(char c) { out_.text.push_back(c); }
+    void tag(char c) { out_.push_back(c); }
     void word(std::uint64_t w) {
         char bytes[8];
         std::memcpy(bytes, &w, 8);
-        out_.text.append(bytes, 8);
+        out_.append(bytes, 8);
     }
     void text(std::string_view s) {
         tag('s');
         word(s.size());
-        out_.text.append(s);
+        out_.append(s);
     }
     void string(const Fields& v) {
-        if (!aside_.image_text.empty()) {
-            if (auto held = aside_.image_text.find(&v); held != aside_.image_text.end()) {
-                if (inline_) {
-                    text(*held->second);
-                    return;
-                }
-                tag('S');
-                word(out_.images.size());
-                out_.images.push_back(held->second);
-                return;
-            }
-        }
-        text(v.get_ref<const std::string&>());
+        const auto* held = form_ ? form_->image_text(v) : nullptr;
+        text(held ? std::string_view(**held) : std::string_view(v.get_ref<const std::string&>()));
     }
 
-    DocumentState::Print& out_;
-    const FormWithImageText& aside_;
-    bool inline_;
+    std::string& out_;
+    const LessonForm* form_;
 };
 
-DocumentState::Print print_of(const Lesson& lesson, bool image_text_inline) {
-    DocumentState::Print print;
-    print.text.push_back('{');
-    const FormWithImageText taken = form_with_image_text_aside(lesson);
-    Encoder encoder(print, taken, image_text_inline);
-    encoder.object(taken.form, "current_index");
-    return print;
-}
+// ---- Comparing without encoding ------------------------------------------------------------
 
-bool same(const DocumentState::Print& a, const DocumentState::Print& b) {
-    if (a.text != b.text || a.images.size() != b.images.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.images.size(); ++i) {
-        if (a.images[i] != b.images[i] && *a.images[i] != *b.images[i]) {
+// Whether two values would encode alike, found by walking them side by side.
+class Same {
+public:
+    Same(const LessonForm* a, const LessonForm* b) : a_(a), b_(b) {}
+
+    bool values(const Fields& a, const Fields& b) const {
+        if (a.is_number_integer() && b.is_number_integer()) {  // signed or not, by value
+            return same_integer(a, b);
+        }
+        if (a.type() != b.type()) {
             return false;
         }
+        switch (a.type()) {
+            case Fields::value_t::null: return true;
+            case Fields::value_t::boolean: return a.get<bool>() == b.get<bool>();
+            case Fields::value_t::number_float: return floats(a.get<double>(), b.get<double>());
+            case Fields::value_t::string: return strings(a, b);
+            case Fields::value_t::array: return arrays(a, b);
+            case Fields::value_t::object: return objects(a, b);
+            default:
+                throw TypeError(std::string("a lesson fingerprint cannot hold ") + type_name(a));
+        }
     }
-    return true;
+
+    // Objects with the same members; a key named skip is left out of both.
+    bool objects(const Fields& a, const Fields& b, std::string_view skip = {}) const {
+        using Members = Fields::object_t::Container;
+        const Members& ma = a.get_ref<const Fields::object_t&>();
+        const Members& mb = b.get_ref<const Fields::object_t&>();
+        const auto counted = [&](const Fields& v) {
+            return v.size() - (!skip.empty() && v.contains(skip) ? 1 : 0);
+        };
+        if (counted(a) != counted(b)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < ma.size(); ++i) {
+            const auto& [key, value] = ma[i];
+            if (!skip.empty() && key == skip) {
+                continue;
+            }
+            // Forms of one kind list their keys in one order, so the same place is tried first.
+            const Fields* other = i < mb.size() && mb[i].first == key ? &mb[i].second
+                                                                      : find_field(b, key);
+            if (!other || !values(value, *other)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool same_integer(const Fields& a, const Fields& b) {
+        if (a.is_number_unsigned() != b.is_number_unsigned()) {
+            const Fields& u = a.is_number_unsigned() ? a : b;
+            const auto i = (a.is_number_unsigned() ? b : a).get<std::int64_t>();
+            return i >= 0 && static_cast<std::uint64_t>(i) == u.get<std::uint64_t>();
+        }
+        return a.is_number_unsigned() ? a.get<std::uint64_t>() == b.get<std::uint64_t>()
+                                      : a.get<std::int64_t>() == b.get<std::int64_t>();
+    }
+    // Bit for bit (so 0.0 and -0.0 differ, as their spellings do), but every NaN spells "NaN".
+    static bool floats(double a, double b) {
+        if (std::isnan(a) || std::isnan(b)) {
+            return std::isnan(a) && std::isnan(b);
+        }
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    }
+    bool strings(const Fields& a, const Fields& b) const {
+        const auto* ha = a_ ? a_->image_text(a) : nullptr;
+        const auto* hb = b_ ? b_->image_text(b) : nullptr;
+        if (ha && hb && *ha == *hb) {
+            return true;  // the same buffer
+        }
+        const std::string& ta = ha ? **ha : a.get_ref<const std::string&>();
+        const std::string& tb = hb ? **hb : b.get_ref<const std::string&>();
+        return ta == tb;
+    }
+    bool arrays(const Fields& a, const Fields& b) const {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!values(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const LessonForm* a_;
+    const LessonForm* b_;
+};
+
+std::string fingerprint_of(const LessonForm& form) {
+    std::string print(1, '{');
+    Encoder(print, &form).object(form.fields(), "current_index");
+    return print;
 }
 
 }  // namespace
 
-std::string fingerprint(const Lesson& lesson) { return print_of(lesson, true).text; }
+std::string fingerprint(const Lesson& lesson) { return fingerprint_of(LessonForm(lesson)); }
 
 std::string fingerprint_form(const Fields& form) {
-    DocumentState::Print print;
-    print.text.push_back('{');
-    const FormWithImageText none;
-    Encoder(print, none, true).value(form);
-    return print.text;
+    std::string print(1, '{');
+    Encoder(print, nullptr).value(form);
+    return print;
+}
+
+bool same_fingerprint(const Fields& a, const Fields& b) {
+    return Same(nullptr, nullptr).values(a, b);
 }
 
 DocumentState::DocumentState(const Lesson& lesson) { mark_clean(lesson); }
 
 void DocumentState::mark_clean(const Lesson& lesson) {
-    clean_ = print_of(lesson, false);
+    clean_.emplace(lesson);
     forced_.reset();
 }
 
-bool DocumentState::is_dirty(const Lesson& lesson) const {
+bool DocumentState::is_dirty(const Lesson& lesson) const { return is_dirty(LessonForm(lesson)); }
+
+bool DocumentState::is_dirty(const LessonForm& form) const {
     if (forced_) {
-        if (forced_->empty() || forced_->front() != '{') {
-            print_of(lesson, false);  // timers still catch up, as on every call
-            return true;
-        }
-        return fingerprint(lesson) != *forced_;
+        return forced_->empty() || forced_->front() != '{' || fingerprint_of(form) != *forced_;
     }
-    return !same(print_of(lesson, false), clean_);
+    return !Same(&form, &*clean_).objects(form.fields(), clean_->fields(), "current_index");
 }
 
 void DocumentState::set_clean_fingerprint(std::string text) {
     forced_ = std::move(text);
-    clean_ = Print{};
+    clean_.reset();
 }
 
 }  // namespace lumora

@@ -1,12 +1,11 @@
 #pragma once
 // Dirty tracking: whether the lesson's content differs from its last clean state, told by
 // comparing fingerprints of its dictionary form without the current board position.
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "components/models.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 
@@ -17,6 +16,8 @@ namespace lumora {
 std::string fingerprint(const Lesson& lesson);
 // The same encoding of any dictionary form, every member kept.
 std::string fingerprint_form(const Fields& form);
+// Whether the two forms have the same fingerprint_form, found without encoding either.
+bool same_fingerprint(const Fields& a, const Fields& b);
 
 class DocumentState {
 public:
@@ -25,20 +26,17 @@ public:
     // The lesson's present state becomes the clean one.
     void mark_clean(const Lesson& lesson);
     bool is_dirty(const Lesson& lesson) const;
+    // The same for a form the command has taken already, to share with the undo history.
+    bool is_dirty(const LessonForm& form) const;
 
     // Takes a text as the clean fingerprint. A text that is no fingerprint ("recovered-unsaved")
     // keeps every lesson dirty until the next mark_clean.
     void set_clean_fingerprint(std::string text);
 
-    // The image text is compared by its buffer, so a call costs the same whatever the size
-    // of the embedded images.
-    struct Print {
-        std::string text;
-        std::vector<std::shared_ptr<const std::string>> images;
-    };
-
 private:
-    Print clean_;
+    // The clean state's form, compared member by member; image text by its buffer, so a call
+    // costs the same whatever the size of the embedded images.
+    std::optional<LessonForm> clean_;
     std::optional<std::string> forced_;
 };
 

@@ -281,40 +281,6 @@ std::string cache_file(std::string_view bytes, const std::array<unsigned char, 3
 
 #endif
 
-// Puts each image's text aside for the life of the object and gives it back afterwards, even
-// when taking the form fails.
-class ImageTextAside {
-public:
-    struct Held {
-        std::size_t board;
-        std::size_t component;
-        ImageComponent* image;
-        SharedText text;
-    };
-
-    explicit ImageTextAside(const Lesson& lesson) {
-        for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
-            const auto& components = lesson.boards[b]->components;
-            for (std::size_t c = 0; c < components.size(); ++c) {
-                auto* image = as_kind<ImageComponent>(components[c].get());
-                if (image && !image->data_base64.empty()) {
-                    held.push_back({b, c, image, std::move(image->data_base64)});
-                    image->data_base64 = SharedText();
-                }
-            }
-        }
-    }
-    ~ImageTextAside() {
-        for (Held& h : held) {
-            h.image->data_base64 = std::move(h.text);
-        }
-    }
-    ImageTextAside(const ImageTextAside&) = delete;
-    ImageTextAside& operator=(const ImageTextAside&) = delete;
-
-    std::vector<Held> held;
-};
-
 }  // namespace
 
 std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
@@ -360,19 +326,6 @@ std::string cached_image_path(const ImageComponent& component) {
     const auto digest = sha256(bytes);
     const std::string name = hex(digest).substr(0, 20) + cache_extension(component.source_name);
     return cache_file(bytes, digest, name);
-}
-
-FormWithImageText form_with_image_text_aside(const Lesson& lesson) {
-    FormWithImageText out;
-    ImageTextAside aside(lesson);
-    out.form = lesson.to_dict();
-    const Fields& boards = out.form.at("boards");
-    for (const ImageTextAside::Held& h : aside.held) {
-        const Fields& text =
-            boards.at(h.board).at("components").at(h.component).at("data_base64");
-        out.image_text.emplace(&text, h.text.buffer());
-    }
-    return out;
 }
 
 }  // namespace lumora

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "components/components.h"
 
@@ -28,15 +27,5 @@ std::string decoded_bytes(const ImageComponent& component);
 // to the user under the temporary folder. A file already there is used only when its content
 // is right; otherwise it is written again.
 std::string cached_image_path(const ImageComponent& component);
-
-// The lesson's dictionary form with the text of every embedded image left out ("" in the form)
-// and handed over as its shared buffer instead, keyed by the form's now empty text value. The
-// image text never changes once held, so the services that take the whole form on every edit
-// (dirty tracking, undo history) can fold it in without copying megabytes each time.
-struct FormWithImageText {
-    Fields form;
-    std::unordered_map<const Fields*, std::shared_ptr<const std::string>> image_text;
-};
-FormWithImageText form_with_image_text_aside(const Lesson& lesson);
 
 }  // namespace lumora

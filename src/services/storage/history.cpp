@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 
 #include "components/visit.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "services/storage/embedded_images.h"
+#include "components/visit.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 
@@ -56,11 +56,7 @@ struct Taken {
     bool equal;
 };
 
-// Image text left out of the form, by the form's place holder.
-using ImageTexts = std::unordered_map<const Fields*, std::shared_ptr<const std::string>>;
-
-Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
-           const ImageTexts& texts);
+Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr, const LessonForm* form);
 
 Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& old_ptr) {
     NodePtr fresh;
@@ -90,25 +86,55 @@ Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& ol
     return {fresh, equal};
 }
 
+// The members of a new node, made only once one of them differs from its counterpart: an
+// unchanged subtree allocates nothing and is shared whole.
+template <typename Items>
+class Lazy {
+public:
+    Lazy(const Items* before, std::size_t size) : before_(before), size_(size) {}
+
+    // Item i of the new node; same_as_before when it is item i of before.
+    void add(std::size_t i, typename Items::value_type item, bool same_as_before) {
+        if (!made_ && same_as_before) {
+            return;
+        }
+        if (!made_) {
+            made_ = true;
+            items_.reserve(size_);
+            items_.insert(items_.end(), before_->begin(),
+                          before_->begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        items_.push_back(std::move(item));
+    }
+    // The old node when every item was the same as before, else the new one.
+    NodePtr result(const NodePtr& old_ptr) { return made_ ? make(std::move(items_)) : old_ptr; }
+
+private:
+    const Items* before_;
+    std::size_t size_;
+    bool made_ = false;
+    Items items_;
+};
+
 Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr,
-           const ImageTexts& texts) {
-    const Array* before = old ? std::get_if<Array>(&old->value) : nullptr;
-    Array items;
-    items.reserve(value.size());
-    bool equal = before && before->size() == value.size();
-    bool shared = equal;
+                 const LessonForm* form) {
+    static const Array none;
+    const Array* found = old ? std::get_if<Array>(&old->value) : nullptr;
+    const bool same_size = found && found->size() == value.size();
+    const Array& before = same_size ? *found : none;
+    Lazy<Array> items(&before, value.size());
+    bool equal = same_size;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const NodePtr& counterpart =
-            before && i < before->size() ? (*before)[i] : NodePtr{};
-        Taken t = take(value[i], counterpart.get(), counterpart, texts);
+        const NodePtr& counterpart = found && i < found->size() ? (*found)[i] : NodePtr{};
+        Taken t = take(value[i], counterpart.get(), counterpart, form);
         equal = equal && t.equal;
-        shared = shared && t.node == counterpart;
-        items.push_back(std::move(t.node));
+        const bool same = same_size && t.node == counterpart;
+        items.add(i, std::move(t.node), same);
     }
-    if (shared) {
-        return {old_ptr, equal};
+    if (value.empty() && !same_size) {
+        return {make(Array{}), false};
     }
-    return {make(std::move(items)), equal};
+    return {items.result(old_ptr), equal};
 }
 
 const NodePtr* member(const Object& object, std::size_t hint, const std::string& key) {
@@ -122,30 +148,30 @@ const NodePtr* member(const Object& object, std::size_t hint, const std::string&
 }
 
 Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr,
-           const ImageTexts& texts) {
-    const Object* before = old ? std::get_if<Object>(&old->value) : nullptr;
-    Object members;
-    members.reserve(value.size());
-    bool equal = before && before->size() == value.size();
-    bool shared = equal;
+                  const LessonForm* form) {
+    static const Object none;
+    const Object* found = old ? std::get_if<Object>(&old->value) : nullptr;
+    const bool same_size = found && found->size() == value.size();
+    const Object& before = same_size ? *found : none;
+    Lazy<Object> members(&before, value.size());
+    bool equal = same_size;
     std::size_t position = 0;
     for (auto it = value.begin(); it != value.end(); ++it, ++position) {
-        const NodePtr* found = before ? member(*before, position, it.key()) : nullptr;
-        static const NodePtr none;
-        const NodePtr& counterpart = found ? *found : none;
-        Taken t = take(it.value(), counterpart.get(), counterpart, texts);
-        equal = equal && found && t.equal;
-        shared = shared && found && t.node == counterpart && (*before)[position].first == it.key();
-        members.emplace_back(it.key(), std::move(t.node));
+        const NodePtr* counterpart = found ? member(*found, position, it.key()) : nullptr;
+        static const NodePtr absent;
+        const NodePtr& old_member = counterpart ? *counterpart : absent;
+        Taken t = take(it.value(), old_member.get(), old_member, form);
+        equal = equal && counterpart && t.equal;
+        const bool same = same_size && t.node == old_member && before[position].first == it.key();
+        members.add(position, {it.key(), std::move(t.node)}, same);
     }
-    if (shared) {
-        return {old_ptr, equal};
+    if (value.empty() && !same_size) {
+        return {make(Object{}), false};
     }
-    return {make(std::move(members)), equal};
+    return {members.result(old_ptr), equal};
 }
 
-Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
-           const ImageTexts& texts) {
+Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr, const LessonForm* form) {
     switch (value.type()) {
         case Fields::value_t::null: {
             const bool same = old && std::holds_alternative<std::nullptr_t>(old->value);
@@ -163,21 +189,19 @@ Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr,
             return take_scalar_number(value, old, old_ptr);
         case Fields::value_t::string: {
             const auto* o = old ? std::get_if<Text>(&old->value) : nullptr;
-            if (!texts.empty()) {
-                if (auto held = texts.find(&value); held != texts.end()) {
-                    // The same buffer needs no comparison; the same text shares the old one.
-                    const bool same = o && (*o == held->second || **o == *held->second);
-                    return {same ? old_ptr : make(held->second), same};
-                }
+            if (const auto* held = form ? form->image_text(value) : nullptr) {
+                // The same buffer needs no comparison; the same text shares the old one.
+                const bool same = o && (*o == *held || **o == **held);
+                return {same ? old_ptr : make(*held), same};
             }
             const auto& s = value.get_ref<const std::string&>();
             const bool same = o && **o == s;
             return {same ? old_ptr : make(std::make_shared<const std::string>(s)), same};
         }
         case Fields::value_t::array:
-            return take_array(value, old, old_ptr, texts);
+            return take_array(value, old, old_ptr, form);
         case Fields::value_t::object:
-            return take_object(value, old, old_ptr, texts);
+            return take_object(value, old, old_ptr, form);
         default:
             throw TypeError(std::string("a lesson snapshot cannot hold ") + type_name(value));
     }
@@ -204,9 +228,8 @@ Fields to_fields(const Node& node) {
         node.value);
 }
 
-Taken take_lesson(const Lesson& lesson, const NodePtr& previous) {
-    const FormWithImageText taken = form_with_image_text_aside(lesson);
-    return take(taken.form, previous.get(), previous, taken.image_text);
+Taken take_lesson(const LessonForm& form, const NodePtr& previous) {
+    return take(form.fields(), previous.get(), previous, &form);
 }
 
 const Node* child(const Node* node, std::string_view key) {
@@ -252,14 +275,16 @@ LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
 
 void LessonHistory::reset(const Lesson& lesson) {
     // Sharing with the old list would be harmless, but a reset starts a new document.
-    NodePtr first = take_lesson(lesson, nullptr).node;
+    NodePtr first = take_lesson(LessonForm(lesson), nullptr).node;
     snapshots_.clear();
     snapshots_.push_back(std::move(first));
     index_ = 0;
 }
 
-void LessonHistory::record(const Lesson& lesson) {
-    Taken taken = take_lesson(lesson, snapshots_[index_]);
+void LessonHistory::record(const Lesson& lesson) { record(LessonForm(lesson)); }
+
+void LessonHistory::record(const LessonForm& form) {
+    Taken taken = take_lesson(form, snapshots_[index_]);
     if (taken.equal) {
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "components/models.h"
 #include "core/fields.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 
@@ -26,8 +27,11 @@ public:
     // One snapshot of the lesson; nothing to undo or redo. The limit stays.
     void reset(const Lesson& lesson);
     // Adds an undo step when the lesson differs by value from the current snapshot; an equal
-    // lesson changes nothing and keeps the redo steps.
+    // lesson changes nothing and keeps the redo steps. Only the parts that changed are new in
+    // the step; the rest is shared with the snapshot before.
     void record(const Lesson& lesson);
+    // The same for a form the command has taken already, to share with the dirty tracker.
+    void record(const LessonForm& form);
     // Stores the lesson's board position in the current snapshot; adds no step.
     void sync_navigation(const Lesson& lesson);
 

@@ -15,6 +15,7 @@
 #include "core/pytext.h"
 #include "services/storage/file_io.h"
 #include "services/storage/integrity.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 
@@ -238,20 +239,6 @@ fs::path sibling(const fs::path& target, const char* suffix) {
     return p;
 }
 
-// The previous version, with its times and permissions; any failure is ignored.
-void keep_backup(const fs::path& target, const fs::path& backup) {
-    std::error_code ec;
-    if (!fs::is_regular_file(target, ec)) {
-        return;
-    }
-    if (fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec)) {
-        const auto when = fs::last_write_time(target, ec);
-        if (!ec) {
-            fs::last_write_time(backup, when, ec);
-        }
-    }
-}
-
 std::string lesson_text(const Lesson& lesson) { return json::dump_ascii(lesson.to_dict()); }
 
 }  // namespace
@@ -335,17 +322,12 @@ void validate_model(const Lesson& lesson, std::string_view action) {
 
 // ---- Reading --------------------------------------------------------------------------------
 
-Fields read_json_bytes(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + json::PARSE_SPARE);
-    text.append(bytes);
-    return read_json_owned(std::move(text));
-}
+namespace {
 
-Fields read_json_owned(std::string bytes) {
+Fields read_json_owned(ByteBuffer bytes, const json::OriginalText& original) {
     Fields document;
     try {
-        document = json::parse_owned(std::move(bytes));
+        document = json::parse_owned(std::move(bytes), original);
     } catch (const json::TextDecodeError& e) {
         throw LessonFileError(std::string("The file could not be read: ") + e.what() + ".");
     } catch (const json::JsonSyntaxError& e) {
@@ -360,21 +342,30 @@ Fields read_json_owned(std::string bytes) {
     return document;
 }
 
+}  // namespace
+
+Fields read_json_bytes(std::string_view bytes) {
+    return read_json_owned(ByteBuffer(bytes, json::PARSE_SPARE),
+                           [bytes] { return std::string(bytes); });
+}
+
 Fields read_json(const std::string& path) {
-    std::string bytes;
+    const auto file = file_io::path_from_text(path);
+    ByteBuffer bytes;
     try {
         // Room for the reader's padding, so it parses the file's own buffer without a copy.
-        bytes = file_io::read_file(file_io::path_from_text(path), json::PARSE_SPARE);
+        bytes = file_io::read_file_bytes(file, json::PARSE_SPARE);
     } catch (const std::system_error& e) {
         throw LessonFileError("The file could not be read: " + file_io::describe(e));
     }
-    return read_json_owned(std::move(bytes));
+    // A syntax error is placed in the file as read again: the first reading is changed by then.
+    return read_json_owned(std::move(bytes), [file] { return file_io::read_file(file); });
 }
 
 LessonPtr lesson_from_document(Fields document) {
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The lesson data is damaged or unsupported: ",
-                             [&] { return Lesson::from_dict(document); });
+                             [&] { return Lesson::from_dict(std::move(document)); });
     validate_model(*lesson, "opened");
     return lesson;
 }
@@ -386,9 +377,9 @@ BoardPtr load_board(const std::string& path) {
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The board data is damaged or unsupported: ", [&] {
         if (document.contains("boards")) {
-            return Lesson::from_dict(document);
+            return Lesson::from_dict(std::move(document));
         }
-        return std::make_shared<Lesson>(std::vector<BoardPtr>{Board::from_dict(document)});
+        return std::make_shared<Lesson>(std::vector<BoardPtr>{Board::from_dict(std::move(document))});
     });
     validate_model(*lesson, "opened");
     return lesson->current_board_ptr();
@@ -397,6 +388,10 @@ BoardPtr load_board(const std::string& path) {
 // ---- Saving -------------------------------------------------------------------------------
 
 void save_lesson(const Lesson& lesson, const std::string& path) {
+    save_lesson(lesson, path, system_backup_steps());
+}
+
+void save_lesson(const Lesson& lesson, const std::string& path, const BackupSteps& backup_steps) {
     validate_model(lesson, "saved");
     const fs::path target = file_io::path_from_text(path);
     if (target.has_parent_path()) {
@@ -405,12 +400,17 @@ void save_lesson(const Lesson& lesson, const std::string& path) {
     const fs::path temporary = sibling(target, ".tmp");
     const fs::path backup = sibling(target, ".bak");
     try {
-        // Streamed: the text of a lesson with images is tens of megabytes.
-        const Fields document = lesson.to_dict();
+        // Streamed, and image text written from where it lies: the text of a lesson with
+        // images is tens of megabytes.
+        const LessonForm form(lesson);
+        const json::HeldText held = [&form](const Fields& place) -> const std::string* {
+            const auto* text = form.image_text(place);
+            return text ? text->get() : nullptr;
+        };
         file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
-            json::dump_ascii_to(document, write);
+            json::dump_ascii_to(form.fields(), held, write);
         });
-        keep_backup(target, backup);
+        refresh_backup(target, backup, backup_steps);
         fs::rename(temporary, target);
         file_io::sync_folder(target.parent_path());
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/fields.h"
+#include "services/storage/lesson_backup.h"
 
 namespace lumora {
 
@@ -17,10 +18,13 @@ LessonPtr load_lesson(const std::string& path);
 BoardPtr load_board(const std::string& path);
 
 // Refuses a lesson with an integrity error before anything is created; then writes
-// "<path>.tmp" to the disk, copies the old file to "<path>.bak" and renames the temporary file
-// onto the path. LessonFileError on a refusal or a write failure; a folder that cannot be
-// created reaches the caller as the std::filesystem::filesystem_error itself.
+// "<path>.tmp" to the disk, puts the old file in place as "<path>.bak" (whole or not at all; a
+// failure there is ignored) and renames the temporary file onto the path. LessonFileError on a
+// refusal or a write failure; a folder that cannot be created reaches the caller as the
+// std::filesystem::filesystem_error itself.
 void save_lesson(const Lesson& lesson, const std::string& path);
+// The same with the backup prepared by the given steps.
+void save_lesson(const Lesson& lesson, const std::string& path, const BackupSteps& backup_steps);
 // A one-board lesson document written straight to the path; a write failure reaches the caller
 // as std::system_error.
 void save_board(const BoardPtr& board, const std::string& path);
@@ -31,8 +35,6 @@ void save_board(const BoardPtr& board, const std::string& path);
 Fields read_json(const std::string& path);
 // The same from bytes already read.
 Fields read_json_bytes(std::string_view bytes);
-// The same from bytes it may take over (no copy when they have json::PARSE_SPARE capacity).
-Fields read_json_owned(std::string bytes);
 // Builds and gates the lesson of a document that passed the raw checks.
 LessonPtr lesson_from_document(Fields document);
 

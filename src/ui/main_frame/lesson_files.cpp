@@ -1,18 +1,131 @@
 // Commands that store or replace the whole open lesson.
 #include "ui/main_frame/main_frame.h"
 
+#include <exception>
+#include <system_error>
+#include <utility>
+
 #include <wx/filedlg.h>
 
 #include "services/storage/app_logging.h"
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
+#include "ui/presenter_console.h"
 
 namespace lumora {
 
+namespace {
+
+const char* const LESSON_FILTER = "Lumora Lesson (*.json)|*.json";
+
+wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
+
+LessonPtr blank_lesson() {
+    return std::make_shared<Lesson>(
+        std::vector<BoardPtr>{std::make_shared<Board>(std::vector<ComponentPtr>{}, "Board 1")});
+}
+
+// Runs once the lesson is safe (installed or written): a copy that cannot be removed only
+// means one needless recovery question next time, so the command still finishes.
+void remove_recovery_copy(const std::string& path) {
+    const Logger& log = get_logger("main_frame");
+    try {
+        delete_recovery(path);
+    } catch (const std::system_error& error) {
+        log.error("Could not remove the recovery copy " + path + ": " + error.code().message());
+    } catch (const std::exception& error) {
+        log.error("Could not remove the recovery copy " + path + ": " + error.what());
+    }
+}
+
+}  // namespace
+
+void MainFrame::install_lesson(LessonPtr replacement, bool focus) {
+    lesson = std::move(replacement);
+    board = lesson->current_board_ptr();
+    preview->set_board(board);
+    if (presentation) {
+        presentation->canvas->set_board(board);
+    }
+    if (presenter_console) {
+        presenter_console->update_lesson(*lesson);
+    }
+    refresh_boards();
+    refresh_components(false, focus);
+}
+
+bool MainFrame::confirm_replace_dirty(const std::string& message) {
+    if (!document_state->is_dirty(*lesson)) {
+        return true;
+    }
+    return prompter().message(this, wx_text(message), "Unsaved lesson",
+                              wxYES_NO | wxICON_WARNING) == wxYES;
+}
+
+void MainFrame::on_new_lesson(wxCommandEvent&) {
+    if (!confirm_replace_dirty(
+            "Creating a new lesson will replace the current unsaved lesson. Continue?")) {
+        return;
+    }
+    LessonPtr fresh = blank_lesson();
+    current_path.reset();
+    history->reset(*fresh);
+    document_state = std::make_unique<DocumentState>(*fresh);
+    install_lesson(std::move(fresh), true);
+    remove_recovery_copy(recovery_path);
+    announce("New lesson created. Board 1 is blank.");
+}
+
+void MainFrame::on_open(wxCommandEvent&) {
+    if (!confirm_replace_dirty(
+            "Opening another lesson will replace the current unsaved lesson. Continue?")) {
+        return;
+    }
+    const auto chosen = prompter().choose_file(this, "Open lesson or board", "", "",
+                                               "Lumora JSON (*.json)|*.json",
+                                               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (!chosen) {
+        return;
+    }
+    const std::string requested_path = chosen->path.utf8_string();
+    LessonPtr loaded;
+    try {
+        loaded = load_lesson(requested_path);
+    } catch (const LessonFileError& error) {
+        prompter().message(this, wx_text(error.what()), "Could not open lesson",
+                           wxOK | wxICON_ERROR);
+        announce(std::string("Could not open lesson. ") + error.what());
+        return;
+    }
+    current_path = requested_path;
+    history->reset(*loaded);
+    document_state = std::make_unique<DocumentState>(*loaded);
+    install_lesson(std::move(loaded), false);
+    remove_recovery_copy(recovery_path);
+    announce("Lesson opened. " + std::to_string(lesson->boards.size()) + " boards. Current board " +
+             std::to_string(lesson->current_index + 1) + ": " + board->name + ".");
+}
+
+void MainFrame::on_save(wxCommandEvent&) { save_current_lesson(); }
+
+void MainFrame::on_save_as(wxCommandEvent&) {
+    const std::optional<std::string> old_path = current_path;
+    const auto chosen = prompter().choose_file(this, "Save lesson as", "", "", LESSON_FILTER,
+                                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (!chosen) {
+        return;
+    }
+    current_path = chosen->path.utf8_string();
+    if (!save_current_lesson()) {
+        current_path = old_path;
+    }
+}
+
 bool MainFrame::save_current_lesson() {
     if (!current_path || current_path->empty()) {
-        const auto chosen = prompter().choose_file(this, "Save lesson", "", "",
-                                                   "Lumora Lesson (*.json)|*.json",
+        const auto chosen = prompter().choose_file(this, "Save lesson", "", "", LESSON_FILTER,
                                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (!chosen) {
             return false;
@@ -22,20 +135,13 @@ bool MainFrame::save_current_lesson() {
     try {
         save_lesson(*lesson, *current_path);
     } catch (const std::exception& error) {
-        prompter().message(this,
-                           wxString::FromUTF8(std::string("Could not save lesson: ") + error.what()),
+        prompter().message(this, wx_text(std::string("Could not save lesson: ") + error.what()),
                            "Save error", wxOK | wxICON_ERROR);
         return false;
     }
     document_state->mark_clean(*lesson);
     update_window_title();
-    try {
-        delete_recovery(recovery_path);
-    } catch (const std::exception& error) {
-        // The lesson is safe on disk; a stale copy only means one needless question next time.
-        get_logger("main_frame").error(std::string("Could not remove the recovery copy: ") +
-                                       error.what());
-    }
+    remove_recovery_copy(recovery_path);
     announce("Lesson saved. " + std::to_string(lesson->boards.size()) + " boards.");
     return true;
 }

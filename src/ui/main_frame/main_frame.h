@@ -26,6 +26,8 @@
 #include "app/settings.h"
 #include "components/components.h"
 #include "core/fields.h"
+#include "platform/displays.h"
+#include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/timer_alerts.h"
 #include "services/layout/overflow_guard.h"
@@ -48,6 +50,7 @@ class PresenterConsole;
 struct MainFrameSeams {
     std::shared_ptr<Prompter> prompter = std::make_shared<DialogPrompter>();
     Announcer::OutputFactory speech_output = Announcer::default_output;
+    std::shared_ptr<Displays> displays = system_displays();
 };
 
 // The surface pupils see: a client drawing context on the chosen canvas and its client size.
@@ -63,6 +66,14 @@ public:
     MainFrame();
     explicit MainFrame(MainFrameSeams seams);
     ~MainFrame() override;
+
+    // What a finished command refreshes (see finish_command).
+    struct Refresh {
+        bool boards = false;
+        bool select_last = true;
+        bool focus = false;
+        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
+    };
 
     // ---- Start-up, recovery, autosave, close, menu bar (startup.cpp, menu_bar.cpp) ----
 protected:
@@ -243,7 +254,8 @@ public:
     void on_export_table_file(const std::shared_ptr<TableComponent>& table);
 
 protected:
-    void save_presenter_notes(const std::string& notes);
+    // The notes as typed and the board they were loaded for.
+    void save_presenter_notes(const std::string& notes, const BoardPtr& notes_board);
 
 public:
     void on_presenter_console(wxCommandEvent& event);
@@ -258,6 +270,10 @@ public:
 
 protected:
     PresentationFrame* ensure_presentation();
+    // The pupil canvas and the presenter console, where they exist, show the current board.
+    void update_pupil_views();
+    // After a presenting command: the main window in front, the keys in the component list.
+    void return_to_teacher();
 
 public:
     void on_present(wxCommandEvent& event);
@@ -266,6 +282,10 @@ public:
     void on_maximize_presentation(wxCommandEvent& event);
 
 protected:
+    // The one road that replaces the open lesson (New lesson, Open, Undo, Redo): the lesson
+    // and its current board, the views that exist, the board list, then the component list.
+    // The caller has set the path, the history and the dirty tracker first.
+    void install_lesson(LessonPtr replacement, bool focus);
     void replace_lesson_from_history(const LessonPtr& lesson, const std::string& action);
 
 public:
@@ -340,6 +360,7 @@ public:
     BoardCanvas* preview = nullptr;
 
     int global_timer_hotkey_id = wxID_NONE;
+    std::unique_ptr<GlobalHotKey> global_hotkey;  // held for the window's life
 
 protected:
     // Every modal question goes through here.
@@ -350,12 +371,7 @@ protected:
     // given arguments (which also pushes the board to the editor preview and the views that
     // exist), then announce the sentence. Commands that need another order (rename, move)
     // call the steps themselves: record_lesson, refresh_boards, refresh_components, announce.
-    struct Refresh {
-        bool boards = false;
-        bool select_last = true;
-        bool focus = false;
-        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
-    };
+    // The refresh takes refresh_components' arguments, and boards asks for the board list.
     void finish_command(const std::string& sentence, const Refresh& refresh);
     void record_lesson();
     void announce(const std::string& sentence);

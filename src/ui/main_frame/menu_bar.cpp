@@ -58,6 +58,9 @@ Item submenu(std::string label, std::vector<Item> items) {
 }
 
 // A command with a fixed argument: the callable keeps its own copy of the value, taken now.
+// A method that takes the menu event itself.
+Command method(void (MainFrame::*handler)(wxCommandEvent&)) { return handler; }
+
 template <class Arg>
 Command with(void (MainFrame::*method)(Arg), std::decay_t<Arg> value) {
     return [method, value](MainFrame& frame, wxCommandEvent&) { (frame.*method)(value); };
@@ -107,7 +110,7 @@ std::vector<Item> classroom_items() {
 std::vector<Item> template_items() {
     std::vector<Item> items;
     for (const Choice& row : TEMPLATE_ITEMS) {
-        items.push_back(fresh(row.label));
+        items.push_back(fresh(row.label, with(&MainFrame::on_add_template, row.value)));
     }
     return items;
 }
@@ -117,23 +120,32 @@ std::vector<Item> nudge_items() {
     for (const Step& row : NUDGE_STEPS) {
         const double step = row.value;
         // Exact equality: the mark shows the step in use.
-        items.push_back(radio(fresh(row.label), [step](const MainFrame& f) { return f.nudge_step == step; }));
+        items.push_back(radio(fresh(row.label, with(&MainFrame::on_set_nudge_step, step)),
+                              [step](const MainFrame& f) { return f.nudge_step == step; }));
     }
     return items;
 }
 
 const Command CLOSE = [](MainFrame& frame, wxCommandEvent&) { frame.Close(); };
 
+// The neighbour boards, worked out when the command runs; the switch clamps at the ends.
+const Command PREVIOUS_BOARD = [](MainFrame& frame, wxCommandEvent&) {
+    frame.switch_board(frame.lesson->current_index - 1);
+};
+const Command NEXT_BOARD = [](MainFrame& frame, wxCommandEvent&) {
+    frame.switch_board(frame.lesson->current_index + 1);
+};
+
 std::vector<Menu> menu_tables() {
     using F = MainFrame;
     return {
         {"&File",
          {
-             stock("&New lesson\tCtrl+N", wxID_NEW),
-             stock("&Open\tCtrl+O", wxID_OPEN),
-             stock("&Save\tCtrl+S", wxID_SAVE),
-             own("Save &As\tCtrl+Shift+S", &F::id_save_as),
-             own("Export lesson outline as text", &F::id_export_outline),
+             stock("&New lesson\tCtrl+N", wxID_NEW, method(&F::on_new_lesson)),
+             stock("&Open\tCtrl+O", wxID_OPEN, method(&F::on_open)),
+             stock("&Save\tCtrl+S", wxID_SAVE, method(&F::on_save)),
+             own("Save &As\tCtrl+Shift+S", &F::id_save_as, method(&F::on_save_as)),
+             own("Export lesson outline as text", &F::id_export_outline, &F::on_export_outline),
              submenu("Export current board as",
                      {
                          own("PNG image", &F::id_export_board_png),
@@ -145,8 +157,8 @@ std::vector<Menu> menu_tables() {
          }},
         {"&Edit",
          {
-             stock("&Undo\tCtrl+Z", wxID_UNDO),
-             stock("&Redo\tCtrl+Y", wxID_REDO),
+             stock("&Undo\tCtrl+Z", wxID_UNDO, method(&F::on_undo)),
+             stock("&Redo\tCtrl+Y", wxID_REDO, method(&F::on_redo)),
              separator(),
              stock("Copy selected component\tCtrl+C", wxID_COPY),
              stock("Paste component\tCtrl+V", wxID_PASTE),
@@ -170,16 +182,17 @@ std::vector<Menu> menu_tables() {
          }()},
         {"&Board",
          {
-             own("New blank board\tCtrl+Shift+N", &F::id_board_new),
-             own("Duplicate board\tCtrl+D", &F::id_board_duplicate),
-             own("Delete board", &F::id_board_delete),
-             own("Rename board\tF2", &F::id_board_rename),
+             own("New blank board\tCtrl+Shift+N", &F::id_board_new, method(&F::on_new_board)),
+             own("Duplicate board\tCtrl+D", &F::id_board_duplicate,
+                 method(&F::on_duplicate_board)),
+             own("Delete board", &F::id_board_delete, method(&F::on_delete_board)),
+             own("Rename board\tF2", &F::id_board_rename, method(&F::on_rename_board)),
              separator(),
-             own("Move board earlier", &F::id_board_up),
-             own("Move board later", &F::id_board_down),
+             own("Move board earlier", &F::id_board_up, with(&F::on_move_board, -1)),
+             own("Move board later", &F::id_board_down, with(&F::on_move_board, 1)),
              separator(),
-             own("Previous board\tPageUp", &F::id_board_previous),
-             own("Next board\tPageDown", &F::id_board_next),
+             own("Previous board\tPageUp", &F::id_board_previous, PREVIOUS_BOARD),
+             own("Next board\tPageDown", &F::id_board_next, NEXT_BOARD),
              separator(),
              own("Private teacher notes\tCtrl+Alt+N", &F::id_teacher_notes),
              submenu("Add from template", template_items()),
@@ -230,7 +243,7 @@ std::vector<Menu> menu_tables() {
         {"&Accessibility",
          {
              check("Screen reader mode", &F::id_sr_mode,
-                   [](const F& f) { return f.settings->screen_reader_mode; }),
+                   [](const F& f) { return f.settings->screen_reader_mode; }, &F::on_toggle_sr_mode),
              own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility),
              own("What are they seeing?\tF8", &F::id_describe),
              own("Teacher-only board summary\tF7", &F::id_teacher_summary),
@@ -247,20 +260,26 @@ std::vector<Menu> menu_tables() {
          }},
         {"&Presentation",
          {
-             own("Show / bring forward pupil view\tF5", &F::id_present),
-             own("Hide pupil view\tShift+F5", &F::id_hide_presentation),
-             own("Window pupil view", &F::id_window_presentation),
-             own("Maximise pupil view", &F::id_maximize_presentation),
+             own("Show / bring forward pupil view\tF5", &F::id_present, method(&F::on_present)),
+             own("Hide pupil view\tShift+F5", &F::id_hide_presentation,
+                 method(&F::on_hide_presentation)),
+             own("Window pupil view", &F::id_window_presentation,
+                 method(&F::on_window_presentation)),
+             own("Maximise pupil view", &F::id_maximize_presentation,
+                 method(&F::on_maximize_presentation)),
              separator(),
-             own("Private presenter console\tF6", &F::id_presenter_console),
-             own("Choose pupil display...", &F::id_presentation_display),
+             own("Private presenter console\tF6", &F::id_presenter_console,
+                 method(&F::on_presenter_console)),
+             own("Choose pupil display...", &F::id_presentation_display,
+                 method(&F::on_choose_presentation_display)),
              check("Adapt board to display instead of preserving 16:9", &F::id_adapt_display,
-                   [](const F& f) { return f.settings->adapt_board_to_display; }),
+                   [](const F& f) { return f.settings->adapt_board_to_display; },
+                   method(&F::on_toggle_adapt_display)),
          }},
         {"&Help",
          {
              own("Keyboard commands\tF1", &F::id_keyboard_help),
-             own("Check lesson integrity", &F::id_integrity_check),
+             own("Check lesson integrity", &F::id_integrity_check, method(&F::on_integrity_check)),
          }},
     };
 }

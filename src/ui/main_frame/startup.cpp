@@ -6,13 +6,13 @@
 #include <system_error>
 #include <utility>
 
-#include <wx/panel.h>
-
 #include "services/storage/app_logging.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "services/storage/file_io.h"
 #include "ui/accessible_status_bar.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 
@@ -65,6 +65,23 @@ void set_damaged_copy_aside(const std::string& path) {
     }
 }
 
+// Only the main window's close takes the pupil window down; whatever goes wrong on the way, the
+// close goes on.
+void close_presentation(wxWeakRef<PresentationFrame>& presentation) {
+    if (!presentation) {
+        return;
+    }
+    try {
+        if (presentation->IsFullScreen()) {
+            presentation->ShowFullScreen(false);
+        }
+        presentation->Destroy();
+    } catch (...) {
+        log().error("Could not close the pupil window.");
+    }
+    presentation.Release();
+}
+
 }  // namespace
 
 MainFrame::MainFrame() : MainFrame(MainFrameSeams{}) {}
@@ -89,8 +106,11 @@ MainFrame::MainFrame(MainFrameSeams seams)
         [this](const std::string& text) { SetStatusText(wx_text(text)); }, seams_.speech_output);
     context_table_cell = {0, 0};                                                    // 15
     build_menu();                                                                   // 16
-    new wxPanel(this);  // the client area until the layout exists                  // 17
-    update_window_title();                                                          // 20
+    build_ui();                                                                     // 17
+    bind_shortcuts();                                                               // 18
+    register_global_hotkey();                                                       // 19
+    refresh_boards();                                                               // 20
+    refresh_components(false);                                                      // 21
     setup_autosave();                                                               // 22
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);                           // 23
     Centre();                                                                       // 24
@@ -98,7 +118,8 @@ MainFrame::MainFrame(MainFrameSeams seams)
     announce("Lumora ready.");                                                      // 26
 }
 
-MainFrame::~MainFrame() = default;
+// The pupil window has no parent, so nothing else takes it down with the main window.
+MainFrame::~MainFrame() { close_presentation(presentation); }
 
 wxStatusBar* MainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
                                           const wxString& name) {
@@ -143,7 +164,9 @@ void MainFrame::offer_recovery() {
     history->reset(*lesson);
     document_state = std::make_unique<DocumentState>(*lesson);
     document_state->set_clean_fingerprint("recovered-unsaved");
-    update_window_title();
+    preview->set_board(board);
+    refresh_boards();
+    refresh_components(false);
     announce("Recovered lesson. " + std::to_string(lesson->boards.size()) +
              " boards. Save to keep the recovered changes.");
 }
@@ -209,6 +232,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
     if (teacher_timer->IsRunning()) {
         teacher_timer->Stop();
     }
+    close_presentation(presentation);
     event.Skip();
 }
 

@@ -20,9 +20,9 @@ namespace lumora {
 namespace {
 
 int sat(std::int64_t v) {
-    return static_cast<int>(std::max<std::int64_t>(
-        std::numeric_limits<int>::min(),
-        std::min<std::int64_t>(std::numeric_limits<int>::max(), v)));
+    return static_cast<int>(
+        std::max<std::int64_t>(std::numeric_limits<int>::min(),
+                               std::min<std::int64_t>(std::numeric_limits<int>::max(), v)));
 }
 
 // The rectangle grown by d on every side, without wrapping at the ends of the int range.
@@ -74,10 +74,7 @@ bool BoardCanvas::update_buffer(const wxSize& size, bool include_selection) {
     buffer_dc_.SelectObject(wxNullBitmap);
     if (!buffer_.IsOk() || buffer_.GetSize() != size) {
         // Opaque: the board is white under everything, and a 24-bit surface copies faster.
-        buffer_ = wxBitmap(size, 24);
-        if (!buffer_.IsOk()) {
-            throw ValueError("The board image could not be created.");
-        }
+        buffer_ = new_surface(size, 24);
     }
     buffer_dc_.SelectObject(buffer_);
     buffer_valid_ = false;
@@ -131,6 +128,30 @@ void BoardCanvas::redraw_changed(bool include_selection) {
     }
 }
 
+std::optional<wxRect> BoardCanvas::changed_area() {
+    if (!buffer_valid_ || !board_ || buffer_size_ != GetClientSize() ||
+        buffer_selection_ != interactive_) {
+        return std::nullopt;
+    }
+    measurer_.bind(buffer_dc_);
+    std::optional<wxRect> area;
+    for (const auto& component : board_->components) {
+        if (!changed_.contains(component.get())) {
+            continue;
+        }
+        const auto drawn = drawn_extent_.find(component.get());
+        if (drawn == drawn_extent_.end()) {
+            return std::nullopt;
+        }
+        const wxRect rect =
+            component_rect(*component, buffer_size_.GetWidth(), buffer_size_.GetHeight());
+        const bool selected = interactive_ && selected_id_ == component->id;
+        const wxRect both = joined(drawn->second, paint_extent(*component, rect, selected));
+        area = area ? joined(*area, both) : both;
+    }
+    return area;
+}
+
 wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
                                  bool include_selection) {
     // Borders and outlines are at most 2 pixels wide, centred on the rectangle's edges.
@@ -139,25 +160,25 @@ wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
         // Timers are not clipped: their least sizes can reach past a small box.
         const double ratio = timer_ratio(*timer);
         switch (timer->visual_style) {
-        case TimerComponent::VisualStyle::bar:
-            extent = joined(extent, grown(timer_bar(rect, ratio).bar, 2));
-            break;
-        case TimerComponent::VisualStyle::circle:
-            extent = joined(extent, grown(timer_disc(rect).circle, 2));
-            break;
-        case TimerComponent::VisualStyle::digital: {
-            const std::string text = digital_timer_text(timer->current_remaining());
-            measurer_.set_font(plain_font(digital_point_size(rect, text::length(text)), true));
-            const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
-            const wxRect box(digital_text_position(rect, size), size);
-            extent = joined(extent, grown(box, std::max(2, size.GetHeight() / 4)));
-            break;
-        }
-        default: {
-            const Hourglass glass = hourglass(rect, ratio, false);
-            extent = joined(extent, grown(glass.glass, glass.pen_width + 2));
-            break;
-        }
+            case TimerComponent::VisualStyle::bar:
+                extent = joined(extent, grown(timer_bar(rect, ratio).bar, 2));
+                break;
+            case TimerComponent::VisualStyle::circle:
+                extent = joined(extent, grown(timer_disc(rect).circle, 2));
+                break;
+            case TimerComponent::VisualStyle::digital: {
+                const std::string text = digital_timer_text(timer->current_remaining());
+                measurer_.set_font(plain_font(digital_point_size(rect, text::length(text)), true));
+                const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
+                const wxRect box(digital_text_position(rect, size), size);
+                extent = joined(extent, grown(box, std::max(2, size.GetHeight() / 4)));
+                break;
+            }
+            default: {
+                const Hourglass glass = hourglass(rect, ratio, false);
+                extent = joined(extent, grown(glass.glass, glass.pen_width + 2));
+                break;
+            }
         }
     }
     if (include_selection) {

@@ -36,7 +36,8 @@ BoardCanvas::BoardCanvas(wxWindow* parent, BoardPtr board, ContextCallback conte
     Bind(wxEVT_LEFT_UP, &BoardCanvas::on_left_up, this);
     Bind(wxEVT_MOTION, &BoardCanvas::on_motion, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &BoardCanvas::on_capture_lost, this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_tick(); }, timer_.GetId());
+    const auto tick = [this](wxTimerEvent&) { on_tick(); };
+    Bind(wxEVT_TIMER, tick, timer_.GetId());
     timer_.Start(TICK_MS);
 }
 
@@ -104,8 +105,8 @@ void BoardCanvas::on_left_down(wxMouseEvent& event) {
     }
     const DragMode mode =
         resize_handle_rect(*rect).Contains(position) ? DragMode::resize : DragMode::move;
-    drag_ = Drag{component,         mode,          position,         component->x,
-                 component->y, component->width, component->height};
+    drag_ = Drag{component, mode, position, component->x, component->y, component->width,
+                 component->height};
     if (!HasCapture()) {
         CaptureMouse();
     }
@@ -155,8 +156,8 @@ void BoardCanvas::on_capture_lost(wxMouseCaptureLostEvent&) {
 void BoardCanvas::end_drag(bool release_capture) {
     const Drag drag = std::move(*drag_);
     const BoardComponent& c = *drag.component;
-    const bool changed = drag.x != c.x || drag.y != c.y || drag.width != c.width ||
-                         drag.height != c.height;
+    const bool changed =
+        drag.x != c.x || drag.y != c.y || drag.width != c.width || drag.height != c.height;
     drag_.reset();
     if (release_capture && HasCapture()) {
         ReleaseMouse();
@@ -196,7 +197,13 @@ void BoardCanvas::on_tick() {
             changed = true;
         }
     }
-    if (changed) {
+    if (!changed) {
+        return;
+    }
+    // Ten times a second only the timers' part of the window is copied again.
+    if (const auto area = changed_area()) {
+        RefreshRect(*area, false);
+    } else {
         repaint_without_erase();
     }
 }

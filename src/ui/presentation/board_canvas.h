@@ -111,11 +111,17 @@ private:
     void draw_component(wxDC& dc, BoardComponent& component, const wxRect& rect);
     void draw_selection(wxDC& dc, const wxRect& rect);
 
+    // A bitmap to draw a board into; a ValueError when the toolkit cannot make one that size.
+    static wxBitmap new_surface(const wxSize& size, int depth);
+
     // ---- The back buffer (board_buffer.cpp) ----
     // Brings the buffer up to date for the size and flag; true when it was drawn whole.
     bool update_buffer(const wxSize& size, bool include_selection);
     // Redraws the components whose picture may have changed since the buffer was drawn.
     void redraw_changed(bool include_selection);
+    // The part of the window that the components marked changed cover, before and after;
+    // none when the next paint draws the whole board.
+    std::optional<wxRect> changed_area();
     // Everything a component's drawing may touch, at the drawing size of the buffer.
     wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
     // What a time-dependent face (clock, date) showed when drawn; empty for other kinds.
@@ -151,8 +157,11 @@ private:
     void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
 
     // ---- Images (draw_image.cpp) ----
-    std::string image_path(const ImageComponent& c);
+    // The image file of the picture, and whether it was remembered from an earlier paint.
+    std::pair<std::string, bool> image_path(const ImageComponent& c);
     wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect);
+    // The scaled bitmap of the picture for the rectangle, from the cache or made and kept.
+    const wxBitmap& image_bitmap(const ImageComponent& c, const wxRect& rect);
 
     // ---- Mouse (board_canvas.cpp) ----
     // Ends the drag: cleared, one change call when the geometry moved, repainted.

@@ -42,14 +42,14 @@ wxSize image_scaled_size(const wxSize& image, const wxRect& rect, ImageComponent
     const double ih = std::max(1, image.GetHeight());
     double ratio = 0.0;
     switch (mode) {
-    case ImageComponent::FitMode::stretch:
-        return {std::max(1, rect.width), std::max(1, rect.height)};
-    case ImageComponent::FitMode::contain:
-        ratio = std::min(rect.width / iw, rect.height / ih);
-        break;
-    default:
-        ratio = std::max(rect.width / iw, rect.height / ih);
-        break;
+        case ImageComponent::FitMode::stretch:
+            return {std::max(1, rect.width), std::max(1, rect.height)};
+        case ImageComponent::FitMode::contain:
+            ratio = std::min(rect.width / iw, rect.height / ih);
+            break;
+        default:
+            ratio = std::max(rect.width / iw, rect.height / ih);
+            break;
     }
     return {std::max(1, trunc_px(iw * ratio)), std::max(1, trunc_px(ih * ratio))};
 }
@@ -60,22 +60,22 @@ wxPoint image_position(const wxRect& rect, const wxSize& scaled) {
     return {static_cast<int>(rect.x + dx), static_cast<int>(rect.y + dy)};
 }
 
-std::string BoardCanvas::image_path(const ImageComponent& c) {
+std::pair<std::string, bool> BoardCanvas::image_path(const ImageComponent& c) {
     // The image text never changes once held, so its file is found once per text; the path
     // otherwise costs a decode and a digest of megabytes on every paint.
     const auto& buffer = c.data_base64.buffer();
     if (!buffer) {
-        return cached_image_path(c);
+        return {cached_image_path(c), false};
     }
-    if (const auto found = image_paths_.find(buffer.get()); found != image_paths_.end() &&
-                                                            found->second.data.lock() == buffer &&
-                                                            found->second.source_name == c.source_name) {
-        return found->second.path;
+    if (const auto found = image_paths_.find(buffer.get());
+        found != image_paths_.end() && found->second.data.lock() == buffer &&
+        found->second.source_name == c.source_name) {
+        return {found->second.path, true};
     }
     std::string path = cached_image_path(c);
     std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
     image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, path};
-    return path;
+    return {path, false};
 }
 
 wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& path,
@@ -96,31 +96,36 @@ wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& p
     return bitmap;
 }
 
+const wxBitmap& BoardCanvas::image_bitmap(const ImageComponent& c, const wxRect& rect) {
+    auto [path, remembered] = image_path(c);
+    auto key = [&] {
+        return ImageCacheKey(c.id, path, rect.width, rect.height, static_cast<int>(c.fit_mode));
+    };
+    if (const auto found = image_cache_.find(key()); found != image_cache_.end()) {
+        return found->second;
+    }
+    wxBitmap bitmap;
+    try {
+        bitmap = scaled_image(c, path, rect);
+    } catch (const std::exception&) {
+        // A remembered file may have gone from the temporary folder; finding the path afresh
+        // writes it again.
+        if (!remembered) {
+            throw;
+        }
+        image_paths_.erase(c.data_base64.buffer().get());
+        path = image_path(c).first;
+        bitmap = scaled_image(c, path, rect);
+    }
+    if (image_cache_.size() > MAX_CACHED_BITMAPS) {
+        image_cache_.clear();
+    }
+    return image_cache_.insert_or_assign(key(), std::move(bitmap)).first->second;
+}
+
 void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& rect) {
     try {
-        std::string path = image_path(c);
-        auto key = ImageCacheKey(c.id, path, rect.width, rect.height, static_cast<int>(c.fit_mode));
-        auto found = image_cache_.find(key);
-        if (found == image_cache_.end()) {
-            wxBitmap bitmap;
-            try {
-                bitmap = scaled_image(c, path, rect);
-            } catch (const std::exception&) {
-                // A remembered file may have gone from the temporary folder; finding the path
-                // afresh writes it again.
-                if (const auto& buffer = c.data_base64.buffer()) {
-                    image_paths_.erase(buffer.get());
-                }
-                path = image_path(c);
-                key = ImageCacheKey(c.id, path, rect.width, rect.height, static_cast<int>(c.fit_mode));
-                bitmap = scaled_image(c, path, rect);
-            }
-            if (image_cache_.size() > MAX_CACHED_BITMAPS) {
-                image_cache_.clear();
-            }
-            found = image_cache_.emplace(std::move(key), std::move(bitmap)).first;
-        }
-        const wxBitmap& bitmap = found->second;
+        const wxBitmap& bitmap = image_bitmap(c, rect);
         set_clip(dc, rect);
         dc.DrawBitmap(bitmap, image_position(rect, bitmap.GetSize()), true);
         remove_clip(dc);

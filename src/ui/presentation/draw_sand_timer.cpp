@@ -25,11 +25,12 @@ Hourglass hourglass(const wxRect& rect, double ratio, bool falling) {
                    std::max(10, rect.height - 2 * pad));
     Hourglass g{};
     g.glass = r;
-    g.cx = r.x + r.width / 2;
+    g.cx = static_cast<int>(r.x + floor_div(r.width, 2));
     g.top_y = r.y;
     g.bot_y = r.y + r.height;
-    g.neck_y = r.y + r.height / 2;
-    g.pen_width = std::max(2, std::min(r.width, r.height) / 50);
+    g.neck_y = static_cast<int>(r.y + floor_div(r.height, 2));
+    g.pen_width =
+        static_cast<int>(std::max<std::int64_t>(2, floor_div(std::min(r.width, r.height), 50)));
 
     const int top_half_h = g.neck_y - g.top_y;
     const int sand_top_y = g.neck_y - trunc_px(top_half_h * ratio);

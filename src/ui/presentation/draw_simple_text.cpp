@@ -30,7 +30,8 @@ void BoardCanvas::draw_simple_text(wxDC& dc, const std::string& text, std::int64
     dc.SetTextForeground(*wxBLACK);
     const int x = rect.x + SIMPLE_TEXT_INSET;
     int y = rect.y + SIMPLE_TEXT_INSET;
-    const int line_height = std::max(1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight() + 4);
+    const int line_height =
+        std::max(1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight() + 4);
     for (const std::string& line : text::splitlines(text)) {
         if (!line.empty()) {
             dc.DrawText(wxString::FromUTF8(line), x, y);

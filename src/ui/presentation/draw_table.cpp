@@ -50,7 +50,8 @@ void BoardCanvas::draw_table(wxDC& dc, const TableComponent& c, const wxRect& re
         dc.DrawRectangle(cell.rect);
         if (font_bold != is_heading) {
             measurer_.use_font(plain_font(c.font_size, is_heading));
-            line_height = std::max(1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight());
+            line_height =
+                std::max(1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight());
             font_bold = is_heading;
         }
         int text_y = cell.rect.y + TABLE_CELL_PADDING_Y;

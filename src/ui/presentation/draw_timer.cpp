@@ -85,18 +85,18 @@ wxPoint digital_text_position(const wxRect& rect, const wxSize& text) {
 
 void BoardCanvas::draw_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
     switch (c.visual_style) {
-    case TimerComponent::VisualStyle::bar:
-        draw_bar_timer(dc, c, rect);
-        break;
-    case TimerComponent::VisualStyle::circle:
-        draw_circle_timer(dc, c, rect);
-        break;
-    case TimerComponent::VisualStyle::digital:
-        draw_digital_timer(dc, c, rect);
-        break;
-    default:
-        draw_sand_timer(dc, c, rect);
-        break;
+        case TimerComponent::VisualStyle::bar:
+            draw_bar_timer(dc, c, rect);
+            break;
+        case TimerComponent::VisualStyle::circle:
+            draw_circle_timer(dc, c, rect);
+            break;
+        case TimerComponent::VisualStyle::digital:
+            draw_digital_timer(dc, c, rect);
+            break;
+        default:
+            draw_sand_timer(dc, c, rect);
+            break;
     }
 }
 

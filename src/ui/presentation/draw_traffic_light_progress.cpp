@@ -35,13 +35,15 @@ const LampColour LAMP_COLOURS[] = {
 std::array<Lamp, 3> traffic_light_lamps(const wxRect& rect, TrafficLightState state) {
     const std::int64_t w = rect.width;
     const std::int64_t h = rect.height;
-    const int radius = static_cast<int>(std::max<std::int64_t>(8, std::min(floor_div(w, 4), floor_div(h, 8))));
+    const int radius =
+        static_cast<int>(std::max<std::int64_t>(8, std::min(floor_div(w, 4), floor_div(h, 8))));
     const int cx = static_cast<int>(rect.x + floor_div(w, 2));
     std::array<Lamp, 3> lamps{};
     for (int i = 0; i < 3; ++i) {
         const int cy = rect.y + trunc_px(static_cast<double>(h) * (0.2 + i * 0.3));
         const LampColour& lamp = LAMP_COLOURS[i];
-        lamps[static_cast<std::size_t>(i)] = {wxPoint(cx, cy), radius, lamp.state == state ? lamp.colour : UNLIT};
+        lamps[static_cast<std::size_t>(i)] = {wxPoint(cx, cy), radius,
+                                              lamp.state == state ? lamp.colour : UNLIT};
     }
     return lamps;
 }
@@ -50,7 +52,8 @@ ProgressBar progress_bar(const wxRect& rect, int label_text_height, std::int64_t
     const int label_h = label_text_height + 8;
     const wxRect bar(rect.x + 6, rect.y + label_h + 4, std::max(1, rect.width - 12),
                      std::max(12, rect.height - label_h - 12));
-    const int fill_width = trunc_px(static_cast<double>(bar.width) * static_cast<double>(value) / 100.0);
+    const int fill_width =
+        trunc_px(static_cast<double>(bar.width) * static_cast<double>(value) / 100.0);
     return {bar, wxRect(bar.x, bar.y, fill_width, bar.height)};
 }
 
@@ -73,7 +76,8 @@ void BoardCanvas::draw_progress(wxDC& dc, const ProgressComponent& c, const wxRe
     measurer_.use_font(plain_font(spec.font_size(), spec.bold()));
     dc.SetTextForeground(*wxBLACK);
     const wxString label = wxString::FromUTF8(spec.text());
-    const ProgressBar figures = progress_bar(rect, measurer_.text_extent(label).GetHeight(), c.value);
+    const ProgressBar figures =
+        progress_bar(rect, measurer_.text_extent(label).GetHeight(), c.value);
     dc.DrawText(label, rect.x + 6, rect.y + 4);
     dc.SetBrush(wxBrush(TRACK));
     dc.SetPen(wxPen(*wxBLACK, 1));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include <wx/brush.h>
@@ -17,6 +18,12 @@ namespace lumora {
 namespace {
 
 const wxColour SELECTION_COLOUR(40, 100, 220);
+
+// The drawing surfaces of the toolkit (cairo image surfaces on GTK) take no side longer than
+// this; a larger bitmap reports itself usable and then fails when drawn on.
+constexpr int MAX_SURFACE_SIDE = 32767;
+// Nor is a surface of more pixels than this (a gigabyte at 32 bits) made for a board.
+constexpr std::int64_t MAX_SURFACE_PIXELS = std::int64_t{1} << 28;
 
 }  // namespace
 
@@ -46,10 +53,7 @@ void BoardCanvas::render_board(wxDC& dc, const wxSize& size, bool include_select
 wxBitmap BoardCanvas::render_bitmap(double width, double height) {
     const int w = std::max(16, trunc_px(width));
     const int h = std::max(9, trunc_px(height));
-    wxBitmap bitmap(w, h, 32);
-    if (!bitmap.IsOk()) {
-        throw ValueError("The board image could not be created.");
-    }
+    wxBitmap bitmap = new_surface(wxSize(w, h), 32);
     wxMemoryDC dc;
     dc.SelectObject(bitmap);
     try {
@@ -59,6 +63,19 @@ wxBitmap BoardCanvas::render_bitmap(double width, double height) {
         throw;
     }
     dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+wxBitmap BoardCanvas::new_surface(const wxSize& size, int depth) {
+    const int w = size.GetWidth();
+    const int h = size.GetHeight();
+    if (w > MAX_SURFACE_SIDE || h > MAX_SURFACE_SIDE || std::int64_t{w} * h > MAX_SURFACE_PIXELS) {
+        throw ValueError("The board image could not be created.");
+    }
+    wxBitmap bitmap(size, depth);
+    if (!bitmap.IsOk()) {
+        throw ValueError("The board image could not be created.");
+    }
     return bitmap;
 }
 

@@ -90,11 +90,18 @@ TEST(Fingerprint, FollowsTheCanonicalTextOfTheForm) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
         EXPECT_EQ(fingerprint_form(Fields::parse(c.a)) == fingerprint_form(Fields::parse(c.b)),
                   c.equal);
+        EXPECT_EQ(same_fingerprint(Fields::parse(c.a), Fields::parse(c.b)), c.equal);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(fingerprint_form(Fields(nan)), fingerprint_form(Fields(-nan)));
     EXPECT_NE(fingerprint_form(Fields(0.0)), fingerprint_form(Fields(-0.0)));
     EXPECT_EQ(fingerprint_form(Fields(std::uint64_t{5})), fingerprint_form(Fields(std::int64_t{5})));
+    EXPECT_TRUE(same_fingerprint(Fields(nan), Fields(-nan)));
+    EXPECT_FALSE(same_fingerprint(Fields(0.0), Fields(-0.0)));
+    EXPECT_TRUE(same_fingerprint(Fields(std::uint64_t{5}), Fields(std::int64_t{5})));
+    EXPECT_FALSE(same_fingerprint(Fields(std::uint64_t{1} << 63),
+                                  Fields(std::numeric_limits<std::int64_t>::min())));
+    EXPECT_FALSE(same_fingerprint(Fields(std::uint64_t{5}), Fields(-5)));
 }
 
 TEST_F(DirtyFixture, ARunningTimerTurnsTheLessonDirtyUntilPausedAndMarked) {

@@ -168,26 +168,5 @@ TEST_F(ImagesFixture, AFileFoundAtTheTargetIsUsedOnlyWithTheRightContent) {
     EXPECT_EQ(std::distance(fs::directory_iterator(p.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST(ImageTextAside, TheFormLeavesOutImageTextAndHandsItOver) {
-    Lesson lesson;
-    auto image = std::make_shared<ImageComponent>(std::string("YWI="));
-    auto blank = std::make_shared<ImageComponent>(std::string(""));
-    lesson.boards[0]->add(std::make_shared<TextComponent>("x"));
-    lesson.boards[0]->add(image);
-    lesson.boards[0]->add(blank);
-    const auto buffer = image->data_base64.buffer();
-
-    FormWithImageText taken = form_with_image_text_aside(lesson);
-    const Fields& components = taken.form["boards"][0]["components"];
-    EXPECT_EQ(components[1]["data_base64"], "");
-    ASSERT_EQ(taken.image_text.size(), 1u);
-    EXPECT_EQ(taken.image_text.at(&components[1]["data_base64"]), buffer);
-    EXPECT_EQ(image->data_base64.buffer(), buffer);  // given back
-
-    Fields full = lesson.to_dict();
-    full["boards"][0]["components"][1]["data_base64"] = "";
-    EXPECT_EQ(full, taken.form);
-}
-
 }  // namespace
 }  // namespace lumora

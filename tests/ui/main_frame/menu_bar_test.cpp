@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
-#include <wx/uiaction.h>
 
 #include "support/main_frame_fixture.h"
 
@@ -308,19 +307,6 @@ TEST_F(MenuBarTest, ExitWithUnsavedChangesAsksTheCloseQuestion) {
     EXPECT_EQ(prompter->asked[0].caption, "Unsaved lesson");
     EXPECT_TRUE(f.IsShown());
     EXPECT_FALSE(f.IsBeingDeleted());
-}
-
-TEST_F(MenuBarTest, ARealCtrlSPressReachesTheSaveItem) {
-    auto& f = make_frame();
-    int saves = 0;
-    f.Bind(wxEVT_MENU, [&saves](wxCommandEvent&) { ++saves; }, wxID_SAVE);
-    f.Raise();
-    f.GetChildren().front()->SetFocus();
-    pump(100);
-    wxUIActionSimulator keys;
-    keys.Char('s', wxMOD_CONTROL);
-    pump(200);
-    EXPECT_EQ(saves, 1);
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ const wxSize SIZE(800, 450);
     if (count == 0) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << worst
-                                         << ", within (" << box.x << ", " << box.y << ", "
-                                         << box.width << ", " << box.height << ")";
+    return ::testing::AssertionFailure()
+           << count << " pixels differ, by up to " << worst << ", within (" << box.x << ", "
+           << box.y << ", " << box.width << ", " << box.height << ")";
 }
 
 class BoardBuffer : public ::testing::Test {
@@ -53,19 +53,22 @@ protected:
         wall.tm_hour = 9;
         wall.tm_min = 5;
         auto timer = [&](const wxRect& r, const char* style) {
-            auto t = std::make_shared<TimerComponent>(placed(r, SIZE, {{"visual_style", style}, {"duration_seconds", 60}}));
+            auto t = std::make_shared<TimerComponent>(
+                placed(r, SIZE, {{"visual_style", style}, {"duration_seconds", 60}}));
             t->start();
             return t;
         };
-        text = std::make_shared<TextComponent>(placed(
-            wxRect(20, 20, 500, 300), SIZE,
-            {{"text", "A long line of lesson text that wraps over the timers below it, "
-                      "and more text under that, so the timers sit among the glyphs."},
-             {"font_size", 30},
-             {"spans", {{{"start", 2}, {"end", 12}, {"background", "#ffff00"}}}}}));
+        text = std::make_shared<TextComponent>(
+            placed(wxRect(20, 20, 500, 300), SIZE,
+                   {{"text",
+                     "A long line of lesson text that wraps over the timers below it, "
+                     "and more text under that, so the timers sit among the glyphs."},
+                    {"font_size", 30},
+                    {"spans", {{{"start", 2}, {"end", 12}, {"background", "#ffff00"}}}}}));
         board = std::make_shared<Board>(std::vector<ComponentPtr>{
-            timer(wxRect(300, 150, 200, 200), "circle"), text, timer(wxRect(560, 40, 200, 180), "sand"),
-            timer(wxRect(560, 260, 220, 60), "digital"), timer(wxRect(40, 340, 300, 80), "bar"),
+            timer(wxRect(300, 150, 200, 200), "circle"), text,
+            timer(wxRect(560, 40, 200, 180), "sand"), timer(wxRect(560, 260, 220, 60), "digital"),
+            timer(wxRect(40, 340, 300, 80), "bar"),
             std::make_shared<ClockComponent>(placed(wxRect(560, 340, 220, 100), SIZE)),
             std::make_shared<TrafficLightComponent>(placed(wxRect(250, 300, 60, 140), SIZE))});
         view.emplace(SIZE, board, nullptr, nullptr, nullptr, true);
@@ -135,7 +138,8 @@ TEST_F(BoardBuffer, TheExportIsThePictureOfThePupilView) {
     now += 12.5;
     view->canvas().on_tick();
     const wxImage pupil_view = rendered(view->canvas(), SIZE, false);
-    const wxImage exported = view->canvas().render_bitmap(SIZE.GetWidth(), SIZE.GetHeight()).ConvertToImage();
+    const wxImage exported =
+        view->canvas().render_bitmap(SIZE.GetWidth(), SIZE.GetHeight()).ConvertToImage();
     EXPECT_TRUE(same_pixels(pupil_view, exported));
 }
 

@@ -159,6 +159,29 @@ TEST_F(CanvasMouse, ResizingPastTheEdgeShiftsTheComponentBackOnTheBoard) {
     EXPECT_EQ(calls.changed, std::vector<ComponentPtr>{card});
 }
 
+TEST_F(CanvasMouse, DragsStopAtTheBoardEdgeAndTheLeastSize) {
+    press(100, 60);
+    drag_to(-400, 60);
+    EXPECT_DOUBLE_EQ(card->x, 0.0);
+    release(-400, 60);
+    card->x = 0.1;
+    press(290, 130);
+    drag_to(0, 0);
+    EXPECT_DOUBLE_EQ(card->width, 0.05);
+    EXPECT_DOUBLE_EQ(card->height, 0.05);
+    release(0, 0);
+}
+
+TEST_F(CanvasMouse, AComponentSmallerThanItsHandleIsAlwaysResized) {
+    auto dot = std::make_shared<QuestionComponent>(
+        Fields{{"x", 0.8}, {"y", 0.8}, {"width", 0.02}, {"height", 0.03}});
+    board->components.push_back(dot);
+    ASSERT_EQ(component_rect(*dot, 500, 400), wxRect(400, 320, 10, 12));
+    press(400, 320);
+    EXPECT_EQ(view->canvas().drag()->mode, BoardCanvas::DragMode::resize);
+    release(400, 320);
+}
+
 TEST_F(CanvasMouse, MotionWithoutTheLeftButtonOrWithoutADragIsPassedOn) {
     auto idle = mouse(wxEVT_MOTION, 120, 80, true);
     view->canvas().on_motion(idle);
@@ -212,14 +235,17 @@ TEST_F(CanvasMouse, ADragOutlivesANewBoardAndReportsTheGrabbedComponent) {
 }
 
 TEST(PassiveCanvas, PassesEveryPressOnUnlessGivenAContextCallback) {
-    auto board = std::make_shared<Board>(
-        std::vector<ComponentPtr>{std::make_shared<QuestionComponent>()});
+    auto board =
+        std::make_shared<Board>(std::vector<ComponentPtr>{std::make_shared<QuestionComponent>()});
     CanvasFrame<> view(wxSize(300, 200), board);
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN}) {
         auto event = mouse(type, 50, 30, type == wxEVT_LEFT_DOWN);
-        if (type == wxEVT_LEFT_DOWN) view->on_left_down(event);
-        if (type == wxEVT_LEFT_UP) view->on_left_up(event);
-        if (type == wxEVT_RIGHT_DOWN) view->on_right_down(event);
+        if (type == wxEVT_LEFT_DOWN)
+            view->on_left_down(event);
+        if (type == wxEVT_LEFT_UP)
+            view->on_left_up(event);
+        if (type == wxEVT_RIGHT_DOWN)
+            view->on_right_down(event);
         EXPECT_TRUE(event.GetSkipped());
     }
     EXPECT_EQ(view->selected_id(), std::nullopt);

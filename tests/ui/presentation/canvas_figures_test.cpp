@@ -16,12 +16,12 @@ TEST(ResizeHandle, IsASquareInTheBottomRightCornerSizedByTheShorterSide) {
         wxRect rect;
         wxRect handle;
     };
-    for (const Case& c : {Case{{80, 45, 1440, 198}, {1500, 223, 20, 20}},
-                          Case{{25, 20, 450, 88}, {461, 94, 14, 14}},
-                          Case{{0, 0, 72, 72}, {60, 60, 12, 12}},
-                          Case{{50, 40, 250, 100}, {284, 124, 16, 16}},
-                          // Smaller than the handle: the square reaches out past the left and top.
-                          Case{{10, 10, 5, 5}, {3, 3, 12, 12}}}) {
+    for (const Case& c :
+         {Case{{80, 45, 1440, 198}, {1500, 223, 20, 20}},
+          Case{{25, 20, 450, 88}, {461, 94, 14, 14}}, Case{{0, 0, 72, 72}, {60, 60, 12, 12}},
+          Case{{50, 40, 250, 100}, {284, 124, 16, 16}},
+          // Smaller than the handle: the square reaches out past the left and top.
+          Case{{10, 10, 5, 5}, {3, 3, 12, 12}}}) {
         EXPECT_EQ(BoardCanvas::resize_handle_rect(c.rect), c.handle);
     }
 }

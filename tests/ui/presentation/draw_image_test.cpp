@@ -143,7 +143,8 @@ TEST_F(DrawImage, TransparentPartsShowWhatLiesBeneath) {
     std::vector<char> bytes(out.GetSize());
     out.CopyTo(bytes.data(), bytes.size());
     const std::string data = wxBase64Encode(bytes.data(), bytes.size()).utf8_string();
-    auto light = std::make_shared<TrafficLightComponent>(placed(wxRect(100, 100, 100, 300), SURFACE));
+    auto light =
+        std::make_shared<TrafficLightComponent>(placed(wxRect(100, 100, 100, 300), SURFACE));
     const wxImage drawn = draw({light, image(data, wxRect(100, 100, 100, 300), "stretch")});
     EXPECT_EQ(pixel(drawn, 110, 150), (Rgb{45, 45, 45}));
 }

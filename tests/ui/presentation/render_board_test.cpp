@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 
+#include "core/errors.h"
+#include "components/visit.h"
 #include "core/sources.h"
 #include "services/layout/layout.h"
 #include "support/wx_printers.h"
@@ -55,6 +57,18 @@ TEST_F(RenderBoard, AnEmptyBoardIsWhiteAndTheBitmapKeepsItsLeastSize) {
     EXPECT_EQ(view->render_bitmap().GetDepth(), 32);
 }
 
+TEST_F(RenderBoard, ABitmapTheToolkitCannotMakeIsRefusedInWords) {
+    for (double width : {40000.0, 1e12}) {
+        try {
+            view->render_bitmap(width, 900);
+            ADD_FAILURE() << width;
+        } catch (const ValueError& error) {
+            EXPECT_STREQ(error.what(), "The board image could not be created.");
+        }
+    }
+    EXPECT_THROW(view->render_bitmap(20000, 20000), ValueError);
+}
+
 TEST_F(RenderBoard, TheSelectionShowsOnlyWhenAskedForAndNeverInTheExport) {
     auto question = std::make_shared<QuestionComponent>(
         Fields{{"x", 0.05}, {"y", 0.05}, {"width", 0.9}, {"height", 0.22}});
@@ -88,16 +102,22 @@ TEST_F(RenderBoard, EachKindShowsItsColoursInside) {
         wxPoint inside;
         Rgb colour;
     };
+    const wxRect light(100, 50, 100, 300);
+    const wxRect progress(100, 50, 400, 200);
+    using Light = TrafficLightComponent;
+    using Progress = ProgressComponent;
+    using Timer = TimerComponent;
     const std::vector<Case> cases = {
-        {"housing", make<TrafficLightComponent>(wxRect(100, 50, 100, 300)), {110, 100}, {45, 45, 45}},
-        {"unlit lamp", make<TrafficLightComponent>(wxRect(100, 50, 100, 300)), {150, 110}, {105, 105, 105}},
-        {"lit lamp", make<TrafficLightComponent>(wxRect(100, 50, 100, 300)), {150, 290}, {45, 170, 70}},
-        {"progress fill", make<ProgressComponent>(wxRect(100, 50, 400, 200)), {150, 230}, {80, 150, 230}},
-        {"progress track", make<ProgressComponent>(wxRect(100, 50, 400, 200)), {450, 230}, {235, 235, 235}},
-        {"bar fill", make<TimerComponent>(box, {{"visual_style", "bar"}}), {200, 190}, {70, 140, 220}},
-        {"sector", make<TimerComponent>(box, {{"visual_style", "circle"}}), {244, 150}, {90, 180, 120}},
-        {"upper sand", running(make<TimerComponent>(box, {{"duration_seconds", 100}}), 50), {244, 170}, {205, 160, 60}},
-        {"pile", make<TimerComponent>(box, {{"remaining_seconds", 0}}), {244, 270}, {205, 160, 60}},
+        {"housing", make<Light>(light), {110, 100}, {45, 45, 45}},
+        {"unlit lamp", make<Light>(light), {150, 110}, {105, 105, 105}},
+        {"lit lamp", make<Light>(light), {150, 290}, {45, 170, 70}},
+        {"progress fill", make<Progress>(progress), {150, 230}, {80, 150, 230}},
+        {"progress track", make<Progress>(progress), {450, 230}, {235, 235, 235}},
+        {"bar fill", make<Timer>(box, {{"visual_style", "bar"}}), {200, 190}, {70, 140, 220}},
+        {"sector", make<Timer>(box, {{"visual_style", "circle"}}), {244, 150}, {90, 180, 120}},
+        {"upper sand", running(make<Timer>(box, {{"duration_seconds", 100}}), 50), {244, 170},
+         {205, 160, 60}},
+        {"pile", make<Timer>(box, {{"remaining_seconds", 0}}), {244, 270}, {205, 160, 60}},
     };
     for (const Case& c : cases) {
         const wxImage image = draw({c.component});
@@ -106,8 +126,10 @@ TEST_F(RenderBoard, EachKindShowsItsColoursInside) {
 }
 
 TEST_F(RenderBoard, TableCellsAreShadedByHeadingAndHighlight) {
-    auto table = make<TableComponent>(wxRect(100, 50, 400, 300), {{"rows", Fields::array({Fields::array({"A", "B"}), Fields::array({"1", "2"}),
-                                                              Fields::array({"3", "4"})})}});
+    auto table = make<TableComponent>(
+        wxRect(100, 50, 400, 300),
+        {{"rows", Fields::array({Fields::array({"A", "B"}), Fields::array({"1", "2"}),
+                                 Fields::array({"3", "4"})})}});
     table->toggle_cell_highlight(1, 1);
     table->toggle_cell_highlight(0, 1);
     const wxImage image = draw({table});
@@ -128,8 +150,10 @@ TEST_F(RenderBoard, TableCellsAreShadedByHeadingAndHighlight) {
     EXPECT_EQ(inside(1, 0), WHITE);
     EXPECT_EQ(inside(2, 1), WHITE);
     // An empty table draws nothing at all.
-    EXPECT_TRUE(all_colour(draw({make<TableComponent>(wxRect(100, 50, 400, 300), {{"rows", Fields::array({Fields::array()})}})}),
-                           WHITE, wxRect(SURFACE)));
+    EXPECT_TRUE(
+        all_colour(draw({make<TableComponent>(wxRect(100, 50, 400, 300),
+                                              {{"rows", Fields::array({Fields::array()})}})}),
+                   WHITE, wxRect(SURFACE)));
 }
 
 TEST_F(RenderBoard, NoDrawingLeaksItsBrushOrClipIntoTheNext) {
@@ -138,8 +162,9 @@ TEST_F(RenderBoard, NoDrawingLeaksItsBrushOrClipIntoTheNext) {
     };
     const TimerBar bar = timer_bar(wxRect(450, 50, 288, 270), 0.0);
     const wxPoint middle(bar.bar.x + bar.bar.width / 2, bar.bar.y + bar.bar.height / 2);
-    auto text = make<TextComponent>(wxRect(100, 300, 300, 100),
-                                    {{"text", "Marked"}, {"spans", {{{"start", 0}, {"end", 6}, {"background", "#00ff00"}}}}});
+    auto text = make<TextComponent>(
+        wxRect(100, 300, 300, 100),
+        {{"text", "Marked"}, {"spans", {{{"start", 0}, {"end", 6}, {"background", "#00ff00"}}}}});
     for (const ComponentPtr& before :
          std::vector<ComponentPtr>{make<TrafficLightComponent>(wxRect(100, 50, 100, 300)),
                                    make<ProgressComponent>(wxRect(100, 50, 300, 200)), text,
@@ -152,16 +177,19 @@ TEST_F(RenderBoard, NoDrawingLeaksItsBrushOrClipIntoTheNext) {
 }
 
 TEST_F(RenderBoard, HighlightsFillEveryCharacterBoxBlanksIncluded) {
-    auto text = make<TextComponent>(wxRect(50, 50, 600, 200),
-                                    {{"text", "big  word"},
-                                     {"spans", {{{"start", 0}, {"end", 9}, {"background", "#ffff00"}, {"foreground", "#ff0000"}}}}});
+    auto text = make<TextComponent>(
+        wxRect(50, 50, 600, 200),
+        {{"text", "big  word"},
+         {"spans",
+          {{{"start", 0}, {"end", 9}, {"background", "#ffff00"}, {"foreground", "#ff0000"}}}}});
     const wxImage image = draw({text});
     wxBitmap scratch(10, 10);
     wxMemoryDC dc(scratch);
     const TextLayout layout = layout_text(dc, *text, component_rect(*text, 800, 450));
     ASSERT_EQ(layout.glyphs.size(), 9u);
     const GlyphLayout& blank = layout.glyphs[3];
-    EXPECT_TRUE(all_colour(image, {255, 255, 0}, wxRect(blank.x, blank.y, blank.width, blank.height)));
+    EXPECT_TRUE(
+        all_colour(image, {255, 255, 0}, wxRect(blank.x, blank.y, blank.width, blank.height)));
     const GlyphLayout& b = layout.glyphs[0];
     bool red = false;
     for (int y = b.y; y < b.y + b.height; ++y) {
@@ -182,25 +210,43 @@ TEST_F(RenderBoard, TextIsCutAtItsRectangle) {
     EXPECT_TRUE(all_colour(image, WHITE, wxRect(250, 0, 550, 450)));
 }
 
+TEST_F(RenderBoard, EmptyTextsDrawNothing) {
+    const wxRect rect(50, 50, 300, 200);
+    for (const ComponentPtr& empty :
+         std::vector<ComponentPtr>{make<TextComponent>(rect, {{"text", ""}}),
+                                   make<QuestionComponent>(rect, {{"text", ""}}),
+                                   make<ListComponent>(rect, {{"items", Fields::array({"x"})}})}) {
+        if (auto* list = as_kind<ListComponent>(empty.get())) {
+            list->items.clear();
+        }
+        EXPECT_TRUE(all_colour(draw({empty}), WHITE, wxRect(SURFACE))) << empty->kind;
+    }
+}
+
 TEST_F(RenderBoard, ListsAndQuestionsDrawTheirTextAsAWrappedTextComponent) {
     const wxRect rect(40, 40, 500, 300);
-    auto list = make<ListComponent>(rect, {{"items", Fields::array({"Apples", "Pears"})}, {"ordered", true}});
+    auto list = make<ListComponent>(
+        rect, {{"items", Fields::array({"Apples", "Pears"})}, {"ordered", true}});
     auto same = make<TextComponent>(rect, {{"text", "1. Apples\n2. Pears"}, {"font_size", 28}});
     const wxImage drawn_list = draw({list});
     const wxImage drawn_text = draw({same});
-    EXPECT_TRUE(std::equal(drawn_list.GetData(), drawn_list.GetData() + 800 * 450 * 3, drawn_text.GetData()));
+    EXPECT_TRUE(std::equal(drawn_list.GetData(), drawn_list.GetData() + 800 * 450 * 3,
+                           drawn_text.GetData()));
 
     auto question = make<QuestionComponent>(rect, {{"text", "Why?"}, {"font_size", 30}});
     auto bold = make<TextComponent>(rect, {{"text", "Why?"}, {"font_size", 30}, {"bold", true}});
     const wxImage drawn_question = draw({question});
     const wxImage drawn_bold = draw({bold});
-    EXPECT_TRUE(std::equal(drawn_question.GetData(), drawn_question.GetData() + 800 * 450 * 3, drawn_bold.GetData()));
+    EXPECT_TRUE(std::equal(drawn_question.GetData(), drawn_question.GetData() + 800 * 450 * 3,
+                           drawn_bold.GetData()));
 }
 
 TEST_F(RenderBoard, ARevealCardIsFramedAndAQuestionIsNot) {
     const wxRect rect(100, 100, 300, 200);
     const wxPoint left_edge(100, 250);
-    EXPECT_EQ(pixel(draw({make<RevealComponent>(rect, {{"prompt", ""}})}), left_edge.x, left_edge.y), BLACK);
+    EXPECT_EQ(
+        pixel(draw({make<RevealComponent>(rect, {{"prompt", ""}})}), left_edge.x, left_edge.y),
+        BLACK);
     EXPECT_EQ(pixel(draw({make<QuestionComponent>(rect)}), left_edge.x, left_edge.y), WHITE);
     EXPECT_EQ(pixel(draw({make<RandomPickerComponent>(rect)}), left_edge.x, left_edge.y), BLACK);
 }
@@ -221,6 +267,13 @@ TEST_F(RenderBoard, AnOddWidthScoreboardHasTheNarrowerHalfOnTheLeft) {
     EXPECT_NE(std::find(dark.begin(), dark.end(), 150), dark.end());
     EXPECT_EQ(std::find(dark.begin(), dark.end(), 147), dark.end());
     EXPECT_EQ(std::find(dark.begin(), dark.end(), 152), dark.end());
+}
+
+TEST_F(RenderBoard, ALongTeamNameIsCutAtItsOwnHalf) {
+    const wxImage image = draw({make<ScoreboardComponent>(
+        wxRect(100, 100, 200, 300), {{"left_name", "WWWWWWWWWWWWWWWW"}, {"right_name", ""}})});
+    EXPECT_TRUE(has_colour(image, BLACK, wxRect(110, 110, 80, 40)));
+    EXPECT_TRUE(all_colour(image, WHITE, wxRect(203, 103, 94, 50)));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// A growable run of bytes that, unlike a string, is not filled with zeros before bytes are
+// written into it: for a file of tens of megabytes the filling costs as much as the reading.
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace lumora {
+
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    // A copy of the bytes, with room for spare more.
+    explicit ByteBuffer(std::string_view bytes, std::size_t spare = 0);
+
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    std::string_view view() const { return {bytes_.get(), size_}; }
+
+    // Room for at least capacity bytes in all, keeping the bytes held.
+    void reserve(std::size_t capacity);
+    // Where the next bytes are written, with capacity() - size() of room.
+    char* end() { return bytes_.get() + size_; }
+    // Takes the n bytes written at end() into the buffer.
+    void grow_by(std::size_t n) { size_ += n; }
+    void append(std::string_view bytes);
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace lumora

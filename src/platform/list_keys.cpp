@@ -1,0 +1,43 @@
+#include "platform/list_keys.h"
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace lumora::list_keys {
+
+Activation current_activation() {
+#ifdef __WXGTK__
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) {
+        return Activation::mouse;
+    }
+    Activation result = Activation::mouse;
+    if (event->type == GDK_KEY_PRESS) {
+        const guint key = event->key.keyval;
+        result = key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter
+                     ? Activation::enter
+                     : Activation::other_key;
+    }
+    gdk_event_free(event);
+    return result;
+#else
+    return Activation::mouse;
+#endif
+}
+
+void free_find_key() {
+#ifdef __WXGTK__
+    static const bool freed = [] {
+        gpointer tree_view_class = g_type_class_ref(GTK_TYPE_TREE_VIEW);
+        GtkBindingSet* bindings = gtk_binding_set_by_class(tree_view_class);
+        gtk_binding_entry_remove(bindings, GDK_KEY_f, GDK_CONTROL_MASK);
+        gtk_binding_entry_remove(bindings, GDK_KEY_F, GDK_CONTROL_MASK);
+        // The class stays referenced: its bindings must stay as we left them.
+        return true;
+    }();
+    (void)freed;
+#endif
+}
+
+}  // namespace lumora::list_keys

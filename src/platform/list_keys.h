@@ -1,0 +1,20 @@
+#pragma once
+// Keys of list controls as the platform delivers them. On GTK a list box is a tree view: Enter,
+// keypad Enter and Space reach the program as the list's activation ("double click") and never
+// as key presses, and Ctrl+F opens the tree view's own search instead of the menu's command.
+namespace lumora::list_keys {
+
+enum class Activation {
+    enter,      // Enter or keypad Enter
+    other_key,  // any other key the list took as activation (Space)
+    mouse,      // a double click, or a platform that tells nothing more
+};
+
+// How the activation being handled now came about.
+Activation current_activation();
+
+// Lets Ctrl+F reach the menu while a list has the focus. Once per process is enough; later
+// calls change nothing.
+void free_find_key();
+
+}  // namespace lumora::list_keys

@@ -1,0 +1,99 @@
+// Commands on whole boards: each changes the lesson through the model, records one undo step,
+// refreshes both lists and the views, and says one sentence.
+#include "ui/main_frame/main_frame.h"
+
+#include <string>
+
+#include "core/errors.h"
+#include "core/pytext.h"
+#include "services/storage/templates.h"
+
+namespace lumora {
+
+namespace {
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+
+const MainFrame::Refresh BOARD_CHANGE{.boards = true, .select_last = false};
+
+}  // namespace
+
+void MainFrame::on_new_board(wxCommandEvent&) {
+    const std::string name = "Board " + number(static_cast<std::int64_t>(lesson->boards.size()) + 1);
+    const auto i = lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, name),
+                                     lesson->current_index);
+    board = lesson->current_board_ptr();
+    finish_command("New blank board added. Board " + number(i + 1) + " of " +
+                       number(static_cast<std::int64_t>(lesson->boards.size())) + ".",
+                   BOARD_CHANGE);
+}
+
+void MainFrame::on_duplicate_board(wxCommandEvent&) {
+    const auto i = lesson->duplicate_board();
+    board = lesson->current_board_ptr();
+    finish_command("Board duplicated. Board " + number(i + 1) + " of " +
+                       number(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
+                       board->name + ".",
+                   BOARD_CHANGE);
+}
+
+void MainFrame::on_delete_board(wxCommandEvent&) { on_delete_board(); }
+
+void MainFrame::on_delete_board() {
+    const std::string old_name = lesson->current_board().name;
+    const bool only = lesson->boards.size() == 1;
+    const auto i = lesson->remove_board();
+    board = lesson->current_board_ptr();
+    finish_command(only ? "Cleared " + old_name + ". The lesson keeps one blank board."
+                        : "Deleted " + old_name + ". Board " + number(i + 1) + " of " +
+                              number(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
+                              board->name + ".",
+                   BOARD_CHANGE);
+}
+
+void MainFrame::on_rename_board(wxCommandEvent&) {
+    Board& current = lesson->current_board();
+    const auto entered = prompter().text_entry(this, "Board name", "Rename board",
+                                               wxString::FromUTF8(current.name));
+    if (!entered) {
+        return;
+    }
+    const std::string name = text::strip(entered->utf8_string());
+    if (name.empty() || name == current.name) {
+        return;
+    }
+    current.name = name;
+    record_lesson();
+    refresh_boards();
+    announce("Board renamed " + name + ".");
+}
+
+void MainFrame::on_move_board(int delta) {
+    const auto old_index = lesson->current_index;
+    const auto new_index = lesson->move_board(old_index, delta);
+    board = lesson->current_board_ptr();
+    refresh_boards();
+    if (new_index == old_index) {
+        announce("Board cannot move further in that direction.");
+        return;
+    }
+    record_lesson();
+    refresh_components(false);
+    announce("Board moved to position " + number(new_index + 1) + " of " +
+             number(static_cast<std::int64_t>(lesson->boards.size())) + ".");
+}
+
+void MainFrame::on_add_template(const std::string& key) {
+    const BoardTemplate* found = find_template(key);
+    if (!found) {
+        throw ValueError("There is no board template called " + key + ".");
+    }
+    const auto i = lesson->add_board(found->build(), lesson->current_index);
+    board = lesson->current_board_ptr();
+    finish_command(board->name + " template added as board " + number(i + 1) + " of " +
+                       number(static_cast<std::int64_t>(lesson->boards.size())) + ".",
+                   BOARD_CHANGE);
+    announce_visibility_if_broken();
+}
+
+}  // namespace lumora

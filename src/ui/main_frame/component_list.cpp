@@ -1,0 +1,103 @@
+// The component list: one row per component of the current board, in the board's order. Its
+// selected rows are the selection every component command acts on; a refresh keeps it by id.
+#include "ui/main_frame/main_frame.h"
+
+#include <algorithm>
+#include <set>
+
+#include <wx/listbox.h>
+
+#include "ui/presentation/board_canvas.h"
+
+namespace lumora {
+
+namespace {
+
+// The selected rows, lowest first.
+std::vector<int> selected_rows(const wxListBox& list) {
+    wxArrayInt rows;
+    list.GetSelections(rows);
+    std::vector<int> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+}  // namespace
+
+void MainFrame::clear_component_selection() {
+    // The list offers no deselect-all, and deselecting changes the set being read.
+    for (int row : selected_rows(*component_list)) {
+        component_list->Deselect(row);
+    }
+}
+
+std::vector<ComponentPtr> MainFrame::selected_components() const {
+    std::vector<ComponentPtr> chosen;
+    for (int row : selected_rows(*component_list)) {
+        // Rows may be stale between a change and its refresh.
+        if (static_cast<std::size_t>(row) < board->components.size()) {
+            chosen.push_back(board->components[static_cast<std::size_t>(row)]);
+        }
+    }
+    return chosen;
+}
+
+ComponentPtr MainFrame::selected_component() const {
+    const auto chosen = selected_components();
+    return chosen.empty() ? nullptr : chosen.front();
+}
+
+void MainFrame::refresh_components(bool select_last, bool focus,
+                                   std::optional<std::vector<std::string>> selected_ids) {
+    update_window_title();
+    std::set<std::string, std::less<>> wanted;
+    if (selected_ids) {
+        wanted.insert(selected_ids->begin(), selected_ids->end());
+    } else {
+        for (const ComponentPtr& component : selected_components()) {
+            wanted.insert(component->id);
+        }
+    }
+    const auto& components = board->components;
+    wxArrayString labels;
+    labels.reserve(components.size());
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        labels.Add(wxString::FromUTF8(components[i]->label()));
+        if (wanted.contains(components[i]->id)) {
+            rows.push_back(static_cast<int>(i));
+        }
+    }
+    component_list->Set(labels);
+    if (!components.empty()) {
+        if (select_last) {
+            rows = {static_cast<int>(components.size()) - 1};
+        } else if (rows.empty()) {
+            rows = {0};
+        }
+        clear_component_selection();
+        for (int row : rows) {
+            component_list->Select(row);
+        }
+        preview->set_selected(components[static_cast<std::size_t>(rows.front())]->id);
+    } else {
+        preview->set_selected(std::nullopt);
+    }
+    preview->set_board(board);
+    update_pupil_views();
+    if (focus) {
+        component_list->SetFocus();
+    }
+}
+
+void MainFrame::select_component_object(const ComponentPtr& component) {
+    const auto& components = board->components;
+    const auto found = std::find(components.begin(), components.end(), component);
+    if (found == components.end()) {
+        return;
+    }
+    clear_component_selection();
+    component_list->Select(static_cast<int>(found - components.begin()));
+}
+
+}  // namespace lumora

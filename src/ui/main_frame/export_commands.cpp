@@ -1,0 +1,123 @@
+// Files for use outside the program: the current board as pupils see it, and the lesson as a
+// plain-text outline. Neither changes the lesson.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <wx/filedlg.h>
+
+#include "core/pytext.h"
+#include "services/export/board_export.h"
+#include "services/export/export_names.h"
+#include "services/export/lesson_export.h"
+#include "services/storage/file_io.h"
+#include "ui/main_frame/main_frame.h"
+#include "ui/presentation/board_canvas.h"
+
+namespace lumora {
+
+namespace {
+
+struct ExportKind {
+    const char* kind;
+    const char* wildcard;
+    const char* extension;
+    const char* spoken_name;
+};
+
+const ExportKind EXPORT_KINDS[] = {
+    {"png", "PNG image (*.png)|*.png", ".png", "PNG"},
+    {"jpeg", "JPEG image (*.jpg)|*.jpg", ".jpg", "JPEG"},
+    {"pdf", "PDF document (*.pdf)|*.pdf", ".pdf", "PDF"},
+};
+
+const ExportKind* export_kind(const std::string& kind) {
+    const auto* found = std::find_if(std::begin(EXPORT_KINDS), std::end(EXPORT_KINDS),
+                                     [&](const ExportKind& row) { return kind == row.kind; });
+    return found == std::end(EXPORT_KINDS) ? nullptr : found;
+}
+
+wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
+
+std::string with_extension(const std::string& path, const std::string& extension) {
+    return text::ends_with(text::lower(path), extension) ? path : path + extension;
+}
+
+// Line feeds become the platform's line ends.
+std::string platform_lines(const std::string& text) {
+#ifdef _WIN32
+    return text::replace_all(text, "\n", "\r\n");
+#else
+    return text;
+#endif
+}
+
+}  // namespace
+
+std::string MainFrame::safe_export_name() const { return lumora::safe_export_name(board->name); }
+
+void MainFrame::on_export_board(const std::string& kind) {
+    const ExportKind* row = export_kind(text::lower(kind));
+    if (!row) {
+        announce("Unsupported board export format.");
+        return;
+    }
+    const std::string title = std::string("Export current board as ") + row->spoken_name;
+    const std::optional<ChosenFile> chosen = prompter().choose_file(
+        this, wx_text(title), wxString(), wx_text(safe_export_name() + row->extension),
+        row->wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (!chosen) {
+        return;
+    }
+    const std::string picked = chosen->path.utf8_string();
+    const std::string path = with_extension(picked, row->extension);
+    // The dialog asked about the name it returned, not about the one with the extension added.
+    std::error_code ec;
+    if (path != picked && std::filesystem::exists(file_io::path_from_text(path), ec)) {
+        const std::string name = file_io::path_text(file_io::path_from_text(path).filename());
+        if (prompter().message(this, wx_text(name + " already exists. Replace it?"), wx_text(title),
+                               wxYES_NO | wxICON_WARNING) != wxYES) {
+            return;
+        }
+    }
+    try {
+        const wxBitmap bitmap = preview->render_bitmap(EXPORT_WIDTH, EXPORT_HEIGHT);
+        if (std::string(row->kind) == "pdf") {
+            save_bitmap_pdf(bitmap, path);
+        } else {
+            save_bitmap(bitmap, path, row->kind);
+        }
+    } catch (const std::exception& error) {
+        prompter().message(this,
+                           wx_text(std::string("Could not export the current board: ") + error.what()),
+                           "Board export error", wxOK | wxICON_ERROR);
+        announce(std::string("Board export failed. ") + error.what());
+        return;
+    }
+    announce(std::string("Current board exported as ") + row->spoken_name +
+             ". Clean pupil view, " + std::to_string(EXPORT_WIDTH) + " by " +
+             std::to_string(EXPORT_HEIGHT) + " pixels.");
+}
+
+void MainFrame::on_export_outline(wxCommandEvent&) {
+    const std::optional<ChosenFile> chosen =
+        prompter().choose_file(this, "Export lesson outline", wxString(), wxString(),
+                               "Text file (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (!chosen) {
+        return;
+    }
+    try {
+        file_io::write_file_synced(file_io::path_from_text(chosen->path.utf8_string()),
+                                   platform_lines(lesson_outline(*lesson)));
+    } catch (const std::system_error& error) {
+        prompter().message(this,
+                           wx_text(std::string("Could not export lesson outline: ") + error.what()),
+                           "Export error", wxOK | wxICON_ERROR);
+        return;
+    }
+    announce("Lesson outline exported as text.");
+}
+
+}  // namespace lumora

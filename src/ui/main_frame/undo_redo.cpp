@@ -1,0 +1,35 @@
+// Undo and redo: the history hands back a whole lesson, which replaces the open one. The path,
+// the dirty tracker and the recovery copy stay; the title follows the restored content.
+#include "ui/main_frame/main_frame.h"
+
+#include <string>
+
+namespace lumora {
+
+void MainFrame::on_undo(wxCommandEvent&) {
+    LessonPtr restored = history->undo();
+    if (!restored) {
+        announce("Nothing to undo.");
+        return;
+    }
+    replace_lesson_from_history(restored, "Undone");
+}
+
+void MainFrame::on_redo(wxCommandEvent&) {
+    LessonPtr restored = history->redo();
+    if (!restored) {
+        announce("Nothing to redo.");
+        return;
+    }
+    replace_lesson_from_history(restored, "Redone");
+}
+
+void MainFrame::replace_lesson_from_history(const LessonPtr& restored, const std::string& action) {
+    install_lesson(restored, false);
+    announce(action + ". Board " + std::to_string(lesson->current_index + 1) + " of " +
+             std::to_string(lesson->boards.size()) + ": " + board->name + ". " +
+             std::to_string(board->components.size()) + " components.");
+    announce_visibility_if_broken();
+}
+
+}  // namespace lumora

@@ -1,0 +1,420 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+
+#include "services/storage/app_paths.h"
+#include "services/storage/autosave.h"
+#include "services/storage/persistence.h"
+#include "support/main_frame_fixture.h"
+#include "support/test_env.h"
+#include "ui/presentation/board_canvas.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using LessonFilesTest = MainFrameTest;
+
+const char* const NEW_QUESTION =
+    "Creating a new lesson will replace the current unsaved lesson. Continue?";
+const char* const OPEN_QUESTION =
+    "Opening another lesson will replace the current unsaved lesson. Continue?";
+
+LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current = 0) {
+    std::vector<BoardPtr> boards;
+    for (const std::string& name : names) {
+        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
+    }
+    return std::make_shared<Lesson>(std::move(boards), "Lesson", current);
+}
+
+void install(MainFrame& f, LessonPtr lesson) {
+    f.lesson = std::move(lesson);
+    f.board = f.lesson->current_board_ptr();
+    f.history->reset(*f.lesson);
+    f.document_state = std::make_unique<DocumentState>(*f.lesson);
+    f.refresh_boards();
+    f.refresh_components(false);
+}
+
+// An unsaved change that is also an undo step, and a recovery copy holding it.
+void make_dirty(TestMainFrame& f) {
+    f.board->add(std::make_shared<QuestionComponent>());
+    f.record_lesson();
+    f.refresh_components(false);
+    save_recovery(*f.lesson, f.recovery_path);
+}
+
+std::string lesson_file(const Lesson& lesson, const char* name = "week.json") {
+    const std::string path = (make_temp_dir("lessons") / name).string();
+    save_lesson(lesson, path);
+    return path;
+}
+
+// A folder holding a file: the recovery copy's path, where nothing can be removed.
+std::string undeletable_recovery_path() {
+    const fs::path folder = make_temp_dir("recovery") / "lesson-recovery.json";
+    fs::create_directories(folder);
+    std::ofstream(folder / "keep") << "x";
+    return folder.string();
+}
+
+void run(MainFrame& f, void (MainFrame::*command)(wxCommandEvent&)) {
+    wxCommandEvent event(wxEVT_MENU);
+    (f.*command)(event);
+}
+
+std::string log_text() { return read_file(logs_dir() / "lumora.log"); }
+
+// ---- New lesson ---------------------------------------------------------------------------
+
+TEST_F(LessonFilesTest, NewLessonAnsweredNoChangesNothing) {
+    auto& f = make_frame();
+    make_dirty(f);
+    const LessonPtr before = f.lesson;
+    const std::size_t said = spoken->size();
+    prompter->answer_message(wxNO);
+    run(f, &MainFrame::on_new_lesson);
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].text, NEW_QUESTION);
+    EXPECT_EQ(prompter->asked[0].caption, "Unsaved lesson");
+    EXPECT_EQ(prompter->asked[0].style, wxYES_NO | wxICON_WARNING);
+    EXPECT_EQ(f.lesson, before);
+    EXPECT_EQ(spoken->size(), said);
+    EXPECT_TRUE(fs::exists(f.recovery_path));
+    EXPECT_TRUE(f.history->can_undo());
+}
+
+TEST_F(LessonFilesTest, NewLessonAnsweredYesStartsAfreshWithNothingToUndo) {
+    auto& f = make_frame();
+    install(f, lesson_of({"One", "Two", "Three"}, 2));
+    f.current_path = lesson_file(*f.lesson);
+    make_dirty(f);
+    prompter->answer_message(wxYES);
+    run(f, &MainFrame::on_new_lesson);
+
+    EXPECT_EQ(spoken->back(), "New lesson created. Board 1 is blank.");
+    ASSERT_EQ(f.lesson->boards.size(), 1u);
+    EXPECT_EQ(f.board, f.lesson->current_board_ptr());
+    EXPECT_EQ(f.board->name, "Board 1");
+    EXPECT_EQ(f.lesson->name, "Untitled lesson");
+    EXPECT_FALSE(f.current_path);
+    EXPECT_EQ(f.GetTitle(), "Untitled lesson - Lumora");
+    EXPECT_FALSE(f.document_state->is_dirty(*f.lesson));
+    EXPECT_FALSE(fs::exists(f.recovery_path));
+    EXPECT_EQ(f.preview->board(), f.board);
+    ASSERT_EQ(f.board_list->GetCount(), 1u);
+    EXPECT_EQ(f.board_list->GetString(0), "1. Board 1");
+    EXPECT_EQ(f.board_list->GetSelection(), 0);
+    EXPECT_EQ(f.component_list->GetCount(), 0u);
+    for (int i = 0; i < 40 && wxWindow::FindFocus() != f.component_list; ++i) {
+        pump(10);
+    }
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+
+    run(f, &MainFrame::on_undo);
+    EXPECT_EQ(spoken->back(), "Nothing to undo.");
+    run(f, &MainFrame::on_redo);
+    EXPECT_EQ(spoken->back(), "Nothing to redo.");
+}
+
+TEST_F(LessonFilesTest, ACleanLessonIsReplacedWithoutAQuestion) {
+    auto& f = make_frame();
+    const std::string path = lesson_file(*lesson_of({"A", "B"}));
+    run(f, &MainFrame::on_new_lesson);
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].kind, "file");
+    EXPECT_EQ(f.lesson->boards.size(), 2u);
+}
+
+// ---- Open ---------------------------------------------------------------------------------
+
+TEST_F(LessonFilesTest, OpenAnsweredNoNeverShowsTheFileDialog) {
+    auto& f = make_frame();
+    make_dirty(f);
+    prompter->answer_message(wxNO);
+    run(f, &MainFrame::on_open);
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].text, OPEN_QUESTION);
+    EXPECT_EQ(prompter->asked[0].caption, "Unsaved lesson");
+}
+
+TEST_F(LessonFilesTest, AgreeingThenCancellingTheOpenDialogKeepsTheUnsavedWork) {
+    auto& f = make_frame();
+    make_dirty(f);
+    const LessonPtr before = f.lesson;
+    const std::size_t said = spoken->size();
+    prompter->answer_message(wxYES).cancel_file();
+    run(f, &MainFrame::on_open);
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[1].text, "Open lesson or board");
+    EXPECT_EQ(prompter->asked[1].wildcard, "Lumora JSON (*.json)|*.json");
+    EXPECT_EQ(prompter->asked[1].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    EXPECT_EQ(prompter->asked[1].default_dir, "");
+    EXPECT_EQ(prompter->asked[1].default_file, "");
+    EXPECT_EQ(f.lesson, before);
+    EXPECT_TRUE(fs::exists(f.recovery_path));
+    EXPECT_EQ(f.GetTitle(), "* Untitled lesson - Lumora");
+    EXPECT_TRUE(f.history->can_undo());
+    EXPECT_EQ(spoken->size(), said);
+}
+
+TEST_F(LessonFilesTest, ARefusedFileIsShownAloneThenAnnouncedAndTheOldLessonStays) {
+    auto& f = make_frame();
+    install(f, lesson_of({"Mine"}));
+    f.current_path = lesson_file(*f.lesson, "mine.json");
+    make_dirty(f);
+    const LessonPtr before = f.lesson;
+    const std::string title = f.GetTitle().utf8_string();
+    const fs::path broken = make_temp_dir("broken") / "broken.json";
+    std::ofstream(broken) << "{ not json";
+    std::string text;
+    try {
+        load_lesson(broken.string());
+    } catch (const LessonFileError& error) {
+        text = error.what();
+    }
+    ASSERT_FALSE(text.empty());
+
+    prompter->answer_message(wxYES).answer_file(wxString::FromUTF8(broken.string()));
+    prompter->answer_message(wxOK);
+    run(f, &MainFrame::on_open);
+
+    ASSERT_EQ(prompter->asked.size(), 3u);
+    EXPECT_EQ(prompter->asked[2].text.utf8_string(), text);
+    EXPECT_EQ(prompter->asked[2].caption, "Could not open lesson");
+    EXPECT_EQ(prompter->asked[2].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(spoken->back(), "Could not open lesson. " + text);
+    EXPECT_EQ(f.lesson, before);
+    EXPECT_EQ(f.GetTitle().utf8_string(), title);
+    EXPECT_TRUE(f.current_path->ends_with("mine.json"));
+    EXPECT_TRUE(f.history->can_undo());
+    EXPECT_TRUE(fs::exists(f.recovery_path));
+}
+
+TEST_F(LessonFilesTest, OpeningShowsTheBoardThatWasCurrentWhenSaved) {
+    auto& f = make_frame();
+    const std::string path = lesson_file(*lesson_of({"Intro", "Starter", "Main task", "Plenary"}, 2));
+    make_dirty(f);
+    prompter->answer_message(wxYES).answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+
+    EXPECT_EQ(spoken->back(), "Lesson opened. 4 boards. Current board 3: Main task.");
+    EXPECT_EQ(f.current_path, path);
+    EXPECT_EQ(f.board, f.lesson->current_board_ptr());
+    EXPECT_EQ(f.board->name, "Main task");
+    EXPECT_EQ(f.preview->board(), f.board);
+    EXPECT_EQ(f.board_list->GetCount(), 4u);
+    EXPECT_EQ(f.board_list->GetSelection(), 2);
+    EXPECT_EQ(f.GetTitle(), "week.json - Lumora");
+    EXPECT_FALSE(fs::exists(f.recovery_path));
+    run(f, &MainFrame::on_undo);
+    EXPECT_EQ(spoken->back(), "Nothing to undo.");
+}
+
+// ---- The recovery copy cannot be removed ---------------------------------------------------
+
+TEST_F(LessonFilesTest, AnUndeletableRecoveryCopyIsLoggedAndEveryCommandStillFinishes) {
+    auto& f = make_frame();
+    f.recovery_path = undeletable_recovery_path();
+    const std::string path = lesson_file(*lesson_of({"A", "B", "C"}));
+
+    run(f, &MainFrame::on_new_lesson);
+    EXPECT_EQ(spoken->back(), "New lesson created. Board 1 is blank.");
+
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+    EXPECT_EQ(spoken->back(), "Lesson opened. 3 boards. Current board 1: A.");
+    EXPECT_EQ(f.board_list->GetCount(), 3u);
+
+    f.board->name = "A changed";
+    run(f, &MainFrame::on_save);
+    EXPECT_EQ(spoken->back(), "Lesson saved. 3 boards.");
+    EXPECT_EQ(f.GetTitle(), "week.json - Lumora");
+    EXPECT_EQ(prompter->pending(), 0u);
+
+    const std::string line = "ERROR main_frame: Could not remove the recovery copy " +
+                             f.recovery_path + ": ";
+    std::size_t count = 0;
+    for (std::size_t at = log_text().find(line); at != std::string::npos;
+         at = log_text().find(line, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 3u) << log_text();
+    EXPECT_TRUE(fs::is_directory(f.recovery_path));
+}
+
+// ---- Save and Save As ----------------------------------------------------------------------
+
+TEST_F(LessonFilesTest, TheFirstSaveAsksAndACancelIsSilent) {
+    auto& f = make_frame();
+    make_dirty(f);
+    const std::size_t said = spoken->size();
+    prompter->cancel_file();
+    EXPECT_FALSE(f.save_current_lesson());
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].text, "Save lesson");
+    EXPECT_EQ(prompter->asked[0].wildcard, "Lumora Lesson (*.json)|*.json");
+    EXPECT_EQ(prompter->asked[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(spoken->size(), said);
+    EXPECT_FALSE(f.current_path);
+    EXPECT_TRUE(fs::exists(f.recovery_path));
+}
+
+TEST_F(LessonFilesTest, ASaveWritesThePathAsChosenAndLeavesTheLessonAsItWas) {
+    auto& f = make_frame();
+    install(f, lesson_of({"One", "Two", "Three"}, 1));
+    make_dirty(f);
+    f.component_list->SetSelection(0);
+    const LessonPtr before = f.lesson;
+    const std::string form = f.lesson->to_dict().dump();
+    const std::string path = (make_temp_dir("save") / "lesson").string();
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_save);
+
+    EXPECT_EQ(spoken->back(), "Lesson saved. 3 boards.");
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_FALSE(fs::exists(path + ".json"));
+    EXPECT_EQ(f.current_path, path);
+    EXPECT_EQ(f.GetTitle(), "lesson - Lumora");
+    EXPECT_FALSE(fs::exists(f.recovery_path));
+    EXPECT_EQ(f.lesson, before);
+    EXPECT_EQ(f.lesson->to_dict().dump(), form);
+    EXPECT_EQ(f.board_list->GetSelection(), 1);
+    EXPECT_TRUE(f.component_list->IsSelected(0));
+    EXPECT_TRUE(f.history->can_undo());
+    EXPECT_EQ(load_lesson(path)->to_dict().dump(), form);
+
+    // A later Save writes to the same file without asking.
+    f.board->name = "Two again";
+    run(f, &MainFrame::on_save);
+    EXPECT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(load_lesson(path)->boards[1]->name, "Two again");
+}
+
+TEST_F(LessonFilesTest, ARefusedFirstSaveKeepsTheChosenPathForTheNextSave) {
+    auto& f = make_frame();
+    auto table = std::make_shared<TableComponent>(TableRows{{"a", "b"}, {"c"}});
+    f.board->add(table);
+    const std::string path = (make_temp_dir("save") / "lesson.json").string();
+    const std::size_t said = spoken->size();
+    prompter->answer_file(wxString::FromUTF8(path)).answer_message(wxOK);
+    EXPECT_FALSE(f.save_current_lesson());
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(prompter->asked[1].text.utf8_string().starts_with(
+        "Could not save lesson: The lesson cannot be saved safely because "))
+        << prompter->asked[1].text;
+    EXPECT_EQ(prompter->asked[1].caption, "Save error");
+    EXPECT_EQ(prompter->asked[1].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(spoken->size(), said);
+    EXPECT_EQ(f.current_path, path);
+    EXPECT_FALSE(fs::exists(path));
+
+    table->normalise();
+    EXPECT_TRUE(f.save_current_lesson());
+    EXPECT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(LessonFilesTest, AFolderThatCannotBeMadeIsTheSaveErrorBox) {
+    auto& f = make_frame();
+    const fs::path folder = make_temp_dir("blocked");
+    std::ofstream(folder / "file") << "x";
+    prompter->answer_file(wxString::FromUTF8((folder / "file" / "sub" / "a.json").string()));
+    prompter->answer_message(wxOK);
+    EXPECT_FALSE(f.save_current_lesson());
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(prompter->asked[1].text.StartsWith("Could not save lesson: "));
+    EXPECT_GT(prompter->asked[1].text.size(), std::string("Could not save lesson: ").size());
+    EXPECT_EQ(prompter->asked[1].caption, "Save error");
+}
+
+struct SaveAsCase {
+    const char* name;
+    bool had_path;
+};
+
+void PrintTo(const SaveAsCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveAsFailureTest : public MainFrameTest, public ::testing::WithParamInterface<SaveAsCase> {};
+
+TEST_P(SaveAsFailureTest, AFailedSaveAsPutsThePreviousPathBack) {
+    auto& f = make_frame();
+    std::optional<std::string> old_path;
+    if (GetParam().had_path) {
+        old_path = lesson_file(*f.lesson, "old.json");
+        f.current_path = old_path;
+    }
+    const fs::path folder = make_temp_dir("blocked");
+    std::ofstream(folder / "file") << "x";
+    prompter->answer_file(wxString::FromUTF8((folder / "file" / "new.json").string()));
+    prompter->answer_message(wxOK);
+    run(f, &MainFrame::on_save_as);
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[0].text, "Save lesson as");
+    EXPECT_EQ(prompter->asked[0].wildcard, "Lumora Lesson (*.json)|*.json");
+    EXPECT_EQ(prompter->asked[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(prompter->asked[1].caption, "Save error");
+    EXPECT_EQ(f.current_path, old_path);
+
+    // The next Save behaves as before the Save As.
+    if (old_path) {
+        run(f, &MainFrame::on_save);
+        EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
+    } else {
+        prompter->cancel_file();
+        run(f, &MainFrame::on_save);
+        EXPECT_EQ(prompter->asked.back().text, "Save lesson");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveAsFailureTest,
+                         ::testing::Values(SaveAsCase{"NoPath", false},
+                                           SaveAsCase{"OldPath", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LessonFilesTest, SaveAsWritesTheNewFileWithoutASecondDialog) {
+    auto& f = make_frame();
+    f.current_path = lesson_file(*f.lesson, "old.json");
+    make_dirty(f);
+    const std::string path = (make_temp_dir("as") / "copy.json").string();
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_save_as);
+    EXPECT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(f.current_path, path);
+    EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
+    EXPECT_EQ(f.GetTitle(), "copy.json - Lumora");
+    EXPECT_TRUE(fs::exists(path));
+
+    const std::size_t said = spoken->size();
+    prompter->cancel_file();
+    run(f, &MainFrame::on_save_as);
+    EXPECT_EQ(f.current_path, path);
+    EXPECT_EQ(spoken->size(), said);
+}
+
+TEST_F(LessonFilesTest, TheFileMenuRunsTheCommands) {
+    auto& f = make_frame();
+    make_dirty(f);
+    prompter->answer_message(wxYES);
+    wxCommandEvent event(wxEVT_MENU, wxID_NEW);
+    f.ProcessWindowEvent(event);
+    EXPECT_EQ(spoken->back(), "New lesson created. Board 1 is blank.");
+    prompter->cancel_file();
+    wxCommandEvent save_as(wxEVT_MENU, f.id_save_as);
+    f.ProcessWindowEvent(save_as);
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[1].text, "Save lesson as");
+}
+
+}  // namespace
+}  // namespace lumora::testing

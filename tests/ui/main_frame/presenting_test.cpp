@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include "support/presenting_fixture.h"
+#include "support/wx_printers.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
+#include "ui/presenter_console.h"
+
+namespace lumora::testing {
+namespace {
+
+using F = MainFrame;
+
+int pupil_windows() {
+    return static_cast<int>(std::count_if(
+        wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+        [](wxWindow* w) { return dynamic_cast<PresentationFrame*>(w) && !w->IsBeingDeleted(); }));
+}
+
+const std::string F5_TWO_DISPLAYS =
+    "Live presentation opened on board 1 of 1. Pupil board is live fullscreen on display 2. The "
+    "pupil board preserves a 16 by 9 canvas. F5 brings the pupil view forward. Shift F5 hides it.";
+
+TEST_F(PresentingTest, F5WithTwoDisplaysGoesFullScreenOnTheOtherDisplayOnce) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    ASSERT_FALSE(f.presentation);
+    command(&F::on_present);
+    ASSERT_TRUE(f.presentation);
+    PresentationFrame* pupil = f.presentation.get();
+    EXPECT_EQ(pupil->GetParent(), nullptr);
+    EXPECT_TRUE(pupil->IsShown());
+    EXPECT_TRUE(pupil->IsFullScreen());
+    EXPECT_EQ(pupil->display_index, 1);
+    EXPECT_EQ(pupil->canvas->board(), f.board);
+    EXPECT_FALSE(pupil->adapt_to_display);
+    EXPECT_EQ(last_spoken(), F5_TWO_DISPLAYS);
+    EXPECT_EQ(status_text(), F5_TWO_DISPLAYS);
+
+    command(&F::on_present);
+    EXPECT_EQ(f.presentation.get(), pupil);
+    EXPECT_EQ(pupil_windows(), 1);
+    EXPECT_TRUE(pupil->IsFullScreen());
+    EXPECT_EQ(pupil->display_index, 1);
+    EXPECT_EQ(last_spoken(), F5_TWO_DISPLAYS);
+    EXPECT_EQ(spoken->size(), 3u);  // the ready sentence and two full F5 sentences
+}
+
+TEST_F(PresentingTest, F5WithOneDisplayMaximisesForRehearsal) {
+    auto& f = make_frame_on(ONE_DISPLAY);
+    install({"Intro", "Starter"}, 1);
+    command(&F::on_present);
+    ASSERT_TRUE(f.presentation);
+    EXPECT_TRUE(f.presentation->IsShown());
+    EXPECT_FALSE(f.presentation->IsFullScreen());
+    EXPECT_EQ(f.presentation->display_index, 0);
+    EXPECT_EQ(f.presentation->canvas->board(), f.lesson->boards[1]);
+    EXPECT_EQ(last_spoken(),
+              "Live presentation opened on board 2 of 2. Pupil board is live maximised on the "
+              "only display. Press Alt+Tab to return to teacher controls. The pupil board "
+              "preserves a 16 by 9 canvas. F5 brings the pupil view forward. Shift F5 hides it.");
+}
+
+TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    command(&F::on_maximize_presentation);
+    ASSERT_TRUE(f.presentation);
+    EXPECT_TRUE(f.presentation->IsShown());
+    EXPECT_FALSE(f.presentation->IsFullScreen());
+    EXPECT_EQ(f.presentation->display_index, 1);
+    EXPECT_EQ(last_spoken(), "Pupil view maximised. Press Alt+Tab to return to teacher controls.");
+    command(&F::on_present);
+    command(&F::on_window_presentation);
+    EXPECT_EQ(pupil_windows(), 1);
+    EXPECT_FALSE(f.presentation->IsFullScreen());
+    EXPECT_EQ(f.presentation->GetRect(), wxRect(2099, 101, 921, 518));
+    EXPECT_EQ(last_spoken(),
+              "Pupil view changed to a resizable window. Teacher editor remains live.");
+}
+
+TEST_F(PresentingTest, HidingTwiceHidesThenSaysItIsNotShown) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    command(&F::on_hide_presentation);
+    EXPECT_FALSE(f.presentation);
+    EXPECT_EQ(last_spoken(), "Pupil view is not currently shown.");
+    command(&F::on_present);
+    command(&F::on_hide_presentation);
+    ASSERT_TRUE(f.presentation);
+    EXPECT_FALSE(f.presentation->IsShown());
+    EXPECT_FALSE(f.presentation->IsFullScreen());
+    EXPECT_EQ(last_spoken(), "Pupil view hidden. Teacher editor remains open.");
+    command(&F::on_hide_presentation);
+    EXPECT_EQ(last_spoken(), "Pupil view is not currently shown.");
+    EXPECT_TRUE(f.presentation);
+}
+
+TEST_F(PresentingTest, PupilKeysMoveThroughTheLessonWithoutAnUndoStep) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    install({"Intro", "Starter", "Plenary"});
+    command(&F::on_present);
+    const std::vector<std::pair<int, std::string>> steps = {
+        {WXK_HOME, "Showing first board: Intro."},
+        {WXK_PAGEUP, "First board."},
+        {WXK_PAGEDOWN, "Showing board 2 of 3: Starter."},
+        {WXK_SPACE, "Showing board 3 of 3: Plenary."},
+        {WXK_RIGHT, "Last board."},
+        {WXK_LEFT, "Showing board 2 of 3: Starter."},
+        {WXK_END, "Showing last board: Plenary."},
+        {WXK_END, "Showing last board: Plenary."},
+        {WXK_BACK, "Showing board 2 of 3: Starter."},
+    };
+    for (const auto& [key, sentence] : steps) {
+        SCOPED_TRACE(sentence);
+        const std::size_t before = spoken->size();
+        EXPECT_FALSE(pupil_key(key));
+        EXPECT_EQ(spoken->size(), before + 1);
+        EXPECT_EQ(last_spoken(), sentence);
+        EXPECT_EQ(f.presentation->canvas->board(), f.board);
+        EXPECT_EQ(f.preview->board(), f.board);
+    }
+    EXPECT_EQ(f.lesson->current_index, 1);
+    EXPECT_FALSE(f.history->can_undo());
+    EXPECT_FALSE(f.document_state->is_dirty(*f.lesson));
+    EXPECT_TRUE(f.presentation->IsShown());
+}
+
+TEST_F(PresentingTest, AHiddenPupilWindowAndConsoleFollowEveryBoardChange) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    install({"Intro", "Starter", "Plenary"});
+    command(&F::on_present);
+    command(&F::on_hide_presentation);
+    command(&F::on_presenter_console);
+    command(&F::on_presenter_console);
+    ASSERT_FALSE(f.presentation->IsShown());
+    ASSERT_FALSE(f.presenter_console->IsShown());
+    f.switch_board(2);
+    EXPECT_EQ(f.presentation->canvas->board(), f.lesson->boards[2]);
+    EXPECT_TRUE(f.presenter_console->summary->GetValue().StartsWith(
+        "Current board: 3 of 3 - Plenary\nNext board: No next board"));
+    // A command's refresh of the component list pushes the changed board too.
+    f.board = std::make_shared<Board>(std::vector<ComponentPtr>{}, "Replacement");
+    f.lesson->boards[2] = f.board;
+    f.refresh_components(false);
+    EXPECT_EQ(f.presentation->canvas->board(), f.board);
+    EXPECT_TRUE(f.presenter_console->summary->GetValue().StartsWith(
+        "Current board: 3 of 3 - Replacement"));
+}
+
+TEST_F(PresentingTest, ThePupilCanvasIsTheSurfacePupilsSeeWhileShown) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    EXPECT_EQ(f.analysis_surface().size, f.preview->GetClientSize());
+    command(&F::on_window_presentation);
+    EXPECT_EQ(f.analysis_surface().size, f.presentation->canvas->GetClientSize());
+    EXPECT_NE(f.presentation->canvas->GetClientSize(), f.preview->GetClientSize());
+    command(&F::on_hide_presentation);
+    EXPECT_EQ(f.analysis_surface().size, f.preview->GetClientSize());
+}
+
+TEST_F(PresentingTest, ClosingTheMainWindowTakesTheFullScreenPupilWindowWithIt) {
+    auto& f = make_frame_on(TWO_DISPLAYS);
+    command(&F::on_present);
+    ASSERT_TRUE(f.presentation->IsFullScreen());
+    wxWeakRef<MainFrame> main = &f;
+    wxWeakRef<PresentationFrame> pupil = f.presentation.get();
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(f.presentation);
+    settle();
+    frame = nullptr;  // gone with the close, nothing left for the teardown
+    EXPECT_FALSE(main);
+    EXPECT_FALSE(pupil);
+    EXPECT_TRUE(prompter->asked.empty());
+    EXPECT_EQ(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                            [](wxWindow* w) { return !w->IsBeingDeleted(); }),
+              0);
+}
+
+}  // namespace
+}  // namespace lumora::testing

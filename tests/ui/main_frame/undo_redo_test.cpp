@@ -1,0 +1,174 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include "services/access/visibility.h"
+#include "services/storage/persistence.h"
+#include "support/main_frame_fixture.h"
+#include "support/test_env.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
+#include "ui/presenter_console.h"
+
+namespace lumora::testing {
+namespace {
+
+using UndoRedoTest = MainFrameTest;
+
+void install(MainFrame& f, const std::vector<std::string>& names, std::int64_t current = 0) {
+    std::vector<BoardPtr> boards;
+    for (const std::string& name : names) {
+        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
+    }
+    f.lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", current);
+    f.board = f.lesson->current_board_ptr();
+    f.history->reset(*f.lesson);
+    f.document_state = std::make_unique<DocumentState>(*f.lesson);
+    f.refresh_boards();
+    f.refresh_components(false);
+}
+
+// An edit of the current board as the commands end it: recorded, then shown.
+ComponentPtr add_question(TestMainFrame& f, double x = 0.1) {
+    auto question = std::make_shared<QuestionComponent>(Fields{{"x", x}, {"width", 0.3}});
+    f.board->add(question);
+    f.record_lesson();
+    f.refresh_components();
+    return question;
+}
+
+void undo(MainFrame& f) {
+    wxCommandEvent event(wxEVT_MENU, wxID_UNDO);
+    f.ProcessWindowEvent(event);
+}
+void redo(MainFrame& f) {
+    wxCommandEvent event(wxEVT_MENU, wxID_REDO);
+    f.ProcessWindowEvent(event);
+}
+
+TEST_F(UndoRedoTest, RightAfterStartUpThereIsNothingToDoEitherWay) {
+    auto& f = make_frame();
+    const LessonPtr before = f.lesson;
+    undo(f);
+    EXPECT_EQ(spoken->back(), "Nothing to undo.");
+    redo(f);
+    EXPECT_EQ(spoken->back(), "Nothing to redo.");
+    EXPECT_EQ(f.lesson, before);
+}
+
+TEST_F(UndoRedoTest, NavigationAloneIsNoUndoStep) {
+    auto& f = make_frame();
+    install(f, {"One", "Two", "Three"});
+    f.switch_board(2);
+    undo(f);
+    EXPECT_EQ(spoken->back(), "Nothing to undo.");
+    EXPECT_EQ(f.lesson->current_index, 2);
+}
+
+TEST_F(UndoRedoTest, EachStepLandsOnTheBoardThatWasCurrentInThatState) {
+    auto& f = make_frame();
+    install(f, {"One", "Two", "Three"});
+    add_question(f);
+    f.switch_board(2);
+
+    undo(f);
+    EXPECT_EQ(spoken->back(), "Undone. Board 1 of 3: One. 0 components.");
+    EXPECT_EQ(f.lesson->current_index, 0);
+    EXPECT_EQ(f.board, f.lesson->current_board_ptr());
+    EXPECT_TRUE(f.board->components.empty());
+    EXPECT_EQ(f.preview->board(), f.board);
+    EXPECT_EQ(f.board_list->GetSelection(), 0);
+    EXPECT_EQ(f.component_list->GetCount(), 0u);
+
+    redo(f);
+    EXPECT_EQ(spoken->back(), "Redone. Board 3 of 3: Three. 0 components.");
+    EXPECT_EQ(f.lesson->current_index, 2);
+    EXPECT_EQ(f.lesson->boards[0]->components.size(), 1u);
+    EXPECT_EQ(f.board_list->GetSelection(), 2);
+    EXPECT_EQ(f.preview->board(), f.board);
+}
+
+TEST_F(UndoRedoTest, OneComponentKeepsTheFixedWording) {
+    auto& f = make_frame();
+    add_question(f);
+    add_question(f, 0.6);
+    undo(f);
+    EXPECT_EQ(spoken->back(), "Undone. Board 1 of 1: Board 1. 1 components.");
+    EXPECT_EQ(f.component_list->GetCount(), 1u);
+    EXPECT_EQ(f.component_list->GetString(0), "Question: Question");
+}
+
+TEST_F(UndoRedoTest, AnUndoneBoardDeletionComesBackInPlace) {
+    auto& f = make_frame();
+    install(f, {"One", "Two", "Three"}, 1);
+    f.on_delete_board();
+    ASSERT_EQ(f.lesson->boards.size(), 2u);
+
+    undo(f);
+    ASSERT_EQ(f.lesson->boards.size(), 3u);
+    EXPECT_EQ(f.lesson->boards[1]->name, "Two");
+    EXPECT_EQ(f.board_list->GetString(1), "2. Two");
+    EXPECT_EQ(spoken->back(), "Undone. Board 2 of 3: Two. 0 components.");
+
+    redo(f);
+    ASSERT_EQ(f.lesson->boards.size(), 2u);
+    EXPECT_EQ(f.board_list->GetCount(), 2u);
+    EXPECT_EQ(f.lesson->boards[1]->name, "Three");
+}
+
+TEST_F(UndoRedoTest, UndoingPastASaveBringsTheUnsavedMarkBack) {
+    auto& f = make_frame();
+    add_question(f);
+    const std::string path = (make_temp_dir("lessons") / "week.json").string();
+    f.current_path = path;
+    ASSERT_TRUE(f.save_current_lesson());
+    EXPECT_EQ(f.GetTitle(), "week.json - Lumora");
+
+    undo(f);
+    EXPECT_EQ(f.GetTitle(), "* week.json - Lumora");
+    EXPECT_EQ(f.current_path, path);
+    redo(f);
+    EXPECT_EQ(f.GetTitle(), "week.json - Lumora");
+}
+
+TEST_F(UndoRedoTest, TheRestoredBoardReachesThePupilViewAndTheConsole) {
+    auto& f = make_frame();
+    auto* pupil = new PresentationFrame(&f, f.board);
+    auto* console = new PresenterConsole(&f);
+    f.presentation = pupil;
+    f.presenter_console = console;
+    add_question(f);
+    f.board->name = "Renamed";
+    f.record_lesson();
+
+    undo(f);
+    EXPECT_EQ(pupil->canvas->board(), f.board);
+    EXPECT_EQ(console->summary->GetValue().utf8_string(), presenter_summary(*f.lesson));
+    EXPECT_EQ(f.board->name, "Board 1");
+}
+
+TEST_F(UndoRedoTest, AVisibilityProblemOnTheRestoredBoardIsWarnedAfterTheSentence) {
+    auto& f = make_frame();
+    add_question(f, 0.1);
+    add_question(f, 0.2);  // overlaps the first
+    add_question(f, 0.6);
+    undo(f);
+    const AnalysisSurface surface = f.analysis_surface();
+    const auto issues = check_board(*surface.dc, *f.board, surface.size);
+    ASSERT_FALSE(issues.empty());
+    std::string warning = "Warning:";
+    for (const VisibilityIssue& issue : issues) {
+        warning += " " + issue.message;
+    }
+    ASSERT_GE(spoken->size(), 2u);
+    EXPECT_EQ((*spoken)[spoken->size() - 2], "Undone. Board 1 of 1: Board 1. 2 components.");
+    EXPECT_EQ(spoken->back(), warning);
+}
+
+}  // namespace
+}  // namespace lumora::testing
