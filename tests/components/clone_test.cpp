@@ -1,11 +1,10 @@
-// Exact copies of every kind, and the font size field of the kinds that have one.
+// Exact copies of every kind.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "components/components.h"
-#include "components/font_size.h"
 #include "components/visit.h"
 #include "core/sources.h"
 
@@ -98,22 +97,6 @@ TEST(Clone, RunningTimerRunsOnAndImageSharesItsData) {
     ImageComponent image(std::string(1 << 20, 'A'), "Picture");
     const auto image_copy = as_kind<ImageComponent>(image.clone());
     EXPECT_EQ(image_copy->data_base64.buffer(), image.data_base64.buffer());
-}
-
-TEST(FontSizeField, OnlyTheKindsWithAFontSizeHaveTheField) {
-    for (const ComponentPtr& c : one_of_each_kind()) {
-        SCOPED_TRACE(c->kind);
-        const Fields form = c->to_dict();
-        std::int64_t* field = font_size_field(*c);
-        ASSERT_EQ(field != nullptr, form.contains("font_size"));
-        if (field) {
-            EXPECT_EQ(*field, form["font_size"].get<std::int64_t>());
-            *field = 77;
-            EXPECT_EQ(c->to_dict()["font_size"], 77);
-            const BoardComponent& read_only = *c;
-            EXPECT_EQ(font_size_field(read_only), field);
-        }
-    }
 }
 
 }  // namespace

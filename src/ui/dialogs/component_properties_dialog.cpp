@@ -8,7 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "components/font_size.h"
+#include "components/font_size_field.h"
 #include "core/pymath.h"
 #include "core/pytext.h"
 #include "services/layout/geometry.h"

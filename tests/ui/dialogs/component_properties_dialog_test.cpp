@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "components/font_size.h"
+#include "components/font_size_field.h"
 #include "dialog_support.h"
 
 namespace lumora::testing {
