@@ -158,7 +158,7 @@ TEST_F(ClassroomTest, EachKindShowsItsBlockAndStartsOnItsFirstControl) {
         EXPECT_EQ(ok->GetName(), "Save component changes");
         EXPECT_EQ(d.FindWindow(wxID_CANCEL)->GetName(), "Cancel component changes");
         EXPECT_NE(d.GetDefaultItem(), ok);
-        EXPECT_TRUE(focus_is_on(focus_after_show(d), d.controls.front().second));
+        EXPECT_TRUE(shown_with_focus_on(d, d.controls.front().second));
         d.Hide();
     }
 }
@@ -277,7 +277,7 @@ TEST_F(ClassroomTest, AnotherKindGetsOnlyTheButtons) {
     EXPECT_EQ(d.GetTitle(), "Edit text");
     EXPECT_TRUE(d.controls.empty());
     EXPECT_EQ(panel_controls(d).size(), 2u);
-    EXPECT_TRUE(focus_is_on(focus_after_show(d), d.FindWindow(wxID_OK)));
+    EXPECT_TRUE(shown_with_focus_on(d, d.FindWindow(wxID_OK)));
     d.apply();
     EXPECT_EQ(text->to_dict(), before);
 }

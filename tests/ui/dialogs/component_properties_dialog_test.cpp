@@ -107,7 +107,7 @@ TEST_F(PropertiesTest, SlidersNamesRangesAndTexts) {
     EXPECT_EQ(cancel->GetName(), "Cancel component properties");
     EXPECT_TRUE(ok->GetHelpText().empty());
     EXPECT_EQ(d.GetDefaultItem(), ok);
-    EXPECT_TRUE(focus_is_on(focus_after_show(d), d.controls.at("x").slider));
+    EXPECT_TRUE(shown_with_focus_on(d, d.controls.at("x").slider));
 }
 
 TEST_F(PropertiesTest, FontSizeRowOnlyForKindsWithAFontSize) {

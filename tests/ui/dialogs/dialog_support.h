@@ -12,6 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <gtk/gtk.h>
+
 #include "support/settle.h"
 #include "support/wx_printers.h"
 #include "ui/accessibility_helpers.h"
@@ -60,23 +62,25 @@ inline void click(wxWindow* button) {
     button->ProcessWindowEvent(event);
 }
 
-// Shows the dialog (not modally) and waits until the focus has arrived somewhere in it.
-inline wxWindow* focus_after_show(wxDialog& dialog) {
+// Shows the dialog (not modally) and tells whether the keyboard focus inside it is on the
+// control or one of its inner parts. The dialog's own focus widget is read, not the display's:
+// other test processes share the display and may hold the active window.
+inline bool focus_inside_on(wxDialog& dialog, wxWindow* control) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    GtkWidget* target = control->GetHandle();
+    return focus && (focus == target || gtk_widget_is_ancestor(focus, target));
+}
+
+inline bool shown_with_focus_on(wxDialog& dialog, wxWindow* control) {
     dialog.Show();
     for (int i = 0; i < 50; ++i) {
         settle(1);
-        wxWindow* focus = wxWindow::FindFocus();
-        if (focus && (focus == &dialog || dialog.IsDescendant(focus))) {
-            return focus;
+        if (focus_inside_on(dialog, control)) {
+            return true;
         }
         wxMilliSleep(5);
     }
-    return wxWindow::FindFocus();
-}
-
-// True when the focus is on the control or on one of its inner parts.
-inline bool focus_is_on(wxWindow* focus, wxWindow* control) {
-    return focus && (focus == control || control->IsDescendant(focus));
+    return false;
 }
 
 // A key sent to the dialog's key hook, as a key press reaches it first.

@@ -35,7 +35,7 @@ TEST_F(ImageEditTest, RowsNamesAndTheSourceShownAsItIs) {
     EXPECT_EQ(d.fit_mode->GetString(2), "Stretch - fill box exactly");
     EXPECT_EQ(d.GetDefaultItem(), d.FindWindow(wxID_OK));
     ASSERT_NE(d.FindWindow(wxID_CANCEL), nullptr);
-    EXPECT_TRUE(focus_is_on(focus_after_show(d), d.alt_text));
+    EXPECT_TRUE(shown_with_focus_on(d, d.alt_text));
 }
 
 TEST_F(ImageEditTest, OpensOnTheStoredFitMode) {

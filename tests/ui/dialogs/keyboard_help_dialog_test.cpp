@@ -68,17 +68,17 @@ TEST_F(KeyboardHelpTest, FocusStartsInTheTextAndEscapeClosesAsCloseDoes) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Close");
         KeyboardHelpDialog dialog(host);
-        wxWindow* focus = nullptr;
+        bool focus_in_text = false;
         const int result = run_modal(dialog, [&] {
             settle();
-            focus = wxWindow::FindFocus();
+            focus_in_text = focus_inside_on(dialog, dialog.text);
             if (escape) {
                 press_key(dialog, WXK_ESCAPE);
             } else {
                 click(dialog.close_btn);
             }
         });
-        EXPECT_TRUE(focus_is_on(focus, dialog.text));
+        EXPECT_TRUE(focus_in_text);
         EXPECT_EQ(result, wxID_OK);
         EXPECT_FALSE(dialog.IsShown());
     }

@@ -65,7 +65,7 @@ TEST_F(TimerEditTest, ControlsNamesAndKeyboardOrder) {
     ASSERT_EQ(focusable.size(), want.size() + 2);
     EXPECT_EQ(std::vector<wxWindow*>(focusable.begin(), focusable.begin() + want.size()), want);
     EXPECT_EQ(d.GetDefaultItem(), d.FindWindow(wxID_OK));
-    EXPECT_TRUE(focus_is_on(focus_after_show(d), d.minutes));
+    EXPECT_TRUE(shown_with_focus_on(d, d.minutes));
 }
 
 TEST_F(TimerEditTest, OpensWithTheDurationStyleAndCheckpoints) {
