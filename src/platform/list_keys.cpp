@@ -1,10 +1,32 @@
 #include "platform/list_keys.h"
 
+#include <optional>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
 
 namespace lumora::list_keys {
+
+#ifdef __WXGTK__
+namespace {
+
+// A key press told apart from others by its time and key; GTK hands out copies of the event.
+struct KeyPress {
+    guint32 time = 0;
+    guint keyval = 0;
+    guint16 hardware_keycode = 0;
+    bool operator==(const KeyPress&) const = default;
+};
+
+KeyPress key_press(const GdkEvent& event) {
+    return {event.key.time, event.key.keyval, event.key.hardware_keycode};
+}
+
+std::optional<KeyPress> passed_on_press;
+
+}  // namespace
+#endif
 
 Activation current_activation() {
 #ifdef __WXGTK__
@@ -15,14 +37,31 @@ Activation current_activation() {
     Activation result = Activation::mouse;
     if (event->type == GDK_KEY_PRESS) {
         const guint key = event->key.keyval;
-        result = key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter
-                     ? Activation::enter
-                     : Activation::other_key;
+        if (passed_on_press == key_press(*event)) {
+            result = Activation::passed_on;
+        } else if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter) {
+            result = Activation::enter;
+        } else {
+            result = Activation::other_key;
+        }
     }
     gdk_event_free(event);
     return result;
 #else
     return Activation::mouse;
+#endif
+}
+
+void mark_passed_on() {
+#ifdef __WXGTK__
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) {
+        return;
+    }
+    if (event->type == GDK_KEY_PRESS) {
+        passed_on_press = key_press(*event);
+    }
+    gdk_event_free(event);
 #endif
 }
 

@@ -7,11 +7,16 @@ namespace lumora::list_keys {
 enum class Activation {
     enter,      // Enter or keypad Enter
     other_key,  // any other key the list took as activation (Space)
+    passed_on,  // a key that the list's key handler passed on (mark_passed_on)
     mouse,      // a double click, or a platform that tells nothing more
 };
 
 // How the activation being handled now came about.
 Activation current_activation();
+
+// Marks the key press being handled now as one the program's key handler passed on to the
+// list: an activation the list makes of it is then told apart (Activation::passed_on).
+void mark_passed_on();
 
 // Lets Ctrl+F reach the menu while a list has the focus. Once per process is enough; later
 // calls change nothing.

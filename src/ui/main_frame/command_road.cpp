@@ -10,6 +10,9 @@ void MainFrame::finish_command(const std::string& sentence, const Refresh& refre
     }
     refresh_components(refresh.select_last, refresh.focus, refresh.selected_ids);
     announce(sentence);
+    if (refresh.warn) {
+        announce_visibility_if_broken();
+    }
 }
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 
 #include <wx/listbox.h>
 
+#include "services/layout/geometry.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {
@@ -98,6 +99,37 @@ void MainFrame::select_component_object(const ComponentPtr& component) {
     }
     clear_component_selection();
     component_list->Select(static_cast<int>(found - components.begin()));
+}
+
+// The teacher changed the selection: the preview follows, and the status bar (not speech) says
+// what is selected now.
+void MainFrame::on_component_selected(wxCommandEvent& event) {
+    const auto chosen = selected_components();
+    preview->set_selected(chosen.empty() ? std::nullopt : std::optional(chosen.front()->id));
+    if (chosen.size() > 1) {
+        SetStatusText(wxString::FromUTF8(
+            std::to_string(chosen.size()) +
+            " components selected. Layout > Multiple selected components has alignment and "
+            "sizing commands."));
+    } else if (chosen.size() == 1) {
+        SetStatusText(wxString::FromUTF8(chosen.front()->label() + ". " + describe_geometry(*chosen.front())));
+    } else {
+        SetStatusText("No component selected.");
+    }
+    event.Skip();
+}
+
+void MainFrame::on_canvas_select(const ComponentPtr& component) {
+    select_component_object(component);
+    preview->set_selected(component->id);
+}
+
+// The drag has already changed the component in the model.
+void MainFrame::on_canvas_geometry_changed(const ComponentPtr& component) {
+    record_lesson();
+    refresh_components(false);
+    SetStatusText(wxString::FromUTF8(component->label() + ": " + describe_geometry(*component)));
+    announce_visibility_if_broken();
 }
 
 }  // namespace lumora

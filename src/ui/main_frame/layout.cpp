@@ -44,8 +44,10 @@ void MainFrame::build_ui() {
     add_image_btn = new wxButton(panel, wxID_ANY, "Add image");
     auto* help_text = new wxStaticText(panel, wxID_ANY, HELP_TEXT);
     help_text->Wrap(390);
-    // Mouse callbacks of the preview join as their commands do.
-    preview = new BoardCanvas(panel, board, {}, {}, {}, true);
+    // The context callback joins with the context menus.
+    preview = new BoardCanvas(
+        panel, board, {}, [this](const ComponentPtr& c) { on_canvas_select(c); },
+        [this](const ComponentPtr& c) { on_canvas_geometry_changed(c); }, true);
     preview->SetMinSize(wxSize(500, 400));
     // A focusable control in the Tab order must not be an unnamed stop for a screen reader.
     name_control(preview, "Board preview");
@@ -77,11 +79,18 @@ void MainFrame::build_ui() {
                 on_board_list_key(enter);
                 break;
             }
-            case list_keys::Activation::other_key: break;
+            case list_keys::Activation::other_key:
+            case list_keys::Activation::passed_on: break;
             case list_keys::Activation::mouse: on_board_list_selected(event); break;
         }
     });
     board_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_board_list_key, this);
+    component_list->Bind(wxEVT_LISTBOX, &MainFrame::on_component_selected, this);
+    component_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_component_key, this);
+    add_text_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_text, this);
+    add_table_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_table, this);
+    add_timer_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_timer, this);
+    add_image_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_image, this);
 }
 
 }  // namespace lumora

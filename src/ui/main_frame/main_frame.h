@@ -30,6 +30,7 @@
 #include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/timer_alerts.h"
+#include "services/layout/measure.h"
 #include "services/layout/overflow_guard.h"
 #include "services/storage/component_library.h"
 #include "services/storage/document_state.h"
@@ -53,11 +54,17 @@ struct MainFrameSeams {
     std::shared_ptr<Displays> displays = system_displays();
 };
 
-// The surface pupils see: a client drawing context on the chosen canvas and its client size.
-// Made fresh for each command and dropped when it ends.
+// The surface pupils see: a client drawing context on the chosen canvas, its client size, and
+// a measurer on that context whose cache lasts as long as the command. Built in place, made
+// fresh for each command and dropped when it ends.
 struct AnalysisSurface {
-    std::unique_ptr<wxClientDC> dc;
+    explicit AnalysisSurface(wxWindow& canvas);
+    AnalysisSurface(const AnalysisSurface&) = delete;
+    AnalysisSurface& operator=(const AnalysisSurface&) = delete;
+
+    wxClientDC dc;
     wxSize size;
+    DcMeasurer measurer;
 };
 
 class MainFrame : public wxFrame {
@@ -73,6 +80,8 @@ public:
         bool select_last = true;
         bool focus = false;
         std::optional<std::vector<std::string>> selected_ids = std::nullopt;
+        // After the sentence, the visibility warning (changes of geometry, size or text).
+        bool warn = false;
     };
 
     // ---- Start-up, recovery, autosave, close, menu bar (startup.cpp, menu_bar.cpp) ----
@@ -369,9 +378,10 @@ protected:
     // The one road of a command that changed the lesson, in this order: record the lesson in
     // the history, rebuild the board list when asked, rebuild the component list with the
     // given arguments (which also pushes the board to the editor preview and the views that
-    // exist), then announce the sentence. Commands that need another order (rename, move)
-    // call the steps themselves: record_lesson, refresh_boards, refresh_components, announce.
-    // The refresh takes refresh_components' arguments, and boards asks for the board list.
+    // exist), announce the sentence, then run the visibility warning when asked. Commands that
+    // need another order (rename, move) call the steps themselves: record_lesson,
+    // refresh_boards, refresh_components, announce. The refresh takes refresh_components'
+    // arguments; boards asks for the board list and warn for the warning.
     void finish_command(const std::string& sentence, const Refresh& refresh);
     void record_lesson();
     void announce(const std::string& sentence);

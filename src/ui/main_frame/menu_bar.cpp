@@ -102,7 +102,7 @@ const Step NUDGE_STEPS[] = {
 std::vector<Item> classroom_items() {
     std::vector<Item> items;
     for (const Choice& row : CLASSROOM_KINDS) {
-        items.push_back(fresh(std::string("Add ") + row.label));
+        items.push_back(fresh(std::string("Add ") + row.label, with(&MainFrame::on_add_classroom_component, row.value)));
     }
     return items;
 }
@@ -160,8 +160,8 @@ std::vector<Menu> menu_tables() {
              stock("&Undo\tCtrl+Z", wxID_UNDO, method(&F::on_undo)),
              stock("&Redo\tCtrl+Y", wxID_REDO, method(&F::on_redo)),
              separator(),
-             stock("Copy selected component\tCtrl+C", wxID_COPY),
-             stock("Paste component\tCtrl+V", wxID_PASTE),
+             stock("Copy selected component\tCtrl+C", wxID_COPY, method(&F::on_copy_component)),
+             stock("Paste component\tCtrl+V", wxID_PASTE, method(&F::on_paste_component)),
              own("Save selected component as reusable preset", &F::id_save_preset),
              own("Insert reusable component preset", &F::id_insert_preset),
              separator(),
@@ -169,10 +169,10 @@ std::vector<Menu> menu_tables() {
          }},
         {"&Add", [] {
              std::vector<Item> items = {
-                 own("Add &text\tCtrl+Shift+T", &F::id_add_text),
-                 own("Add ta&ble\tCtrl+Shift+B", &F::id_add_table),
-                 own("Add ti&mer\tCtrl+Shift+M", &F::id_add_timer),
-                 own("Add &image\tCtrl+Shift+I", &F::id_add_image),
+                 own("Add &text\tCtrl+Shift+T", &F::id_add_text, method(&F::on_add_text)),
+                 own("Add ta&ble\tCtrl+Shift+B", &F::id_add_table, method(&F::on_add_table)),
+                 own("Add ti&mer\tCtrl+Shift+M", &F::id_add_timer, method(&F::on_add_timer)),
+                 own("Add &image\tCtrl+Shift+I", &F::id_add_image, method(&F::on_add_image)),
                  separator(),
              };
              for (Item& item : classroom_items()) {
@@ -244,8 +244,8 @@ std::vector<Menu> menu_tables() {
          {
              check("Screen reader mode", &F::id_sr_mode,
                    [](const F& f) { return f.settings->screen_reader_mode; }, &F::on_toggle_sr_mode),
-             own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility),
-             own("What are they seeing?\tF8", &F::id_describe),
+             own("Check board &visibility\tCtrl+Shift+V", &F::id_visibility, method(&F::on_check_visibility)),
+             own("What are they seeing?\tF8", &F::id_describe, method(&F::on_describe)),
              own("Teacher-only board summary\tF7", &F::id_teacher_summary),
              separator(),
              submenu("Editing overflow policy",

@@ -1,32 +1,66 @@
 // What pupils can actually see on the current board, measured on the surface they look at.
 #include "ui/main_frame/main_frame.h"
 
+#include <string>
+#include <vector>
+
+#include "services/access/describe.h"
 #include "services/access/visibility.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 
+namespace {
+
+// Every problem's sentence, in the order found, joined by single blanks.
+std::string joined_messages(const std::vector<VisibilityIssue>& issues) {
+    std::string out;
+    for (const VisibilityIssue& issue : issues) {
+        out += (out.empty() ? "" : " ") + issue.message;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The context is opened first, then the size is read.
+AnalysisSurface::AnalysisSurface(wxWindow& canvas)
+    : dc(&canvas), size(canvas.GetClientSize()), measurer(dc) {}
+
 AnalysisSurface MainFrame::analysis_surface() {
     wxWindow* canvas = preview;
     if (presentation && presentation->IsShown()) {
         canvas = presentation->canvas;
     }
-    auto dc = std::make_unique<wxClientDC>(canvas);
-    return {std::move(dc), canvas->GetClientSize()};
+    return AnalysisSurface(*canvas);
 }
 
 void MainFrame::announce_visibility_if_broken() {
-    const AnalysisSurface surface = analysis_surface();
-    const auto issues = check_board(*surface.dc, *board, surface.size);
+    AnalysisSurface surface = analysis_surface();
+    const auto issues = check_board(surface.measurer, *board, surface.size);
+    if (!issues.empty()) {
+        announce("Warning: " + joined_messages(issues));
+    }
+}
+
+void MainFrame::on_check_visibility(wxCommandEvent&) {
+    AnalysisSurface surface = analysis_surface();
+    const auto issues = check_board(surface.measurer, *board, surface.size);
     if (issues.empty()) {
+        announce("Board visibility check: everything fits on screen.");
         return;
     }
-    std::string sentence = "Warning:";
-    for (const VisibilityIssue& issue : issues) {
-        sentence += " " + issue.message;
-    }
-    announce(sentence);
+    const std::string count = std::to_string(issues.size());
+    announce("Board visibility check: " + count + (issues.size() == 1 ? " problem. " : " problems. ") +
+             joined_messages(issues));
+}
+
+void MainFrame::on_describe(wxCommandEvent&) { on_describe(); }
+
+void MainFrame::on_describe() {
+    AnalysisSurface surface = analysis_surface();
+    announce(describe_board(surface.measurer, *board, surface.size));
 }
 
 }  // namespace lumora

@@ -155,8 +155,8 @@ TEST_F(BoardCommandsTest, EachTemplateItemAddsItsOwnTemplate) {
         ASSERT_FALSE(spoken->empty());
         EXPECT_EQ(spoken->front(), std::string(name) + " template added as board 2 of 2.");
         // A second sentence only when the board does not fit the preview.
-        const AnalysisSurface surface = f.analysis_surface();
-        const bool fits = check_board(*surface.dc, *f.board, surface.size).empty();
+        AnalysisSurface surface = f.analysis_surface();
+        const bool fits = check_board(surface.measurer, *f.board, surface.size).empty();
         EXPECT_EQ(spoken->size(), fits ? 1u : 2u);
         if (!fits) {
             EXPECT_TRUE(spoken->back().starts_with("Warning: "));
@@ -189,8 +189,8 @@ TEST_F(BoardCommandsTest, AVisibilityWarningNamesEveryProblem) {
     f.board->add(std::make_shared<QuestionComponent>(Fields{{"y", 1.5}}));
     spoken->clear();
     f.announce_visibility_if_broken();
-    const AnalysisSurface surface = f.analysis_surface();
-    const auto issues = check_board(*surface.dc, *f.board, surface.size);
+    AnalysisSurface surface = f.analysis_surface();
+    const auto issues = check_board(surface.measurer, *f.board, surface.size);
     ASSERT_EQ(issues.size(), 2u);
     EXPECT_EQ(*spoken, (std::vector<std::string>{"Warning: " + issues[0].message + " " + issues[1].message}));
     f.board->components.clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 
+#include "services/layout/geometry.h"
 #include "support/main_frame_fixture.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -124,6 +125,80 @@ TEST_F(ComponentListTest, ARefreshNeitherRecordsNorSpeaks) {
     EXPECT_EQ(spoken->size(), said);
     EXPECT_EQ(status_text(), status);
     EXPECT_FALSE(f.history->can_undo());
+}
+
+// The teacher's own selection change reaches the list as its selection event.
+void teacher_selects(MainFrame& f) {
+    wxCommandEvent event(wxEVT_LISTBOX, f.component_list->GetId());
+    event.SetEventObject(f.component_list);
+    f.component_list->ProcessWindowEvent(event);
+}
+
+TEST_F(ComponentListTest, TheTeachersSelectionIsWrittenToTheStatusBar) {
+    auto& f = frame_with_parts();
+    const auto said = spoken->size();
+    select_only({1, 2, 3});
+    teacher_selects(f);
+    EXPECT_EQ(status_text(), "3 components selected. Layout > Multiple selected components has "
+                             "alignment and sizing commands.");
+    EXPECT_EQ(f.preview->selected_id(), parts[1]->id);
+    select_only({2});
+    teacher_selects(f);
+    EXPECT_EQ(status_text(), parts[2]->label() + ". " + describe_geometry(*parts[2]));
+    EXPECT_EQ(f.preview->selected_id(), parts[2]->id);
+    select_only({});
+    teacher_selects(f);
+    EXPECT_EQ(status_text(), "No component selected.");
+    EXPECT_FALSE(f.preview->selected_id());
+    EXPECT_EQ(spoken->size(), said);
+}
+
+TEST_F(ComponentListTest, SelectingTheAddedTextGivesItsGeometry) {
+    auto& f = make_frame();
+    wxCommandEvent add;
+    f.on_add_text(add);
+    teacher_selects(f);
+    EXPECT_EQ(status_text(), "Text: Big Question: What did you learn today?. top centre; left 5 "
+                             "percent, top 5 percent; width 90 percent, height 22 percent");
+}
+
+TEST_F(ComponentListTest, APressOnTheCanvasSelectsItsRowSilently) {
+    auto& f = frame_with_parts();
+    select_only({0, 1});
+    const auto said = spoken->size();
+    const std::string status = status_text();
+    f.on_canvas_select(parts[3]);
+    EXPECT_EQ(selected_rows(), std::vector<int>{3});
+    EXPECT_EQ(f.preview->selected_id(), parts[3]->id);
+    EXPECT_EQ(spoken->size(), said);
+    EXPECT_EQ(status_text(), status);
+}
+
+TEST_F(ComponentListTest, ADragIsOneUndoStepAndANoticeOnTheStatusBar) {
+    auto& f = frame_with_parts();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i]->y = 0.02 + 0.245 * static_cast<double>(i);
+    }
+    f.history->reset(*f.lesson);
+    spoken->clear();
+    f.on_canvas_select(parts[0]);
+    parts[0]->x = 0.0;
+    parts[0]->width = 0.3;
+    parts[0]->height = 0.1;
+    f.on_canvas_geometry_changed(parts[0]);
+    EXPECT_TRUE(f.history->can_undo());
+    f.history->undo();
+    EXPECT_FALSE(f.history->can_undo());
+    EXPECT_EQ(selected_rows(), std::vector<int>{0});
+    EXPECT_EQ(status_text(), parts[0]->label() + ": " + describe_geometry(*parts[0]));
+    EXPECT_TRUE(spoken->empty());
+    // Dragged onto another card: the warning is the only speech.
+    parts[0]->x = parts[1]->x;
+    parts[0]->y = parts[1]->y;
+    f.on_canvas_geometry_changed(parts[0]);
+    ASSERT_EQ(spoken->size(), 1u);
+    EXPECT_TRUE(spoken->front().starts_with("Warning: "));
+    EXPECT_TRUE(status_text().starts_with("Warning: "));
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+// Commands on the components of the current board: adding the four basic kinds and the nine
+// classroom kinds, the component clipboard, duplicating and deleting, and describing the
+// selected component. Each ends on the command road.
+#include "ui/main_frame/main_frame.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include "components/copy_placement.h"
+#include "core/errors.h"
+#include "core/pytext.h"
+#include "services/access/describe.h"
+#include "services/layout/geometry.h"
+#include "services/storage/embedded_images.h"
+
+namespace lumora {
+
+namespace {
+
+const char* const IMAGE_WILDCARD =
+    "Image files (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff)|*.png;*.jpg;*.jpeg;*.gif;*.bmp;"
+    "*.tif;*.tiff|All files (*.*)|*.*";
+const char* const IMAGE_DESCRIPTION_PROMPT =
+    "Describe the image for your own non-visual board summary. This description is not shown "
+    "to pupils.";
+
+Fields box(double x, double y, double width, double height) {
+    return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
+
+Fields with(Fields named, const char* key, Fields value) {
+    named[key] = std::move(value);
+    return named;
+}
+
+// A fresh list of rows for every table.
+TableRows starting_rows() {
+    TableRows rows{{"Name", "Idea", "Example"}};
+    rows.resize(5, std::vector<std::string>(3));
+    return rows;
+}
+
+// The chosen file embedded, refused when its bytes are no picture: pupils would be shown
+// "Image unavailable" while the teacher heard that the image was added.
+std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
+                                               const std::string& description) {
+    auto image = component_from_file(path, description);
+    const std::string bytes = decoded_bytes(*image);
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    wxLogNull quiet;
+    if (!wxImage().LoadFile(stream)) {
+        throw ValueError("The selected file could not be read as an image.");
+    }
+    return image;
+}
+
+using Factory = std::function<ComponentPtr()>;
+
+struct ClassroomKind {
+    const char* kind;
+    Factory make;
+};
+
+// Ready-made content, position and size of each classroom kind; every other field takes its
+// class's default, and every call builds new lists.
+const ClassroomKind CLASSROOM_KINDS[] = {
+    {"question", [] { return std::make_shared<QuestionComponent>(with(box(0.05, 0.05, 0.9, 0.16), "text", "What did you learn today?")); }},
+    {"list", [] { return std::make_shared<ListComponent>(with(box(0.08, 0.2, 0.7, 0.45), "items", Fields::array({"First point", "Second point"}))); }},
+    {"clock", [] { return std::make_shared<ClockComponent>(box(0.72, 0.04, 0.23, 0.12)); }},
+    {"date", [] { return std::make_shared<DateComponent>(with(box(0.05, 0.04, 0.28, 0.12), "font_size", 32)); }},
+    {"traffic_light", [] { return std::make_shared<TrafficLightComponent>(box(0.82, 0.18, 0.13, 0.42)); }},
+    {"progress", [] { return std::make_shared<ProgressComponent>(box(0.1, 0.78, 0.8, 0.14)); }},
+    {"reveal", [] { return std::make_shared<RevealComponent>(box(0.15, 0.25, 0.7, 0.35)); }},
+    {"scoreboard", [] { return std::make_shared<ScoreboardComponent>(box(0.15, 0.2, 0.7, 0.35)); }},
+    {"random_picker", [] { return std::make_shared<RandomPickerComponent>(box(0.2, 0.3, 0.6, 0.25)); }},
+};
+
+const MainFrame::Refresh ADDED{.focus = true};
+const MainFrame::Refresh ADDED_WARN{.focus = true, .warn = true};
+
+}  // namespace
+
+void MainFrame::on_add_text(wxCommandEvent&) {
+    board->add(std::make_shared<TextComponent>(
+        "Big Question: What did you learn today?", with(box(0.05, 0.05, 0.9, 0.22), "font_size", 36)));
+    finish_command("Text added. Big Question: What did you learn today? 36 point.", ADDED);
+}
+
+void MainFrame::on_add_table(wxCommandEvent&) {
+    board->add(std::make_shared<TableComponent>(starting_rows(),
+                                                with(box(0.05, 0.32, 0.72, 0.6), "font_size", 22)));
+    finish_command("Table added. Five rows by three columns.", ADDED_WARN);
+}
+
+void MainFrame::on_add_timer(wxCommandEvent&) {
+    board->add(std::make_shared<TimerComponent>(300, box(0.79, 0.62, 0.18, 0.3)));
+    // The focus stays where it was, on the button when the button was used.
+    finish_command("Five minute visual sand timer added at lower right. Edit it to choose sand, "
+                   "bar, circle, or digital style.",
+                   {});
+}
+
+void MainFrame::on_add_image(wxCommandEvent&) {
+    const auto file = prompter().choose_file(this, "Choose image", "", "", IMAGE_WILDCARD,
+                                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (!file) {
+        return;
+    }
+    const auto description =
+        prompter().text_entry(this, IMAGE_DESCRIPTION_PROMPT, "Image description", "");
+    if (!description) {
+        return;
+    }
+    std::shared_ptr<ImageComponent> image;
+    try {
+        image = embedded_image(file->path.utf8_string(), text::strip(description->utf8_string()));
+    } catch (const ValueError& error) {
+        prompter().message(this, wxString::FromUTF8(error.what()), "Could not add image", wxOK | wxICON_ERROR);
+        return;
+    } catch (const std::system_error& error) {
+        prompter().message(this, wxString::FromUTF8(error.what()), "Could not add image", wxOK | wxICON_ERROR);
+        return;
+    }
+    image->x = 0.12;
+    image->y = 0.18;
+    image->width = 0.55;
+    image->height = 0.55;
+    board->add(image);
+    finish_command("Image added: " + image->alt_text + ". Embedded in the lesson so it can move with the file.",
+                   ADDED_WARN);
+}
+
+void MainFrame::on_add_classroom_component(const std::string& kind) {
+    const auto found = std::find_if(std::begin(CLASSROOM_KINDS), std::end(CLASSROOM_KINDS),
+                                    [&](const ClassroomKind& row) { return row.kind == kind; });
+    if (found == std::end(CLASSROOM_KINDS)) {
+        throw KeyError("Unknown classroom component kind: " + kind);
+    }
+    const ComponentPtr component = found->make();
+    board->add(component);
+    finish_command("Added " + component->label() + ".", ADDED);
+}
+
+void MainFrame::on_copy_component(wxCommandEvent&) {
+    const ComponentPtr component = selected_component();
+    if (!component) {
+        announce("No component selected to copy.");
+        return;
+    }
+    component_clipboard = component->to_dict();
+    announce("Copied " + component->label() + ".");
+}
+
+void MainFrame::on_paste_component(wxCommandEvent&) {
+    if (!component_clipboard) {
+        announce("No copied component to paste.");
+        return;
+    }
+    const ComponentPtr copy = rebuild_component(*component_clipboard, "clipboard");
+    if (!copy) {
+        announce("The copied component could not be restored.");
+        return;
+    }
+    place_as_copy(*copy);
+    board->add(copy);
+    finish_command("Pasted " + copy->label() + ". " + describe_geometry(*copy) + ".", ADDED_WARN);
+}
+
+void MainFrame::duplicate_component(const ComponentPtr& component) {
+    const ComponentPtr copy = rebuild_component(component->to_dict(), "duplicate");
+    if (!copy) {
+        return;
+    }
+    place_as_copy(*copy);
+    board->add(copy);
+    finish_command("Duplicated " + component->label() + ". " + describe_geometry(*copy) + ".",
+                   {.focus = true, .selected_ids = std::vector{copy->id}, .warn = true});
+}
+
+void MainFrame::delete_component(const ComponentPtr& component) {
+    auto& components = board->components;
+    const auto found = std::find(components.begin(), components.end(), component);
+    if (found == components.end()) {
+        return;
+    }
+    const std::string label = component->label();
+    const auto position = static_cast<std::size_t>(found - components.begin());
+    board->remove(component->id);
+    std::vector<std::string> neighbour;
+    if (!components.empty()) {
+        neighbour.push_back(components[std::min(position, components.size() - 1)]->id);
+    }
+    finish_command("Deleted " + label + ".",
+                   {.select_last = false, .focus = true, .selected_ids = std::move(neighbour)});
+}
+
+void MainFrame::on_describe_selected(wxEvent&) { on_describe_selected(); }
+
+void MainFrame::on_describe_selected() {
+    const ComponentPtr component = selected_component();
+    if (!component) {
+        announce("No component selected.");
+        return;
+    }
+    AnalysisSurface surface = analysis_surface();
+    announce(describe_component(surface.measurer, *board, *component, surface.size));
+}
+
+}  // namespace lumora

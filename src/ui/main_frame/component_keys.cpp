@@ -1,0 +1,171 @@
+// The keys the component list answers itself, so that the teacher can describe, delete,
+// operate, re-time, re-size the text of, move and resize the selected component without leaving
+// the list. The rules are tried in order and the first that holds takes the key; any other key
+// goes on to the list and the menus.
+#include "ui/main_frame/main_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "components/font_size_field.h"
+#include "components/visit.h"
+#include "platform/list_keys.h"
+#include "services/layout/geometry.h"
+
+namespace lumora {
+
+namespace {
+
+// What a rule does once it holds: hand the key to another command, or change the target itself
+// and say what it did.
+enum class Command { describe, remove, own };
+
+// The outcome of a rule's own change. With update the standard road follows (record, refresh
+// keeping the selection, the sentence, the warning when asked); without, the sentence alone.
+struct Outcome {
+    std::string sentence;
+    bool update = true;
+    bool warn = false;
+};
+
+struct Keys {
+    int code;
+    bool ctrl;
+    bool alt;
+    bool shift;
+};
+
+using KeyTest = bool (*)(const Keys&);
+using Condition = bool (*)(const BoardComponent&);
+using Action = std::function<Outcome(BoardComponent&, const Keys&, double nudge_step)>;
+
+struct KeyRule {
+    KeyTest key;
+    Condition condition;  // on the target; there is always one
+    Command command;
+    Action act{};
+};
+
+bool any(const BoardComponent&) { return true; }
+template <class Kind>
+bool is(const BoardComponent& c) { return is_kind<Kind>(c); }
+bool sized(const BoardComponent& c) { return font_size_field(c) != nullptr; }
+
+bool vertical_arrow(int code) { return code == WXK_UP || code == WXK_DOWN; }
+bool arrow(int code) { return vertical_arrow(code) || code == WXK_LEFT || code == WXK_RIGHT; }
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+
+Outcome cycle_light(BoardComponent& c, const Keys&, double) {
+    auto& light = *as_kind<TrafficLightComponent>(c);
+    light.cycle();
+    return {"Traffic light " + std::string(state_text(light.state)) + "."};
+}
+
+Outcome flip_card(BoardComponent& c, const Keys&, double) {
+    auto& card = *as_kind<RevealComponent>(c);
+    card.revealed = !card.revealed;
+    return {card.revealed ? "Answer revealed." : "Answer hidden."};
+}
+
+Outcome pick_pupil(BoardComponent& c, const Keys&, double) {
+    const std::string choice = as_kind<RandomPickerComponent>(c)->choose();
+    return {choice.empty() ? "No pupil names are configured." : "Selected " + choice + "."};
+}
+
+Outcome toggle_timer(BoardComponent& c, const Keys&, double) {
+    auto& timer = *as_kind<TimerComponent>(c);
+    timer.toggle();
+    return {timer.running ? "Timer started." : "Timer paused."};
+}
+
+Outcome reset_timer(BoardComponent& c, const Keys&, double) {
+    as_kind<TimerComponent>(c)->reset();
+    return {"Timer reset."};
+}
+
+Outcome adjust_timer(BoardComponent& c, const Keys& keys, double) {
+    auto& timer = *as_kind<TimerComponent>(c);
+    timer.adjust(keys.code == WXK_UP ? 60 : -60);
+    // Whole seconds, an exact half to the even neighbour.
+    const auto left = static_cast<std::int64_t>(std::nearbyint(timer.current_remaining()));
+    return {"Timer " + number(left / 60) + " minutes " + number(left % 60) + " seconds remaining."};
+}
+
+Outcome step_progress(BoardComponent& c, const Keys& keys, double) {
+    auto& bar = *as_kind<ProgressComponent>(c);
+    bar.value = std::max<std::int64_t>(0, std::min<std::int64_t>(100, bar.value + (keys.code == WXK_UP ? 5 : -5)));
+    return {bar.label_text + " " + number(bar.value) + " percent."};
+}
+
+Outcome step_text_size(BoardComponent& c, const Keys& keys, double) {
+    std::int64_t& size = *font_size_field(c);
+    size = std::max<std::int64_t>(10, std::min<std::int64_t>(96, size + (keys.code == ']' ? 2 : -2)));
+    return {"Text size " + number(size) + " point.", true, true};
+}
+
+// Left and Up take away a step, Right and Down add one; Shift resizes instead of moving.
+Outcome nudge(BoardComponent& c, const Keys& keys, double step) {
+    const double dx = keys.code == WXK_LEFT ? -step : keys.code == WXK_RIGHT ? step : 0.0;
+    const double dy = keys.code == WXK_UP ? -step : keys.code == WXK_DOWN ? step : 0.0;
+    const GeometryChange change = keys.shift ? resize(c, dx, dy) : move(c, dx, dy);
+    if (!change.changed()) {
+        return {"Cannot move or resize further. " + change.message() + ".", false};
+    }
+    return {std::string(keys.shift ? "Resized " : "Moved ") + c.kind + ". " + change.message() + ".", true, true};
+}
+
+// In the order they are tried. Character keys are tested by their codes: GTK reports letters
+// in upper case, other platforms may not.
+const KeyRule KEY_RULES[] = {
+    {[](const Keys& k) { return (k.code == 'X' || k.code == 'x') && !k.ctrl && !k.alt; }, any, Command::describe},
+    {[](const Keys& k) { return k.code == WXK_DELETE; }, any, Command::remove},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TrafficLightComponent>, Command::own, cycle_light},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RevealComponent>, Command::own, flip_card},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RandomPickerComponent>, Command::own, pick_pupil},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TimerComponent>, Command::own, toggle_timer},
+    {[](const Keys& k) { return k.code == 'R' || k.code == 'r'; }, is<TimerComponent>, Command::own, reset_timer},
+    {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<TimerComponent>, Command::own, adjust_timer},
+    {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<ProgressComponent>, Command::own, step_progress},
+    {[](const Keys& k) { return (k.code == ']' || k.code == '[') && k.ctrl; }, sized, Command::own, step_text_size},
+    {[](const Keys& k) { return arrow(k.code) && k.alt; }, any, Command::own, nudge},
+};
+
+const KeyRule* matching_rule(const Keys& keys, const BoardComponent& target) {
+    for (const KeyRule& rule : KEY_RULES) {
+        if (rule.key(keys) && rule.condition(target)) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void MainFrame::on_component_key(wxKeyEvent& event) {
+    const Keys keys{event.GetKeyCode(), event.ControlDown(), event.AltDown(), event.ShiftDown()};
+    const ComponentPtr target = selected_component();
+    const KeyRule* rule = target ? matching_rule(keys, *target) : nullptr;
+    if (!rule) {
+        // The list may turn a passed-on key into an activation, which must do nothing of ours.
+        list_keys::mark_passed_on();
+        event.Skip();
+        return;
+    }
+    switch (rule->command) {
+        case Command::describe: on_describe_selected(event); return;
+        case Command::remove: delete_component(target); return;
+        case Command::own: break;
+    }
+    const Outcome outcome = rule->act(*target, keys, nudge_step);
+    if (!outcome.update) {
+        announce(outcome.sentence);
+        return;
+    }
+    finish_command(outcome.sentence, {.select_last = false, .warn = outcome.warn});
+}
+
+}  // namespace lumora

@@ -1,0 +1,166 @@
+// Real key presses in the component list: what GTK delivers to the list's key hook, and what
+// the list does with the keys the hook passes on.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+#include <wx/uiaction.h>
+
+#include "core/sources.h"
+#include "platform/list_keys.h"
+#include "support/frame_commands.h"
+#include "support/main_frame_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+struct ComponentKeysInputTest : MainFrameTest {
+    wxUIActionSimulator keys;
+    ScopedSources restore;
+    double now = 1000.0;
+
+    // The components on the board, the given rows selected, the keys in the component list.
+    TestMainFrame& focused_on(std::vector<ComponentPtr> components, const std::vector<int>& rows) {
+        sources().monotonic = [this] { return now; };
+        auto& f = make_frame();
+        for (auto& c : components) {
+            f.board->add(c);
+        }
+        f.history->reset(*f.lesson);
+        f.refresh_components(false);
+        select_rows(f, rows);
+        f.Raise();
+        pump(50);
+        f.component_list->SetFocus();
+        pump(50);
+        spoken->clear();
+        return f;
+    }
+    void press(int key, int modifiers = wxMOD_NONE) {
+        keys.Char(key, modifiers);
+        pump(40);
+    }
+    // How each activation of the list came about.
+    std::vector<list_keys::Activation> activations;
+    void record_activations(MainFrame& f) {
+        f.component_list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) {
+            activations.push_back(list_keys::current_activation());
+        });
+    }
+};
+
+// GTK may then select the row under the list's cursor (Enter, Space) and report an activation
+// of it, which reads as passed on.
+TEST_F(ComponentKeysInputTest, NothingSelectedEveryKeyPassesOnSilently) {
+    auto& f = focused_on({std::make_shared<TextComponent>("Hello"), std::make_shared<TimerComponent>(300)}, {});
+    record_activations(f);
+    for (const auto& [key, modifiers] : std::vector<std::pair<int, int>>{
+             {WXK_DELETE, 0}, {WXK_RETURN, 0}, {WXK_NUMPAD_ENTER, 0}, {WXK_SPACE, 0},
+             {WXK_UP, wxMOD_CONTROL}, {']', wxMOD_CONTROL}, {WXK_MENU, 0}, {WXK_F10, wxMOD_SHIFT},
+             {WXK_LEFT, wxMOD_ALT}, {'x', 0}, {WXK_ESCAPE, 0}, {'r', 0}, {WXK_ESCAPE, 0}}) {
+        select_rows(f, {});
+        press(key, modifiers);
+        EXPECT_TRUE(spoken->empty()) << key << ": " << spoken->front();
+        spoken->clear();
+    }
+    EXPECT_FALSE(activations.empty());
+    for (list_keys::Activation activation : activations) {
+        EXPECT_EQ(activation, list_keys::Activation::passed_on);
+    }
+    EXPECT_EQ(f.board->components.size(), 2u);
+    EXPECT_FALSE(f.history->can_undo());
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+}
+
+TEST_F(ComponentKeysInputTest, CtrlXAndCtrlBracketOnAClockPassOn) {
+    auto& f = focused_on({std::make_shared<ClockComponent>()}, {0});
+    press('x', wxMOD_CONTROL);
+    press(']', wxMOD_CONTROL);
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_FALSE(f.history->can_undo());
+}
+
+TEST_F(ComponentKeysInputTest, CtrlRResetsATimer) {
+    auto timer = std::make_shared<TimerComponent>(Fields{{"remaining_seconds", 20}});
+    auto& f = focused_on({timer}, {0});
+    press('r', wxMOD_CONTROL);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Timer reset."});
+    EXPECT_EQ(timer->current_remaining(), 300.0);
+    EXPECT_TRUE(f.history->can_undo());
+}
+
+TEST_F(ComponentKeysInputTest, SpaceTogglesTheFirstOfTwoSelectedAndBothStay) {
+    auto timer = std::make_shared<TimerComponent>(300);
+    auto& f = focused_on({timer, std::make_shared<TextComponent>("Hello")}, {0, 1});
+    record_activations(f);
+    press(WXK_SPACE);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Timer started."});
+    EXPECT_TRUE(timer->running);
+    EXPECT_EQ(selected_rows(f), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(activations.empty());
+    press(WXK_SPACE);
+    EXPECT_EQ(spoken->back(), "Timer paused.");
+}
+
+TEST_F(ComponentKeysInputTest, ARunningTimerWithThirtySecondsLeftStopsAtNothing) {
+    auto timer = std::make_shared<TimerComponent>(300);
+    focused_on({timer}, {0});
+    timer->start();
+    now += 270.0;
+    press(WXK_DOWN, wxMOD_CONTROL);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Timer 0 minutes 0 seconds remaining."});
+    EXPECT_FALSE(timer->running);
+}
+
+TEST_F(ComponentKeysInputTest, AltArrowsMoveAndResizeByTheNudgeStep) {
+    auto clock = std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.05}, {"height", 0.2}});
+    auto& f = focused_on({clock}, {0});
+    press(WXK_LEFT, wxMOD_ALT | wxMOD_SHIFT);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Cannot move or resize further. top left; left 10 percent, "
+                                                "top 10 percent; width 5 percent, height 20 percent."});
+    EXPECT_FALSE(f.history->can_undo());
+    f.nudge_step = 0.05;
+    press(WXK_DOWN, wxMOD_ALT);
+    EXPECT_DOUBLE_EQ(clock->y, 0.15);
+    EXPECT_EQ(spoken->at(1), "Moved clock. top left; left 10 percent, top 15 percent; width 5 percent, "
+                             "height 20 percent.");
+    EXPECT_TRUE(f.history->can_undo());
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+}
+
+// The list makes an activation of a Space nobody claimed; it must read as passed on, so that
+// no command of ours runs for it. Enter on a selected row is the list's own activation.
+TEST_F(ComponentKeysInputTest, ActivationsOfPassedOnKeysAreToldApart) {
+    auto& f = focused_on({std::make_shared<TextComponent>("Hello")}, {0});
+    record_activations(f);
+    press(WXK_SPACE);
+    press(WXK_RETURN);
+    EXPECT_EQ(activations, (std::vector<list_keys::Activation>{list_keys::Activation::passed_on,
+                                                                list_keys::Activation::enter}));
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+}
+
+TEST_F(ComponentKeysInputTest, TheClipboardKeysReachTheirCommandsFromTheList) {
+    auto& f = focused_on({std::make_shared<QuestionComponent>("Why?")}, {0});
+    press('c', wxMOD_CONTROL);
+    press('v', wxMOD_CONTROL);
+    ASSERT_GE(spoken->size(), 2u);
+    EXPECT_EQ(spoken->at(0), "Copied Question: Why?.");
+    EXPECT_TRUE(spoken->at(1).starts_with("Pasted Question: Why?. "));
+    EXPECT_EQ(f.board->components.size(), 2u);
+}
+
+TEST_F(ComponentKeysInputTest, DeleteRemovesAtOnce) {
+    auto& f = focused_on({std::make_shared<ClockComponent>(), std::make_shared<QuestionComponent>("Why?")}, {0});
+    press(WXK_DELETE);
+    EXPECT_TRUE(prompter->asked.empty());
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Deleted Clock."});
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+    EXPECT_EQ(f.board->components.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumora::testing
