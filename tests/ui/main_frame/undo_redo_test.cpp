@@ -158,8 +158,8 @@ TEST_F(UndoRedoTest, AVisibilityProblemOnTheRestoredBoardIsWarnedAfterTheSentenc
     add_question(f, 0.2);  // overlaps the first
     add_question(f, 0.6);
     undo(f);
-    const AnalysisSurface surface = f.analysis_surface();
-    const auto issues = check_board(*surface.dc, *f.board, surface.size);
+    AnalysisSurface surface = f.analysis_surface();
+    const auto issues = check_board(surface.measurer, *f.board, surface.size);
     ASSERT_FALSE(issues.empty());
     std::string warning = "Warning:";
     for (const VisibilityIssue& issue : issues) {
