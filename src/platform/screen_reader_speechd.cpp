@@ -1,5 +1,7 @@
-// Speech through speech-dispatcher, the system speech that Orca uses. Messages are sent at text
-// priority, so a new announcement cuts off the one still being read, as screen readers do.
+// Speech through speech-dispatcher, the system speech that Orca uses. A new announcement cuts off
+// our own one still being read, as screen readers do; it is sent at message priority, the one Orca
+// speaks at, because a message cancels any text-priority sentence: Orca reading the window title
+// after a command would otherwise silence the command's announcement half-way.
 #if defined(__linux__)
 
 #include <csignal>
@@ -29,6 +31,11 @@ SPDConnection* open_connection(std::string& error) {
         std::free(error_text);
     }
     return connection;
+}
+
+bool say(SPDConnection* connection, const std::string& text) {
+    spd_cancel(connection);
+    return spd_say(connection, SPD_MESSAGE, text.c_str()) >= 0;
 }
 
 }  // namespace
@@ -64,7 +71,7 @@ void Auto::output(const std::string& text) {
     if (text.empty()) {
         return;
     }
-    if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
+    if (say(channel_->connection, text)) {
         return;
     }
     // The daemon may have been restarted since the last message: reconnect once and resend,
@@ -74,7 +81,7 @@ void Auto::output(const std::string& text) {
     if (fresh) {
         spd_close(channel_->connection);
         channel_->connection = fresh;
-        if (spd_say(channel_->connection, SPD_TEXT, text.c_str()) >= 0) {
+        if (say(channel_->connection, text)) {
             return;
         }
     }
