@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "services/storage/component_library.h"
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
+#include "ui/popup_menus.h"
 #include "ui/prompter.h"
 
 class wxButton;
@@ -44,14 +47,16 @@ namespace lumora {
 
 class BoardCanvas;
 class PresentationFrame;
+struct ContextMenuTables;
 class PresenterConsole;
 
-// What a test replaces: every modal question, and where speech goes. The default is the
-// real thing. Later seams (displays, popup menus) join here.
+// What a test replaces: every modal question, where speech goes, the displays, and how a popup
+// menu is shown. The default is the real thing.
 struct MainFrameSeams {
     std::shared_ptr<Prompter> prompter = std::make_shared<DialogPrompter>();
     Announcer::OutputFactory speech_output = Announcer::default_output;
     std::shared_ptr<Displays> displays = system_displays();
+    std::shared_ptr<PopupMenus> popup_menus = std::make_shared<PopupMenus>();
 };
 
 // The surface pupils see: a client drawing context on the chosen canvas, its client size, and
@@ -189,9 +194,19 @@ protected:
     void context_move(double dx = 0.0, double dy = 0.0);
     void context_resize(double dw = 0.0, double dh = 0.0);
     void context_timer_action(const std::shared_ptr<TimerComponent>& c, const std::string& action);
-    void context_set_attr(const ComponentPtr& c, const std::string& attr, const Fields& value,
+    // One typed setter per field a menu choice sets; each speaks the message and warns.
+    void context_set_attr(const std::shared_ptr<TimerComponent>& c,
+                          TimerComponent::VisualStyle visual_style, const std::string& message);
+    void context_set_attr(const std::shared_ptr<ImageComponent>& c,
+                          ImageComponent::FitMode fit_mode, const std::string& message);
+    void context_set_attr(const std::shared_ptr<TrafficLightComponent>& c,
+                          TrafficLightState state, const std::string& message);
+    void context_set_attr(const std::shared_ptr<ProgressComponent>& c, std::int64_t value,
+                          const std::string& message);
+    void context_set_attr(const std::shared_ptr<RevealComponent>& c, bool revealed,
                           const std::string& message);
     void context_font_size(const ComponentPtr& component, int delta);
+    void context_choose_pupil(const std::shared_ptr<RandomPickerComponent>& picker);
 
 public:
     // The key handler of the component list passes its key event on.
@@ -201,6 +216,13 @@ public:
     void show_component_context_menu(const ComponentPtr& component);
 
 protected:
+    // The arrangements of several selected components share one road: the engine's refusal is
+    // spoken as it is; otherwise the change is recorded, the sentence spoken and the board
+    // checked.
+    using ArrangeStep = void (*)(std::span<const ComponentPtr>, std::string_view);
+    using ArrangeSentence = std::string (*)(std::size_t count, const std::string& key);
+    void arrange_selected(ArrangeStep step, const std::string& key, ArrangeSentence sentence);
+
     void table_quick_action(const std::shared_ptr<TableComponent>& table,
                             const std::string& action, std::int64_t row, std::int64_t column);
 
@@ -402,7 +424,12 @@ protected:
     wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
                                    const wxString& name) override;
 
+    PopupMenus& popup_menus() { return *seams_.popup_menus; }
+
 private:
+    // The context menus' tables reach the commands their entries run.
+    friend struct ContextMenuTables;
+
     MainFrameSeams seams_;
 };
 
