@@ -26,10 +26,12 @@ enum class ComponentKind {
     scoreboard, random_picker,
 };
 
+class BoardComponent;
+using ComponentPtr = std::shared_ptr<BoardComponent>;
+
 class BoardComponent {
 public:
     virtual ~BoardComponent() = default;
-    BoardComponent(const BoardComponent&) = delete;
     BoardComponent& operator=(const BoardComponent&) = delete;
 
     std::string kind;
@@ -45,8 +47,14 @@ public:
     virtual std::string label() const;
     // The dictionary form: the six base keys, then the kind's own keys in field order.
     virtual Fields to_dict() const;
+    // An exact copy as the same kind: the same id and every field, so an editor's candidate
+    // stands for this component. A running timer's copy runs on; an image's shares its data.
+    ComponentPtr clone() const;
 
 protected:
+    // Copies are made by clone(), which copies the whole kind; the base alone never is.
+    BoardComponent(const BoardComponent&) = default;
+
     // Takes the base fields from the named values; refuses a named value "kind".
     BoardComponent(std::string kind_text, const Fields& named);
 
@@ -63,8 +71,6 @@ protected:
 private:
     ComponentKind kind_tag_;
 };
-
-using ComponentPtr = std::shared_ptr<BoardComponent>;
 
 // How a board's or a lesson's dictionary form takes each component's: to_dict unless a service
 // needs it otherwise (without embedded image text, say).

@@ -33,6 +33,7 @@ PresentationFrame* MainFrame::ensure_presentation() {
         options.previous_callback = [this] { present_previous(); };
         options.first_callback = [this] { present_first(); };
         options.last_callback = [this] { present_last(); };
+        options.teacher_summary_callback = [this] { present_teacher_summary(); };
         options.adapt_to_display = settings->adapt_board_to_display;
         options.displays = seams_.displays;
         // No parent: the pupil window is a frame of its own, never kept above the teacher's.
@@ -122,5 +123,8 @@ void MainFrame::present_last() {
     switch_board(static_cast<std::int64_t>(lesson->boards.size()) - 1, false);
     announce("Showing last board: " + board->name + ".");
 }
+
+// The focus stays in the pupil window; the teacher hears the summary.
+void MainFrame::present_teacher_summary() { on_teacher_summary(); }
 
 }  // namespace lumora

@@ -1,11 +1,65 @@
-// Commands that serve the teacher alone and never change what pupils see.
+// Commands that serve the teacher alone and never change what pupils see: the private notes,
+// the private summary, the timer checkpoint poll, lesson find and the screen-reader switch.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/listbox.h>
 #include <wx/menu.h>
 
+#include "core/pytext.h"
+#include "services/access/describe.h"
+#include "services/access/timer_words.h"
+#include "ui/dialogs/lesson_search_dialog.h"
+#include "ui/dialogs/teacher_notes_dialog.h"
 #include "ui/main_frame/main_frame.h"
+#include "ui/presenter_console.h"
 
 #include "ui/presenter_console.h"
 
 namespace lumora {
+
+void MainFrame::on_teacher_notes(wxCommandEvent&) {
+    std::string notes;
+    {
+        // Destroyed when the block ends, on every path.
+        TeacherNotesDialog dialog(this, board->teacher_notes);
+        if (prompter().show_modal(dialog) != wxID_OK) {
+            return;
+        }
+        notes = dialog.get_notes();
+    }
+    if (notes == board->teacher_notes) {
+        return;
+    }
+    board->teacher_notes = notes;
+    record_lesson();
+    // Notes are never drawn: the component list and the canvases stay as they are.
+    refresh_boards();
+    // Shown or hidden, the console's notes box shows the new text.
+    if (PresenterConsole* console = live_console(presenter_console)) {
+        console->update_lesson(*lesson);
+    }
+    announce("Private teacher notes updated. They are not shown to pupils.");
+}
+
+void MainFrame::on_teacher_summary(wxCommandEvent&) { on_teacher_summary(); }
+
+void MainFrame::on_teacher_summary() {
+    AnalysisSurface surface = analysis_surface();
+    const std::string visual = describe_board(surface.measurer, *board, surface.size);
+    const std::string notes = text::strip(board->teacher_notes);
+    std::vector<std::string> pieces{
+        "Teacher summary. Board " + std::to_string(lesson->current_index + 1) + " of " +
+            std::to_string(lesson->boards.size()) + ": " + board->name + ".",
+        notes.empty() ? "No private teacher notes." : "Private notes: " + notes,
+    };
+    if (std::optional<std::string> timers = summary_timers(*board)) {
+        pieces.push_back(*timers);
+    }
+    pieces.push_back("Pupil view: " + visual);
+    announce(text::join(pieces, " "));
+}
 
 void MainFrame::on_teacher_timer_poll(wxTimerEvent&) {
     for (const std::string& message : timer_alerts.poll(*board)) {
@@ -16,6 +70,23 @@ void MainFrame::on_teacher_timer_poll(wxTimerEvent&) {
     if (console && console->IsShown()) {
         console->update_lesson(*lesson);
     }
+}
+
+void MainFrame::on_find_lesson(wxCommandEvent&) {
+    std::optional<std::int64_t> index;
+    {
+        LessonSearchDialog dialog(this, lesson);
+        if (prompter().show_modal(dialog) != wxID_OK) {
+            return;
+        }
+        index = dialog.selected_board_index();
+    }
+    if (!index) {
+        return;
+    }
+    // Navigation, not a change: nothing is recorded.
+    switch_board(*index);
+    board_list->SetFocus();
 }
 
 // The toolkit has flipped the check mark already. The order makes the change itself heard in

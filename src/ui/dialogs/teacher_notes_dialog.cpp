@@ -1,0 +1,37 @@
+#include "ui/dialogs/teacher_notes_dialog.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "ui/accessibility_helpers.h"
+
+namespace lumora {
+
+TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& notes_text)
+    : wxDialog(parent, wxID_ANY, "Private teacher notes", wxDefaultPosition, wxSize(680, 480)) {
+    auto* panel = new wxPanel(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(panel, wxID_ANY,
+                                "These notes are private and never appear on the pupil-facing board."),
+               0, wxBOTTOM, 6);
+    notes = name_control(new wxTextCtrl(panel, wxID_ANY, wxString::FromUTF8(notes_text),
+                                        wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE),
+                         "Private teacher notes");
+    sizer->Add(notes, 1, wxEXPAND | wxBOTTOM, 8);
+    auto* buttons = new wxStdDialogButtonSizer();
+    auto* ok = new wxButton(panel, wxID_OK);
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
+    buttons->Realize();
+    sizer->Add(buttons, 0, wxEXPAND, 0);
+    panel->SetSizer(sizer);
+    notes->SetFocus();
+}
+
+std::string TeacherNotesDialog::get_notes() const { return notes->GetValue().utf8_string(); }
+
+}  // namespace lumora

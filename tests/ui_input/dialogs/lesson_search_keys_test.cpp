@@ -1,0 +1,86 @@
+// Real keys in the lesson search dialog, through the display.
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "ui/dialogs/lesson_search_dialog.h"
+
+namespace lumora {
+namespace {
+
+void run_for(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < until) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(5);
+    }
+}
+
+LessonPtr three_hit_lesson() {
+    return std::make_shared<Lesson>(std::vector<BoardPtr>{
+        std::make_shared<Board>(std::vector<ComponentPtr>{}, "Fractions starter"),
+        std::make_shared<Board>(std::vector<ComponentPtr>{}, "Fractions practice"),
+        std::make_shared<Board>(std::vector<ComponentPtr>{}, "Fractions plenary"),
+    });
+}
+
+struct LessonSearchKeysTest : ::testing::Test {
+    void SetUp() override {
+        parent->Show();
+        dialog->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+            buttons.push_back(event.GetId());
+            event.Skip();
+        });
+        dialog->Show();
+        dialog->Raise();
+        run_for(100);
+        dialog->query->SetValue("fractions");
+    }
+    void TearDown() override {
+        parent->Destroy();
+        run_for(20);
+    }
+    void press_in(wxWindow* control, int key) {
+        control->SetFocus();
+        run_for(50);
+        keys.Char(key);
+        run_for(100);
+    }
+
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    LessonSearchDialog* dialog = new LessonSearchDialog(parent, three_hit_lesson());  // the parent's
+    std::vector<int> buttons;
+    wxUIActionSimulator keys;
+};
+
+TEST_F(LessonSearchKeysTest, EnterInTheQueryGoesToTheBoardOfTheFirstHit) {
+    press_in(dialog->query, WXK_RETURN);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->selected_board_index(), 0);
+}
+
+TEST_F(LessonSearchKeysTest, SpaceInTheResultsOnlySelectsAndEnterThereEndsWithOk) {
+    dialog->results->SetSelection(1);
+    press_in(dialog->results, WXK_SPACE);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(buttons.empty());
+    EXPECT_EQ(dialog->selected_board_index(), 1);
+
+    press_in(dialog->results, WXK_RETURN);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->selected_board_index(), 1);
+}
+
+}  // namespace
+}  // namespace lumora
