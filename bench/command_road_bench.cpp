@@ -91,6 +91,29 @@ void BM_AltRightEndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_AltRightEndToEnd)->Unit(benchmark::kMillisecond);
 
+// The same with the current board's components set out in a grid: the image lesson stacks all
+// of them in one box, so its warning names 210 overlaps in some 41,000 characters, which the
+// status bar measures to fit on every announcement.
+void BM_AltRightEndToEndGridBoard(benchmark::State& state) {
+    BenchFrame* frame = frame_with_the_image_lesson();
+    const auto& components = frame->board->components;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        BoardComponent& c = *components[i];
+        c.x = 0.01 + 0.2 * static_cast<double>(i % 5);
+        c.y = 0.01 + 0.2 * static_cast<double>(i / 5);
+        c.width = 0.15;
+        c.height = 0.15;
+    }
+    frame->history->reset(*frame->lesson);
+    frame->refresh_components(false);
+    int key = WXK_RIGHT;
+    for (auto _ : state) {
+        nudge_back_and_forth(*frame, key);
+    }
+    destroy(frame);
+}
+BENCHMARK(BM_AltRightEndToEndGridBoard)->Unit(benchmark::kMillisecond);
+
 void BM_AddTextEndToEnd(benchmark::State& state) {
     BenchFrame* frame = frame_with_the_image_lesson();
     wxCommandEvent event;
