@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -444,6 +445,55 @@ TEST_F(ComponentCommandsTest, AnUnknownClassroomKindBuildsNothing) {
     EXPECT_TRUE(f.board->components.empty());
     EXPECT_FALSE(f.history->can_undo());
     EXPECT_TRUE(spoken->empty());
+}
+
+// Every command on a board that already has a problem: its own sentence first, then the warning
+// exactly where the command runs it, and an undo step only where it changed the lesson.
+TEST_F(ComponentCommandsTest, EachCommandSaysOneSentenceAndWarnsWhereItShould) {
+    const fs::path png = write_png("photo.png");
+    const struct {
+        const char* name;
+        std::function<void(TestMainFrame&)> run;
+        const char* sentence_start;
+        bool warns;
+        bool step;
+    } cases[] = {
+        {"add text", [](TestMainFrame& f) { choose(f, f.id_add_text); }, "Text added.", false, true},
+        {"add table", [](TestMainFrame& f) { choose(f, f.id_add_table); }, "Table added.", true, true},
+        {"add timer", [](TestMainFrame& f) { choose(f, f.id_add_timer); }, "Five minute", false, true},
+        {"add image", [&](TestMainFrame& f) {
+             prompter->answer_file(wxString::FromUTF8(png.string())).answer_text("Map");
+             choose(f, f.id_add_image);
+         }, "Image added: Map.", true, true},
+        {"add a classroom component", [](TestMainFrame& f) { f.on_add_classroom_component("scoreboard"); }, "Added Scoreboard", false, true},
+        {"copy", [](TestMainFrame& f) { choose(f, wxID_COPY); }, "Copied ", false, false},
+        {"paste", [](TestMainFrame& f) {
+             f.component_clipboard = f.selected_component()->to_dict();
+             choose(f, wxID_PASTE);
+         }, "Pasted ", true, true},
+        {"duplicate", [](TestMainFrame& f) { f.duplicate_component(f.selected_component()); }, "Duplicated ", true, true},
+        {"delete", [](TestMainFrame& f) { f.delete_component(f.selected_component()); }, "Deleted ", false, true},
+        {"describe the component", [](TestMainFrame& f) { f.on_describe_selected(); }, "Question", false, false},
+        {"check the board", [](TestMainFrame& f) { choose(f, f.id_visibility); }, "Board visibility check: 1 problem.", false, false},
+        {"describe the board", [](TestMainFrame& f) { choose(f, f.id_describe); }, "Question", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& f = frame_with({std::make_shared<QuestionComponent>("Why?", Fields{{"width", 0.6}, {"height", 0.3}}),
+                              std::make_shared<ClockComponent>(Fields{{"x", 1.5}, {"y", 0.6}, {"width", 0.2}})});
+        select_rows(f, {0});
+        c.run(f);
+        ASSERT_FALSE(spoken->empty());
+        EXPECT_TRUE(spoken->front().starts_with(c.sentence_start)) << spoken->front();
+        ASSERT_EQ(spoken->size(), c.warns ? 2u : 1u) << spoken->back();
+        if (c.warns) {
+            EXPECT_TRUE(spoken->back().starts_with("Warning: "));
+        }
+        EXPECT_EQ(f.history->can_undo(), c.step);
+        f.Destroy();
+        frame = nullptr;
+        pump();
+    }
 }
 
 }  // namespace
