@@ -118,6 +118,9 @@ FakePopupMenus& FakePopupMenus::dismiss() {
 
 void FakePopupMenus::show(wxWindow& owner, wxMenu& menu) {
     shown.push_back({&owner, snapshot_menu(menu)});
+    if (while_shown) {
+        while_shown();
+    }
     if (script_.empty()) {
         return;
     }

@@ -4,6 +4,7 @@
 // empty it dismisses. Choosing sends the entry's wxEVT_MENU to the menu and its owner before
 // show returns, as a real popup does, and toggles a check item first.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
 
     // Every menu shown so far, oldest first.
     std::vector<ShownMenu> shown;
+    // Runs while each menu is shown, after its snapshot and before the script answers it.
+    std::function<void()> while_shown;
     std::size_t pending() const { return script_.size(); }
 
     void show(wxWindow& owner, wxMenu& menu) override;

@@ -30,6 +30,9 @@ TestMainFrame& MainFrameTest::make_frame(bool show) {
     const SpokenLog log = spoken;
     MainFrameSeams seams;
     seams.prompter = prompter;
+    if (!real_popup_menus) {
+        seams.popup_menus = menus;
+    }
     seams.speech_output = [log] { return std::make_unique<RecordedSpeech>(log); };
     if (displays) {
         seams.displays = displays;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_popup_menus.h"
 #include "support/scripted_prompter.h"
 #include "ui/main_frame/main_frame.h"
 
@@ -37,12 +38,14 @@ public:
     using MainFrame::announce_visibility_if_broken;
     using MainFrame::bind_shortcuts;
     using MainFrame::build_menu;
+    using MainFrame::arrange_selected;
     using MainFrame::build_ui;
     using MainFrame::check_table_candidate;
     using MainFrame::check_text_candidate;
     using MainFrame::clear_component_selection;
     using MainFrame::confirm_close_if_dirty;
     using MainFrame::confirm_replace_dirty;
+    using MainFrame::context_choose_pupil;
     using MainFrame::context_font_size;
     using MainFrame::context_move;
     using MainFrame::context_resize;
@@ -55,6 +58,7 @@ public:
     using MainFrame::ensure_presentation;
     using MainFrame::finish_command;
     using MainFrame::offer_recovery;
+    using MainFrame::popup_menus;
     using MainFrame::present_describe;
     using MainFrame::present_first;
     using MainFrame::present_last;
@@ -75,6 +79,18 @@ public:
     using MainFrame::setup_autosave;
     using MainFrame::table_quick_action;
     using MainFrame::update_window_title;
+
+    // The handlers bound on the window itself now (an unbinding made while events are being
+    // handled leaves an empty slot, which does not count).
+    std::size_t bound_handler_count() const {
+        std::size_t count = 0;
+        if (m_dynamicEvents) {
+            for (const auto* entry : *m_dynamicEvents) {
+                count += entry != nullptr;
+            }
+        }
+        return count;
+    }
 };
 
 class MainFrameTest : public ::testing::Test {
@@ -91,6 +107,10 @@ protected:
     // The data folder of this test.
     std::filesystem::path appdata;
     std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+    // Every popup menu the frame shows; it dismisses each unless told otherwise.
+    std::shared_ptr<FakePopupMenus> menus = std::make_shared<FakePopupMenus>();
+    // A real popup instead, for the few tests that answer it with real keys.
+    bool real_popup_menus = false;
     SpokenLog spoken = std::make_shared<std::vector<std::string>>();
     // The displays the frame sees; none: the test display's own.
     std::shared_ptr<Displays> displays;

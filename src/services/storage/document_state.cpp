@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "components/visit.h"
 #include "core/errors.h"
 #include "services/storage/lesson_form.h"
 
@@ -98,7 +99,7 @@ private:
 // Whether two values would encode alike, found by walking them side by side.
 class Same {
 public:
-    Same(const LessonForm* a, const LessonForm* b) : a_(a), b_(b) {}
+    Same(const HeldImageForm* a, const HeldImageForm* b) : a_(a), b_(b) {}
 
     bool values(const Fields& a, const Fields& b) const {
         if (a.is_number_integer() && b.is_number_integer()) {  // signed or not, by value
@@ -119,20 +120,25 @@ public:
         }
     }
 
-    // Objects with the same members; a key named skip is left out of both.
-    bool objects(const Fields& a, const Fields& b, std::string_view skip = {}) const {
+    // Objects with the same members; keys named skip or also_skip are left out of both.
+    bool objects(const Fields& a, const Fields& b, std::string_view skip = {},
+                 std::string_view also_skip = {}) const {
         using Members = Fields::object_t::Container;
         const Members& ma = a.get_ref<const Fields::object_t&>();
         const Members& mb = b.get_ref<const Fields::object_t&>();
+        const auto skipped = [&](std::string_view key) {
+            return (!skip.empty() && key == skip) || (!also_skip.empty() && key == also_skip);
+        };
         const auto counted = [&](const Fields& v) {
-            return v.size() - (!skip.empty() && v.contains(skip) ? 1 : 0);
+            return v.size() - (!skip.empty() && v.contains(skip) ? 1 : 0) -
+                   (!also_skip.empty() && v.contains(also_skip) ? 1 : 0);
         };
         if (counted(a) != counted(b)) {
             return false;
         }
         for (std::size_t i = 0; i < ma.size(); ++i) {
             const auto& [key, value] = ma[i];
-            if (!skip.empty() && key == skip) {
+            if (skipped(key)) {
                 continue;
             }
             // Forms of one kind list their keys in one order, so the same place is tried first.
@@ -184,8 +190,8 @@ private:
         return true;
     }
 
-    const LessonForm* a_;
-    const LessonForm* b_;
+    const HeldImageForm* a_;
+    const HeldImageForm* b_;
 };
 
 std::string fingerprint_of(const LessonForm& form) {
@@ -215,7 +221,39 @@ void DocumentState::mark_clean(const Lesson& lesson) {
     forced_.reset();
 }
 
-bool DocumentState::is_dirty(const Lesson& lesson) const { return is_dirty(LessonForm(lesson)); }
+// Board by board, the current one first, stopping at the first that differs: after an edit
+// the form of the rest of the lesson is not needed. Timers left unvisited still catch up.
+bool DocumentState::is_dirty(const Lesson& lesson) const {
+    if (forced_) {
+        return is_dirty(LessonForm(lesson));
+    }
+    const Fields& clean = clean_->fields();
+    const Fields& clean_boards = clean.at("boards");
+    const Same same(nullptr, &*clean_);
+    // The lesson's own members and each board's, with no component's form.
+    const Fields outline = lesson.to_dict([](const BoardComponent&) { return Fields(); });
+    bool dirty = !same.objects(outline, clean, "current_index", "boards") ||
+                 outline.at("boards").size() != clean_boards.size();
+    const std::size_t count = lesson.boards.size();
+    const auto current = static_cast<std::size_t>(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(lesson.current_index,
+                                                         static_cast<std::int64_t>(count) - 1)));
+    for (std::size_t k = 0; k < count && !dirty; ++k) {
+        const std::size_t b = k == 0 ? current : k <= current ? k - 1 : k;
+        const BoardForm board(*lesson.boards[b]);
+        dirty = !Same(&board, &*clean_).values(board.fields(), clean_boards.at(b));
+    }
+    if (dirty) {
+        for (const BoardPtr& board : lesson.boards) {
+            for (const ComponentPtr& component : board->components) {
+                if (const auto timer = as_kind<TimerComponent>(component)) {
+                    timer->tick();
+                }
+            }
+        }
+    }
+    return dirty;
+}
 
 bool DocumentState::is_dirty(const LessonForm& form) const {
     if (forced_) {

@@ -25,6 +25,8 @@ public:
 
     // The lesson's present state becomes the clean one.
     void mark_clean(const Lesson& lesson);
+    // Takes the lesson's form board by board, the current board first, and stops at the first
+    // that differs, so after an edit it costs about one board.
     bool is_dirty(const Lesson& lesson) const;
     // The same for a form the command has taken already, to share with the undo history.
     bool is_dirty(const LessonForm& form) const;

@@ -49,16 +49,17 @@ Fields number_of(const Node& n) {
 }
 
 // The result of taking one value into a snapshot next to its counterpart in the previous one:
-// the node to keep (the old one when nothing differs, so it is shared) and whether the two are
-// equal by value (numbers by numeric value, objects in any key order).
+// a new node, or none when the old one is kept because nothing differs (so it is shared, and
+// no reference count is touched), and whether the two are equal by value (numbers by numeric
+// value, objects in any key order).
 struct Taken {
-    NodePtr node;
+    NodePtr fresh;
     bool equal;
 };
 
-Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr, const LessonForm* form);
+Taken take(const Fields& value, const Node* old, const LessonForm* form);
 
-Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& old_ptr) {
+Taken take_scalar_number(const Fields& value, const Node* old) {
     NodePtr fresh;
     bool identical = false;
     if (value.is_number_unsigned()) {
@@ -80,7 +81,7 @@ Taken take_scalar_number(const Fields& value, const Node* old, const NodePtr& ol
     }
     if (identical) {
         // NaN is never equal to itself, as in any value comparison.
-        return {old_ptr, value == number_of(*old)};
+        return {nullptr, value == number_of(*old)};
     }
     const bool equal = old && is_number(*old) && value == number_of(*old);
     return {fresh, equal};
@@ -93,11 +94,9 @@ class Lazy {
 public:
     Lazy(const Items* before, std::size_t size) : before_(before), size_(size) {}
 
-    // Item i of the new node; same_as_before when it is item i of before.
-    void add(std::size_t i, typename Items::value_type item, bool same_as_before) {
-        if (!made_ && same_as_before) {
-            return;
-        }
+    // Whether item i must be added: it differs from item i of before, or the node is being made.
+    bool needs(bool same_as_before) const { return made_ || !same_as_before; }
+    void add(std::size_t i, typename Items::value_type item) {
         if (!made_) {
             made_ = true;
             items_.reserve(size_);
@@ -106,8 +105,8 @@ public:
         }
         items_.push_back(std::move(item));
     }
-    // The old node when every item was the same as before, else the new one.
-    NodePtr result(const NodePtr& old_ptr) { return made_ ? make(std::move(items_)) : old_ptr; }
+    // The new node, or none when every item was the same as before.
+    NodePtr result() { return made_ ? make(std::move(items_)) : nullptr; }
 
 private:
     const Items* before_;
@@ -116,8 +115,7 @@ private:
     Items items_;
 };
 
-Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr,
-                 const LessonForm* form) {
+Taken take_array(const Fields& value, const Node* old, const LessonForm* form) {
     static const Array none;
     const Array* found = old ? std::get_if<Array>(&old->value) : nullptr;
     const bool same_size = found && found->size() == value.size();
@@ -125,16 +123,18 @@ Taken take_array(const Fields& value, const Node* old, const NodePtr& old_ptr,
     Lazy<Array> items(&before, value.size());
     bool equal = same_size;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const NodePtr& counterpart = found && i < found->size() ? (*found)[i] : NodePtr{};
-        Taken t = take(value[i], counterpart.get(), counterpart, form);
+        static const NodePtr absent;
+        const NodePtr& counterpart = found && i < found->size() ? (*found)[i] : absent;
+        Taken t = take(value[i], counterpart.get(), form);
         equal = equal && t.equal;
-        const bool same = same_size && t.node == counterpart;
-        items.add(i, std::move(t.node), same);
+        if (items.needs(same_size && !t.fresh)) {
+            items.add(i, t.fresh ? std::move(t.fresh) : counterpart);
+        }
     }
     if (value.empty() && !same_size) {
         return {make(Array{}), false};
     }
-    return {items.result(old_ptr), equal};
+    return {items.result(), equal};
 }
 
 const NodePtr* member(const Object& object, std::size_t hint, const std::string& key) {
@@ -147,8 +147,7 @@ const NodePtr* member(const Object& object, std::size_t hint, const std::string&
     return nullptr;
 }
 
-Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr,
-                  const LessonForm* form) {
+Taken take_object(const Fields& value, const Node* old, const LessonForm* form) {
     static const Object none;
     const Object* found = old ? std::get_if<Object>(&old->value) : nullptr;
     const bool same_size = found && found->size() == value.size();
@@ -160,48 +159,50 @@ Taken take_object(const Fields& value, const Node* old, const NodePtr& old_ptr,
         const NodePtr* counterpart = found ? member(*found, position, it.key()) : nullptr;
         static const NodePtr absent;
         const NodePtr& old_member = counterpart ? *counterpart : absent;
-        Taken t = take(it.value(), old_member.get(), old_member, form);
+        Taken t = take(it.value(), old_member.get(), form);
         equal = equal && counterpart && t.equal;
-        const bool same = same_size && t.node == old_member && before[position].first == it.key();
-        members.add(position, {it.key(), std::move(t.node)}, same);
+        const bool same = same_size && !t.fresh && counterpart == &before[position].second;
+        if (members.needs(same)) {
+            members.add(position, {it.key(), t.fresh ? std::move(t.fresh) : old_member});
+        }
     }
     if (value.empty() && !same_size) {
         return {make(Object{}), false};
     }
-    return {members.result(old_ptr), equal};
+    return {members.result(), equal};
 }
 
-Taken take(const Fields& value, const Node* old, const NodePtr& old_ptr, const LessonForm* form) {
+Taken take(const Fields& value, const Node* old, const LessonForm* form) {
     switch (value.type()) {
         case Fields::value_t::null: {
             const bool same = old && std::holds_alternative<std::nullptr_t>(old->value);
-            return {same ? old_ptr : make(nullptr), same};
+            return {same ? nullptr : make(nullptr), same};
         }
         case Fields::value_t::boolean: {
             const bool b = value.get<bool>();
             const auto* o = old ? std::get_if<bool>(&old->value) : nullptr;
             const bool same = o && *o == b;
-            return {same ? old_ptr : make(b), same};
+            return {same ? nullptr : make(b), same};
         }
         case Fields::value_t::number_integer:
         case Fields::value_t::number_unsigned:
         case Fields::value_t::number_float:
-            return take_scalar_number(value, old, old_ptr);
+            return take_scalar_number(value, old);
         case Fields::value_t::string: {
             const auto* o = old ? std::get_if<Text>(&old->value) : nullptr;
             if (const auto* held = form ? form->image_text(value) : nullptr) {
                 // The same buffer needs no comparison; the same text shares the old one.
                 const bool same = o && (*o == *held || **o == **held);
-                return {same ? old_ptr : make(*held), same};
+                return {same ? nullptr : make(*held), same};
             }
             const auto& s = value.get_ref<const std::string&>();
             const bool same = o && **o == s;
-            return {same ? old_ptr : make(std::make_shared<const std::string>(s)), same};
+            return {same ? nullptr : make(std::make_shared<const std::string>(s)), same};
         }
         case Fields::value_t::array:
-            return take_array(value, old, old_ptr, form);
+            return take_array(value, old, form);
         case Fields::value_t::object:
-            return take_object(value, old, old_ptr, form);
+            return take_object(value, old, form);
         default:
             throw TypeError(std::string("a lesson snapshot cannot hold ") + type_name(value));
     }
@@ -228,8 +229,10 @@ Fields to_fields(const Node& node) {
         node.value);
 }
 
-Taken take_lesson(const LessonForm& form, const NodePtr& previous) {
-    return take(form.fields(), previous.get(), previous, &form);
+// The snapshot of the form next to the previous one, and whether the two are equal.
+std::pair<NodePtr, bool> take_lesson(const LessonForm& form, const NodePtr& previous) {
+    Taken t = take(form.fields(), previous.get(), &form);
+    return {t.fresh ? std::move(t.fresh) : previous, t.equal};
 }
 
 const Node* child(const Node* node, std::string_view key) {
@@ -275,7 +278,7 @@ LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
 
 void LessonHistory::reset(const Lesson& lesson) {
     // Sharing with the old list would be harmless, but a reset starts a new document.
-    NodePtr first = take_lesson(LessonForm(lesson), nullptr).node;
+    NodePtr first = take_lesson(LessonForm(lesson), nullptr).first;
     snapshots_.clear();
     snapshots_.push_back(std::move(first));
     index_ = 0;
@@ -284,12 +287,12 @@ void LessonHistory::reset(const Lesson& lesson) {
 void LessonHistory::record(const Lesson& lesson) { record(LessonForm(lesson)); }
 
 void LessonHistory::record(const LessonForm& form) {
-    Taken taken = take_lesson(form, snapshots_[index_]);
-    if (taken.equal) {
+    auto [snapshot, equal] = take_lesson(form, snapshots_[index_]);
+    if (equal) {
         return;
     }
     snapshots_.resize(index_ + 1);
-    snapshots_.push_back(std::move(taken.node));
+    snapshots_.push_back(std::move(snapshot));
     const auto keep = static_cast<std::size_t>(limit_);
     if (snapshots_.size() > keep) {
         snapshots_.erase(snapshots_.begin(),

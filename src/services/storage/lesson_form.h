@@ -15,14 +15,14 @@
 
 namespace lumora {
 
-class LessonForm {
+// A dictionary form whose image text is held beside it instead of copied into it.
+class HeldImageForm {
 public:
-    explicit LessonForm(const Lesson& lesson);
     // Places are addresses inside the form, so a copy would point into the original.
-    LessonForm(const LessonForm&) = delete;
-    LessonForm& operator=(const LessonForm&) = delete;
-    LessonForm(LessonForm&&) = default;
-    LessonForm& operator=(LessonForm&&) = default;
+    HeldImageForm(const HeldImageForm&) = delete;
+    HeldImageForm& operator=(const HeldImageForm&) = delete;
+    HeldImageForm(HeldImageForm&&) = default;
+    HeldImageForm& operator=(HeldImageForm&&) = default;
 
     // The dictionary form with "" for the text of each image that has one.
     const Fields& fields() const { return fields_; }
@@ -31,9 +31,30 @@ public:
     const std::shared_ptr<const std::string>* image_text(const Fields& place) const;
     bool holds_image_text() const { return !image_text_.empty(); }
 
-private:
+protected:
+    HeldImageForm() = default;
+    ~HeldImageForm() = default;
+
+    // A component's form, without the image text.
+    static Fields component_form(const BoardComponent& component);
+    // Holds the image text of the board's components beside its form, once the form is whole.
+    void hold_image_text(const Board& board, const Fields& board_form);
+
     Fields fields_;
+
+private:
     std::unordered_map<const Fields*, std::shared_ptr<const std::string>> image_text_;
+};
+
+class LessonForm : public HeldImageForm {
+public:
+    explicit LessonForm(const Lesson& lesson);
+};
+
+// One board's part of the lesson's form, taken the same way.
+class BoardForm : public HeldImageForm {
+public:
+    explicit BoardForm(const Board& board);
 };
 
 }  // namespace lumora

@@ -21,7 +21,7 @@ namespace {
 
 // What a rule does once it holds: hand the key to another command, or change the target itself
 // and say what it did.
-enum class Command { describe, remove, own };
+enum class Command { describe, remove, menu, own };
 
 // The outcome of a rule's own change. With update the standard road follows (record, refresh
 // keeping the selection, the sentence, the warning when asked); without, the sentence alone.
@@ -131,6 +131,8 @@ const KeyRule KEY_RULES[] = {
     {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<TimerComponent>, Command::own, adjust_timer},
     {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<ProgressComponent>, Command::own, step_progress},
     {[](const Keys& k) { return (k.code == ']' || k.code == '[') && k.ctrl; }, sized, Command::own, step_text_size},
+    // The Menu key is WXK_MENU on GTK and WXK_WINDOWS_MENU (the Application key) on Windows.
+    {[](const Keys& k) { return k.code == WXK_MENU || k.code == WXK_WINDOWS_MENU || (k.code == WXK_F10 && k.shift); }, any, Command::menu},
     {[](const Keys& k) { return arrow(k.code) && k.alt; }, any, Command::own, nudge},
 };
 
@@ -158,6 +160,7 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
     switch (rule->command) {
         case Command::describe: on_describe_selected(event); return;
         case Command::remove: delete_component(target); return;
+        case Command::menu: show_component_context_menu(target); return;
         case Command::own: break;
     }
     const Outcome outcome = rule->act(*target, keys, nudge_step);

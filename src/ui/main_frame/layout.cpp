@@ -44,9 +44,12 @@ void MainFrame::build_ui() {
     add_image_btn = new wxButton(panel, wxID_ANY, "Add image");
     auto* help_text = new wxStaticText(panel, wxID_ANY, HELP_TEXT);
     help_text->Wrap(390);
-    // The context callback joins with the context menus.
     preview = new BoardCanvas(
-        panel, board, {}, [this](const ComponentPtr& c) { on_canvas_select(c); },
+        panel, board,
+        [this](const ComponentPtr& c, const wxPoint& point, const std::optional<wxRect>& rect) {
+            on_canvas_context(c, point, rect);
+        },
+        [this](const ComponentPtr& c) { on_canvas_select(c); },
         [this](const ComponentPtr& c) { on_canvas_geometry_changed(c); }, true);
     preview->SetMinSize(wxSize(500, 400));
     // A focusable control in the Tab order must not be an unnamed stop for a screen reader.
@@ -87,6 +90,7 @@ void MainFrame::build_ui() {
     board_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_board_list_key, this);
     component_list->Bind(wxEVT_LISTBOX, &MainFrame::on_component_selected, this);
     component_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_component_key, this);
+    component_list->Bind(wxEVT_CONTEXT_MENU, &MainFrame::on_component_list_context_menu, this);
     add_text_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_text, this);
     add_table_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_table, this);
     add_timer_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_timer, this);

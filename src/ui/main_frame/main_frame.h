@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "services/storage/component_library.h"
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
+#include "ui/popup_menus.h"
 #include "ui/prompter.h"
 
 class wxButton;
@@ -44,14 +47,16 @@ namespace lumora {
 
 class BoardCanvas;
 class PresentationFrame;
+struct ContextMenuTables;
 class PresenterConsole;
 
-// What a test replaces: every modal question, and where speech goes. The default is the
-// real thing. Later seams (displays, popup menus) join here.
+// What a test replaces: every modal question, where speech goes, the displays, and how a popup
+// menu is shown. The default is the real thing.
 struct MainFrameSeams {
     std::shared_ptr<Prompter> prompter = std::make_shared<DialogPrompter>();
     Announcer::OutputFactory speech_output = Announcer::default_output;
     std::shared_ptr<Displays> displays = system_displays();
+    std::shared_ptr<PopupMenus> popup_menus = std::make_shared<PopupMenus>();
 };
 
 // The surface pupils see: a client drawing context on the chosen canvas, its client size, and
@@ -189,9 +194,19 @@ protected:
     void context_move(double dx = 0.0, double dy = 0.0);
     void context_resize(double dw = 0.0, double dh = 0.0);
     void context_timer_action(const std::shared_ptr<TimerComponent>& c, const std::string& action);
-    void context_set_attr(const ComponentPtr& c, const std::string& attr, const Fields& value,
+    // One typed setter per field a menu choice sets; each speaks the message and warns.
+    void context_set_attr(const std::shared_ptr<TimerComponent>& c,
+                          TimerComponent::VisualStyle visual_style, const std::string& message);
+    void context_set_attr(const std::shared_ptr<ImageComponent>& c,
+                          ImageComponent::FitMode fit_mode, const std::string& message);
+    void context_set_attr(const std::shared_ptr<TrafficLightComponent>& c,
+                          TrafficLightState state, const std::string& message);
+    void context_set_attr(const std::shared_ptr<ProgressComponent>& c, std::int64_t value,
+                          const std::string& message);
+    void context_set_attr(const std::shared_ptr<RevealComponent>& c, bool revealed,
                           const std::string& message);
     void context_font_size(const ComponentPtr& component, int delta);
+    void context_choose_pupil(const std::shared_ptr<RandomPickerComponent>& picker);
 
 public:
     // The key handler of the component list passes its key event on.
@@ -201,20 +216,35 @@ public:
     void show_component_context_menu(const ComponentPtr& component);
 
 protected:
+    // The arrangements of several selected components share one road: the engine's refusal is
+    // spoken as it is; otherwise the change is recorded, the sentence spoken and the board
+    // checked.
+    using ArrangeStep = void (*)(std::span<const ComponentPtr>, std::string_view);
+    using ArrangeSentence = std::string (*)(std::size_t count, const std::string& key);
+    void arrange_selected(ArrangeStep step, const std::string& key, ArrangeSentence sentence);
+
     void table_quick_action(const std::shared_ptr<TableComponent>& table,
                             const std::string& action, std::int64_t row, std::int64_t column);
 
 public:
-    // ---- Editing flows ----
+    // ---- Editing flows (editing.cpp, edit_checks.cpp, table_editing.cpp, keyboard_help.cpp) ----
     void on_set_overflow_policy(const std::string& policy);
 
 protected:
+    // Lay the candidate out on the surface pupils see, a fresh context and measurer per call.
     OverflowResult check_text_candidate(const TextComponent& candidate);
     OverflowResult check_table_candidate(const TableComponent& candidate);
     void continue_text_on_next_board(const std::shared_ptr<TextComponent>& source,
                                      const std::string& continuation_text);
-    // Shows the grid's working copy on the canvases without committing the lesson.
-    void preview_table_edit_live(const TableComponent& candidate);
+    // Show a copy of the board holding the candidate on the editor preview and the pupil
+    // canvas; the lesson is never changed, so Cancel in an editor stays a true cancel.
+    void preview_table_edit_live(const std::shared_ptr<TableComponent>& candidate);
+    void preview_text_edit_live(const std::shared_ptr<TextComponent>& candidate);
+    void show_preview_board(const ComponentPtr& candidate);
+    // The real current board back on the editor preview and, when it exists, the pupil canvas.
+    void show_real_board();
+    // The split of on_split_table; false when it split nothing (and said why).
+    bool split_table(const std::shared_ptr<TableComponent>& table);
 
 public:
     void on_edit_table_grid(const std::shared_ptr<TableComponent>& table);
@@ -222,15 +252,17 @@ public:
     void on_split_table(const std::shared_ptr<TableComponent>& table);
     void on_keyboard_help(wxCommandEvent& event);
 
-protected:
-    // Shows a text-edit candidate on the canvases; the lesson is never changed here, so Cancel
-    // stays a true cancel and the next refresh restores the saved lesson.
-    void preview_text_edit_live(const TextComponent& candidate);
-
-public:
     // Reached from a double click (command event) and from the component list's keys.
     void on_edit_selected(wxEvent& event);
 
+protected:
+    void edit_text(const std::shared_ptr<TextComponent>& component);
+    // An editor that takes only the component: after OK, `apply` (which gives the sentence),
+    // then the command road with the component selected.
+    void run_plain_editor(wxDialog* editor, const BoardComponent& component,
+                          const std::function<std::string(wxDialog&)>& apply);
+
+public:
     // ---- Lesson commands ----
 protected:
     // The pupil window's canvas while it is shown, otherwise the editor preview.
@@ -392,7 +424,12 @@ protected:
     wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
                                    const wxString& name) override;
 
+    PopupMenus& popup_menus() { return *seams_.popup_menus; }
+
 private:
+    // The context menus' tables reach the commands their entries run.
+    friend struct ContextMenuTables;
+
     MainFrameSeams seams_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "components/components.h"
@@ -122,6 +123,40 @@ TEST_F(DirtyFixture, ARunningTimerTurnsTheLessonDirtyUntilPausedAndMarked) {
     state.mark_clean(lesson);
     now += 10.0;
     EXPECT_FALSE(state.is_dirty(lesson));
+}
+
+// Boards are compared one by one, the current one first; a change anywhere is found, and timers
+// on boards not reached still catch up.
+TEST_F(DirtyFixture, EveryBoardIsComparedWhereverTheChangeIs) {
+    ScopedSources restore;
+    double now = 100.0;
+    sources().monotonic = [&now] { return now; };
+    auto timer = std::make_shared<TimerComponent>(5);
+    lesson.boards[1]->add(timer);
+    lesson.add_board();
+    lesson.go(1);
+    const DocumentState state(lesson);
+    const std::function<void(bool)> edits[] = {
+        [&](bool on) { lesson.boards[0]->name = on ? "Starter!" : "Board 1"; },
+        [&](bool on) { lesson.boards[2]->teacher_notes = on ? "x" : ""; },
+        [&](bool on) { lesson.name = on ? "Renamed" : "Untitled lesson"; },
+        [&](bool on) {
+            if (on) lesson.add_board(); else lesson.remove_board(3);
+        },
+    };
+    for (const auto& edit : edits) {
+        edit(true);
+        EXPECT_TRUE(state.is_dirty(lesson));
+        edit(false);
+        lesson.go(1);
+        EXPECT_FALSE(state.is_dirty(lesson));
+    }
+    timer->start();
+    lesson.boards[0]->name = "Starter!";
+    lesson.go(0);  // the current board differs, so board 1 is not compared
+    now += 10.0;
+    EXPECT_TRUE(state.is_dirty(lesson));
+    EXPECT_FALSE(timer->running);  // it ran out, and stopped
 }
 
 TEST_F(DirtyFixture, ImageTextIsComparedByContent) {

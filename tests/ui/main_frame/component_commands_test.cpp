@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
+#include "ui/dialogs/component_properties_dialog.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora::testing {
@@ -444,6 +446,108 @@ TEST_F(ComponentCommandsTest, AnUnknownClassroomKindBuildsNothing) {
     EXPECT_TRUE(f.board->components.empty());
     EXPECT_FALSE(f.history->can_undo());
     EXPECT_TRUE(spoken->empty());
+}
+
+// Every command on a board that already has a problem: its own sentence first, then the warning
+// exactly where the command runs it, and an undo step only where it changed the lesson.
+TEST_F(ComponentCommandsTest, EachCommandSaysOneSentenceAndWarnsWhereItShould) {
+    const fs::path png = write_png("photo.png");
+    const struct {
+        const char* name;
+        std::function<void(TestMainFrame&)> run;
+        const char* sentence_start;
+        bool warns;
+        bool step;
+    } cases[] = {
+        {"add text", [](TestMainFrame& f) { choose(f, f.id_add_text); }, "Text added.", false, true},
+        {"add table", [](TestMainFrame& f) { choose(f, f.id_add_table); }, "Table added.", true, true},
+        {"add timer", [](TestMainFrame& f) { choose(f, f.id_add_timer); }, "Five minute", false, true},
+        {"add image", [&](TestMainFrame& f) {
+             prompter->answer_file(wxString::FromUTF8(png.string())).answer_text("Map");
+             choose(f, f.id_add_image);
+         }, "Image added: Map.", true, true},
+        {"add a classroom component", [](TestMainFrame& f) { f.on_add_classroom_component("scoreboard"); }, "Added Scoreboard", false, true},
+        {"copy", [](TestMainFrame& f) { choose(f, wxID_COPY); }, "Copied ", false, false},
+        {"paste", [](TestMainFrame& f) {
+             f.component_clipboard = f.selected_component()->to_dict();
+             choose(f, wxID_PASTE);
+         }, "Pasted ", true, true},
+        {"duplicate", [](TestMainFrame& f) { f.duplicate_component(f.selected_component()); }, "Duplicated ", true, true},
+        {"delete", [](TestMainFrame& f) { f.delete_component(f.selected_component()); }, "Deleted ", false, true},
+        {"describe the component", [](TestMainFrame& f) { f.on_describe_selected(); }, "Question", false, false},
+        {"check the board", [](TestMainFrame& f) { choose(f, f.id_visibility); }, "Board visibility check: 1 problem.", false, false},
+        {"describe the board", [](TestMainFrame& f) { choose(f, f.id_describe); }, "Question", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& f = frame_with({std::make_shared<QuestionComponent>("Why?", Fields{{"width", 0.6}, {"height", 0.3}}),
+                              std::make_shared<ClockComponent>(Fields{{"x", 1.5}, {"y", 0.6}, {"width", 0.2}})});
+        select_rows(f, {0});
+        c.run(f);
+        ASSERT_FALSE(spoken->empty());
+        EXPECT_TRUE(spoken->front().starts_with(c.sentence_start)) << spoken->front();
+        ASSERT_EQ(spoken->size(), c.warns ? 2u : 1u) << spoken->back();
+        if (c.warns) {
+            EXPECT_TRUE(spoken->back().starts_with("Warning: "));
+        }
+        EXPECT_EQ(f.history->can_undo(), c.step);
+        f.Destroy();
+        frame = nullptr;
+        pump();
+    }
+}
+
+// The properties dialog's sliders in half-percent units, then OK.
+std::function<int(wxDialog&)> properties_ok(int x, int y, int width, int height) {
+    return [=](wxDialog& dialog) {
+        auto& d = dynamic_cast<ComponentPropertiesDialog&>(dialog);
+        d.controls.at("x").slider->SetValue(x);
+        d.controls.at("y").slider->SetValue(y);
+        d.controls.at("width").slider->SetValue(width);
+        d.controls.at("height").slider->SetValue(height);
+        return wxID_OK;
+    };
+}
+
+TEST_F(ComponentCommandsTest, PropertiesCancelledOrUnchangedSayNothing) {
+    auto clock = std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}});
+    auto& f = frame_with({clock});
+    f.board_list->SetFocus();
+    pump(20);
+    prompter->answer_modal([](wxDialog& dialog) {
+        auto& d = dynamic_cast<ComponentPropertiesDialog&>(dialog);
+        d.controls.at("x").slider->SetValue(100);
+        return wxID_CANCEL;
+    });
+    f.on_component_properties(clock);
+    EXPECT_EQ(prompter->asked.back().text, "Clock properties");
+    EXPECT_DOUBLE_EQ(clock->x, 0.1);
+    EXPECT_NE(wxWindow::FindFocus(), f.component_list);
+    prompter->answer_modal([](wxDialog&) { return wxID_OK; });
+    f.on_component_properties(clock);
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_FALSE(f.history->can_undo());
+    EXPECT_EQ(prompter->pending(), 0u);
+}
+
+TEST_F(ComponentCommandsTest, PropertiesThatMoveOntoAnotherComponentWarnAfterTheSummary) {
+    auto clock = std::make_shared<ClockComponent>(Fields{{"x", 0.6}, {"y", 0.6}, {"width", 0.3}, {"height", 0.2}});
+    auto other = std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}});
+    auto& f = frame_with({clock, other});
+    select_rows(f, {1});
+    prompter->answer_modal(properties_ok(30, 30, 60, 40));
+    menus->choose({"Properties..."});
+    f.show_component_context_menu(clock);
+    EXPECT_DOUBLE_EQ(clock->x, 0.15);
+    ASSERT_EQ(spoken->size(), 2u);
+    EXPECT_EQ(spoken->front(), "Clock properties updated. top left. Left 15.0 percent, top 15.0 percent, "
+                               "width 30.0 percent, height 20.0 percent.");
+    EXPECT_TRUE(spoken->back().starts_with("Warning: "));
+    EXPECT_NE(spoken->back().find("overlaps"), std::string::npos);
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+    EXPECT_TRUE(f.history->can_undo());
 }
 
 }  // namespace

@@ -153,6 +153,22 @@ TEST_F(ComponentKeysTest, NothingSelectedPassesEveryKeyOn) {
     EXPECT_FALSE(f.history->can_undo());
 }
 
+TEST_F(ComponentKeysTest, TheMenuKeysOpenTheSelectionsMenuAndAreConsumed) {
+    auto timer = std::make_shared<TimerComponent>();
+    frame_with(timer);
+    for (const auto& [key, modifiers] : std::vector<std::pair<int, int>>{
+             {WXK_MENU, 0}, {WXK_WINDOWS_MENU, 0}, {WXK_F10, SHIFT}, {WXK_MENU, CTRL | ALT}}) {
+        const std::size_t shown = menus->shown.size();
+        EXPECT_FALSE(press(key, modifiers)) << key;
+        ASSERT_EQ(menus->shown.size(), shown + 1) << key;
+        EXPECT_EQ(menus->shown.back().labels().back(), "Timer actions");
+    }
+    EXPECT_TRUE(press(WXK_F10));
+    EXPECT_TRUE(press(WXK_F10, CTRL));
+    EXPECT_EQ(menus->shown.size(), 4u);
+    EXPECT_TRUE(spoken->empty());
+}
+
 TEST_F(ComponentKeysTest, XAndShiftXDescribe) {
     auto question = std::make_shared<QuestionComponent>("Why?");
     auto& f = frame_with(question);

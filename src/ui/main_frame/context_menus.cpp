@@ -1,0 +1,407 @@
+// The component and board context menus, built afresh as tables of rows each time they open,
+// and the three ways they open: the component list's context-menu event, the list's menu keys
+// (component_keys.cpp) and a right press on the editor preview. The menu code speaks nothing
+// and moves no focus; what an entry says is its command's. An entry whose command is not in
+// the program yet is shown and runs nothing.
+#include "ui/main_frame/main_frame.h"
+
+#include <wx/dcclient.h>
+
+#include "components/font_size_field.h"
+#include "components/visit.h"
+#include "core/pytext.h"
+#include "services/layout/layout.h"
+#include "services/layout/measure.h"
+#include "ui/popup_menu_rows.h"
+#include "ui/presentation/board_canvas.h"
+
+namespace lumora {
+
+using Rows = std::vector<MenuRow>;
+
+struct ContextMenuTables {
+    static Rows component(MainFrame& f, const ComponentPtr& c);
+    static Rows board(MainFrame& f);
+
+private:
+    static Rows position(MainFrame& f);
+    static Rows nudge(MainFrame& f, double step);
+    static Rows size(MainFrame& f, const ComponentPtr& c, double step);
+    static Rows kind_section(MainFrame& f, const ComponentPtr& c);
+    static Rows text_section(MainFrame& f, const TextComponent& text);
+    static Rows timer_section(MainFrame& f, const std::shared_ptr<TimerComponent>& timer);
+    static Rows image_section(MainFrame& f, const std::shared_ptr<ImageComponent>& image);
+    static Rows light_section(MainFrame& f, const std::shared_ptr<TrafficLightComponent>& light);
+    static Rows progress_section(MainFrame& f, const std::shared_ptr<ProgressComponent>& bar);
+    static Rows reveal_section(MainFrame& f, const std::shared_ptr<RevealComponent>& card);
+    static Rows picker_section(MainFrame& f, const std::shared_ptr<RandomPickerComponent>& picker);
+    static Rows table_section(MainFrame& f, const std::shared_ptr<TableComponent>& table);
+};
+
+namespace {
+
+struct Place {
+    const char* label;
+    const char* key;
+};
+
+const Place PLACES[] = {
+    {"Top left", "top-left"},       {"Top centre", "top-centre"},
+    {"Top right", "top-right"},     {"Middle left", "middle-left"},
+    {"Centre", "centre"},           {"Middle right", "middle-right"},
+    {"Bottom left", "bottom-left"}, {"Bottom centre", "bottom-centre"},
+    {"Bottom right", "bottom-right"},
+};
+
+// A step on one axis, in nudge steps.
+struct Step {
+    const char* label;
+    int x;
+    int y;
+};
+
+const Step NUDGES[] = {{"Left", -1, 0}, {"Right", 1, 0}, {"Up", 0, -1}, {"Down", 0, 1}};
+const Step RESIZES[] = {{"Wider", 1, 0}, {"Narrower", -1, 0}, {"Taller", 0, 1}, {"Shorter", 0, -1}};
+
+struct LayerRow {
+    const char* label;
+    const char* key;
+};
+
+const LayerRow LAYERS[] = {
+    {"Bring forward", "forward"},
+    {"Send backward", "backward"},
+    {"Bring to front", "front"},
+    {"Send to back", "back"},
+};
+
+// A choice among a field's values: every entry is a check item with exactly the current value
+// checked, so that choosing the checked one still runs (a radio item already checked sends
+// nothing when chosen).
+template <class Value, std::size_t N, class Set>
+Rows choice_rows(const std::array<std::pair<std::string_view, Value>, N>& order, Value current,
+                 Set set) {
+    Rows rows;
+    for (const auto& [text, value] : order) {
+        const std::string name(text);
+        rows.push_back(check_row(text::title_case(name), value == current,
+                                 [set, name, value = value] { set(value, name); }));
+    }
+    return rows;
+}
+
+// The first letter in upper case, as the choice labels show their value.
+const std::array<std::pair<std::string_view, TimerComponent::VisualStyle>, 4> STYLE_ORDER{{
+    {"sand", TimerComponent::VisualStyle::sand},
+    {"bar", TimerComponent::VisualStyle::bar},
+    {"circle", TimerComponent::VisualStyle::circle},
+    {"digital", TimerComponent::VisualStyle::digital},
+}};
+const std::array<std::pair<std::string_view, ImageComponent::FitMode>, 3> FIT_ORDER{{
+    {"contain", ImageComponent::FitMode::contain},
+    {"cover", ImageComponent::FitMode::cover},
+    {"stretch", ImageComponent::FitMode::stretch},
+}};
+const std::array<std::pair<std::string_view, TrafficLightState>, 3> STATE_ORDER{{
+    {"red", TrafficLightState::Red},
+    {"amber", TrafficLightState::Amber},
+    {"green", TrafficLightState::Green},
+}};
+
+const std::int64_t PROGRESS_VALUES[] = {0, 25, 50, 75, 100};
+
+struct TimerAction {
+    const char* label;
+    const char* key;
+};
+
+const TimerAction TIMER_ACTIONS[] = {
+    {"Start / pause", "toggle"},
+    {"Reset", "reset"},
+    {"Add one minute", "plus"},
+    {"Remove one minute", "minus"},
+};
+
+
+struct AddEntry {
+    const char* label;
+    void (MainFrame::*basic)(wxCommandEvent&);  // or
+    const char* kind;                           // a classroom kind
+};
+
+const AddEntry ADD_ENTRIES[] = {
+    {"Text", &MainFrame::on_add_text, nullptr},
+    {"Table", &MainFrame::on_add_table, nullptr},
+    {"Timer", &MainFrame::on_add_timer, nullptr},
+    {"Image", &MainFrame::on_add_image, nullptr},
+    {"Question", nullptr, "question"},
+    {"List", nullptr, "list"},
+    {"Clock", nullptr, "clock"},
+    {"Date", nullptr, "date"},
+    {"Traffic light", nullptr, "traffic_light"},
+    {"Progress bar", nullptr, "progress"},
+    {"Reveal card", nullptr, "reveal"},
+    {"Scoreboard", nullptr, "scoreboard"},
+    {"Random pupil picker", nullptr, "random_picker"},
+};
+
+}  // namespace
+
+Rows ContextMenuTables::position(MainFrame& f) {
+    Rows rows;
+    for (const Place& place : PLACES) {
+        const std::string key = place.key;
+        rows.push_back(command_row(place.label, [&f, key] { f.on_place_selected(key); }));
+    }
+    return rows;
+}
+
+// The step is the nudge step as it is now; a later change is seen by the next popup.
+Rows ContextMenuTables::nudge(MainFrame& f, double step) {
+    Rows rows;
+    for (const Step& s : NUDGES) {
+        const double dx = s.x * step;
+        const double dy = s.y * step;
+        rows.push_back(command_row(s.label, [&f, dx, dy] { f.context_move(dx, dy); }));
+    }
+    return rows;
+}
+
+Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
+    Rows rows;
+    for (const Step& s : RESIZES) {
+        const double dw = s.x * step;
+        const double dh = s.y * step;
+        rows.push_back(command_row(s.label, [&f, dw, dh] { f.context_resize(dw, dh); }));
+    }
+    rows.push_back(separator_row());
+    rows.push_back(command_row("Full width", [&f] {
+        wxCommandEvent event;
+        f.on_full_width(event);
+    }));
+    if (font_size_field(*c)) {
+        rows.push_back(separator_row());
+        rows.push_back(command_row("Increase text size", [&f, c] { f.context_font_size(c, 2); }));
+        rows.push_back(command_row("Decrease text size", [&f, c] { f.context_font_size(c, -2); }));
+    }
+    return rows;
+}
+
+Rows ContextMenuTables::component(MainFrame& f, const ComponentPtr& c) {
+    const double step = f.nudge_step;
+    Rows rows = {
+        command_row("Edit"),
+        command_row("Properties...", [&f, c] { f.on_component_properties(c); }),
+        command_row("Describe this component (X)", [&f] { f.on_describe_selected(); }),
+        submenu_row("Position", position(f)),
+        submenu_row("Nudge", nudge(f, step)),
+        submenu_row("Size", size(f, c, step)),
+        separator_row(),
+        command_row("Copy component", [&f] {
+            wxCommandEvent event;
+            f.on_copy_component(event);
+        }),
+        command_row("Duplicate component", [&f, c] { f.duplicate_component(c); }),
+        command_row("Delete component", [&f, c] { f.delete_component(c); }),
+        separator_row(),
+    };
+    for (const LayerRow& layer : LAYERS) {
+        const std::string key = layer.key;
+        rows.push_back(command_row(layer.label, [&f, key] { f.on_layer_order(key); }));
+    }
+    for (MenuRow& row : kind_section(f, c)) {
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// At most one section applies: every kind is its own class. A clock and a scoreboard have none;
+// a question, a list and a date only the text-size entries of "Size".
+Rows ContextMenuTables::kind_section(MainFrame& f, const ComponentPtr& c) {
+    // The section's actions keep the component alive through the popup.
+    auto held = [&c]<class T>(T& kind) { return std::shared_ptr<T>(c, &kind); };
+    return visit(*c, overloaded{
+        [&](TextComponent& t) { return text_section(f, t); },
+        [&](TimerComponent& t) { return timer_section(f, held(t)); },
+        [&](ImageComponent& i) { return image_section(f, held(i)); },
+        [&](TrafficLightComponent& l) { return light_section(f, held(l)); },
+        [&](ProgressComponent& p) { return progress_section(f, held(p)); },
+        [&](RevealComponent& r) { return reveal_section(f, held(r)); },
+        [&](RandomPickerComponent& p) { return picker_section(f, held(p)); },
+        [&](TableComponent& t) { return table_section(f, held(t)); },
+        [](BoardComponent&) { return Rows{}; },
+    });
+}
+
+Rows ContextMenuTables::text_section(MainFrame& f, const TextComponent& text) {
+    return {
+        separator_row(),
+        command_row("Maximum text size that fits", [&f] {
+            wxCommandEvent event;
+            f.on_auto_fit_selected(event);
+        }),
+        command_row(std::string("Turn text wrapping ") + (text.wrap_mode == "wrap" ? "off" : "on"),
+                    [&f] {
+                        wxCommandEvent event;
+                        f.on_toggle_wrap_selected(event);
+                    }),
+    };
+}
+
+Rows ContextMenuTables::timer_section(MainFrame& f, const std::shared_ptr<TimerComponent>& timer) {
+    Rows actions;
+    for (const TimerAction& action : TIMER_ACTIONS) {
+        const std::string key = action.key;
+        actions.push_back(
+            command_row(action.label, [&f, timer, key] { f.context_timer_action(timer, key); }));
+    }
+    actions.push_back(submenu_row(
+        "Visual style",
+        choice_rows(STYLE_ORDER, timer->visual_style,
+                    [&f, timer](TimerComponent::VisualStyle style, const std::string& name) {
+                        f.context_set_attr(timer, style, "Timer style " + name + ".");
+                    })));
+    return {submenu_row("Timer actions", std::move(actions))};
+}
+
+Rows ContextMenuTables::image_section(MainFrame& f, const std::shared_ptr<ImageComponent>& image) {
+    return {submenu_row("Image fit",
+                        choice_rows(FIT_ORDER, image->fit_mode,
+                                    [&f, image](ImageComponent::FitMode mode, const std::string& name) {
+                                        f.context_set_attr(image, mode, "Image fit mode " + name + ".");
+                                    }))};
+}
+
+Rows ContextMenuTables::light_section(MainFrame& f,
+                                      const std::shared_ptr<TrafficLightComponent>& light) {
+    return {submenu_row("Traffic light state",
+                        choice_rows(STATE_ORDER, light->state,
+                                    [&f, light](TrafficLightState state, const std::string& name) {
+                                        f.context_set_attr(light, state, "Traffic light " + name + ".");
+                                    }))};
+}
+
+// The label is read when the value is chosen, so a renamed bar speaks its new label.
+Rows ContextMenuTables::progress_section(MainFrame& f,
+                                         const std::shared_ptr<ProgressComponent>& bar) {
+    Rows values;
+    for (const std::int64_t value : PROGRESS_VALUES) {
+        values.push_back(command_row(std::to_string(value) + "%", [&f, bar, value] {
+            f.context_set_attr(bar, value,
+                               bar->label_text + " " + std::to_string(value) + " percent.");
+        }));
+    }
+    return {submenu_row("Set progress", std::move(values))};
+}
+
+// The flag is read afresh when the entry is chosen.
+Rows ContextMenuTables::reveal_section(MainFrame& f, const std::shared_ptr<RevealComponent>& card) {
+    return {command_row(card->revealed ? "Hide answer" : "Reveal answer", [&f, card] {
+        const bool revealed = !card->revealed;
+        f.context_set_attr(card, revealed, revealed ? "Answer revealed." : "Answer hidden.");
+    })};
+}
+
+Rows ContextMenuTables::picker_section(MainFrame& f,
+                                       const std::shared_ptr<RandomPickerComponent>& picker) {
+    return {command_row("Choose a pupil now", [&f, picker] { f.context_choose_pupil(picker); })};
+}
+
+// The remembered cell as it is now, shown one-based and handed to the quick actions unchanged.
+Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableComponent>& table) {
+    const auto [row, column] = f.context_table_cell;
+    const std::string r = std::to_string(row + 1);
+    const std::string c = std::to_string(column + 1);
+    auto quick = [&f, table, row, column](const char* action) {
+        const std::string key = action;
+        return [&f, table, key, row, column] { f.table_quick_action(table, key, row, column); };
+    };
+    return {
+        separator_row(),
+        command_row("Edit table"),
+        command_row("Legacy table editor"),
+        separator_row(),
+        command_row("Toggle highlight cell " + r + ", " + c, quick("cell-highlight")),
+        command_row("Toggle highlight row " + r, quick("row-highlight")),
+        command_row("Toggle highlight column " + c, quick("column-highlight")),
+        separator_row(),
+        command_row("Add row after", quick("add-row")),
+        command_row("Delete row", quick("remove-row")),
+        command_row("Add column after", quick("add-column")),
+        command_row("Delete column", quick("remove-column")),
+        separator_row(),
+        command_row("Split overflowing rows to next board"),
+        separator_row(),
+        command_row("Import table from CSV or Excel", [&f, table] { f.on_import_table_file(table); }),
+        command_row("Export table to CSV or Excel", [&f, table] { f.on_export_table_file(table); }),
+    };
+}
+
+// The four basic add commands take the menu event; the classroom ones their kind.
+Rows ContextMenuTables::board(MainFrame& f) {
+    Rows adds;
+    for (const AddEntry& entry : ADD_ENTRIES) {
+        if (entry.basic) {
+            adds.push_back(command_row(entry.label, [&f, basic = entry.basic] {
+                wxCommandEvent event;
+                (f.*basic)(event);
+            }));
+        } else {
+            const std::string kind = entry.kind;
+            adds.push_back(command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
+        }
+    }
+    return {
+        submenu_row("Add component", std::move(adds)),
+        separator_row(),
+        command_row("Check board visibility", [&f] {
+            wxCommandEvent event;
+            f.on_check_visibility(event);
+        }),
+        command_row("Describe what pupils see", [&f] {
+            wxCommandEvent event;
+            f.on_describe(event);
+        }),
+    };
+}
+
+void MainFrame::show_component_context_menu(const ComponentPtr& component) {
+    show_popup(*this, popup_menus(), ContextMenuTables::component(*this, component));
+}
+
+void MainFrame::show_board_context_menu() {
+    show_popup(*this, popup_menus(), ContextMenuTables::board(*this));
+}
+
+// Menu key, Shift+F10 or a right click on the list; the event goes no further.
+void MainFrame::on_component_list_context_menu(wxContextMenuEvent&) {
+    if (const ComponentPtr component = selected_component()) {
+        show_component_context_menu(component);
+    } else {
+        show_board_context_menu();
+    }
+}
+
+// The clicked component becomes the one selected row; the preview's highlight stays until the
+// next refresh. On a table the cell under the pointer is remembered for the table entries.
+void MainFrame::on_canvas_context(const ComponentPtr& component, const wxPoint& point,
+                                  const std::optional<wxRect>& rect) {
+    if (!component) {
+        show_board_context_menu();
+        return;
+    }
+    select_component_object(component);
+    if (const auto table = as_kind<TableComponent>(component); table && rect) {
+        wxClientDC dc(preview);
+        DcMeasurer measurer(dc);
+        for (const TableCellLayout& cell : layout_table(measurer, *table, *rect).cells) {
+            if (cell.rect.Contains(point)) {
+                context_table_cell = {cell.row, cell.column};
+                break;
+            }
+        }
+    }
+    show_component_context_menu(component);
+}
+
+}  // namespace lumora

@@ -1,0 +1,110 @@
+// The context menus reached with real input: a real popup answered with real keys, and the
+// keys and clicks that open the menus from the component list. They share the display with
+// every other test process, so they run alone.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "support/main_frame_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+struct ContextMenuKeysTest : MainFrameTest {
+    wxUIActionSimulator input;
+
+    TestMainFrame& focused_frame() {
+        auto& f = make_frame();
+        f.Raise();
+        pump(50);
+        f.component_list->SetFocus();
+        pump(50);
+        return f;
+    }
+    void press(int key, int modifiers = wxMOD_NONE) {
+        input.Char(key, modifiers);
+        pump(60);
+    }
+};
+
+// Keys typed into the popup while it runs its own loop, from a one-shot timer; a later timer
+// presses Escape until every popup is gone, so that a wrong path cannot leave the test hanging.
+TEST_F(ContextMenuKeysTest, ARealPopupRunsTheCheckedStyleAgain) {
+    real_popup_menus = true;
+    auto& f = focused_frame();
+    const auto timer = std::make_shared<TimerComponent>();
+    f.board->add(timer);
+    f.refresh_components();
+    f.history->reset(*f.lesson);
+    spoken->clear();
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        // Up from no highlight is the last entry, "Timer actions"; Right opens it at its first
+        // entry; Up wraps to "Visual style"; Right opens it at "Sand".
+        for (int key : {WXK_UP, WXK_RIGHT, WXK_UP, WXK_RIGHT, WXK_RETURN}) {
+            input.Char(key);
+            wxMilliSleep(60);
+        }
+    });
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        for (int i = 0; i < 4; ++i) {
+            input.Char(WXK_ESCAPE);
+        }
+    });
+    keys.StartOnce(300);
+    guard.StartOnce(4000);
+    f.show_component_context_menu(timer);
+    keys.Stop();
+    guard.Stop();
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Timer style sand."});
+    EXPECT_FALSE(f.history->can_undo());
+}
+
+TEST_F(ContextMenuKeysTest, MenuKeyShiftF10AndARightClickOpenTheMenuOfTheSelection) {
+    auto& f = focused_frame();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } openers[] = {
+        {"Menu key", [this] { press(WXK_MENU); }},
+        {"Shift+F10", [this] { press(WXK_F10, wxMOD_SHIFT); }},
+        {"right click", [this, &f] {
+             input.MouseMove(f.component_list->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+             pump(40);
+             input.MouseClick(wxMOUSE_BTN_RIGHT);
+             pump(100);
+         }},
+    };
+    for (bool selected : {false, true}) {
+        f.board->components.clear();
+        if (selected) {
+            f.board->add(std::make_shared<TimerComponent>());
+        }
+        f.refresh_components();
+        f.component_list->SetFocus();
+        pump(40);
+        for (const auto& opener : openers) {
+            SCOPED_TRACE(std::string(opener.what) + (selected ? " with a selection" : " with none"));
+            const std::size_t shown = menus->shown.size();
+            opener.act();
+            ASSERT_EQ(menus->shown.size(), shown + 1);
+            EXPECT_EQ(menus->shown.back().labels().front(), selected ? "Edit" : "Add component");
+            EXPECT_EQ(f.selected_components().size(), selected ? 1u : 0u);
+        }
+    }
+    // Plain F10 opens nothing here; dismissed menus said nothing.
+    const std::size_t shown = menus->shown.size();
+    press(WXK_F10);
+    press(WXK_ESCAPE);
+    EXPECT_EQ(menus->shown.size(), shown);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Lumora ready."});
+    EXPECT_FALSE(f.history->can_undo());
+}
+
+}  // namespace
+}  // namespace lumora::testing
