@@ -227,16 +227,24 @@ protected:
                             const std::string& action, std::int64_t row, std::int64_t column);
 
 public:
-    // ---- Editing flows ----
+    // ---- Editing flows (editing.cpp, edit_checks.cpp, table_editing.cpp, keyboard_help.cpp) ----
     void on_set_overflow_policy(const std::string& policy);
 
 protected:
+    // Lay the candidate out on the surface pupils see, a fresh context and measurer per call.
     OverflowResult check_text_candidate(const TextComponent& candidate);
     OverflowResult check_table_candidate(const TableComponent& candidate);
     void continue_text_on_next_board(const std::shared_ptr<TextComponent>& source,
                                      const std::string& continuation_text);
-    // Shows the grid's working copy on the canvases without committing the lesson.
-    void preview_table_edit_live(const TableComponent& candidate);
+    // Show a copy of the board holding the candidate on the editor preview and the pupil
+    // canvas; the lesson is never changed, so Cancel in an editor stays a true cancel.
+    void preview_table_edit_live(const std::shared_ptr<TableComponent>& candidate);
+    void preview_text_edit_live(const std::shared_ptr<TextComponent>& candidate);
+    void show_preview_board(const ComponentPtr& candidate);
+    // The real current board back on the editor preview and, when it exists, the pupil canvas.
+    void show_real_board();
+    // The split of on_split_table; false when it split nothing (and said why).
+    bool split_table(const std::shared_ptr<TableComponent>& table);
 
 public:
     void on_edit_table_grid(const std::shared_ptr<TableComponent>& table);
@@ -244,15 +252,17 @@ public:
     void on_split_table(const std::shared_ptr<TableComponent>& table);
     void on_keyboard_help(wxCommandEvent& event);
 
-protected:
-    // Shows a text-edit candidate on the canvases; the lesson is never changed here, so Cancel
-    // stays a true cancel and the next refresh restores the saved lesson.
-    void preview_text_edit_live(const TextComponent& candidate);
-
-public:
     // Reached from a double click (command event) and from the component list's keys.
     void on_edit_selected(wxEvent& event);
 
+protected:
+    void edit_text(const std::shared_ptr<TextComponent>& component);
+    // An editor that takes only the component: after OK, `apply` (which gives the sentence),
+    // then the command road with the component selected.
+    void run_plain_editor(wxDialog* editor, const BoardComponent& component,
+                          const std::function<std::string(wxDialog&)>& apply);
+
+public:
     // ---- Lesson commands ----
 protected:
     // The pupil window's canvas while it is shown, otherwise the editor preview.

@@ -252,11 +252,14 @@ std::vector<Menu> menu_tables() {
              separator(),
              submenu("Editing overflow policy",
                      {
-                         radio(own("Prevent overflow", &F::id_overflow_prevent),
+                         radio(own("Prevent overflow", &F::id_overflow_prevent,
+                                   with(&F::on_set_overflow_policy, "prevent")),
                                [](const F& f) { return f.settings->overflow_policy == "prevent"; }),
-                         radio(own("Warn but allow overflow", &F::id_overflow_warn),
+                         radio(own("Warn but allow overflow", &F::id_overflow_warn,
+                                   with(&F::on_set_overflow_policy, "warn")),
                                [](const F& f) { return f.settings->overflow_policy == "warn"; }),
-                         radio(own("Allow overflow silently", &F::id_overflow_allow),
+                         radio(own("Allow overflow silently", &F::id_overflow_allow,
+                                   with(&F::on_set_overflow_policy, "allow")),
                                [](const F& f) { return f.settings->overflow_policy == "allow"; }),
                      }),
          }},
@@ -280,7 +283,7 @@ std::vector<Menu> menu_tables() {
          }},
         {"&Help",
          {
-             own("Keyboard commands\tF1", &F::id_keyboard_help),
+             own("Keyboard commands\tF1", &F::id_keyboard_help, method(&F::on_keyboard_help)),
              own("Check lesson integrity", &F::id_integrity_check, method(&F::on_integrity_check)),
          }},
     };

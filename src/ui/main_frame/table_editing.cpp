@@ -1,0 +1,78 @@
+// Tables: the grid editor (with its split and properties follow-ups), the legacy editor, and
+// the split of the rows pupils cannot see onto a new board after the current one.
+#include "ui/main_frame/main_frame.h"
+
+#include <string>
+
+#include "core/errors.h"
+#include "services/layout/layout.h"
+#include "services/layout/table_split.h"
+#include "ui/dialogs/table_edit_dialog.h"
+#include "ui/main_frame/editor_end.h"
+
+namespace lumora {
+namespace {
+
+std::string size_words(const TableComponent& table) {
+    return std::to_string(table.row_count()) + " rows by " + std::to_string(table.column_count()) +
+           " columns.";
+}
+
+}  // namespace
+
+void MainFrame::on_edit_table_legacy(const std::shared_ptr<TableComponent>& table) {
+    auto* editor = new TableEditDialog(this, *table, *announcer);
+    {
+        EditorEnd end(*editor, [] {});
+        if (prompter().show_modal(*editor) != wxID_OK) {
+            return;
+        }
+        editor->apply();
+    }
+    finish_command("Table updated in legacy editor. " + size_words(*table),
+                   {.select_last = false, .focus = true,
+                    .selected_ids = std::vector<std::string>{table->id}});
+    announce_visibility_if_broken();
+}
+
+void MainFrame::on_split_table(const std::shared_ptr<TableComponent>& table) {
+    split_table(table);
+}
+
+bool MainFrame::split_table(const std::shared_ptr<TableComponent>& table) {
+    std::optional<SplitResult> result;
+    {
+        AnalysisSurface surface = analysis_surface();
+        const wxRect rect = component_rect(*table, surface.size.x, surface.size.y);
+        const TableLayout layout = layout_table(surface.measurer, *table, rect);
+        if (layout.clipped_rows == 0 || layout.visible_row_count >= table->row_count()) {
+            announce("This table already fits on the current board; there are no overflowing "
+                     "rows to split.");
+            return false;
+        }
+        try {
+            result.emplace(split_table_at_visible_rows(*table, layout.visible_row_count,
+                                                       board->name));
+        } catch (const ValueError& error) {
+            announce(error.what());
+            return false;
+        }
+    }
+    const std::int64_t insert_after = lesson->current_index;
+    lesson->add_board(result->continuation(), insert_after);
+    // The board with the shortened table stays current.
+    lesson->current_index = insert_after;
+    board = lesson->current_board_ptr();
+    record_lesson();
+    show_real_board();
+    refresh_boards();
+    refresh_components(false);
+    const std::int64_t moved = result->moved_data_rows();
+    announce("Table split. " + std::to_string(moved) + " overflowing row" +
+             (moved == 1 ? "" : "s") + " moved to new board " + std::to_string(insert_after + 2) +
+             ", with heading rows repeated.");
+    announce_visibility_if_broken();
+    return true;
+}
+
+}  // namespace lumora

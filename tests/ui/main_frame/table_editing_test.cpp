@@ -1,0 +1,196 @@
+// The table flows: the split of rows pupils cannot see, the legacy editor and the grid editor.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+
+#include "services/layout/layout.h"
+#include "editing_support.h"
+#include "support/frame_commands.h"
+#include "components/visit.h"
+#include "support/main_frame_fixture.h"
+#include "support/settle.h"
+#include "ui/dialogs/table_edit_dialog.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
+
+namespace lumora::testing {
+namespace {
+
+struct TableEditingTest : MainFrameTest {
+    // A lesson of named boards, the first current, with the table on the first board.
+    TestMainFrame& lesson_with(const std::shared_ptr<TableComponent>& table,
+                               const std::vector<std::string>& names = {"Board A"}) {
+        auto& f = make_frame();
+        std::vector<BoardPtr> boards;
+        for (const std::string& name : names) {
+            boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
+        }
+        boards.front()->add(table);
+        f.lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", 0);
+        f.board = f.lesson->current_board_ptr();
+        f.history->reset(*f.lesson);
+        f.refresh_boards();
+        f.refresh_components(false);
+        spoken->clear();
+        return f;
+    }
+
+    // How many rows of this table fit whole on the surface pupils see.
+    int visible_rows(TestMainFrame& f, const TableComponent& table) {
+        AnalysisSurface surface = f.analysis_surface();
+        return layout_table(surface.measurer, table,
+                            component_rect(table, surface.size.x, surface.size.y))
+            .visible_row_count;
+    }
+
+    // A table one heading row high in a short box, with `overflowing` rows more than fit.
+    std::shared_ptr<TableComponent> table_overflowing_by(TestMainFrame& f, int overflowing) {
+        const Fields box = {{"height", 0.3}, {"heading_rows", 1}};
+        TableComponent probe(TableRows(60, {"cell", "cell"}), box);
+        const int fit = visible_rows(f, probe);
+        EXPECT_GT(fit, 1);
+        TableRows rows(static_cast<std::size_t>(fit + overflowing), {"cell", "cell"});
+        rows[0] = {"Heading 1", "Heading 2"};
+        return std::make_shared<TableComponent>(rows, box);
+    }
+};
+
+TEST_F(TableEditingTest, SplitOnBoardOneOfThreeInsertsTheContinuationAsBoardTwo) {
+    for (const int overflowing : {2, 1}) {
+        SCOPED_TRACE(overflowing);
+        auto& f = make_frame();
+        auto table = table_overflowing_by(f, overflowing);
+        TearDown();
+        lesson_with(table, {"Board A", "Board B", "Board C"});
+        const Fields before = frame->lesson->to_dict();
+        const std::int64_t rows_before = table->row_count();
+
+        frame->on_split_table(table);
+        const Lesson& lesson = *frame->lesson;
+        ASSERT_EQ(lesson.boards.size(), 4u);
+        EXPECT_EQ(lesson.current_index, 0);
+        EXPECT_EQ(frame->board, lesson.boards[0]);
+        EXPECT_EQ(lesson.boards[1]->name, "Board A \xE2\x80\x93 table continued");
+        EXPECT_EQ(lesson.boards[2]->name, "Board B");
+        EXPECT_EQ(table->row_count(), rows_before - overflowing);
+        const auto moved = as_kind<TableComponent>(lesson.boards[1]->components.at(0));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->rows.front(), (std::vector<std::string>{"Heading 1", "Heading 2"}));
+        EXPECT_EQ(moved->row_count(), overflowing + 1);
+        EXPECT_EQ(spoken->front(),
+                  overflowing == 1
+                      ? "Table split. 1 overflowing row moved to new board 2, with heading rows "
+                        "repeated."
+                      : "Table split. 2 overflowing rows moved to new board 2, with heading rows "
+                        "repeated.");
+        // The lists and both views show the board with the shortened table.
+        EXPECT_EQ(frame->board_list->GetCount(), 4u);
+        EXPECT_EQ(frame->board_list->GetSelection(), 0);
+        EXPECT_EQ(frame->component_list->GetCount(), 1u);
+        EXPECT_EQ(frame->preview->board(), frame->board);
+
+        // One undo step takes it all back.
+        ASSERT_TRUE(frame->history->can_undo());
+        const LessonPtr undone = frame->history->undo();
+        EXPECT_EQ(undone->to_dict(), before);
+        EXPECT_FALSE(frame->history->can_undo());
+        TearDown();
+    }
+}
+
+TEST_F(TableEditingTest, ASplitThatSplitsNothingSaysWhyAndChangesNothing) {
+    struct Case {
+        const char* what;
+        bool fits;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"the table fits", true,
+         "This table already fits on the current board; there are no overflowing rows to "
+         "split."},
+        {"only heading rows fit", false,
+         "There is not enough visible space for a data row. Resize the table before "
+         "splitting."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = make_frame();
+        auto table = c.fits ? std::make_shared<TableComponent>(TableRows{{"a", "b"}, {"c", "d"}})
+                            : table_overflowing_by(f, 3);
+        if (!c.fits) {
+            table->heading_rows = table->row_count() - 3;  // every row that fits is a heading
+        }
+        TearDown();
+        lesson_with(table, {"Board A", "Board B"});
+        const Fields before = frame->lesson->to_dict();
+        frame->on_split_table(table);
+        EXPECT_EQ(*spoken, std::vector<std::string>{c.sentence});
+        EXPECT_EQ(frame->lesson->to_dict(), before);
+        EXPECT_FALSE(frame->history->can_undo());
+        TearDown();
+    }
+}
+
+TEST_F(TableEditingTest, TheSplitIsMeasuredOnTheShownPupilCanvas) {
+    auto& f = make_frame();
+    auto table = table_overflowing_by(f, 2);
+    TearDown();
+    lesson_with(table, {"Board A"});
+    PresentationFrame* pupil = frame->ensure_presentation();
+    pupil->SetSize(wxSize(1800, 1000));
+    pupil->Show();
+    settle();
+    ASSERT_GT(pupil->canvas->GetClientSize().y, frame->preview->GetClientSize().y + 100);
+    ASSERT_EQ(visible_rows(*frame, *table), table->row_count());  // all fit on the pupils' board
+    frame->on_split_table(table);
+    EXPECT_EQ(spoken->back(), "This table already fits on the current board; there are no "
+                              "overflowing rows to split.");
+    pupil->Hide();
+    settle();
+    frame->on_split_table(table);
+    EXPECT_EQ(frame->lesson->boards.size(), 2u);
+    EXPECT_EQ(pupil->canvas->board(), frame->board);
+}
+
+TEST_F(TableEditingTest, LegacyEditorAnnouncesAfterOkEvenWithoutAChange) {
+    auto table = std::make_shared<TableComponent>(TableRows{{"H1", "H2"}, {"a", "b"}, {"c", "d"}},
+                                                  Fields{{"height", 0.6}});
+    auto& f = lesson_with(table);
+    prompter->answer_modal([](wxDialog& d) {
+        EXPECT_NE(dynamic_cast<TableEditDialog*>(&d), nullptr);
+        return wxID_OK;
+    });
+    f.on_edit_table_legacy(table);
+    EXPECT_EQ(*spoken,
+              std::vector<std::string>{"Table updated in legacy editor. 3 rows by 2 columns."});
+    EXPECT_FALSE(f.history->can_undo());  // nothing changed, so no step
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+    EXPECT_TRUE(focus_within_window_on(f, f.component_list));
+
+    prompter->answer_modal([&](wxDialog& d) {
+        auto& editor = dynamic_cast<TableEditDialog&>(d);
+        editor.on_add_row();
+        spoken->clear();
+        return wxID_OK;
+    });
+    f.on_edit_table_legacy(table);
+    EXPECT_EQ(spoken->back(), "Table updated in legacy editor. 4 rows by 2 columns.");
+    EXPECT_TRUE(f.history->can_undo());
+
+    // The editor speaks its own commands; the flow adds nothing after a Cancel.
+    prompter->answer_modal([&](wxDialog& d) {
+        dynamic_cast<TableEditDialog&>(d).on_add_row();
+        spoken->clear();
+        return wxID_CANCEL;
+    });
+    f.on_edit_table_legacy(table);
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_EQ(table->row_count(), 4);
+    EXPECT_EQ(prompter->pending(), 0u);
+}
+
+}  // namespace
+}  // namespace lumora::testing
