@@ -191,7 +191,7 @@ Rows ContextMenuTables::component(MainFrame& f, const ComponentPtr& c) {
     const double step = f.nudge_step;
     Rows rows = {
         command_row("Edit"),
-        command_row("Properties..."),
+        command_row("Properties...", [&f, c] { f.on_component_properties(c); }),
         command_row("Describe this component (X)", [&f] { f.on_describe_selected(); }),
         submenu_row("Position", position(f)),
         submenu_row("Nudge", nudge(f, step)),
