@@ -52,7 +52,8 @@ struct Bench {
         bench::start_wx_once();
         static int count = 0;
         const fs::path folder = fs::temp_directory_path() /
-                                ("lumora-bench-" + std::to_string(getpid())) / std::to_string(count++);
+                                ("lumora-bench-" + std::to_string(getpid())) /
+                                std::to_string(count++);
         fs::create_directories(folder);
         setenv("APPDATA", folder.c_str(), 1);
         MainFrameSeams seams;
@@ -71,8 +72,9 @@ struct Bench {
             }
             rows.push_back(row);
         }
-        table = std::make_shared<TableComponent>(Fields{
-            {"rows", rows}, {"x", 0.0}, {"y", 0.0}, {"width", 1.0}, {"height", 1.0}, {"font_size", 12}});
+        table = std::make_shared<TableComponent>(Fields{{"rows", rows}, {"x", 0.0}, {"y", 0.0},
+                                                        {"width", 1.0}, {"height", 1.0},
+                                                        {"font_size", 12}});
         frame->board->add(table);
         frame->history->reset(*frame->lesson);
         frame->document_state = std::make_unique<DocumentState>(*frame->lesson);

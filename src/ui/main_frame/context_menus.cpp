@@ -255,30 +255,27 @@ Rows ContextMenuTables::timer_section(MainFrame& f, const std::shared_ptr<TimerC
         actions.push_back(
             command_row(action.label, [&f, timer, key] { f.context_timer_action(timer, key); }));
     }
-    actions.push_back(submenu_row(
-        "Visual style",
-        choice_rows(STYLE_ORDER, timer->visual_style,
-                    [&f, timer](TimerComponent::VisualStyle style, const std::string& name) {
-                        f.context_set_attr(timer, style, "Timer style " + name + ".");
-                    })));
+    auto set = [&f, timer](TimerComponent::VisualStyle style, const std::string& name) {
+        f.context_set_attr(timer, style, "Timer style " + name + ".");
+    };
+    actions.push_back(
+        submenu_row("Visual style", choice_rows(STYLE_ORDER, timer->visual_style, set)));
     return {submenu_row("Timer actions", std::move(actions))};
 }
 
 Rows ContextMenuTables::image_section(MainFrame& f, const std::shared_ptr<ImageComponent>& image) {
-    return {submenu_row("Image fit",
-                        choice_rows(FIT_ORDER, image->fit_mode,
-                                    [&f, image](ImageComponent::FitMode mode, const std::string& name) {
-                                        f.context_set_attr(image, mode, "Image fit mode " + name + ".");
-                                    }))};
+    auto set = [&f, image](ImageComponent::FitMode mode, const std::string& name) {
+        f.context_set_attr(image, mode, "Image fit mode " + name + ".");
+    };
+    return {submenu_row("Image fit", choice_rows(FIT_ORDER, image->fit_mode, set))};
 }
 
 Rows ContextMenuTables::light_section(MainFrame& f,
                                       const std::shared_ptr<TrafficLightComponent>& light) {
-    return {submenu_row("Traffic light state",
-                        choice_rows(STATE_ORDER, light->state,
-                                    [&f, light](TrafficLightState state, const std::string& name) {
-                                        f.context_set_attr(light, state, "Traffic light " + name + ".");
-                                    }))};
+    auto set = [&f, light](TrafficLightState state, const std::string& name) {
+        f.context_set_attr(light, state, "Traffic light " + name + ".");
+    };
+    return {submenu_row("Traffic light state", choice_rows(STATE_ORDER, light->state, set))};
 }
 
 // The label is read when the value is chosen, so a renamed bar speaks its new label.
@@ -330,10 +327,13 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
         command_row("Add column after", quick("add-column")),
         command_row("Delete column", quick("remove-column")),
         separator_row(),
-        command_row("Split overflowing rows to next board", [&f, table] { f.on_split_table(table); }),
+        command_row("Split overflowing rows to next board",
+                    [&f, table] { f.on_split_table(table); }),
         separator_row(),
-        command_row("Import table from CSV or Excel", [&f, table] { f.on_import_table_file(table); }),
-        command_row("Export table to CSV or Excel", [&f, table] { f.on_export_table_file(table); }),
+        command_row("Import table from CSV or Excel",
+                    [&f, table] { f.on_import_table_file(table); }),
+        command_row("Export table to CSV or Excel",
+                    [&f, table] { f.on_export_table_file(table); }),
     };
 }
 
@@ -348,7 +348,8 @@ Rows ContextMenuTables::board(MainFrame& f) {
             }));
         } else {
             const std::string kind = entry.kind;
-            adds.push_back(command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
+            adds.push_back(
+                command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
         }
     }
     return {
