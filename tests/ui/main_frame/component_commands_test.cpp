@@ -17,6 +17,7 @@
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
+#include "ui/dialogs/component_properties_dialog.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora::testing {
@@ -494,6 +495,59 @@ TEST_F(ComponentCommandsTest, EachCommandSaysOneSentenceAndWarnsWhereItShould) {
         frame = nullptr;
         pump();
     }
+}
+
+// The properties dialog's sliders in half-percent units, then OK.
+std::function<int(wxDialog&)> properties_ok(int x, int y, int width, int height) {
+    return [=](wxDialog& dialog) {
+        auto& d = dynamic_cast<ComponentPropertiesDialog&>(dialog);
+        d.controls.at("x").slider->SetValue(x);
+        d.controls.at("y").slider->SetValue(y);
+        d.controls.at("width").slider->SetValue(width);
+        d.controls.at("height").slider->SetValue(height);
+        return wxID_OK;
+    };
+}
+
+TEST_F(ComponentCommandsTest, PropertiesCancelledOrUnchangedSayNothing) {
+    auto clock = std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}});
+    auto& f = frame_with({clock});
+    f.board_list->SetFocus();
+    pump(20);
+    prompter->answer_modal([](wxDialog& dialog) {
+        auto& d = dynamic_cast<ComponentPropertiesDialog&>(dialog);
+        d.controls.at("x").slider->SetValue(100);
+        return wxID_CANCEL;
+    });
+    f.on_component_properties(clock);
+    EXPECT_EQ(prompter->asked.back().text, "Clock properties");
+    EXPECT_DOUBLE_EQ(clock->x, 0.1);
+    EXPECT_NE(wxWindow::FindFocus(), f.component_list);
+    prompter->answer_modal([](wxDialog&) { return wxID_OK; });
+    f.on_component_properties(clock);
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_FALSE(f.history->can_undo());
+    EXPECT_EQ(prompter->pending(), 0u);
+}
+
+TEST_F(ComponentCommandsTest, PropertiesThatMoveOntoAnotherComponentWarnAfterTheSummary) {
+    auto clock = std::make_shared<ClockComponent>(Fields{{"x", 0.6}, {"y", 0.6}, {"width", 0.3}, {"height", 0.2}});
+    auto other = std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}});
+    auto& f = frame_with({clock, other});
+    select_rows(f, {1});
+    prompter->answer_modal(properties_ok(30, 30, 60, 40));
+    menus->choose({"Properties..."});
+    f.show_component_context_menu(clock);
+    EXPECT_DOUBLE_EQ(clock->x, 0.15);
+    ASSERT_EQ(spoken->size(), 2u);
+    EXPECT_EQ(spoken->front(), "Clock properties updated. top left. Left 15.0 percent, top 15.0 percent, "
+                               "width 30.0 percent, height 20.0 percent.");
+    EXPECT_TRUE(spoken->back().starts_with("Warning: "));
+    EXPECT_NE(spoken->back().find("overlaps"), std::string::npos);
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+    EXPECT_TRUE(f.history->can_undo());
 }
 
 }  // namespace

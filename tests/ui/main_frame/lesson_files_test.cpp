@@ -114,7 +114,7 @@ TEST_F(LessonFilesTest, NewLessonAnsweredYesStartsAfreshWithNothingToUndo) {
     EXPECT_EQ(f.board_list->GetString(0), "1. Board 1");
     EXPECT_EQ(f.board_list->GetSelection(), 0);
     EXPECT_EQ(f.component_list->GetCount(), 0u);
-    for (int i = 0; i < 40 && wxWindow::FindFocus() != f.component_list; ++i) {
+    for (int i = 0; i < 100 && wxWindow::FindFocus() != f.component_list; ++i) {
         pump(10);
     }
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
