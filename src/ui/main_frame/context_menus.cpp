@@ -1,8 +1,7 @@
 // The component and board context menus, built afresh as tables of rows each time they open,
 // and the three ways they open: the component list's context-menu event, the list's menu keys
 // (component_keys.cpp) and a right press on the editor preview. The menu code speaks nothing
-// and moves no focus; what an entry says is its command's. An entry whose command is not in
-// the program yet is shown and runs nothing.
+// and moves no focus; what an entry says is its command's.
 #include "ui/main_frame/main_frame.h"
 
 #include <wx/dcclient.h>
@@ -190,7 +189,10 @@ Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
 Rows ContextMenuTables::component(MainFrame& f, const ComponentPtr& c) {
     const double step = f.nudge_step;
     Rows rows = {
-        command_row("Edit"),
+        command_row("Edit", [&f] {
+            wxCommandEvent event;
+            f.on_edit_selected(event);
+        }),
         command_row("Properties...", [&f, c] { f.on_component_properties(c); }),
         command_row("Describe this component (X)", [&f] { f.on_describe_selected(); }),
         submenu_row("Position", position(f)),
@@ -315,7 +317,7 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
     };
     return {
         separator_row(),
-        command_row("Edit table"),
+        command_row("Edit table", [&f, table] { f.on_edit_table_grid(table); }),
         command_row("Legacy table editor", [&f, table] { f.on_edit_table_legacy(table); }),
         separator_row(),
         command_row("Toggle highlight cell " + r + ", " + c, quick("cell-highlight")),
