@@ -319,7 +319,7 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
     return {
         separator_row(),
         command_row("Edit table"),
-        command_row("Legacy table editor"),
+        command_row("Legacy table editor", [&f, table] { f.on_edit_table_legacy(table); }),
         separator_row(),
         command_row("Toggle highlight cell " + r + ", " + c, quick("cell-highlight")),
         command_row("Toggle highlight row " + r, quick("row-highlight")),
@@ -330,7 +330,7 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
         command_row("Add column after", quick("add-column")),
         command_row("Delete column", quick("remove-column")),
         separator_row(),
-        command_row("Split overflowing rows to next board"),
+        command_row("Split overflowing rows to next board", [&f, table] { f.on_split_table(table); }),
         separator_row(),
         command_row("Import table from CSV or Excel", [&f, table] { f.on_import_table_file(table); }),
         command_row("Export table to CSV or Excel", [&f, table] { f.on_export_table_file(table); }),

@@ -253,6 +253,15 @@ TEST_F(ContextMenusTest, TheBoardMenusAddsAreTheAddMenus) {
     }
 }
 
+TEST_F(ContextMenusTest, TheTableMenusSplitEntryRunsTheSplit) {
+    auto& f = make_frame();
+    const auto table = put(f, std::make_shared<TableComponent>(Fields{{"font_size", 12}}));
+    menus->choose({"Split overflowing rows to next board"});
+    f.show_component_context_menu(table);
+    EXPECT_EQ(spoken->back(), "This table already fits on the current board; there are no "
+                              "overflowing rows to split.");
+}
+
 TEST_F(ContextMenusTest, TheListsContextMenuEventOpensTheSelectedComponentsMenuOrTheBoards) {
     auto& f = make_frame();
     list_context_event();
