@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/visit.h"
 #include "core/pytext.h"
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
@@ -196,14 +197,9 @@ TextEditDialog::StyledText TextEditDialog::read_state() {
     return {text->GetValue().utf8_string(), extract_spans(*text, default_size())};
 }
 
-// What `apply` would write, from the component's dictionary form (a component cannot be
-// copied): the same id, position and size.
+// What `apply` would write, on an exact copy of the component: the same id and every field.
 std::shared_ptr<TextComponent> TextEditDialog::candidate_for_text(const StyledText& state) {
-    Fields named = component.to_dict();
-    for (const char* key : {"kind", "text", "spans"}) {
-        named.erase(key);
-    }
-    auto candidate = std::make_shared<TextComponent>(named);
+    auto candidate = as_kind<TextComponent>(component.clone());
     candidate->text = state.text;
     candidate->font_size = default_size();
     candidate->bold = false;

@@ -1,8 +1,7 @@
 // The component and board context menus, built afresh as tables of rows each time they open,
 // and the three ways they open: the component list's context-menu event, the list's menu keys
 // (component_keys.cpp) and a right press on the editor preview. The menu code speaks nothing
-// and moves no focus; what an entry says is its command's. An entry whose command is not in
-// the program yet is shown and runs nothing.
+// and moves no focus; what an entry says is its command's.
 #include "ui/main_frame/main_frame.h"
 
 #include <wx/dcclient.h>
@@ -190,7 +189,10 @@ Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
 Rows ContextMenuTables::component(MainFrame& f, const ComponentPtr& c) {
     const double step = f.nudge_step;
     Rows rows = {
-        command_row("Edit"),
+        command_row("Edit", [&f] {
+            wxCommandEvent event;
+            f.on_edit_selected(event);
+        }),
         command_row("Properties...", [&f, c] { f.on_component_properties(c); }),
         command_row("Describe this component (X)", [&f] { f.on_describe_selected(); }),
         submenu_row("Position", position(f)),
@@ -255,30 +257,27 @@ Rows ContextMenuTables::timer_section(MainFrame& f, const std::shared_ptr<TimerC
         actions.push_back(
             command_row(action.label, [&f, timer, key] { f.context_timer_action(timer, key); }));
     }
-    actions.push_back(submenu_row(
-        "Visual style",
-        choice_rows(STYLE_ORDER, timer->visual_style,
-                    [&f, timer](TimerComponent::VisualStyle style, const std::string& name) {
-                        f.context_set_attr(timer, style, "Timer style " + name + ".");
-                    })));
+    auto set = [&f, timer](TimerComponent::VisualStyle style, const std::string& name) {
+        f.context_set_attr(timer, style, "Timer style " + name + ".");
+    };
+    actions.push_back(
+        submenu_row("Visual style", choice_rows(STYLE_ORDER, timer->visual_style, set)));
     return {submenu_row("Timer actions", std::move(actions))};
 }
 
 Rows ContextMenuTables::image_section(MainFrame& f, const std::shared_ptr<ImageComponent>& image) {
-    return {submenu_row("Image fit",
-                        choice_rows(FIT_ORDER, image->fit_mode,
-                                    [&f, image](ImageComponent::FitMode mode, const std::string& name) {
-                                        f.context_set_attr(image, mode, "Image fit mode " + name + ".");
-                                    }))};
+    auto set = [&f, image](ImageComponent::FitMode mode, const std::string& name) {
+        f.context_set_attr(image, mode, "Image fit mode " + name + ".");
+    };
+    return {submenu_row("Image fit", choice_rows(FIT_ORDER, image->fit_mode, set))};
 }
 
 Rows ContextMenuTables::light_section(MainFrame& f,
                                       const std::shared_ptr<TrafficLightComponent>& light) {
-    return {submenu_row("Traffic light state",
-                        choice_rows(STATE_ORDER, light->state,
-                                    [&f, light](TrafficLightState state, const std::string& name) {
-                                        f.context_set_attr(light, state, "Traffic light " + name + ".");
-                                    }))};
+    auto set = [&f, light](TrafficLightState state, const std::string& name) {
+        f.context_set_attr(light, state, "Traffic light " + name + ".");
+    };
+    return {submenu_row("Traffic light state", choice_rows(STATE_ORDER, light->state, set))};
 }
 
 // The label is read when the value is chosen, so a renamed bar speaks its new label.
@@ -318,8 +317,8 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
     };
     return {
         separator_row(),
-        command_row("Edit table"),
-        command_row("Legacy table editor"),
+        command_row("Edit table", [&f, table] { f.on_edit_table_grid(table); }),
+        command_row("Legacy table editor", [&f, table] { f.on_edit_table_legacy(table); }),
         separator_row(),
         command_row("Toggle highlight cell " + r + ", " + c, quick("cell-highlight")),
         command_row("Toggle highlight row " + r, quick("row-highlight")),
@@ -330,10 +329,13 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
         command_row("Add column after", quick("add-column")),
         command_row("Delete column", quick("remove-column")),
         separator_row(),
-        command_row("Split overflowing rows to next board"),
+        command_row("Split overflowing rows to next board",
+                    [&f, table] { f.on_split_table(table); }),
         separator_row(),
-        command_row("Import table from CSV or Excel", [&f, table] { f.on_import_table_file(table); }),
-        command_row("Export table to CSV or Excel", [&f, table] { f.on_export_table_file(table); }),
+        command_row("Import table from CSV or Excel",
+                    [&f, table] { f.on_import_table_file(table); }),
+        command_row("Export table to CSV or Excel",
+                    [&f, table] { f.on_export_table_file(table); }),
     };
 }
 
@@ -348,7 +350,8 @@ Rows ContextMenuTables::board(MainFrame& f) {
             }));
         } else {
             const std::string kind = entry.kind;
-            adds.push_back(command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
+            adds.push_back(
+                command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
         }
     }
     return {

@@ -90,6 +90,16 @@ void MainFrame::build_ui() {
     board_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_board_list_key, this);
     component_list->Bind(wxEVT_LISTBOX, &MainFrame::on_component_selected, this);
     component_list->Bind(wxEVT_CHAR_HOOK, &MainFrame::on_component_key, this);
+    component_list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& event) {
+        // Enter on a row and a double click edit; a key the list's handler passed on, or a
+        // Space the list took for itself, must do nothing of ours.
+        switch (list_keys::current_activation()) {
+            case list_keys::Activation::enter:
+            case list_keys::Activation::mouse: on_edit_selected(event); break;
+            case list_keys::Activation::other_key:
+            case list_keys::Activation::passed_on: break;
+        }
+    });
     component_list->Bind(wxEVT_CONTEXT_MENU, &MainFrame::on_component_list_context_menu, this);
     add_text_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_text, this);
     add_table_btn->Bind(wxEVT_BUTTON, &MainFrame::on_add_table, this);

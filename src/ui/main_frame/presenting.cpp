@@ -33,6 +33,7 @@ PresentationFrame* MainFrame::ensure_presentation() {
         options.previous_callback = [this] { present_previous(); };
         options.first_callback = [this] { present_first(); };
         options.last_callback = [this] { present_last(); };
+        options.describe_callback = [this] { present_describe(); };
         options.teacher_summary_callback = [this] { present_teacher_summary(); };
         options.adapt_to_display = settings->adapt_board_to_display;
         options.displays = seams_.displays;
@@ -125,6 +126,8 @@ void MainFrame::present_last() {
 }
 
 // The focus stays in the pupil window; the teacher hears the summary.
+void MainFrame::present_describe() { on_describe(); }
+
 void MainFrame::present_teacher_summary() { on_teacher_summary(); }
 
 }  // namespace lumora

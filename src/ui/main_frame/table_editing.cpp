@@ -9,6 +9,7 @@
 #include "services/layout/table_split.h"
 #include "ui/dialogs/table_edit_dialog.h"
 #include "ui/main_frame/editor_end.h"
+#include "ui/table_grid/table_grid_dialog.h"
 
 namespace lumora {
 namespace {
@@ -19,6 +20,42 @@ std::string size_words(const TableComponent& table) {
 }
 
 }  // namespace
+
+void MainFrame::on_edit_table_grid(const std::shared_ptr<TableComponent>& table) {
+    auto* editor = new TableGridDialog(
+        this, *table, *announcer, settings->overflow_policy,
+        [this](const TableComponent& candidate) { return check_table_candidate(candidate); },
+        [this](std::shared_ptr<TableComponent> candidate) { preview_table_edit_live(candidate); },
+        prompter(), popup_menus());
+    bool split_requested = false;
+    bool properties_requested = false;
+    {
+        // Cancel too puts the real board back at once: the last preview held the candidate
+        // the teacher discarded.
+        EditorEnd end(*editor, [this] { show_real_board(); });
+        if (prompter().show_modal(*editor) != wxID_OK) {
+            return;
+        }
+        split_requested = editor->split_requested;
+        properties_requested = editor->properties_requested;
+        editor->apply();
+    }
+    // A split that splits nothing has said why; the edit itself is then recorded below.
+    if (split_requested && split_table(table)) {
+        return;
+    }
+    record_lesson();
+    refresh_components(false, true, std::vector<std::string>{table->id});
+    if (properties_requested) {
+        on_component_properties(table);
+        if (!check_table_candidate(*table).fits() && settings->overflow_policy == "prevent") {
+            announce("Table still does not fit after editing properties. Use Split overflowing "
+                     "rows or enlarge the table further.");
+        }
+    }
+    announce("Table updated in grid editor. " + size_words(*table));
+    announce_visibility_if_broken();
+}
 
 void MainFrame::on_edit_table_legacy(const std::shared_ptr<TableComponent>& table) {
     auto* editor = new TableEditDialog(this, *table, *announcer);

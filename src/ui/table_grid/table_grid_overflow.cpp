@@ -1,6 +1,7 @@
 // The grid editor's overflow handling and live preview.
 #include <vector>
 
+#include "components/visit.h"
 #include "services/access/announcer.h"
 #include "ui/prompter.h"
 #include "ui/table_grid/table_grid_dialog.h"
@@ -89,9 +90,7 @@ void TableGridDialog::on_cell_changed(wxGridEvent& event) {
 
 std::shared_ptr<TableComponent> TableGridDialog::candidate_component() const {
     // A copy of every field, the id included, so the preview finds the component's place.
-    Fields form = component.to_dict();
-    form.erase("kind");
-    auto candidate = std::make_shared<TableComponent>(form);
+    auto candidate = as_kind<TableComponent>(component.clone());
     candidate->rows = model.rows;
     candidate->heading_rows = model.heading_rows;
     candidate->highlighted_rows = model.highlighted_rows;

@@ -253,6 +253,41 @@ TEST_F(ContextMenusTest, TheBoardMenusAddsAreTheAddMenus) {
     }
 }
 
+// Each editing entry opens its dialog (answered with Cancel here).
+TEST_F(ContextMenusTest, TheEditingEntriesOpenTheirDialogs) {
+    auto& f = make_frame();
+    const auto table = put(f, std::make_shared<TableComponent>(Fields{{"font_size", 12}}));
+    const struct {
+        Labels path;
+        const char* title;
+    } cases[] = {
+        {{"Edit"}, "Edit table"},
+        {{"Properties..."}, "Table properties"},
+        {{"Edit table"}, "Edit table"},
+        {{"Legacy table editor"}, "Edit table"},
+    };
+    for (const auto& c : cases) {
+        prompter->asked.clear();
+        prompter->answer_modal([](wxDialog&) { return wxID_CANCEL; });
+        menus->choose(c.path);
+        f.show_component_context_menu(table);
+        ASSERT_EQ(prompter->asked.size(), 1u) << c.path.back();
+        EXPECT_EQ(prompter->asked[0].kind, "modal");
+        EXPECT_EQ(prompter->asked[0].text.utf8_string(), c.title) << c.path.back();
+    }
+    EXPECT_EQ(*spoken, Labels{"Lumora ready."});
+    EXPECT_FALSE(f.history->can_undo());
+}
+
+TEST_F(ContextMenusTest, TheTableMenusSplitEntryRunsTheSplit) {
+    auto& f = make_frame();
+    const auto table = put(f, std::make_shared<TableComponent>(Fields{{"font_size", 12}}));
+    menus->choose({"Split overflowing rows to next board"});
+    f.show_component_context_menu(table);
+    EXPECT_EQ(spoken->back(), "This table already fits on the current board; there are no "
+                              "overflowing rows to split.");
+}
+
 TEST_F(ContextMenusTest, TheListsContextMenuEventOpensTheSelectedComponentsMenuOrTheBoards) {
     auto& f = make_frame();
     list_context_event();

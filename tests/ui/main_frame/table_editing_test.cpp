@@ -1,4 +1,5 @@
 // The table flows: the split of rows pupils cannot see, the legacy editor and the grid editor.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "components/visit.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
+#include "ui/dialogs/component_properties_dialog.h"
 #include "ui/dialogs/table_edit_dialog.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
+#include "ui/table_grid/table_grid_dialog.h"
 
 namespace lumora::testing {
 namespace {
@@ -190,6 +193,114 @@ TEST_F(TableEditingTest, LegacyEditorAnnouncesAfterOkEvenWithoutAChange) {
     EXPECT_TRUE(spoken->empty());
     EXPECT_EQ(table->row_count(), 4);
     EXPECT_EQ(prompter->pending(), 0u);
+}
+
+
+// ---- The grid editor flow -------------------------------------------------------------------
+
+TEST_F(TableEditingTest, ACancelledGridEditorPutsTheRealBoardBackAtOnce) {
+    auto table = std::make_shared<TableComponent>(TableRows{{"H1", "H2"}, {"a", "b"}},
+                                                  Fields{{"height", 0.6}});
+    auto& f = lesson_with(table);
+    f.ensure_presentation();
+    const Fields before = f.lesson->to_dict();
+    prompter->answer_modal([&](wxDialog& d) {
+        auto& grid = dynamic_cast<TableGridDialog&>(d);
+        auto candidate = as_kind<TableComponent>(table->clone());
+        candidate->rows[1][0] = "discarded";
+        grid.live_preview_callback(candidate);
+        EXPECT_NE(f.preview->board(), f.board);
+        EXPECT_EQ(f.presentation->canvas->board(), f.preview->board());
+        return wxID_CANCEL;
+    });
+    f.on_edit_table_grid(table);
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_EQ(f.lesson->to_dict(), before);
+    EXPECT_FALSE(f.history->can_undo());
+    EXPECT_EQ(f.preview->board(), f.board);
+    EXPECT_EQ(f.presentation->canvas->board(), f.board);
+}
+
+TEST_F(TableEditingTest, GridEditThenSplitIsOneUndoStep) {
+    auto& probe = make_frame();
+    auto overflowing = table_overflowing_by(probe, 2);
+    TearDown();
+    auto table = std::make_shared<TableComponent>(TableRows{{"Heading 1", "Heading 2"}, {"a", "b"}},
+                                                  Fields{{"height", 0.3}});
+    auto& f = lesson_with(table, {"Board A", "Board B"});
+    const Fields before = f.lesson->to_dict();
+    prompter->answer_modal([&](wxDialog& d) {
+        auto& grid = dynamic_cast<TableGridDialog&>(d);
+        grid.model.rows = overflowing->rows;
+        grid.split_requested = true;
+        return wxID_OK;
+    });
+    f.on_edit_table_grid(table);
+    ASSERT_EQ(f.lesson->boards.size(), 3u);
+    EXPECT_EQ(f.lesson->current_index, 0);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Table split. 2 overflowing rows moved to new "
+                                                "board 2, with heading rows repeated."});
+    ASSERT_TRUE(f.history->can_undo());
+    EXPECT_EQ(f.history->undo()->to_dict(), before);
+    EXPECT_FALSE(f.history->can_undo());
+}
+
+TEST_F(TableEditingTest, ASplitThatSplitsNothingAfterAGridEditStillRecordsTheEdit) {
+    auto table = std::make_shared<TableComponent>(TableRows{{"H1", "H2"}, {"a", "b"}},
+                                                  Fields{{"height", 0.6}});
+    auto& f = lesson_with(table);
+    prompter->answer_modal([&](wxDialog& d) {
+        auto& grid = dynamic_cast<TableGridDialog&>(d);
+        grid.model.rows[1][0] = "edited";
+        grid.split_requested = true;
+        return wxID_OK;
+    });
+    f.on_edit_table_grid(table);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "This table already fits on the current board; there are no "
+                           "overflowing rows to split.",
+                           "Table updated in grid editor. 2 rows by 2 columns."}));
+    EXPECT_EQ(table->rows[1][0], "edited");
+    EXPECT_TRUE(f.history->can_undo());
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+}
+
+TEST_F(TableEditingTest, PropertiesFromTheGridWarnUnderPreventBeforeTheGridSentence) {
+    const std::string still =
+        "Table still does not fit after editing properties. Use Split overflowing rows or "
+        "enlarge the table further.";
+    for (const std::string policy : {"prevent", "warn"}) {
+        SCOPED_TRACE(policy);
+        auto table = std::make_shared<TableComponent>(
+            TableRows(8, {"cell", "cell"}), Fields{{"height", 0.6}, {"width", 0.5}});
+        auto& f = lesson_with(table);
+        f.settings->set_overflow_policy(policy);
+        prompter->answer_modal([](wxDialog& d) {
+            dynamic_cast<TableGridDialog&>(d).properties_requested = true;
+            return wxID_OK;
+        });
+        prompter->answer_modal([&](wxDialog& d) {
+            auto& properties = dynamic_cast<ComponentPropertiesDialog&>(d);
+            EXPECT_EQ(f.preview->board(), f.board);
+            properties.controls.at("height").slider->SetValue(10);  // 5 percent
+            return wxID_OK;
+        });
+        f.on_edit_table_grid(table);
+        ASSERT_GE(spoken->size(), 2u);
+        EXPECT_EQ(spoken->front().rfind("Table properties updated. ", 0), 0u) << spoken->front();
+        const auto grid_sentence = std::find(spoken->begin(), spoken->end(),
+                                             "Table updated in grid editor. 8 rows by 2 columns.");
+        ASSERT_NE(grid_sentence, spoken->end());
+        const auto warned = std::find(spoken->begin(), spoken->end(), still);
+        if (policy == "prevent") {
+            EXPECT_EQ(warned + 1, grid_sentence);
+        } else {
+            EXPECT_EQ(warned, spoken->end());
+        }
+        // The grid's sentence is followed only by the visibility warning.
+        EXPECT_LE(spoken->end() - grid_sentence, 2);
+        TearDown();
+    }
 }
 
 }  // namespace

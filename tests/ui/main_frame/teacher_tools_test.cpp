@@ -133,6 +133,21 @@ TEST_F(TeacherSummaryTest, F7InThePupilWindowSaysTheSame) {
     EXPECT_EQ(*spoken, std::vector<std::string>{summary});
 }
 
+TEST_F(TeacherSummaryTest, F8InThePupilWindowDescribesTheBoard) {
+    auto& f = make_frame();
+    f.board->add(std::make_shared<TimerComponent>(Fields{{"duration_seconds", 90}}));
+    f.refresh_components(false);
+    f.on_describe();
+    const std::string description = spoken->back();
+    spoken->clear();
+    PresentationFrame* pupils = f.ensure_presentation();
+    wxKeyEvent f8(wxEVT_CHAR_HOOK);
+    f8.m_keyCode = WXK_F8;
+    f8.SetEventObject(pupils);
+    pupils->GetEventHandler()->ProcessEvent(f8);
+    EXPECT_EQ(*spoken, std::vector<std::string>{description});
+}
+
 struct TimerPollTest : MainFrameTest {
     TimerPollTest() { sources().monotonic = [this] { return now; }; }
     TestMainFrame& frame_with_alert_timer() {

@@ -59,6 +59,22 @@ TEST_F(NudgeStepTest, AnyStepIsStoredUnchangedAndWrittenInGeneralFormat) {
     }
 }
 
+TEST_F(NudgeStepTest, TheLargeStepMovesTheSelectedComponentByFivePercentWithAltRight) {
+    auto& f = make_frame();
+    auto text = std::make_shared<TextComponent>(
+        Fields{{"text", "Move me"}, {"x", 0.1}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}});
+    f.board->add(text);
+    f.refresh_components(true);
+    wxCommandEvent large(wxEVT_MENU, f.GetMenuBar()->FindMenuItem("&Layout", "Large - five percent"));
+    f.ProcessWindowEvent(large);
+    wxKeyEvent alt_right(wxEVT_CHAR_HOOK);
+    alt_right.m_keyCode = WXK_RIGHT;
+    alt_right.SetAltDown(true);
+    f.on_component_key(alt_right);
+    EXPECT_DOUBLE_EQ(text->x, 0.15);
+    EXPECT_DOUBLE_EQ(text->y, 0.1);
+}
+
 // A locale whose decimal separator is a comma and nothing else of note, compiled into the
 // scratch folder; none when the machine cannot compile locales.
 locale_t comma_locale() {
