@@ -10,7 +10,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/image.h>
-#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -20,7 +19,6 @@
 #include "services/access/describe.h"
 #include "services/layout/geometry.h"
 #include "services/storage/embedded_images.h"
-#include "ui/dialogs/component_properties_dialog.h"
 
 namespace lumora {
 
@@ -213,25 +211,6 @@ void MainFrame::on_describe_selected() {
     }
     AnalysisSurface surface = analysis_surface();
     announce(describe_component(surface.measurer, *board, *component, surface.size));
-}
-
-void MainFrame::on_component_properties(const ComponentPtr& component) {
-    const std::string id = component->id;
-    PropertiesChange change;
-    {
-        // Destroyed on every way out, an error while it is shown or applied included.
-        ComponentPropertiesDialog dialog(this, *component);
-        if (prompter().show_modal(dialog) != wxID_OK) {
-            return;
-        }
-        change = dialog.apply();
-    }
-    if (!change.changed) {
-        component_list->SetFocus();
-        return;
-    }
-    finish_command(change.message,
-                   {.select_last = false, .focus = true, .selected_ids = std::vector{id}, .warn = true});
 }
 
 }  // namespace lumora

@@ -21,7 +21,7 @@ namespace {
 
 // What a rule does once it holds: hand the key to another command, or change the target itself
 // and say what it did.
-enum class Command { describe, remove, menu, own };
+enum class Command { describe, remove, edit, menu, own };
 
 // The outcome of a rule's own change. With update the standard road follows (record, refresh
 // keeping the selection, the sentence, the warning when asked); without, the sentence alone.
@@ -123,6 +123,8 @@ Outcome nudge(BoardComponent& c, const Keys& keys, double step) {
 const KeyRule KEY_RULES[] = {
     {[](const Keys& k) { return (k.code == 'X' || k.code == 'x') && !k.ctrl && !k.alt; }, any, Command::describe},
     {[](const Keys& k) { return k.code == WXK_DELETE; }, any, Command::remove},
+    // GTK turns Enter on a selected row into the list's activation before any key hook sees it.
+    {[](const Keys& k) { return k.code == WXK_RETURN || k.code == WXK_NUMPAD_ENTER; }, any, Command::edit},
     {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TrafficLightComponent>, Command::own, cycle_light},
     {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RevealComponent>, Command::own, flip_card},
     {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RandomPickerComponent>, Command::own, pick_pupil},
@@ -160,6 +162,7 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
     switch (rule->command) {
         case Command::describe: on_describe_selected(event); return;
         case Command::remove: delete_component(target); return;
+        case Command::edit: on_edit_selected(event); return;
         case Command::menu: show_component_context_menu(target); return;
         case Command::own: break;
     }

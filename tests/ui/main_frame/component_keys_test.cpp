@@ -169,6 +169,18 @@ TEST_F(ComponentKeysTest, TheMenuKeysOpenTheSelectionsMenuAndAreConsumed) {
     EXPECT_TRUE(spoken->empty());
 }
 
+TEST_F(ComponentKeysTest, EnterEditsTheSelectedComponentOnce) {
+    auto clock = std::make_shared<ClockComponent>();
+    frame_with(clock);
+    for (int key : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+        prompter->answer_modal([](wxDialog&) { return wxID_CANCEL; });
+        EXPECT_FALSE(press(key, key == WXK_RETURN ? 0 : SHIFT)) << key;
+    }
+    EXPECT_EQ(prompter->pending(), 0u);
+    EXPECT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(spoken->empty());
+}
+
 TEST_F(ComponentKeysTest, XAndShiftXDescribe) {
     auto question = std::make_shared<QuestionComponent>("Why?");
     auto& f = frame_with(question);

@@ -143,6 +143,20 @@ TEST_F(ComponentKeysInputTest, ActivationsOfPassedOnKeysAreToldApart) {
     EXPECT_EQ(selected_rows(f), std::vector<int>{0});
 }
 
+// GTK reports Enter on a selected row as the list's activation, keypad Enter may reach the key
+// hook: either way the editor opens once.
+TEST_F(ComponentKeysInputTest, EnterAndKeypadEnterOpenTheEditorOnce) {
+    auto& f = focused_on({std::make_shared<ClockComponent>(), std::make_shared<QuestionComponent>("Why?")}, {0});
+    for (int key : {WXK_RETURN, WXK_NUMPAD_ENTER}) {
+        prompter->answer_modal([](wxDialog&) { return wxID_CANCEL; });
+        press(key);
+        EXPECT_EQ(prompter->pending(), 0u) << key;
+    }
+    EXPECT_EQ(prompter->asked.size(), 2u);
+    EXPECT_TRUE(spoken->empty());
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+}
+
 TEST_F(ComponentKeysInputTest, TheClipboardKeysReachTheirCommandsFromTheList) {
     auto& f = focused_on({std::make_shared<QuestionComponent>("Why?")}, {0});
     press('c', wxMOD_CONTROL);
