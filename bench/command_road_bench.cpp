@@ -11,6 +11,7 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/listbox.h>
 
 #include "image_lesson.h"
 #include "services/layout/geometry.h"
@@ -26,13 +27,14 @@ struct BenchFrame : MainFrame {
     using MainFrame::MainFrame;
     using MainFrame::announce;
     using MainFrame::announce_visibility_if_broken;
+    using MainFrame::board_change;
     using MainFrame::record_lesson;
     using MainFrame::update_window_title;
 };
 
-// The image lesson on a shown main window, the first component of the current board (a text
-// beside the board's image) selected.
-BenchFrame* frame_with_the_image_lesson() {
+// The image lesson (of board_count boards) on a shown main window, the first component of the
+// current board (a text beside the board's image) selected.
+BenchFrame* frame_with_the_image_lesson(int board_count = 200) {
     bench::start_wx_once();
     static int count = 0;
     const fs::path folder = fs::temp_directory_path() /
@@ -43,10 +45,12 @@ BenchFrame* frame_with_the_image_lesson() {
     seams.speech_output = {};
     auto* frame = new BenchFrame(std::move(seams));
     frame->Show();
-    frame->lesson = std::make_shared<Lesson>(image_lesson());
+    frame->lesson = std::make_shared<Lesson>(image_lesson(board_count));
     frame->board = frame->lesson->current_board_ptr();
-    frame->history->reset(*frame->lesson);
-    frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
+    // As opening a lesson sets them up.
+    LessonForm form(*frame->lesson);
+    frame->history->reset(*frame->lesson, form);
+    frame->document_state = std::make_unique<DocumentState>(std::move(form), *frame->history);
     frame->refresh_boards();
     frame->refresh_components(false, false, std::vector<std::string>{frame->board->components[0]->id});
     wxYield();
@@ -114,6 +118,33 @@ void BM_AltRightEndToEndGridBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_AltRightEndToEndGridBoard)->Unit(benchmark::kMillisecond);
 
+// The same command on lessons of 50, 200 and 800 boards: its cost should not grow with them.
+void BM_AltRightByBoards(benchmark::State& state) {
+    BenchFrame* frame = frame_with_the_image_lesson(static_cast<int>(state.range(0)));
+    int key = WXK_RIGHT;
+    for (auto _ : state) {
+        nudge_back_and_forth(*frame, key);
+    }
+    destroy(frame);
+}
+BENCHMARK(BM_AltRightByBoards)->ArgName("boards")->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// Align left, then right, over every component of the current board.
+void BM_AlignOverTheBoardEndToEnd(benchmark::State& state) {
+    BenchFrame* frame = frame_with_the_image_lesson();
+    for (unsigned row = 0; row < frame->component_list->GetCount(); ++row) {
+        frame->component_list->Select(static_cast<int>(row));
+    }
+    bool left = true;
+    for (auto _ : state) {
+        frame->on_align_selected(left ? "left" : "right");
+        left = !left;
+    }
+    state.counters["components"] = static_cast<double>(frame->board->components.size());
+    destroy(frame);
+}
+BENCHMARK(BM_AlignOverTheBoardEndToEnd)->Unit(benchmark::kMillisecond);
+
 void BM_AddTextEndToEnd(benchmark::State& state) {
     BenchFrame* frame = frame_with_the_image_lesson();
     wxCommandEvent event;
@@ -151,8 +182,11 @@ void BM_AltRightStep(benchmark::State& state) {
         }
         switch (step) {
             case Step::move: break;
-            case Step::record: frame->record_lesson(); break;
-            case Step::dirty_check: benchmark::DoNotOptimize(frame->document_state->is_dirty(*frame->lesson)); break;
+            case Step::record: frame->record_lesson(frame->board_change()); break;
+            // The check the title makes after a command.
+            case Step::dirty_check:
+                benchmark::DoNotOptimize(frame->document_state->is_dirty(*frame->lesson, *frame->history));
+                break;
             case Step::refresh: frame->refresh_components(false); break;
             case Step::announce: frame->announce("Moved text. " + describe_geometry(target) + "."); break;
             case Step::warning: frame->announce_visibility_if_broken(); break;

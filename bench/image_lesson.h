@@ -10,12 +10,13 @@
 
 namespace lumora {
 
-// 200 boards of 20 components taken in turn from mix, and images of image_bytes of base64 each
-// on the first boards.
-inline Lesson generated_lesson(std::span<const Fields> mix, int images, std::size_t image_bytes) {
+// Boards (200 unless asked) of 20 components taken in turn from mix, and images of image_bytes
+// of base64 each on the first boards.
+inline Lesson generated_lesson(std::span<const Fields> mix, int images, std::size_t image_bytes,
+                               int board_count = 200) {
     keep_freed_memory_for_reuse();  // as the program does at start
     std::vector<BoardPtr> boards;
-    for (int b = 0; b < 200; ++b) {
+    for (int b = 0; b < board_count; ++b) {
         Fields comps = Fields::array();
         for (int c = 0; c < 20; ++c) {
             comps.push_back(mix[static_cast<std::size_t>(b + c) % mix.size()]);
@@ -35,8 +36,9 @@ inline Lesson generated_lesson(std::span<const Fields> mix, int images, std::siz
     return Lesson(std::move(boards), "Big");
 }
 
-// 200 boards of 20 mixed components and 20 images of 1.5 MB of base64 each: about 35 MB.
-inline Lesson image_lesson() {
+// 200 boards (unless asked) of 20 mixed components and 20 images of 1.5 MB of base64 each:
+// about 35 MB at 200 boards.
+inline Lesson image_lesson(int board_count = 200) {
     static const Fields mix[] = {
         {{"kind", "text"}, {"text", "What did you learn today?"},
          {"spans", {{{"start", 0}, {"end", 4}, {"bold", true}}}}},
@@ -49,7 +51,7 @@ inline Lesson image_lesson() {
         {{"kind", "scoreboard"}},
         {{"kind", "random_picker"}, {"names", {"Ada", "Grace", "Alan"}}},
     };
-    return generated_lesson(mix, 20, 1536 * 1024);
+    return generated_lesson(mix, 20, 1536 * 1024, board_count);
 }
 
 }  // namespace lumora

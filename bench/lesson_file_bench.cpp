@@ -1,11 +1,15 @@
-// Opening and saving the large image lesson, side by side with python3's json on the same file:
-// our whole opening road (every check) should take at most half of python3's parse alone, and
-// saving at most half of its indented dump.
+// Opening and saving the large image lesson, side by side with python3's json on the same file,
+// like with like: a load in a fresh process of ours against json.load in a fresh python3, a
+// warm load (the same process has loaded before) against a warm json.load, and saving (fsync
+// included) against its indented dump.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -93,6 +97,45 @@ double python_seconds(const std::string& mode, const std::string& path) {
     return word == mode ? seconds : -1;
 }
 
+// The seconds a command prints as "<word> <seconds>", or a negative value when it fails.
+double reported_seconds(const std::string& command, const std::string& word) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (pclose(pipe) != 0) {
+        return -1;
+    }
+    std::istringstream in(output);
+    std::string said;
+    double seconds = -1;
+    in >> said >> seconds;
+    return said == word ? seconds : -1;
+}
+
+// Each iteration is this program started afresh to load the file once; the time is what it
+// measured around the call, as the python3 script measures its own.
+void BM_LoadLessonFreshProcess(benchmark::State& state) {
+    const std::string& path = lesson_path();
+    for (auto _ : state) {
+        const double seconds =
+            reported_seconds("/proc/" + std::to_string(getpid()) + "/exe --load-once " +
+                                 shell_quoted(path),
+                             "load");
+        if (seconds < 0) {
+            state.SkipWithError("the fresh process failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_LoadLessonFreshProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // Each iteration is one python3 process; the time is what the script measured around the call.
 void python_json(benchmark::State& state, const char* mode) {
     if (std::system("python3 -c '' >/dev/null 2>&1") != 0) {
@@ -114,5 +157,46 @@ BENCHMARK_CAPTURE(python_json, PythonJsonLoad, "load")
 BENCHMARK_CAPTURE(python_json, PythonJsonDump, "dump")
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// json.load in a python3 process that has loaded the file before, against BM_LoadLesson.
+void BM_PythonJsonWarmLoad(benchmark::State& state) {
+    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) {
+        state.SkipWithError("python3 is not available");
+        return;
+    }
+    const std::string& path = lesson_path();
+    for (auto _ : state) {
+        const double seconds = reported_seconds(
+            "python3 " + shell_quoted(LUMORA_SOURCE_DIR "/scripts/bench_json_python.py") +
+                " warm-load " + shell_quoted(path) + " 2>/dev/null",
+            "warm-load");
+        if (seconds < 0) {
+            state.SkipWithError("the python3 script failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_PythonJsonWarmLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumora
+
+// "--load-once FILE" loads the file once and prints "load <seconds>" (a fresh process for
+// BM_LoadLessonFreshProcess); anything else runs the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto lesson = lumora::load_lesson(argv[2]);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(lesson);
+        std::printf("load %.9f\n", took.count());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -84,6 +84,19 @@ void BM_Record(benchmark::State& state) {
 }
 BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond);
 
+// The same when the command names the board it changed, as the window's commands do.
+void BM_RecordOneBoard(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    LessonHistory history(lesson);
+    const Board* changed[] = {lesson.boards[0].get()};
+    long edit = 0;
+    for (auto _ : state) {
+        first_text(lesson).text = "edit " + std::to_string(edit++);
+        history.record(lesson, changed);
+    }
+}
+BENCHMARK(BM_RecordOneBoard)->Unit(benchmark::kMillisecond);
+
 // What the window's command road pays after an edit: one form for the history and the tracker.
 void BM_CommandAfterEdit(benchmark::State& state) {
     const Lesson lesson = image_lesson();
@@ -137,6 +150,26 @@ void BM_HundredRecordsMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HundredRecordsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with each record naming the one board it changed.
+void BM_HundredBoardRecordsMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const Lesson lesson = image_lesson();
+        LessonHistory history(lesson);
+        const Board* changed[] = {lesson.boards[0].get()};
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = status_mb("VmHWM:");
+        for (int i = 0; i < 100; ++i) {
+            first_text(lesson).text = "edit " + std::to_string(i);
+            history.record(lesson, changed);
+        }
+        const double after = status_mb("VmHWM:");
+        state.counters["peak_before_MB"] = before;
+        state.counters["peak_after_MB"] = after;
+        state.counters["added_percent"] = 100.0 * (after - before) / before;
+    }
+}
+BENCHMARK(BM_HundredBoardRecordsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The autosave timer writes this on the GUI thread every 30 seconds while work is unsaved.
 void BM_SaveRecovery(benchmark::State& state) {

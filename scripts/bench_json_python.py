@@ -3,9 +3,12 @@
 
     bench_json_python.py FILE            prints "load <seconds>" and "dump <seconds>"
     bench_json_python.py load|dump FILE  prints the one figure
+    bench_json_python.py warm-load FILE  prints "warm-load <seconds>"
 
-load is json.load of the open file; dump is json.dump(indent=2) of the loaded value to a
-sibling file "<FILE>.py.json", which is removed afterwards.
+load is json.load of the open file in this fresh process; dump is json.dump(indent=2) of the
+loaded value to a sibling file "<FILE>.py.json", which is removed afterwards. warm-load is the
+best of four more loads in the same process after the first, as a program that has opened
+files before loads one.
 """
 import json
 import os
@@ -38,6 +41,10 @@ def main(argv):
         modes, path = ("load", "dump"), argv[1]
     elif len(argv) == 3 and argv[1] in ("load", "dump"):
         modes, path = (argv[1],), argv[2]
+    elif len(argv) == 3 and argv[1] == "warm-load":
+        time_load(argv[2])
+        print("warm-load", min(time_load(argv[2])[0] for _ in range(4)))
+        return 0
     else:
         sys.stderr.write(__doc__)
         return 2

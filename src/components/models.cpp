@@ -310,16 +310,21 @@ Fields Lesson::to_dict() const {
 }
 
 Fields Lesson::to_dict(const ComponentForm& component_form) const {
+    Fields out = outline_dict();
+    Fields& list = out["boards"];
+    for (const auto& b : boards) {
+        list.push_back(b->to_dict(component_form));
+    }
+    return out;
+}
+
+Fields Lesson::outline_dict() const {
     Fields out = Fields::object();
     out["format"] = "lumora-lesson";
     out["version"] = 1;
     out["name"] = name;
     out["current_index"] = current_index;
-    Fields list = Fields::array();
-    for (const auto& b : boards) {
-        list.push_back(b->to_dict(component_form));
-    }
-    out["boards"] = std::move(list);
+    out["boards"] = Fields::array();
     return out;
 }
 

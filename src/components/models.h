@@ -133,6 +133,8 @@ public:
 
     Fields to_dict() const;
     Fields to_dict(const ComponentForm& component_form) const;
+    // The dictionary form with an empty board list: the lesson's own members, in their order.
+    Fields outline_dict() const;
     static std::shared_ptr<Lesson> from_dict(const Fields& data);
     // The same taking the boards' components out of data instead of copying them.
     static std::shared_ptr<Lesson> from_dict(Fields&& data);

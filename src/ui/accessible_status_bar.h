@@ -3,6 +3,10 @@
 // technology sees an unnamed panel; this one carries the status-bar role and keeps its
 // accessible name equal to the text of its first field, so "read status bar" gives the last
 // sentence.
+//
+// A sentence may run to tens of thousands of characters (a warning that names every overlap).
+// The field keeps it whole, and so does the accessible name, but the bar draws only what can
+// fill its width, and a new text waits for the next paint instead of repainting the window.
 #include <wx/statusbr.h>
 
 namespace lumora {
@@ -14,6 +18,7 @@ public:
 protected:
     // Every write of a field's text (set, push, pop) comes through here.
     void DoUpdateStatusText(int number) override;
+    void DrawFieldText(wxDC& dc, const wxRect& rect, int i, int textHeight) override;
 };
 
 }  // namespace lumora

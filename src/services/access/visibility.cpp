@@ -202,11 +202,15 @@ std::vector<VisibilityIssue> check_component(wxDC& dc, const BoardComponent& com
     return check_component(measurer, component, canvas_size);
 }
 
-std::vector<VisibilityIssue> check_board(TextMeasurer& measurer, const Board& board,
-                                         const wxSize& canvas_size) {
+namespace {
+
+// Every component's problems (as component_issues gives them) in paint order, then every
+// overlap.
+template <typename ComponentIssues>
+std::vector<VisibilityIssue> board_issues(const Board& board, ComponentIssues component_issues) {
     std::vector<VisibilityIssue> issues;
     for (const ComponentPtr& component : board.components) {
-        for (auto& issue : check_component(measurer, *component, canvas_size)) {
+        for (auto& issue : component_issues(*component)) {
             issues.push_back(std::move(issue));
         }
     }
@@ -219,6 +223,56 @@ std::vector<VisibilityIssue> check_board(TextMeasurer& measurer, const Board& bo
             issues.push_back({first->id, describe_collision(*first, *second, hit)});
         }
     }
+    return issues;
+}
+
+// What is measured of these kinds depends on the clock, or is only the box.
+bool remembered(const BoardComponent& component) {
+    switch (component.kind_tag()) {
+        case ComponentKind::clock:
+        case ComponentKind::date:
+        case ComponentKind::image:
+        case ComponentKind::timer:
+        case ComponentKind::traffic_light:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+std::vector<VisibilityIssue> check_board(TextMeasurer& measurer, const Board& board,
+                                         const wxSize& canvas_size) {
+    return board_issues(board, [&](const BoardComponent& component) {
+        return check_component(measurer, component, canvas_size);
+    });
+}
+
+std::vector<VisibilityIssue> VisibilityMemo::check_board(TextMeasurer& measurer,
+                                                         const Board& board,
+                                                         const wxSize& canvas_size,
+                                                         const void* surface) {
+    if (surface != surface_ || canvas_size != size_) {
+        entries_.clear();
+        surface_ = surface;
+        size_ = canvas_size;
+    }
+    std::unordered_map<std::string, Entry> kept;
+    auto issues = board_issues(board, [&](const BoardComponent& component) {
+        if (!remembered(component)) {
+            return check_component(measurer, component, canvas_size);
+        }
+        Fields form = component.to_dict();
+        if (const auto found = entries_.find(component.id);
+            found != entries_.end() && found->second.form == form) {
+            return kept.insert_or_assign(component.id, std::move(found->second)).first->second.issues;
+        }
+        auto found = check_component(measurer, component, canvas_size);
+        kept.insert_or_assign(component.id, Entry{std::move(form), found});
+        return found;
+    });
+    entries_ = std::move(kept);
     return issues;
 }
 

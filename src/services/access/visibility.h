@@ -4,6 +4,7 @@
 // and components that overlap. Measures with the layout that drawing uses; changes nothing but
 // the measuring context's font.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/dc.h>
@@ -37,6 +38,27 @@ std::vector<VisibilityIssue> check_component(wxDC& dc, const BoardComponent& com
 std::vector<VisibilityIssue> check_board(TextMeasurer& measurer, const Board& board,
                                          const wxSize& canvas_size);
 std::vector<VisibilityIssue> check_board(wxDC& dc, const Board& board, const wxSize& canvas_size);
+
+// Each component's problems kept with its form and the surface they were measured on, so that
+// a board checked again after a change measures only the components that changed; the result
+// is the same as check_board's, in the same order. Faces that show the time (clock, date) are
+// measured every time. Only the last board checked is kept.
+class VisibilityMemo {
+public:
+    // surface: what the measurer measures on (a window); another one forgets every result.
+    std::vector<VisibilityIssue> check_board(TextMeasurer& measurer, const Board& board,
+                                             const wxSize& canvas_size, const void* surface);
+
+private:
+    struct Entry {
+        Fields form;
+        std::vector<VisibilityIssue> issues;
+    };
+    const void* surface_ = nullptr;
+    wxSize size_;
+    // By id, so that the same component rebuilt (an undo) is found again.
+    std::unordered_map<std::string, Entry> entries_;
+};
 
 namespace detail {
 

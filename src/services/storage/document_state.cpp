@@ -216,9 +216,36 @@ bool same_fingerprint(const Fields& a, const Fields& b) {
 
 DocumentState::DocumentState(const Lesson& lesson) { mark_clean(lesson); }
 
+DocumentState::DocumentState(LessonForm&& form, const LessonHistory& history)
+    : clean_(std::move(form)), clean_snapshot_(history.current()) {}
+
 void DocumentState::mark_clean(const Lesson& lesson) {
     clean_.emplace(lesson);
     forced_.reset();
+    clean_snapshot_.reset();
+}
+
+void DocumentState::mark_clean(const Lesson& lesson, const LessonHistory& history) {
+    mark_clean(lesson);
+    if (history.holds(*clean_)) {
+        clean_snapshot_ = history.current();
+    }
+}
+
+bool DocumentState::is_dirty(const Lesson& lesson, const LessonHistory& history) const {
+    const auto runs_a_timer = [&] {
+        for (const BoardPtr& board : lesson.boards) {
+            for (const ComponentPtr& component : board->components) {
+                const auto* timer = as_kind<TimerComponent>(component.get());
+                if (timer && timer->running) return true;
+            }
+        }
+        return false;
+    };
+    if (forced_ || !clean_snapshot_ || history.timers_ran() || runs_a_timer()) {
+        return is_dirty(lesson);
+    }
+    return !snapshot::same_content(history.current(), clean_snapshot_);
 }
 
 // Board by board, the current one first, stopping at the first that differs: after an edit
@@ -265,6 +292,7 @@ bool DocumentState::is_dirty(const LessonForm& form) const {
 void DocumentState::set_clean_fingerprint(std::string text) {
     forced_ = std::move(text);
     clean_.reset();
+    clean_snapshot_.reset();
 }
 
 }  // namespace lumora

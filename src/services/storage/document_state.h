@@ -5,6 +5,7 @@
 #include <string>
 
 #include "components/models.h"
+#include "services/storage/history.h"
 #include "services/storage/lesson_form.h"
 
 namespace lumora {
@@ -22,14 +23,24 @@ bool same_fingerprint(const Fields& a, const Fields& b);
 class DocumentState {
 public:
     explicit DocumentState(const Lesson& lesson);
+    // The clean state is the lesson's form, which the history was just reset from; taken once
+    // for both.
+    DocumentState(LessonForm&& form, const LessonHistory& history);
 
     // The lesson's present state becomes the clean one.
     void mark_clean(const Lesson& lesson);
+    // The same, with the history's current snapshot as the clean one when it holds the lesson.
+    void mark_clean(const Lesson& lesson, const LessonHistory& history);
     // Takes the lesson's form board by board, the current board first, and stops at the first
     // that differs, so after an edit it costs about one board.
     bool is_dirty(const Lesson& lesson) const;
     // The same for a form the command has taken already, to share with the undo history.
     bool is_dirty(const LessonForm& form) const;
+    // The same from what the history recorded: its current snapshot against the clean one, the
+    // boards they share not looked into, so a check costs about the boards that differ. When
+    // the lesson can differ from its last record (a timer runs or ran) or there is no clean
+    // snapshot, the lesson itself is compared.
+    bool is_dirty(const Lesson& lesson, const LessonHistory& history) const;
 
     // Takes a text as the clean fingerprint. A text that is no fingerprint ("recovered-unsaved")
     // keeps every lesson dirty until the next mark_clean.
@@ -40,6 +51,8 @@ private:
     // costs the same whatever the size of the embedded images.
     std::optional<LessonForm> clean_;
     std::optional<std::string> forced_;
+    // The history's snapshot of the clean state, when known.
+    snapshot::NodePtr clean_snapshot_;
 };
 
 }  // namespace lumora

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
 #include "components/visit.h"
 #include "core/convert.h"
 #include "core/errors.h"
-#include "components/visit.h"
 #include "services/storage/lesson_form.h"
 
 namespace lumora {
@@ -57,7 +58,7 @@ struct Taken {
     bool equal;
 };
 
-Taken take(const Fields& value, const Node* old, const LessonForm* form);
+Taken take(const Fields& value, const Node* old, const HeldImageForm* form);
 
 Taken take_scalar_number(const Fields& value, const Node* old) {
     NodePtr fresh;
@@ -115,7 +116,7 @@ private:
     Items items_;
 };
 
-Taken take_array(const Fields& value, const Node* old, const LessonForm* form) {
+Taken take_array(const Fields& value, const Node* old, const HeldImageForm* form) {
     static const Array none;
     const Array* found = old ? std::get_if<Array>(&old->value) : nullptr;
     const bool same_size = found && found->size() == value.size();
@@ -147,7 +148,7 @@ const NodePtr* member(const Object& object, std::size_t hint, const std::string&
     return nullptr;
 }
 
-Taken take_object(const Fields& value, const Node* old, const LessonForm* form) {
+Taken take_object(const Fields& value, const Node* old, const HeldImageForm* form) {
     static const Object none;
     const Object* found = old ? std::get_if<Object>(&old->value) : nullptr;
     const bool same_size = found && found->size() == value.size();
@@ -172,7 +173,7 @@ Taken take_object(const Fields& value, const Node* old, const LessonForm* form) 
     return {members.result(), equal};
 }
 
-Taken take(const Fields& value, const Node* old, const LessonForm* form) {
+Taken take(const Fields& value, const Node* old, const HeldImageForm* form) {
     switch (value.type()) {
         case Fields::value_t::null: {
             const bool same = old && std::holds_alternative<std::nullptr_t>(old->value);
@@ -208,25 +209,155 @@ Taken take(const Fields& value, const Node* old, const LessonForm* form) {
     }
 }
 
-Fields to_fields(const Node& node) {
+// The dictionary form of a snapshot; with no_image_text each image's text is left empty, for
+// share_image_text to give the lesson the snapshot's own buffer instead of a copy.
+Fields to_fields(const Node& node, bool no_image_text = false) {
     return std::visit(
-        [](const auto& v) -> Fields {
+        [&](const auto& v) -> Fields {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, Text>) {
                 return Fields(*v);
             } else if constexpr (std::is_same_v<T, Array>) {
                 Fields out = Fields::array();
-                for (const NodePtr& item : v) out.push_back(to_fields(*item));
+                for (const NodePtr& item : v) out.push_back(to_fields(*item, no_image_text));
                 return out;
             } else if constexpr (std::is_same_v<T, Object>) {
                 Fields out = Fields::object();
-                for (const auto& [k, item] : v) out[k] = to_fields(*item);
+                for (const auto& [k, item] : v) {
+                    const bool image_text =
+                        no_image_text && k == "data_base64" && std::holds_alternative<Text>(item->value);
+                    out[k] = image_text ? Fields("") : to_fields(*item, no_image_text);
+                }
                 return out;
             } else {
                 return Fields(v);
             }
         },
         node.value);
+}
+
+// Equal by value as take() judges it: numbers by numeric value, objects in any key order, and
+// a node shared by both is equal to itself.
+bool same_value(const Node& a, const Node& b) {
+    if (&a == &b) {
+        return true;
+    }
+    if (is_number(a) && is_number(b)) {
+        return number_of(a) == number_of(b);
+    }
+    if (a.value.index() != b.value.index()) {
+        return false;
+    }
+    if (const auto* ta = std::get_if<Text>(&a.value)) {
+        const Text& tb = std::get<Text>(b.value);
+        return *ta == tb || **ta == *tb;
+    }
+    if (const auto* xa = std::get_if<Array>(&a.value)) {
+        const Array& xb = std::get<Array>(b.value);
+        if (xa->size() != xb.size()) return false;
+        for (std::size_t i = 0; i < xa->size(); ++i) {
+            if (!same_value(*(*xa)[i], *xb[i])) return false;
+        }
+        return true;
+    }
+    if (const auto* oa = std::get_if<Object>(&a.value)) {
+        const Object& ob = std::get<Object>(b.value);
+        if (oa->size() != ob.size()) return false;
+        for (std::size_t i = 0; i < oa->size(); ++i) {
+            const NodePtr* other = member(ob, i, (*oa)[i].first);
+            if (!other || !same_value(*(*oa)[i].second, **other)) return false;
+        }
+        return true;
+    }
+    return a.value == b.value;
+}
+
+// Equal as fingerprints are (see document_state.h): whole numbers by value whatever their
+// width, floats bit for bit except that every NaN is alike, a whole number never equal to a
+// float, objects in any key order; skip names a member of the outer object left out.
+bool same_print(const Node& a, const Node& b, std::string_view skip = {}) {
+    if (&a == &b) {
+        return true;
+    }
+    const auto* ia = std::get_if<std::int64_t>(&a.value);
+    const auto* ua = std::get_if<std::uint64_t>(&a.value);
+    const auto* ib = std::get_if<std::int64_t>(&b.value);
+    const auto* ub = std::get_if<std::uint64_t>(&b.value);
+    if ((ia || ua) && (ib || ub)) {
+        if (ia && ib) return *ia == *ib;
+        if (ua && ub) return *ua == *ub;
+        const std::int64_t i = ia ? *ia : *ib;
+        const std::uint64_t u = ua ? *ua : *ub;
+        return i >= 0 && static_cast<std::uint64_t>(i) == u;
+    }
+    if (a.value.index() != b.value.index()) {
+        return false;
+    }
+    if (const auto* da = std::get_if<double>(&a.value)) {
+        const double db = std::get<double>(b.value);
+        if (std::isnan(*da) || std::isnan(db)) return std::isnan(*da) && std::isnan(db);
+        return std::bit_cast<std::uint64_t>(*da) == std::bit_cast<std::uint64_t>(db);
+    }
+    if (const auto* ta = std::get_if<Text>(&a.value)) {
+        const Text& tb = std::get<Text>(b.value);
+        return *ta == tb || **ta == *tb;
+    }
+    if (const auto* xa = std::get_if<Array>(&a.value)) {
+        const Array& xb = std::get<Array>(b.value);
+        if (xa->size() != xb.size()) return false;
+        for (std::size_t i = 0; i < xa->size(); ++i) {
+            if (!same_print(*(*xa)[i], *xb[i])) return false;
+        }
+        return true;
+    }
+    if (const auto* oa = std::get_if<Object>(&a.value)) {
+        const Object& ob = std::get<Object>(b.value);
+        const auto counted = [&](const Object& o) {
+            return o.size() - (!skip.empty() && member(o, 0, std::string(skip)) ? 1 : 0);
+        };
+        if (counted(*oa) != counted(ob)) return false;
+        for (std::size_t i = 0; i < oa->size(); ++i) {
+            const auto& [key, value] = (*oa)[i];
+            if (!skip.empty() && key == skip) continue;
+            const NodePtr* other = member(ob, i, key);
+            if (!other || !same_print(*value, **other)) return false;
+        }
+        return true;
+    }
+    return a.value == b.value;
+}
+
+bool runs_a_timer(const Board& board) {
+    for (const ComponentPtr& component : board.components) {
+        const auto* timer = as_kind<TimerComponent>(component.get());
+        if (timer && timer->running) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The snapshot of the lesson's own members next to the previous one, holding the given board
+// list; equal when every member is and the board list is (boards_equal).
+std::pair<NodePtr, bool> take_root(const Fields& outline, const Node* previous, NodePtr boards,
+                                   bool boards_equal) {
+    const Object* found = previous ? std::get_if<Object>(&previous->value) : nullptr;
+    Object members;
+    members.reserve(outline.size());
+    bool equal = found && found->size() == outline.size();
+    std::size_t position = 0;
+    for (auto it = outline.begin(); it != outline.end(); ++it, ++position) {
+        const NodePtr* old = found ? member(*found, position, it.key()) : nullptr;
+        if (it.key() == "boards") {
+            equal = equal && old && boards_equal;
+            members.emplace_back(it.key(), boards);
+            continue;
+        }
+        Taken t = take(it.value(), old ? old->get() : nullptr, nullptr);
+        equal = equal && old && t.equal;
+        members.emplace_back(it.key(), t.fresh ? std::move(t.fresh) : *old);
+    }
+    return {make(std::move(members)), equal};
 }
 
 // The snapshot of the form next to the previous one, and whether the two are equal.
@@ -250,8 +381,8 @@ const Node* child(const Node* node, std::size_t index) {
     return array && index < array->size() ? (*array)[index].get() : nullptr;
 }
 
-// A lesson rebuilt from a snapshot holds its own copy of each image text; giving it the
-// snapshot's buffer instead keeps one copy of each image however often it is undone.
+// A lesson rebuilt from a snapshot without its image text gets the snapshot's buffer of each,
+// so there is one copy of each image however often it is undone, and none is copied.
 void share_image_text(const Lesson& lesson, const Node& root) {
     const Node* boards = child(&root, "boards");
     for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
@@ -261,8 +392,7 @@ void share_image_text(const Lesson& lesson, const Node& root) {
             auto* image = as_kind<ImageComponent>(list[c].get());
             const Node* text = child(child(components, c), "data_base64");
             const auto* held = text ? std::get_if<Text>(&text->value) : nullptr;
-            if (image && held && !image->data_base64.empty() &&
-                image->data_base64.str() == **held) {
+            if (image && held && !(*held)->empty() && image->data_base64.empty()) {
                 image->data_base64 = SharedText(*held);
             }
         }
@@ -271,26 +401,50 @@ void share_image_text(const Lesson& lesson, const Node& root) {
 
 }  // namespace
 
+namespace snapshot {
+
+bool same_content(const NodePtr& a, const NodePtr& b) {
+    return a && b && same_print(*a, *b, "current_index");
+}
+
+}  // namespace snapshot
+
 LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
     : limit_(std::max<std::int64_t>(2, to_int(limit))) {
     reset(lesson);
 }
 
-void LessonHistory::reset(const Lesson& lesson) {
+void LessonHistory::reset(const Lesson& lesson) { reset(lesson, LessonForm(lesson)); }
+
+void LessonHistory::reset(const Lesson& lesson, const LessonForm& form) {
     // Sharing with the old list would be harmless, but a reset starts a new document.
-    NodePtr first = take_lesson(LessonForm(lesson), nullptr).first;
+    NodePtr first = take_lesson(form, nullptr).first;
     snapshots_.clear();
     snapshots_.push_back(std::move(first));
     index_ = 0;
+    follow(lesson);
 }
 
-void LessonHistory::record(const Lesson& lesson) { record(LessonForm(lesson)); }
+void LessonHistory::record(const Lesson& lesson) {
+    push(LessonForm(lesson));
+    follow(lesson);
+}
 
 void LessonHistory::record(const LessonForm& form) {
+    push(form);
+    // The boards the form was taken from are not known.
+    live_.clear();
+    timed_boards_.clear();
+}
+
+void LessonHistory::push(const LessonForm& form) {
     auto [snapshot, equal] = take_lesson(form, snapshots_[index_]);
-    if (equal) {
-        return;
+    if (!equal) {
+        push(std::move(snapshot));
     }
+}
+
+void LessonHistory::push(snapshot::NodePtr snapshot) {
     snapshots_.resize(index_ + 1);
     snapshots_.push_back(std::move(snapshot));
     const auto keep = static_cast<std::size_t>(limit_);
@@ -299,6 +453,69 @@ void LessonHistory::record(const LessonForm& form) {
                          snapshots_.begin() + static_cast<std::ptrdiff_t>(snapshots_.size() - keep));
     }
     index_ = snapshots_.size() - 1;
+}
+
+void LessonHistory::record(const Lesson& lesson, std::span<const Board* const> changed) {
+    const NodePtr previous = snapshots_[index_];
+    const Node* old_boards = child(previous.get(), "boards");
+    const Array* old_list = old_boards ? std::get_if<Array>(&old_boards->value) : nullptr;
+    // Where each board of the last record stands in its snapshot.
+    std::unordered_map<const Board*, std::size_t> known;
+    if (old_list && live_.size() == old_list->size()) {
+        for (std::size_t k = 0; k < live_.size(); ++k) {
+            if (const auto held = live_[k].lock()) {
+                known.emplace(held.get(), k);
+            }
+        }
+    }
+    const std::unordered_set<const Board*> named(changed.begin(), changed.end());
+    Array boards;
+    boards.reserve(lesson.boards.size());
+    bool equal = old_list && old_list->size() == lesson.boards.size();
+    for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
+        const Board& board = *lesson.boards[b];
+        const auto found = known.find(&board);
+        const NodePtr* same_place = old_list && b < old_list->size() ? &(*old_list)[b] : nullptr;
+        const NodePtr* before = found != known.end() ? &(*old_list)[found->second] : same_place;
+        NodePtr node;
+        bool same_as_before = false;
+        if (found != known.end() && !named.contains(&board) && !timed_boards_.contains(&board) &&
+            !runs_a_timer(board)) {
+            node = *before;
+            same_as_before = true;
+        } else {
+            const BoardForm form(board);
+            Taken t = take(form.fields(), before ? before->get() : nullptr, &form);
+            node = t.fresh ? std::move(t.fresh) : *before;
+            same_as_before = t.equal;
+        }
+        if (equal) {
+            equal = before == same_place ? same_as_before : same_value(*node, **same_place);
+        }
+        boards.push_back(std::move(node));
+    }
+    auto [root, root_equal] =
+        take_root(lesson.outline_dict(), previous.get(), make(std::move(boards)), equal);
+    follow(lesson);
+    if (!root_equal) {
+        push(std::move(root));
+    }
+}
+
+bool LessonHistory::holds(const LessonForm& form) const {
+    return take(form.fields(), snapshots_[index_].get(), &form).equal;
+}
+
+bool LessonHistory::holds(const Lesson& lesson) const { return holds(LessonForm(lesson)); }
+
+void LessonHistory::follow(const Lesson& lesson) {
+    live_.assign(lesson.boards.begin(), lesson.boards.end());
+    timed_boards_.clear();
+    for (const BoardPtr& board : lesson.boards) {
+        if (runs_a_timer(*board)) {
+            timed_boards_.insert(board.get());
+        }
+    }
 }
 
 void LessonHistory::sync_navigation(const Lesson& lesson) {
@@ -318,9 +535,10 @@ void LessonHistory::sync_navigation(const Lesson& lesson) {
     snapshots_[index_] = make(std::move(members));
 }
 
-LessonPtr LessonHistory::restore() const {
-    LessonPtr lesson = Lesson::from_dict(to_fields(*snapshots_[index_]));
+LessonPtr LessonHistory::restore() {
+    LessonPtr lesson = Lesson::from_dict(to_fields(*snapshots_[index_], true));
     share_image_text(*lesson, *snapshots_[index_]);
+    follow(*lesson);
     return lesson;
 }
 

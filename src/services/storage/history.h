@@ -6,6 +6,8 @@
 // large embedded images cost little more than one.
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "components/models.h"
@@ -17,6 +19,10 @@ namespace lumora {
 namespace snapshot {
 struct Node;
 using NodePtr = std::shared_ptr<const Node>;
+
+// Whether two snapshots have the same fingerprint (see document_state.h) with the board
+// position left out; boards held in common are not looked into.
+bool same_content(const NodePtr& a, const NodePtr& b);
 }  // namespace snapshot
 
 class LessonHistory {
@@ -26,12 +32,27 @@ public:
 
     // One snapshot of the lesson; nothing to undo or redo. The limit stays.
     void reset(const Lesson& lesson);
+    // The same from the lesson's form, taken once for the dirty tracker too.
+    void reset(const Lesson& lesson, const LessonForm& form);
     // Adds an undo step when the lesson differs by value from the current snapshot; an equal
     // lesson changes nothing and keeps the redo steps. Only the parts that changed are new in
     // the step; the rest is shared with the snapshot before.
     void record(const Lesson& lesson);
     // The same for a form the command has taken already, to share with the dirty tracker.
     void record(const LessonForm& form);
+    // The same knowing which boards the command may have changed. Every other board that was
+    // in the lesson at the last record (or restore) is taken as unchanged, wherever it now
+    // stands, and shares that snapshot's form whole, so a record costs about the boards named.
+    // A board holding a timer that runs now or ran then is always taken afresh: time changes it.
+    void record(const Lesson& lesson, std::span<const Board* const> changed);
+    // Whether the current snapshot is the lesson's form, by a full comparison.
+    bool holds(const Lesson& lesson) const;
+    bool holds(const LessonForm& form) const;
+    // The current snapshot, for the dirty tracker.
+    const snapshot::NodePtr& current() const { return snapshots_[index_]; }
+    // Whether a timer ran when the current snapshot was taken or restored: the lesson may then
+    // differ from it without a command.
+    bool timers_ran() const { return !timed_boards_.empty(); }
     // Stores the lesson's board position in the current snapshot; adds no step.
     void sync_navigation(const Lesson& lesson);
 
@@ -45,11 +66,17 @@ public:
     std::int64_t limit() const { return limit_; }
 
 private:
-    LessonPtr restore() const;
+    LessonPtr restore();
+    void push(const LessonForm& form);
+    void push(snapshot::NodePtr snapshot);
+    // The boards the current snapshot was taken from (or restored into), in its order.
+    void follow(const Lesson& lesson);
 
     std::int64_t limit_;
     std::vector<snapshot::NodePtr> snapshots_;
     std::size_t index_ = 0;
+    std::vector<std::weak_ptr<const Board>> live_;
+    std::unordered_set<const Board*> timed_boards_;
 };
 
 }  // namespace lumora

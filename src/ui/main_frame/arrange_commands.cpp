@@ -104,7 +104,7 @@ void MainFrame::on_place_selected(const std::string& position) {
     }
     const GeometryChange change = place(*target, position);
     if (change.changed()) {
-        record_lesson();
+        record_lesson(board_change());
         refresh_components(false);
     }
     announce("Placed " + target->kind + ". " + change.message() + ".");
@@ -119,7 +119,7 @@ void MainFrame::on_full_width(wxCommandEvent&) {
     }
     const GeometryChange change = set_full_width(*target);
     if (change.changed()) {
-        record_lesson();
+        record_lesson(board_change());
         refresh_components(false);
     }
     announce(text::title_case(target->kind) + " set to full width. " + change.message() + ".");
@@ -142,7 +142,7 @@ void MainFrame::on_auto_fit_selected(wxCommandEvent&) {
         size = apply_maximum_fit(surface.measurer, *text, rect, 8, 120);
     }
     if (text->to_dict() != before) {
-        record_lesson();
+        record_lesson(board_change());
         refresh_components(false);
     }
     announce("Maximum fitting text size: " + std::to_string(size) + " point. Wrapping is " +

@@ -3,8 +3,10 @@
 
 namespace lumora {
 
+// The commands that end here change the current board's content, or the board list (which the
+// history follows by identity).
 void MainFrame::finish_command(const std::string& sentence, const Refresh& refresh) {
-    record_lesson();
+    record_lesson(board_change());
     if (refresh.boards) {
         refresh_boards();
     }
@@ -13,6 +15,23 @@ void MainFrame::finish_command(const std::string& sentence, const Refresh& refre
     if (refresh.warn) {
         announce_visibility_if_broken();
     }
+}
+
+LessonChange MainFrame::board_change() const {
+    return LessonChange::of_boards({board, lesson->current_board_ptr()});
+}
+
+void MainFrame::record_lesson(const LessonChange& change) {
+    if (change.whole) {
+        history->record(*lesson);
+        return;
+    }
+    std::vector<const Board*> named;
+    named.reserve(change.boards.size());
+    for (const BoardPtr& changed : change.boards) {
+        named.push_back(changed.get());
+    }
+    history->record(*lesson, named);
 }
 
 }  // namespace lumora

@@ -69,16 +69,26 @@ void MainFrame::refresh_components(bool select_last, bool focus,
             rows.push_back(static_cast<int>(i));
         }
     }
-    component_list->Set(labels);
+    // Rows that read as before are left alone: a move changes no label, and rebuilding the
+    // list costs more than the rest of the command.
+    bool same_rows = component_list->GetCount() == labels.size();
+    for (std::size_t i = 0; same_rows && i < labels.size(); ++i) {
+        same_rows = component_list->GetString(static_cast<unsigned>(i)) == labels[i];
+    }
+    if (!same_rows) {
+        component_list->Set(labels);
+    }
     if (!components.empty()) {
         if (select_last) {
             rows = {static_cast<int>(components.size()) - 1};
         } else if (rows.empty()) {
             rows = {0};
         }
-        clear_component_selection();
-        for (int row : rows) {
-            component_list->Select(row);
+        if (!same_rows || selected_rows(*component_list) != rows) {
+            clear_component_selection();
+            for (int row : rows) {
+                component_list->Select(row);
+            }
         }
         preview->set_selected(components[static_cast<std::size_t>(rows.front())]->id);
     } else {
@@ -126,7 +136,7 @@ void MainFrame::on_canvas_select(const ComponentPtr& component) {
 
 // The drag has already changed the component in the model.
 void MainFrame::on_canvas_geometry_changed(const ComponentPtr& component) {
-    record_lesson();
+    record_lesson(board_change());
     refresh_components(false);
     SetStatusText(wxString::FromUTF8(component->label() + ": " + describe_geometry(*component)));
     announce_visibility_if_broken();

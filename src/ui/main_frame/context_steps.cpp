@@ -29,7 +29,7 @@ void MainFrame::context_move(double dx, double dy) {
     }
     const GeometryChange change = move(*component, dx, dy);
     if (change.changed()) {
-        record_lesson();
+        record_lesson(board_change());
         refresh_components(false, false, std::vector<std::string>{component->id});
         announce_visibility_if_broken();
     }
@@ -43,7 +43,7 @@ void MainFrame::context_resize(double dw, double dh) {
     }
     const GeometryChange change = resize(*component, dw, dh);
     if (change.changed()) {
-        record_lesson();
+        record_lesson(board_change());
         refresh_components(false, false, std::vector<std::string>{component->id});
         announce_visibility_if_broken();
     }

@@ -110,7 +110,7 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
         editor->apply();
         // With a continuation the shortened text and its rest are recorded as one step there.
         if (continuation_text.empty()) {
-            record_lesson();
+            record_lesson(board_change());
         }
         refresh_components(false, true, std::vector<std::string>{c->id});
         announce("Text updated. " + std::to_string(c->font_size) + " point.");
@@ -147,9 +147,11 @@ void MainFrame::continue_text_on_next_board(const std::shared_ptr<TextComponent>
     continuation->wrap_mode = source->wrap_mode;
     continuation_board->add(continuation);
 
+    const BoardPtr source_board = board;
     lesson->current_index = next_index;
     board = continuation_board;
-    record_lesson();
+    // The shortened text's board and the continuation's, in one step.
+    record_lesson(LessonChange::of_boards({source_board, continuation_board}));
     show_real_board();
     refresh_boards();
     refresh_components(false, true, std::vector<std::string>{continuation->id});

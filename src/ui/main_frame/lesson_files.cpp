@@ -71,8 +71,9 @@ void MainFrame::on_new_lesson(wxCommandEvent&) {
     }
     LessonPtr fresh = blank_lesson();
     current_path.reset();
-    history->reset(*fresh);
-    document_state = std::make_unique<DocumentState>(*fresh);
+    LessonForm form(*fresh);
+    history->reset(*fresh, form);
+    document_state = std::make_unique<DocumentState>(std::move(form), *history);
     install_lesson(std::move(fresh), true);
     remove_recovery_copy(recovery_path);
     announce("New lesson created. Board 1 is blank.");
@@ -100,8 +101,10 @@ void MainFrame::on_open(wxCommandEvent&) {
         return;
     }
     current_path = requested_path;
-    history->reset(*loaded);
-    document_state = std::make_unique<DocumentState>(*loaded);
+    // One form of the opened lesson serves the history and the dirty tracker.
+    LessonForm form(*loaded);
+    history->reset(*loaded, form);
+    document_state = std::make_unique<DocumentState>(std::move(form), *history);
     install_lesson(std::move(loaded), false);
     remove_recovery_copy(recovery_path);
     announce("Lesson opened. " + std::to_string(lesson->boards.size()) + " boards. Current board " +
@@ -139,7 +142,7 @@ bool MainFrame::save_current_lesson() {
                            "Save error", wxOK | wxICON_ERROR);
         return false;
     }
-    document_state->mark_clean(*lesson);
+    document_state->mark_clean(*lesson, *history);
     update_window_title();
     remove_recovery_copy(recovery_path);
     announce("Lesson saved. " + std::to_string(lesson->boards.size()) + " boards.");

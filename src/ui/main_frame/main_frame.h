@@ -31,12 +31,14 @@
 #include "platform/displays.h"
 #include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
+#include "services/access/visibility.h"
 #include "services/access/timer_alerts.h"
 #include "services/layout/measure.h"
 #include "services/layout/overflow_guard.h"
 #include "services/storage/component_library.h"
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
+#include "ui/main_frame/lesson_change.h"
 #include "ui/popup_menus.h"
 #include "ui/prompter.h"
 
@@ -415,7 +417,12 @@ protected:
     // refresh_boards, refresh_components, announce. The refresh takes refresh_components'
     // arguments; boards asks for the board list and warn for the warning.
     void finish_command(const std::string& sentence, const Refresh& refresh);
+    // The whole lesson compared with the last record.
     void record_lesson();
+    // Only what the change names (and what it added, removed or moved) compared.
+    void record_lesson(const LessonChange& change);
+    // The current board, and the board the window showed, as a command's change.
+    LessonChange board_change() const;
     void announce(const std::string& sentence);
 
     // After a setter whose flush failed: the notice follows the command's announcement.
@@ -431,6 +438,8 @@ private:
     friend struct ContextMenuTables;
 
     MainFrameSeams seams_;
+    // The last board's visibility results, so a check after a change measures only what changed.
+    VisibilityMemo visibility_memo_;
 };
 
 }  // namespace lumora

@@ -93,7 +93,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     lesson = new_lesson();                                                          // 3
     board = lesson->current_board_ptr();                                            // 4
     history = std::make_unique<LessonHistory>(*lesson);                             // 5
-    document_state = std::make_unique<DocumentState>(*lesson);                      // 6
+    document_state = std::make_unique<DocumentState>(LessonForm(*lesson), *history);  // 6
     current_path.reset(), presentation.Release(), presenter_console.Release();      // 7
     timer_alerts = TimerAlertTracker{};                                             // 8
     component_clipboard.reset(), nudge_step = 0.01;                                 // 9
@@ -237,7 +237,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
 }
 
 void MainFrame::update_window_title() {
-    std::string title = document_state->is_dirty(*lesson) ? "* " : "";
+    std::string title = document_state->is_dirty(*lesson, *history) ? "* " : "";
     if (current_path && !current_path->empty()) {
         title += file_io::path_text(file_io::path_from_text(*current_path).filename());
     } else {

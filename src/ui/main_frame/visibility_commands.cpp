@@ -38,7 +38,8 @@ AnalysisSurface MainFrame::analysis_surface() {
 
 void MainFrame::announce_visibility_if_broken() {
     AnalysisSurface surface = analysis_surface();
-    const auto issues = check_board(surface.measurer, *board, surface.size);
+    const auto issues =
+        visibility_memo_.check_board(surface.measurer, *board, surface.size, surface.dc.GetWindow());
     if (!issues.empty()) {
         announce("Warning: " + joined_messages(issues));
     }
@@ -46,7 +47,8 @@ void MainFrame::announce_visibility_if_broken() {
 
 void MainFrame::on_check_visibility(wxCommandEvent&) {
     AnalysisSurface surface = analysis_surface();
-    const auto issues = check_board(surface.measurer, *board, surface.size);
+    const auto issues =
+        visibility_memo_.check_board(surface.measurer, *board, surface.size, surface.dc.GetWindow());
     if (issues.empty()) {
         announce("Board visibility check: everything fits on screen.");
         return;

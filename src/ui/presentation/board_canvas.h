@@ -98,10 +98,13 @@ private:
     // The scaled bitmaps of the image drawing: (id, path, width, height, fit mode).
     using ImageCacheKey = std::tuple<std::string, std::string, int, int, int>;
     // The image file of one embedded picture, remembered by its never-changing text.
+    // A text that is not a picture the toolkit can read is remembered as such, so it is not
+    // decoded and digested again on every paint.
     struct ImagePathMemo {
         std::weak_ptr<const std::string> data;
         std::string source_name;
         std::string path;
+        bool unreadable = false;
     };
 
     // ---- Drawing a board (render_board.cpp) ----
@@ -157,9 +160,14 @@ private:
     void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
 
     // ---- Images (draw_image.cpp) ----
-    // The image file of the picture, and whether it was remembered from an earlier paint.
+    // The image file of the picture, and whether it was remembered from an earlier paint. A
+    // ValueError when the picture is remembered as unreadable or its text is damaged.
     std::pair<std::string, bool> image_path(const ImageComponent& c);
-    wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect);
+    // The memo of the picture's text, when it has one.
+    ImagePathMemo* image_memo(const ImageComponent& c);
+    // decoded is set false when the file is no picture the toolkit reads.
+    wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect,
+                          bool& decoded);
     // The scaled bitmap of the picture for the rectangle, from the cache or made and kept.
     const wxBitmap& image_bitmap(const ImageComponent& c, const wxRect& rect);
 

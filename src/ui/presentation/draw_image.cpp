@@ -23,6 +23,7 @@ constexpr std::size_t MAX_CACHED_BITMAPS = 40;
 // handed to the toolkit, which cannot allocate it.
 constexpr std::int64_t MAX_SCALED_PIXELS = std::int64_t{1} << 28;
 const wxColour NOTICE_COLOUR(160, 0, 0);
+const char* const UNDECODABLE = "wxWidgets could not decode the embedded image";
 
 // The picture at the path, or none when the toolkit cannot read it. The toolkit's complaints
 // are not logged: the notice on the board says enough.
@@ -60,6 +61,19 @@ wxPoint image_position(const wxRect& rect, const wxSize& scaled) {
     return {static_cast<int>(rect.x + dx), static_cast<int>(rect.y + dy)};
 }
 
+BoardCanvas::ImagePathMemo* BoardCanvas::image_memo(const ImageComponent& c) {
+    const auto& buffer = c.data_base64.buffer();
+    if (!buffer) {
+        return nullptr;
+    }
+    const auto found = image_paths_.find(buffer.get());
+    if (found == image_paths_.end() || found->second.data.lock() != buffer ||
+        found->second.source_name != c.source_name) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
 std::pair<std::string, bool> BoardCanvas::image_path(const ImageComponent& c) {
     // The image text never changes once held, so its file is found once per text; the path
     // otherwise costs a decode and a digest of megabytes on every paint.
@@ -67,22 +81,31 @@ std::pair<std::string, bool> BoardCanvas::image_path(const ImageComponent& c) {
     if (!buffer) {
         return {cached_image_path(c), false};
     }
-    if (const auto found = image_paths_.find(buffer.get());
-        found != image_paths_.end() && found->second.data.lock() == buffer &&
-        found->second.source_name == c.source_name) {
-        return {found->second.path, true};
+    if (const ImagePathMemo* memo = image_memo(c)) {
+        if (memo->unreadable) {
+            throw ValueError(UNDECODABLE);
+        }
+        return {memo->path, true};
     }
-    std::string path = cached_image_path(c);
     std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
+    std::string path;
+    try {
+        path = cached_image_path(c);
+    } catch (const ValueError&) {
+        // Damaged text stays damaged.
+        image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, "", true};
+        throw;
+    }
     image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, path};
     return {path, false};
 }
 
 wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& path,
-                                   const wxRect& rect) {
+                                   const wxRect& rect, bool& decoded) {
     std::optional<wxImage> image = load_image(path);
+    decoded = image.has_value();
     if (!image) {
-        throw ValueError("wxWidgets could not decode the embedded image");
+        throw ValueError(UNDECODABLE);
     }
     const wxSize size = image_scaled_size(image->GetSize(), rect, c.fit_mode);
     if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
@@ -105,17 +128,36 @@ const wxBitmap& BoardCanvas::image_bitmap(const ImageComponent& c, const wxRect&
         return found->second;
     }
     wxBitmap bitmap;
+    bool decoded = true;
+    // A file the toolkit cannot read after it was checked (or written) for these bytes holds
+    // no picture: that is remembered. A scale that fails depends on the size and is not.
+    const auto remember_unreadable = [&] {
+        if (ImagePathMemo* memo = image_memo(c)) {
+            memo->unreadable = true;
+        }
+    };
     try {
-        bitmap = scaled_image(c, path, rect);
+        bitmap = scaled_image(c, path, rect, decoded);
     } catch (const std::exception&) {
-        // A remembered file may have gone from the temporary folder; finding the path afresh
-        // writes it again.
-        if (!remembered) {
+        if (decoded) {
             throw;
         }
+        if (!remembered) {
+            remember_unreadable();
+            throw;
+        }
+        // A remembered file may have gone from the temporary folder; finding the path afresh
+        // writes it again.
         image_paths_.erase(c.data_base64.buffer().get());
         path = image_path(c).first;
-        bitmap = scaled_image(c, path, rect);
+        try {
+            bitmap = scaled_image(c, path, rect, decoded);
+        } catch (const std::exception&) {
+            if (!decoded) {
+                remember_unreadable();
+            }
+            throw;
+        }
     }
     if (image_cache_.size() > MAX_CACHED_BITMAPS) {
         image_cache_.clear();

@@ -370,6 +370,47 @@ TEST(Visibility, TwoOverlappingVisibleComponentsGiveOneProblemForTheLowerOne) {
 
 // ---- A real drawing context ------------------------------------------------------------------
 
+// The memo gives check_board's answer after every change, measuring again only the component
+// that changed (and the faces that show the time, as the date).
+TEST(Visibility, TheMemoMeasuresOnlyWhatChangedAndAnswersAsAWholeCheck) {
+    Board board;
+    auto question = at(std::make_shared<QuestionComponent>(Fields{{"font_size", 60}}), 0, 0, 200, 40);
+    auto list = at(std::make_shared<ListComponent>(), 100, 100, 300, 300);
+    auto table = at(std::make_shared<TableComponent>(), 600, 220, 400, 70);
+    auto date = at(std::make_shared<DateComponent>(), 500, 500, 300, 100);
+    for (ComponentPtr c : std::vector<ComponentPtr>{question, list, table, date}) {
+        board.add(c);
+    }
+    VisibilityMemo memo;
+    const int surface = 0;
+    const auto measured_by_memo = [&] {
+        FakeMeasurer m;
+        const auto issues = memo.check_board(m, board, CANVAS, &surface);
+        FakeMeasurer whole;
+        EXPECT_EQ(issues, check_board(whole, board, CANVAS));
+        return m.measured_texts();
+    };
+    const auto date_only = [&] {
+        FakeMeasurer m;
+        check_component(m, *date, CANVAS);
+        return m.measured_texts();
+    };
+    EXPECT_GT(measured_by_memo().size(), date_only().size());
+    EXPECT_EQ(measured_by_memo(), date_only());
+    list->x += 0.1;  // now overlapping the table
+    const auto after_move = measured_by_memo();
+    EXPECT_GT(after_move.size(), date_only().size());
+    EXPECT_EQ(measured_by_memo(), date_only());
+    question->text = "A much longer question that no longer fits its small box at all";
+    EXPECT_GT(measured_by_memo().size(), date_only().size());
+    // Another size measures everything again.
+    FakeMeasurer m;
+    const wxSize other(500, 500);
+    FakeMeasurer whole;
+    EXPECT_EQ(memo.check_board(m, board, other, &surface), check_board(whole, board, other));
+    EXPECT_EQ(m.measured_texts(), whole.measured_texts());
+}
+
 TEST(Visibility, RealContextAgreesWithTheLayoutEngine) {
     wxBitmap bitmap(1600, 900);
     wxMemoryDC dc(bitmap);

@@ -201,6 +201,18 @@ TEST_F(StartupTest, TheStatusBarIsAStatusBarToAssistiveTechnologyNamedByItsText)
     EXPECT_STREQ(atk_object_get_name(accessible), "Lumora ready.");
     f.SetStatusText("Recovery copy updated.");
     EXPECT_STREQ(atk_object_get_name(accessible), "Recovery copy updated.");
+
+    // A sentence far wider than the bar stays whole in the field and the name after a paint,
+    // which draws only a part of it.
+    std::string sentence = "Warning:";
+    while (sentence.size() < 41000) {
+        sentence += " Text overlaps Question by 40 percent.";
+    }
+    f.announce(sentence);
+    f.GetStatusBar()->Update();
+    EXPECT_EQ(f.GetStatusBar()->GetStatusText(0).utf8_string(), sentence);
+    EXPECT_EQ(std::string(atk_object_get_name(accessible)), sentence);
+    EXPECT_EQ(spoken->back(), sentence);
 }
 
 }  // namespace

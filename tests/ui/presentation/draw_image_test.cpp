@@ -91,6 +91,20 @@ TEST_F(DrawImage, DataThatIsNoPictureShowsANoticeAndLogsNothing) {
     delete log;
 }
 
+// Bytes the toolkit cannot read are decoded and digested once, not on every paint: the file
+// taken away after the first paint is not written again.
+TEST_F(DrawImage, DataThatIsNoPictureIsTriedOnce) {
+    wxLogNull quiet;
+    auto picture = image("aGVsbG8gd29ybGQ=", wxRect(100, 100, 300, 100));
+    draw({picture});
+    const std::filesystem::path file = cached_image_path(*picture);
+    ASSERT_TRUE(std::filesystem::remove(file));
+    picture->x += 0.1;
+    const wxImage drawn = draw({picture});
+    EXPECT_TRUE(has_colour(drawn, {160, 0, 0}, wxRect(188, 108, 200, 30)));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(DrawImage, NewDataOnTheSameComponentShowsTheNewPicture) {
     auto picture = image(wide, wxRect(100, 100, 100, 100), "stretch");
     EXPECT_EQ(pixel(draw({picture}), 110, 150), RED);

@@ -1,0 +1,177 @@
+// The undo history and the dirty tracker learn of a command's change from what the command
+// names, not from comparing the whole lesson. A command that changed a board it did not name
+// would leave the history's snapshot unlike the lesson: after every step of a long random run
+// of real commands the incremental state must equal a full comparison of the forms.
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+
+#include "components/visit.h"
+#include "support/frame_commands.h"
+#include "support/main_frame_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+using LessonChangeTest = MainFrameTest;
+
+wxKeyEvent key(int code, bool alt, bool ctrl = false, bool shift = false) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.SetAltDown(alt);
+    event.SetControlDown(ctrl);
+    event.SetShiftDown(shift);
+    return event;
+}
+
+struct Step {
+    const char* name;
+    std::function<void(TestMainFrame&, std::mt19937&)> run;
+};
+
+// One row, chosen at random, selected (when the board has any).
+void select_some(TestMainFrame& f, std::mt19937& random) {
+    const auto count = f.board->components.size();
+    if (count > 0) {
+        select_rows(f, {static_cast<int>(random() % count)});
+    }
+}
+
+void press(TestMainFrame& f, std::mt19937& random, wxKeyEvent event) {
+    select_some(f, random);
+    f.on_component_key(event);
+}
+
+std::vector<Step> steps(const std::filesystem::path& saved) {
+    wxCommandEvent none;
+    return {
+        {"nudge", [](auto& f, auto& r) { press(f, r, key(r() % 2 ? WXK_RIGHT : WXK_DOWN, true)); }},
+        {"nudge back", [](auto& f, auto& r) { press(f, r, key(r() % 2 ? WXK_LEFT : WXK_UP, true)); }},
+        {"resize", [](auto& f, auto& r) { press(f, r, key(WXK_RIGHT, true, false, true)); }},
+        {"text size", [](auto& f, auto& r) { press(f, r, key(']', false, true)); }},
+        // A timer started is paused again by the same key: a running timer's form changes
+        // with time, so no snapshot could equal it.
+        {"space", [](auto& f, auto& r) {
+             press(f, r, key(WXK_SPACE, false));
+             const auto timer = as_kind<TimerComponent>(f.selected_component());
+             if (timer && timer->running) {
+                 wxKeyEvent again = key(WXK_SPACE, false);
+                 f.on_component_key(again);
+             }
+         }},
+        {"add text", [none](auto& f, auto&) mutable { f.on_add_text(none); }},
+        {"add table", [none](auto& f, auto&) mutable { f.on_add_table(none); }},
+        {"add timer", [none](auto& f, auto&) mutable { f.on_add_timer(none); }},
+        {"add light", [](auto& f, auto&) { f.on_add_classroom_component("traffic_light"); }},
+        {"add card", [](auto& f, auto&) { f.on_add_classroom_component("reveal"); }},
+        {"delete", [](auto& f, auto& r) { press(f, r, key(WXK_DELETE, false)); }},
+        {"copy and paste", [none](auto& f, auto& r) mutable {
+             select_some(f, r);
+             f.on_copy_component(none);
+             f.on_paste_component(none);
+         }},
+        {"align", [](auto& f, auto&) {
+             std::vector<int> rows;
+             for (int i = 0; i < static_cast<int>(f.board->components.size()); ++i) rows.push_back(i);
+             select_rows(f, rows);
+             f.on_align_selected("left");
+         }},
+        {"layer", [](auto& f, auto& r) {
+             select_some(f, r);
+             f.on_layer_order(r() % 2 ? "front" : "backward");
+         }},
+        {"place", [](auto& f, auto& r) {
+             select_some(f, r);
+             f.on_place_selected(r() % 2 ? "top left" : "bottom right");
+         }},
+        {"full width", [none](auto& f, auto& r) mutable {
+             select_some(f, r);
+             f.on_full_width(none);
+         }},
+        {"wrap", [none](auto& f, auto& r) mutable {
+             select_some(f, r);
+             f.on_toggle_wrap_selected(none);
+         }},
+        {"context move", [](auto& f, auto& r) {
+             select_some(f, r);
+             f.context_move(0.02, -0.01);
+         }},
+        {"context resize", [](auto& f, auto& r) {
+             select_some(f, r);
+             f.context_resize(-0.01, 0.02);
+         }},
+        {"new board", [none](auto& f, auto&) mutable { f.on_new_board(none); }},
+        {"duplicate board", [none](auto& f, auto&) mutable { f.on_duplicate_board(none); }},
+        {"delete board", [](auto& f, auto&) { f.on_delete_board(); }},
+        {"move board", [](auto& f, auto& r) { f.on_move_board(r() % 2 ? 1 : -1); }},
+        {"template", [](auto& f, auto&) { f.on_add_template("discussion"); }},
+        {"switch board", [](auto& f, auto& r) {
+             f.switch_board(static_cast<std::int64_t>(r() % f.lesson->boards.size()));
+         }},
+        {"undo", [none](auto& f, auto&) mutable { f.on_undo(none); }},
+        {"redo", [none](auto& f, auto&) mutable { f.on_redo(none); }},
+        {"save", [saved](auto& f, auto&) {
+             f.current_path = saved.string();
+             f.save_current_lesson();
+         }},
+    };
+}
+
+TEST_F(LessonChangeTest, IncrementalUndoAndDirtyStateMatchTheFullComparisonAfterEveryCommand) {
+    auto& f = make_frame();
+    const std::filesystem::path saved = appdata / "lesson.json";
+    const std::vector<Step> all = steps(saved);
+    std::mt19937 random(33);
+    std::vector<int> used(all.size(), 0);
+    for (int n = 0; n < 300; ++n) {
+        const std::size_t pick = random() % all.size();
+        const Step& step = all[pick];
+        ++used[pick];
+        // What a history that compares the whole lesson would hold after the same command.
+        LessonHistory expected = *f.history;
+        const bool undoing = std::string(step.name) == "undo" || std::string(step.name) == "redo";
+        const auto before = f.history->current();
+        step.run(f, random);
+        const std::string where = std::to_string(n) + ": " + step.name;
+        ASSERT_EQ(f.board, f.lesson->current_board_ptr()) << where;
+        ASSERT_TRUE(f.history->holds(*f.lesson)) << where;
+        EXPECT_EQ(f.document_state->is_dirty(*f.lesson, *f.history),
+                  f.document_state->is_dirty(*f.lesson))
+            << where;
+        if (!undoing) {
+            expected.record(*f.lesson);
+            EXPECT_EQ(expected.current() == before, f.history->current() == before) << where;
+            EXPECT_TRUE(snapshot::same_content(expected.current(), f.history->current())) << where;
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_GT(used[i], 0) << all[i].name;
+    }
+}
+
+// Undone back to the saved state, the lesson is clean again; one step on, it is dirty.
+TEST_F(LessonChangeTest, AnEditUndoneToTheSavedStateIsCleanByTheHistorysFacts) {
+    auto& f = make_frame();
+    wxCommandEvent none;
+    f.on_add_text(none);
+    f.current_path = (appdata / "lesson.json").string();
+    ASSERT_TRUE(f.save_current_lesson());
+    EXPECT_FALSE(f.document_state->is_dirty(*f.lesson, *f.history));
+    wxKeyEvent right = key(WXK_RIGHT, true);
+    f.on_component_key(right);
+    EXPECT_TRUE(f.document_state->is_dirty(*f.lesson, *f.history));
+    EXPECT_TRUE(f.GetTitle().StartsWith("* "));
+    f.on_undo(none);
+    EXPECT_FALSE(f.document_state->is_dirty(*f.lesson, *f.history));
+    EXPECT_FALSE(f.GetTitle().StartsWith("* "));
+    f.on_redo(none);
+    EXPECT_TRUE(f.document_state->is_dirty(*f.lesson, *f.history));
+}
+
+}  // namespace
+}  // namespace lumora::testing
