@@ -9,6 +9,8 @@
 
 #include <wx/menu.h>
 
+#include "ui/accessibility_helpers.h"
+
 namespace lumora {
 
 namespace {
@@ -313,7 +315,7 @@ wxMenu* fill(MainFrame& frame, const std::vector<Item>& items, std::vector<Bindi
         switch (item.kind) {
             case Kind::separator: menu->AppendSeparator(); continue;
             case Kind::submenu: menu->AppendSubMenu(fill(frame, item.submenu, bindings), item.label); continue;
-            case Kind::command: menu->Append(id_for(frame, item), wxString::FromUTF8(item.label)); break;
+            case Kind::command: keep_label_as_given(menu->Append(id_for(frame, item), wxString::FromUTF8(item.label))); break;
             case Kind::check: menu->AppendCheckItem(id_for(frame, item), wxString::FromUTF8(item.label)); break;
             case Kind::radio: menu->AppendRadioItem(id_for(frame, item), wxString::FromUTF8(item.label)); break;
         }
