@@ -189,17 +189,29 @@ TEST_F(CrashHandlerTest, APaintThatAlwaysThrowsGivesOneBoxAndOneFullRecord) {
     auto* window = new FaultyWindow();
     window->Show();
 
+    // Repaints until the box was shown and three more paints threw after it, however slowly
+    // a loaded machine paints (the time limit only ends a test that would never get there).
     wxGUIEventLoop loop;
     wxTimer repaint;
-    repaint.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { window->Refresh(); });
-    wxTimer stop;
-    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    int paints_at_box = -1;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (paints_at_box < 0 && !boxes.empty()) {
+            paints_at_box = window->paints;
+        }
+        if ((paints_at_box >= 0 && window->paints >= paints_at_box + 3) ||
+            std::chrono::steady_clock::now() > give_up) {
+            loop.Exit();
+            return;
+        }
+        window->Refresh();
+    });
     repaint.Start(20);
-    stop.StartOnce(400);
     loop.Run();
     repaint.Stop();
 
-    EXPECT_GT(window->paints, 2);
+    ASSERT_GE(paints_at_box, 1);
+    EXPECT_GE(window->paints, paints_at_box + 3);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(count(log_text(), "CRITICAL crash: Unhandled exception\n"), 1u);
     EXPECT_EQ(count(log_text(), "repeated"), 0u);
