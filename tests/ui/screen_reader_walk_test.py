@@ -25,8 +25,9 @@ TITLE = "Untitled lesson - Lumora"
 READY = "Lumora ready."
 # What Orca reads of the window as it opens: the focused row of the board list. The window's
 # title comes too when Orca meets the window before the focus in it, which the window manager's
-# timing decides, so the walk does not wait for it.
+# timing decides; so the walk asks for the title as a teacher would.
 FIRST_FOCUS = "Board 1."
+READ_TITLE = ["Insert+KP_Enter"]
 NEW_BOARD = "New blank board added. Board 2 of 2."
 
 # The Tab order of the main window from the board list, which has the focus at start: each stop
@@ -332,6 +333,9 @@ def walk(program, session):
     if problems:
         return problems
     problems = check_start(session.heard_since(0), session.sent())
+    title = session.press(*READ_TITLE, until=TITLE)
+    if TITLE not in title:
+        problems.append("asked for the title Orca said %r" % title)
     for name, role in TAB_STOPS:
         problems += check_tab(session.press("Tab", until=lambda h: said(h, name, role)), name,
                               role)

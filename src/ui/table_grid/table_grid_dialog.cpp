@@ -133,8 +133,15 @@ void TableGridDialog::apply() {
 }
 
 void TableGridDialog::initial_focus() {
+    moving_quietly = true;
     grid->SetGridCursor(0, 0);
+    moving_quietly = false;
     grid->SetFocus();
+    // The first cell is heard once, as the grid first takes the focus.
+    if (!first_cell_spoken) {
+        first_cell_spoken = true;
+        speak_cell({0, 0});
+    }
 }
 
 CellPosition TableGridDialog::cursor() const {

@@ -99,6 +99,7 @@ private:
     bool ended = false;
     // Set while the cursor is moved by a rebuild that says a sentence of its own.
     bool moving_quietly = false;
+    bool first_cell_spoken = false;
     // An error of a check the grid started, held until the grid has closed its editor.
     std::exception_ptr pending_error;
     // The reserved ids of the open cell-actions menu and what each runs.
