@@ -27,6 +27,7 @@ public:
         lumora::keep_freed_memory_for_reuse();
         // Help texts given to controls are kept only while a help provider is installed.
         lumora::install_help_provider();
+        lumora::install_dialog_accessibility();
         wxInitAllImageHandlers();
         lumora::MainFrame* frame = nullptr;
         try {

@@ -14,11 +14,13 @@ public:
     using LumoraError::LumoraError;
 };
 
-// What the announcer needs of a speech channel: output returns, or throws.
+// What the announcer needs of a speech channel: output queues the text after whatever is still
+// being spoken, and returns or throws; interrupt silences what this channel still has to say.
 class Output {
 public:
     virtual ~Output() = default;
     virtual void output(const std::string& text) = 0;
+    virtual void interrupt() {}
 };
 
 // The system speech the desktop screen reader uses (speech-dispatcher on Linux). Construction
@@ -31,6 +33,7 @@ public:
     Auto& operator=(const Auto&) = delete;
 
     void output(const std::string& text) override;
+    void interrupt() override;
 
 private:
     struct Channel;

@@ -18,6 +18,8 @@ void Auto::output(const std::string&) {
     throw ScreenReaderError("Speech output is not available on this platform.");
 }
 
+void Auto::interrupt() {}
+
 }  // namespace lumora::screen_reader
 
 #endif

@@ -1,7 +1,8 @@
-// Speech through speech-dispatcher, the system speech that Orca uses. A new announcement cuts off
-// our own one still being read, as screen readers do; it is sent at message priority, the one Orca
-// speaks at, because a message cancels any text-priority sentence: Orca reading the window title
-// after a command would otherwise silence the command's announcement half-way.
+// Speech through speech-dispatcher, the system speech that Orca uses. Each announcement queues
+// behind the ones still being read, so every sentence of a command is heard, in order; only
+// interrupt (a fresh key press) cuts our own speech short. Messages go at message priority, the
+// one Orca speaks at: the daemon never interrupts a message for another, while a text-priority
+// sentence would be cancelled by anything Orca says. Orca's own cancel reaches its messages only.
 #if defined(__linux__)
 
 #include <csignal>
@@ -34,7 +35,6 @@ SPDConnection* open_connection(std::string& error) {
 }
 
 bool say(SPDConnection* connection, const std::string& text) {
-    spd_cancel(connection);
     return spd_say(connection, SPD_MESSAGE, text.c_str()) >= 0;
 }
 
@@ -86,6 +86,11 @@ void Auto::output(const std::string& text) {
         }
     }
     throw ScreenReaderError("speech-dispatcher did not accept the message.");
+}
+
+void Auto::interrupt() {
+    // A daemon that went away has nothing of ours left to speak.
+    spd_cancel(channel_->connection);
 }
 
 }  // namespace lumora::screen_reader

@@ -38,9 +38,90 @@ void name_native(wxWindow* control, const wxString& name, const wxString& descri
         set_accessible(inner, name, description);
     }
 }
+
+// A window that only now appears: the toolkit's own dialogs are built out of our reach.
+gboolean on_window_mapped(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count == 0 || !G_VALUE_HOLDS_OBJECT(&values[0])) {
+        return TRUE;
+    }
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_WINDOW(object)) {
+        return TRUE;
+    }
+    GtkWindow* window = GTK_WINDOW(object);
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(window));
+    if (!accessible) {
+        return TRUE;
+    }
+    if (GTK_IS_MESSAGE_DIALOG(window)) {
+        const char* caption = gtk_window_get_title(window);
+        if (caption && *caption) {
+            atk_object_set_name(accessible, caption);
+        }
+    } else if (gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_DIALOG &&
+               atk_object_get_role(accessible) == ATK_ROLE_FRAME) {
+        atk_object_set_role(accessible, ATK_ROLE_DIALOG);
+    }
+    return TRUE;  // stays for every later window
+}
 #endif
 
 }  // namespace
+
+wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
+                                  DialogRole role) {
+    if (!dialog) {
+        throw ValueError("There is no dialog to describe.");
+    }
+#ifdef __WXGTK__
+    if (AtkObject* accessible = gtk_widget_get_accessible(dialog->GetHandle())) {
+        atk_object_set_role(accessible,
+                            role == DialogRole::alert ? ATK_ROLE_ALERT : ATK_ROLE_DIALOG);
+        atk_object_set_description(accessible, description.utf8_str());
+    }
+#endif
+    return dialog;
+}
+
+void install_dialog_accessibility() {
+#ifdef __WXGTK__
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_window_mapped,
+                               nullptr, nullptr);
+#endif
+}
+
+wxMenuItem* keep_label_as_given(wxMenuItem* item) {
+#ifdef __WXGTK__
+    if (item && !item->GetAccel()) {
+        if (GtkWidget* widget = item->GetMenuItem()) {
+            GList* closures = gtk_widget_list_accel_closures(widget);
+            for (GList* each = closures; each; each = each->next) {
+                auto* closure = static_cast<GClosure*>(each->data);
+                GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+                if (!group) {
+                    continue;
+                }
+                GtkAccelKey* key = gtk_accel_group_find(
+                    group,
+                    [](GtkAccelKey*, GClosure* found, gpointer wanted) -> gboolean {
+                        return found == static_cast<GClosure*>(wanted);
+                    },
+                    closure);
+                if (key) {
+                    gtk_widget_remove_accelerator(widget, group, key->accel_key, key->accel_mods);
+                }
+            }
+            g_list_free(closures);
+        }
+    }
+#endif
+    return item;
+}
 
 wxWindow* name_control(wxWindow* control, const wxString& accessible_name,
                        const wxString& help_text) {

@@ -1,7 +1,9 @@
 #pragma once
 // Explicit accessible names for controls: a label beside a control is not reliably read as its
 // name by every screen reader, so every focusable control in our dialogs is named directly.
+#include <wx/menuitem.h>
 #include <wx/string.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace lumora {
@@ -18,6 +20,25 @@ Control* name_control(Control* control, const wxString& accessible_name,
     name_control(static_cast<wxWindow*>(control), accessible_name, help_text);
     return control;
 }
+
+// What a screen reader announces a dialog as when it opens: a question that needs an answer is
+// an alert, anything else a dialog.
+enum class DialogRole { dialog, alert };
+
+// Gives the dialog its role and its explanation as the accessible description, so that the
+// screen reader reads why it opened, not only the control that has the focus. Returns the dialog.
+wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
+                                  DialogRole role = DialogRole::dialog);
+
+// Mends, once for the whole program, what the toolkit gives every dialog window: the dialog
+// role instead of a plain window's, and for a message box the caption the program gave it as
+// its name instead of its kind ("Warning", "Question").
+void install_dialog_accessibility();
+
+// A menu item reads what the program's label says and answers no other key: the toolkit gives
+// an item with a stock id and no key of its own the stock key (Exit would read "Exit Ctrl+Q"
+// and quit on it). Returns the item.
+wxMenuItem* keep_label_as_given(wxMenuItem* item);
 
 // Help texts are kept only while a help provider is installed; the program installs one at
 // start. Does nothing when one is installed already.

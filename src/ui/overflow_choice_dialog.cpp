@@ -43,6 +43,7 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     sizer->Add(new wxStaticText(panel, wxID_ANY, HINT), 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
 
     panel->SetSizer(sizer);
+    describe_dialog(this, wxString::FromUTF8(message) + " " + HINT, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
     if (first) {
         first->SetFocus();

@@ -63,10 +63,11 @@ private:
     std::optional<std::string> old_;
 };
 
-// Waits for a condition the daemon brings about on its own time; gives up after a few seconds.
+// Waits for a condition the daemon brings about on its own time; gives up only after long
+// enough that a loaded machine is no excuse.
 template <typename Pred>
 bool eventually(Pred pred) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         if (pred()) {
             return true;
         }
@@ -82,6 +83,9 @@ class PrivateSpeechDaemon : public ::testing::Test {
 protected:
     fs::path root, config, runtime, socket, received;
     pid_t pid = -1;
+    // While this file exists the voice holds the sentence it was given, and every later one
+    // waits in the daemon's queue.
+    fs::path hold;
 
     void SetUp() override {
         if (!fs::exists(DAEMON) || !fs::exists(MODULES / "sd_generic")) {
@@ -92,6 +96,7 @@ protected:
         runtime = root / "run";
         socket = runtime / "speechd.sock";
         received = root / "received.txt";
+        hold = root / "hold";
         fs::create_directories(config / "modules");
         fs::create_directories(runtime);
         fs::create_directories(root / "log");
@@ -101,15 +106,20 @@ protected:
             << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
             << "AddModule \"recorder\" \"sd_generic\" \"recorder.conf\"\n"
             << "DefaultModule recorder\n";
+        write_voice();
+    }
+
+    void write_voice() {
         std::ofstream(config / "modules" / "recorder.conf")
-            << "GenericExecuteSynth \"printf '%s\\\\n' \\'$DATA\\' >> " << received.string()
-            << "\"\n"
+            << "GenericExecuteSynth \"while [ -e " << hold.string() << " ]; do sleep 0.05; done; "
+            << "printf '%s\\\\n' \\'$DATA\\' >> " << received.string() << "\"\n"
             << "AddVoice \"en\" \"MALE1\" \"en\"\n";
     }
 
     void TearDown() override { stop_daemon(); }
 
     void start_daemon() {
+        write_voice();
         const std::string runtime_env = "XDG_RUNTIME_DIR=" + runtime.string();
         std::vector<std::string> args = {DAEMON.string(), "--run-single",
                                          "--timeout", "10",
@@ -204,6 +214,46 @@ TEST_F(PrivateSpeechDaemon, AnnouncerSpeaksThroughTheRealDaemon) {
     announcer.announce("Lumora ready.");
     EXPECT_EQ(status, "Lumora ready.");
     EXPECT_TRUE(received_sentence("Lumora ready.")) << received_text();
+}
+
+// A command that says two things, as Add table does when the new table is overlapped, while the
+// voice is still busy with what Orca said: both sentences queue behind Orca's, in order.
+TEST_F(PrivateSpeechDaemon, TwoSentencesOfOneCommandBothReachTheVoiceInOrder) {
+    std::ofstream(hold) << "";
+    start_daemon();
+    ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + socket.string());
+    ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.string());
+
+    screen_reader::Auto orca;  // another client of the daemon
+    orca.output("Untitled lesson - Lumora frame.");
+    Announcer announcer(true, {});
+    announcer.announce("Table added. Five rows by three columns.");
+    announcer.announce("Warning: Table 1 is covered by Text 1.");
+    fs::remove(hold);
+    ASSERT_TRUE(received_sentence("Warning: Table 1 is covered by Text 1.")) << received_text();
+    EXPECT_EQ(received_text(), "Untitled lesson - Lumora frame. Table added. Five rows by three "
+                               "columns. Warning: Table 1 is covered by Text 1. ");
+}
+
+// A fresh key press: what we were still to say goes, what the new command says is heard, and
+// what Orca says is left alone.
+TEST_F(PrivateSpeechDaemon, InterruptCutsOffOnlyOurSentencesBeforeIt) {
+    std::ofstream(hold) << "";
+    start_daemon();
+    ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + socket.string());
+    ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.string());
+
+    screen_reader::Auto orca;
+    orca.output("Lesson boards table.");
+    Announcer announcer(true, {});
+    announcer.announce("Lesson opened. 40 boards.");
+    announcer.announce("Board 1 of 40.");
+    announcer.interrupt();
+    announcer.announce("Board 2 of 40.");
+    announcer.announce("Text size 42 point.");
+    fs::remove(hold);
+    ASSERT_TRUE(received_sentence("Text size 42 point.")) << received_text();
+    EXPECT_EQ(received_text(), "Lesson boards table. Board 2 of 40. Text size 42 point. ");
 }
 
 TEST_F(PrivateSpeechDaemon, AutoStartsTheUsersDaemonWhenNoneRuns) {

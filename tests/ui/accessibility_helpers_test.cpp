@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/choice.h>
 #include <wx/cshelp.h>
 #include <wx/frame.h>
@@ -117,6 +118,48 @@ TEST_F(NameControlTest, NamingCanWrapTheCreatingExpression) {
     EXPECT_EQ(button->GetName(), "Split onto next board");
     EXPECT_THROW(name_control(static_cast<wxWindow*>(nullptr), "x"), std::exception);
 }
+
+#ifdef __WXGTK__
+AtkRole atk_role(GtkWidget* widget) { return atk_object_get_role(gtk_widget_get_accessible(widget)); }
+
+// A window shown and mapped, as the screen reader meets it.
+void map_now(GtkWidget* window) {
+    gtk_widget_show_all(window);
+    while (!gtk_widget_get_mapped(window)) {
+        gtk_main_iteration();
+    }
+}
+
+TEST_F(NameControlTest, DialogsAreDialogsAndQuestionsAlertsWithTheirExplanation) {
+    install_dialog_accessibility();
+    // A dialog the program builds but never describes, as the toolkit's text entry box.
+    auto* plain = new wxDialog(frame, wxID_ANY, "Rename board");
+    map_now(plain->GetHandle());
+    EXPECT_EQ(atk_role(plain->GetHandle()), ATK_ROLE_DIALOG);
+    auto* question = new wxDialog(frame, wxID_ANY, "Text is about to overflow");
+    EXPECT_EQ(describe_dialog(question, "About 2 of 233 lines fit.", DialogRole::alert), question);
+    map_now(question->GetHandle());
+    EXPECT_EQ(atk_role(question->GetHandle()), ATK_ROLE_ALERT);
+    EXPECT_EQ(atk_description(question->GetHandle()), "About 2 of 233 lines fit.");
+    // The main window stays a frame.
+    map_now(frame->GetHandle());
+    EXPECT_EQ(atk_role(frame->GetHandle()), ATK_ROLE_FRAME);
+    plain->Destroy();
+    question->Destroy();
+}
+
+TEST_F(NameControlTest, AMessageBoxIsNamedByItsCaptionNotItsKind) {
+    install_dialog_accessibility();
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                            GTK_BUTTONS_YES_NO, "Save the changes?");
+    gtk_window_set_title(GTK_WINDOW(box), "Unsaved lesson");
+    EXPECT_EQ(atk_name(box), "Warning");  // what the toolkit names it
+    map_now(box);
+    EXPECT_EQ(atk_name(box), "Unsaved lesson");
+    EXPECT_EQ(atk_role(box), ATK_ROLE_ALERT);
+    gtk_widget_destroy(box);
+}
+#endif
 
 }  // namespace
 }  // namespace lumora

@@ -38,4 +38,14 @@ void Announcer::announce(const std::string& message) {
     }
 }
 
+void Announcer::interrupt() {
+    if (output_) {
+        try {
+            output_->interrupt();
+        } catch (...) {
+            // Nothing left to silence on a channel that failed.
+        }
+    }
+}
+
 }  // namespace lumora

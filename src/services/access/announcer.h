@@ -27,7 +27,12 @@ public:
 
     // An error of the status callback reaches the caller and nothing is spoken; an error while
     // speaking is dropped, and the next message goes to the same channel.
+    // Sentences queue: each is spoken after the ones before it, none cuts another off.
     void announce(const std::string& message);
+
+    // Silences whatever is still being spoken of earlier sentences, as a fresh key press does
+    // in a screen reader; the status text is left alone. Errors are dropped.
+    void interrupt();
 
     // The platform's automatic screen-reader output.
     static std::unique_ptr<screen_reader::Output> default_output();

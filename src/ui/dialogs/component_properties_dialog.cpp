@@ -74,9 +74,10 @@ ComponentPropertiesDialog::ComponentPropertiesDialog(wxWindow* parent, BoardComp
     auto* panel = new wxPanel(this);
     auto* root = new wxBoxSizer(wxVERTICAL);
 
-    auto* intro = new wxStaticText(panel, wxID_ANY,
-                                   "Position and size are percentages of the pupil board. Use "
-                                   "the sliders; arrow keys change values in half-percent steps.");
+    const wxString intro_text =
+        "Position and size are percentages of the pupil board. Use "
+        "the sliders; arrow keys change values in half-percent steps.";
+    auto* intro = new wxStaticText(panel, wxID_ANY, intro_text);
     intro->Wrap(600);
     root->Add(intro, 0, wxEXPAND | wxALL, 10);
 
@@ -98,10 +99,12 @@ ComponentPropertiesDialog::ComponentPropertiesDialog(wxWindow* parent, BoardComp
         root->Add(size_row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     }
 
-    auto* note = new wxStaticText(panel, wxID_ANY,
-                                  "The component will be kept inside the board. If its new width "
-                                  "or height would push it off the edge, its left or top position "
-                                  "is adjusted automatically.");
+    const wxString note_text =
+        "The component will be kept inside the board. If its new width "
+        "or height would push it off the edge, its left or top position "
+        "is adjusted automatically.";
+    auto* note = new wxStaticText(panel, wxID_ANY, note_text);
+    describe_dialog(this, intro_text + " " + note_text);
     note->Wrap(600);
     root->Add(note, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 

@@ -17,6 +17,7 @@ KeyboardHelpDialog::KeyboardHelpDialog(wxWindow* parent, const std::string& help
                         "Keyboard commands help",
                         "Read-only list of keyboard commands grouped by section.");
     sizer->Add(text, 1, wxEXPAND | wxALL, 10);
+    describe_dialog(this, "Read-only list of keyboard commands grouped by section.");
     close_btn = name_control(new wxButton(panel, wxID_OK, "Close"), "Close keyboard commands");
     sizer->Add(close_btn, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     panel->SetSizer(sizer);

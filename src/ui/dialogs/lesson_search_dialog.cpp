@@ -18,9 +18,10 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
       lesson(std::move(lesson_)) {
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel, wxID_ANY,
-                                "Search board titles, private teacher notes, text and table cells"),
-               0, wxBOTTOM, 4);
+    const wxString explanation =
+        "Search board titles, private teacher notes, text and table cells";
+    describe_dialog(this, explanation);
+    sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 4);
     query = name_control(new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition,
                                         wxDefaultSize, wxTE_PROCESS_ENTER),
                          "Search lesson");

@@ -103,10 +103,11 @@ TableEditDialog::TableEditDialog(wxWindow* parent, TableComponent& component_,
 void TableEditDialog::build_controls() {
     auto* panel = new wxPanel(this);
     auto* root = new wxBoxSizer(wxVERTICAL);
-    root->Add(new wxStaticText(panel, wxID_ANY,
-                               "Edit one table cell at a time. Row 1 is normally the heading row. "
-                               "Use Previous/Next cell or Alt+Left/Alt+Right to move."),
-              0, wxBOTTOM, 8);
+    const wxString explanation =
+        "Edit one table cell at a time. Row 1 is normally the heading row. "
+        "Use Previous/Next cell or Alt+Left/Alt+Right to move.";
+    describe_dialog(this, explanation);
+    root->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 8);
 
     auto* position = new wxBoxSizer(wxHORIZONTAL);
     position->Add(new wxStaticText(panel, wxID_ANY, "Row"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);

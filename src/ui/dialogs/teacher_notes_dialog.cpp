@@ -15,9 +15,10 @@ TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& note
     : wxDialog(parent, wxID_ANY, "Private teacher notes", wxDefaultPosition, wxSize(680, 480)) {
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel, wxID_ANY,
-                                "These notes are private and never appear on the pupil-facing board."),
-               0, wxBOTTOM, 6);
+    const wxString explanation =
+        "These notes are private and never appear on the pupil-facing board.";
+    describe_dialog(this, explanation);
+    sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 6);
     notes = name_control(new wxTextCtrl(panel, wxID_ANY, wxString::FromUTF8(notes_text),
                                         wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE),
                          "Private teacher notes");

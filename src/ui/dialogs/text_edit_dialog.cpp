@@ -102,9 +102,9 @@ TextEditDialog::~TextEditDialog() { end_guard(); }
 void TextEditDialog::build_controls() {
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel, wxID_ANY,
-                                "Text. Select text then use the formatting buttons or shortcuts."),
-               0, wxBOTTOM, 4);
+    const wxString explanation = "Text. Select text then use the formatting buttons or shortcuts.";
+    describe_dialog(this, explanation);
+    sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 4);
 
     text = name_control(new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                        wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2),

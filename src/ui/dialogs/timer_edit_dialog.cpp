@@ -64,6 +64,7 @@ TimerEditDialog::TimerEditDialog(wxWindow* parent, TimerComponent& component_)
                            std::to_string(left.seconds) +
                            " seconds. Changing duration resets the timer."));
     sizer->Add(remaining, 0, wxBOTTOM, 10);
+    describe_dialog(this, remaining->GetLabel());
 
     add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
@@ -119,8 +120,10 @@ void TimerEditDialog::build_alert_rows(wxWindow* panel, wxSizer* sizer) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(panel, wxID_ANY, "Announce at"), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    // The group's label is no part of a check box's name: each says its checkpoint in full.
     const auto checkpoint = [&](const char* label, std::int64_t at) {
-        auto* box = new wxCheckBox(panel, wxID_ANY, label);
+        auto* box = name_control(new wxCheckBox(panel, wxID_ANY, label),
+                                 wxString("Announce at ") + label);
         box->SetValue(holds(component.alert_seconds, at));
         row->Add(box, 0, wxRIGHT, 10);
         return box;

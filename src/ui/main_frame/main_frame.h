@@ -46,6 +46,8 @@ class wxListBox;
 
 namespace lumora {
 
+class KeyPressSilencer;
+
 class BoardCanvas;
 class PresentationFrame;
 struct CommandTable;
@@ -400,6 +402,7 @@ public:
     double nudge_step = 0.01;
     std::unique_ptr<ComponentLibrary> component_library;
     std::unique_ptr<Announcer> announcer;
+    std::unique_ptr<KeyPressSilencer> key_press_silencer;  // after the announcer it uses
     std::pair<std::int64_t, std::int64_t> context_table_cell{0, 0};  // (row, column)
 
     std::string recovery_path;

@@ -5,6 +5,7 @@
 
 #include <wx/menu.h>
 
+#include "ui/accessibility_helpers.h"
 #include "ui/main_frame/command_table.h"
 
 namespace lumora {
@@ -30,7 +31,7 @@ wxMenu* fill(MainFrame& frame, const std::vector<CommandRow>& rows) {
         switch (row.kind) {
             case Kind::separator: menu->AppendSeparator(); continue;
             case Kind::submenu: menu->AppendSubMenu(fill(frame, row.submenu), label); continue;
-            case Kind::command: id = menu->Append(id_for(frame, row), label)->GetId(); break;
+            case Kind::command: id = keep_label_as_given(menu->Append(id_for(frame, row), label))->GetId(); break;
             case Kind::check: id = menu->AppendCheckItem(id_for(frame, row), label)->GetId(); break;
             case Kind::radio: id = menu->AppendRadioItem(id_for(frame, row), label)->GetId(); break;
         }

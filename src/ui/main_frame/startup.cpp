@@ -11,6 +11,7 @@
 #include "services/storage/autosave.h"
 #include "services/storage/file_io.h"
 #include "ui/accessible_status_bar.h"
+#include "ui/key_press_silencer.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
@@ -104,6 +105,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     announcer = std::make_unique<Announcer>(                                        // 14
         settings->screen_reader_mode,
         [this](const std::string& text) { SetStatusText(wx_text(text)); }, seams_.speech_output);
+    key_press_silencer = std::make_unique<KeyPressSilencer>(*announcer);
     context_table_cell = {0, 0};                                                    // 15
     build_menu();                                                                   // 16
     build_ui();                                                                     // 17
