@@ -42,7 +42,7 @@ TableRows starting_rows() {
 // "Image unavailable" while the teacher heard that the image was added.
 std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
                                                const std::string& description) {
-    auto image = component_from_file(path, description);
+    auto image = component_from_file(path, description);  // the header's size checked too
     const std::string bytes = decoded_bytes(*image);
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxLogNull quiet;
