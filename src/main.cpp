@@ -1,4 +1,5 @@
 // Program entry: the handler of uncaught errors first, then the application and its loop.
+#include <csignal>
 #include <exception>
 #include <string>
 
@@ -52,6 +53,9 @@ public:
 wxIMPLEMENT_APP_NO_MAIN(LumoraApp);
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write then fails with its own error, which every save reports,
+    // instead of the signal ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     lumora::crash::install();
     lumora::crash::set_report_box(show_report_box);
     const int status = wxEntry(argc, argv);

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "core/pytext.h"
 #include "services/storage/app_paths.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 
 namespace lumora {
 
@@ -33,6 +33,8 @@ Settings::Settings() {
                                             wxString(), wxCONFIG_USE_LOCAL_FILE);
     // Stored words are taken as written, never expanded.
     config->SetExpandEnvVars(false);
+    // The file is written anew on each flush: only its owner may read it.
+    config->SetUmask(0077);
     screen_reader_mode = config->ReadBool(key("screen_reader_mode"), true);
     adapt_board_to_display = config->ReadBool(key("adapt_board_to_display"), false);
     presentation_display_index = config->ReadLong(key("presentation_display_index"), -1);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "platform/workbook.h"
 #include "platform/workbook_package.h"
 #include "platform/xml_scan.h"
 
@@ -114,6 +115,8 @@ public:
         extent.columns = std::max(extent.columns, column_);
     }
 
+    std::size_t row_number() const { return row_; }
+
 private:
     std::size_t row_ = 0;
     std::size_t column_ = 0;
@@ -177,7 +180,49 @@ private:
     SharedStrings& strings_;
 };
 
+bool beyond(const Extent& extent, const SheetLimits& limits) {
+    return extent.rows > limits.rows || extent.columns > limits.columns ||
+           extent.rows * extent.columns > limits.cells;
+}
+
 }  // namespace
+
+Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits) {
+    constexpr std::size_t LARGEST_SHEET_ROWS = 1048576;
+    // What a construct may span across pieces before the part is taken as damaged; a cell's
+    // text is at most 32,767 characters.
+    constexpr std::size_t LONGEST_CONSTRUCT = 16 << 20;
+    Extent extent;
+    Position position;
+    bool in_data = false;
+    std::string held;
+    zip::unpack_in_pieces(bytes, entry, [&](std::string_view piece) {
+        held.append(piece);
+        std::size_t done = 0;
+        for (auto tag = xml::next_tag(held, 0); tag; tag = xml::next_tag(held, tag->end)) {
+            done = tag->end;
+            if (tag->local_name() == "sheetData") {
+                in_data = !tag->closing && !tag->empty;
+                continue;
+            }
+            if (!in_data || tag->closing) continue;
+            if (tag->local_name() == "row") {
+                position.row(*tag);
+                // The library cannot hold a row past the largest sheet; nor can any program.
+                if (position.row_number() > LARGEST_SHEET_ROWS) damaged();
+            } else if (tag->local_name() == "c") {
+                position.cell(*tag, extent);
+                if (beyond(extent, limits)) throw SheetTooLarge();
+            }
+        }
+        // Text after the last tag is of no interest; an unfinished construct is kept.
+        const std::size_t open = held.find('<', done);
+        held.erase(0, open == std::string::npos ? held.size() : open);
+        if (held.size() > LONGEST_CONSTRUCT) damaged();
+        return true;
+    });
+    return extent;
+}
 
 std::size_t SharedStrings::add(std::string item) {
     added += item;

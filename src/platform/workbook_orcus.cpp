@@ -1,8 +1,15 @@
-// Reading workbooks with liborcus: the package is first reduced to stored values in forms the
-// library reads (workbook_package), then loaded into a spreadsheet document whose view names
-// the active sheet, and its cells are read through ixion's model context.
+// Reading workbooks with liborcus: the package is first reduced to stored values of the active
+// sheet in forms the library reads (workbook_package, which also refuses a sheet past the
+// limits while it is unpacked), then loaded into a spreadsheet document, and its cells are
+// read through ixion's model context. The library asserts, reads past its buffer or runs out
+// of memory on some damaged XML, and no outside file may end the program, so the load runs in
+// a child process; its death is a workbook that could not be read. (The other road, proving
+// every part well-formed in the library's own terms before it sees it, would need a full XML
+// parser of ours, and would still leave the library's other faults open.)
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -16,6 +23,7 @@
 #include <orcus/spreadsheet/styles.hpp>
 #include <orcus/spreadsheet/view.hpp>
 
+#include "platform/contained_run.h"
 #include "platform/workbook.h"
 #include "platform/workbook_package.h"
 #include "platform/workbook_text.h"
@@ -44,6 +52,10 @@ public:
     }
 
     bool is_date(std::size_t cell_format) {
+        // An index the file names but does not have (a negative one reads as a huge one).
+        if (cell_format >= styles_.get_cell_formats_count()) {
+            return false;
+        }
         if (cell_format >= known_.size()) {
             known_.resize(cell_format + 1, -1);
         }
@@ -140,16 +152,80 @@ PackageSize package_size(std::string_view bytes) {
     return {directory.declared_size(), directory.zip64};
 }
 
-Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
-    const zip::Directory directory = directory_of(bytes);
-    if (directory.zip64) {
-        throw WorkbookError(std::string(NOT_A_WORKBOOK));
+namespace {
+
+// The child's answer: 'R' and the rows, 'L' for a sheet past the limits, 'E' and a text.
+void put_size(std::string& out, std::uint64_t n) { out.append(reinterpret_cast<const char*>(&n), sizeof n); }
+
+std::string encoded(const Rows& rows) {
+    std::string out = "R";
+    put_size(out, rows.size());
+    for (const auto& row : rows) {
+        put_size(out, row.size());
+        for (const auto& cell : row) {
+            put_size(out, cell.size());
+            out += cell;
+        }
     }
+    return out;
+}
+
+class Reply {
+public:
+    explicit Reply(std::string_view bytes) : bytes_(bytes) {}
+
+    std::uint64_t size() {
+        std::uint64_t n = 0;
+        take(sizeof n, &n);
+        return n;
+    }
+
+    std::string text(std::uint64_t n) {
+        if (n > bytes_.size() - at_) throw WorkbookError(std::string(NOT_A_WORKBOOK));
+        std::string out(bytes_.substr(at_, n));
+        at_ += n;
+        return out;
+    }
+
+    std::string_view rest() const { return bytes_.substr(at_); }
+
+    void take(std::size_t n, void* into) {
+        if (n > bytes_.size() - at_) throw WorkbookError(std::string(NOT_A_WORKBOOK));
+        std::memcpy(into, bytes_.data() + at_, n);
+        at_ += n;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+Rows decoded(std::string_view bytes) {
+    Reply reply(bytes);
+    char kind = 0;
+    reply.take(1, &kind);
+    if (kind == 'L') throw SheetTooLarge();
+    if (kind == 'E') throw WorkbookError(std::string(reply.rest()));
+    if (kind != 'R') throw WorkbookError(std::string(NOT_A_WORKBOOK));
+    Rows rows(reply.size());
+    for (auto& row : rows) {
+        row.resize(reply.size());
+        for (auto& cell : row) {
+            cell = reply.text(reply.size());
+        }
+    }
+    return rows;
+}
+
+bool beyond(std::size_t rows, std::size_t columns, const SheetLimits& limits) {
+    return rows > limits.rows || columns > limits.columns || rows * columns > limits.cells;
+}
+
+// Runs in the child: the library's load of the reduced package and the active sheet's text.
+Rows loaded_rows(const ValuesPackage& package, const SheetLimits& limits) {
     ss::document document(SHEET_SIZE);
     ss::view view(document);
-    ValuesPackage package;
     try {
-        package = values_package(bytes, directory);
         ss::import_factory factory(document, view);
         factory.set_recalc_formula_cells(false);
         orcus::orcus_xlsx loader(&factory);
@@ -157,33 +233,67 @@ Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     } catch (const std::exception& e) {
         throw WorkbookError(library_text(e));
     }
-    const ss::sheet_t active = view.get_active_sheet();
+    const auto active = static_cast<ss::sheet_t>(package.active);
     const ss::sheet* sheet = document.get_sheet(active);
     if (!sheet) {
         throw WorkbookError("the workbook has no worksheet.");
     }
     // Cells without a value reach as far as openpyxl's rows do; the library never saw them.
-    Extent extent = static_cast<std::size_t>(active) < package.extents.size()
-                        ? package.extents[static_cast<std::size_t>(active)]
-                        : Extent{};
+    Extent extent = package.extent;
     const ixion::abs_range_t range = document.get_model_context().get_data_range(active);
     if (range.valid()) {
         extent.rows = std::max(extent.rows, static_cast<std::size_t>(range.last.row) + 1);
         extent.columns = std::max(extent.columns, static_cast<std::size_t>(range.last.column) + 1);
     }
-    const std::size_t rows = extent.rows;
-    const std::size_t columns = extent.columns;
-    if (rows > limits.rows || columns > limits.columns || rows * columns > limits.cells) {
+    if (beyond(extent.rows, extent.columns, limits)) {
         throw SheetTooLarge();
     }
     SheetText text(document, *sheet, package.date1904);
-    Rows out(rows, std::vector<std::string>(columns));
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
+    Rows out(extent.rows, std::vector<std::string>(extent.columns));
+    for (std::size_t r = 0; r < extent.rows; ++r) {
+        for (std::size_t c = 0; c < extent.columns; ++c) {
             out[r][c] = text.cell(static_cast<ixion::row_t>(r), static_cast<ixion::col_t>(c));
         }
     }
     return out;
+}
+
+// What the child may take beyond what it inherits; a sheet within the limits needs far less.
+constexpr contained::Limits CHILD_LIMITS{std::size_t{2} << 30, 60};
+
+}  // namespace
+
+Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
+    const zip::Directory directory = directory_of(bytes);
+    if (directory.zip64) {
+        throw WorkbookError(std::string(NOT_A_WORKBOOK));
+    }
+    ValuesPackage package;
+    try {
+        package = values_package(bytes, directory, limits);
+    } catch (const SheetTooLarge&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw WorkbookError(library_text(e));
+    }
+    if (beyond(package.extent.rows, package.extent.columns, limits)) {
+        throw SheetTooLarge();
+    }
+    const auto reply = contained::run(
+        [&] {
+            try {
+                return encoded(loaded_rows(package, limits));
+            } catch (const SheetTooLarge&) {
+                return std::string("L");
+            } catch (const WorkbookError& e) {
+                return "E" + std::string(e.what());
+            }
+        },
+        CHILD_LIMITS);
+    if (!reply) {
+        throw WorkbookError(std::string(NOT_A_WORKBOOK));
+    }
+    return decoded(*reply);
 }
 
 }  // namespace lumora::workbook

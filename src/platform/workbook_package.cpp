@@ -1,5 +1,6 @@
 #include "platform/workbook_package.h"
 
+#include <charconv>
 #include <map>
 #include <optional>
 #include <vector>
@@ -125,6 +126,19 @@ bool uses_1904(std::string_view workbook) {
     return false;
 }
 
+std::optional<std::size_t> whole_number(std::string_view digits) {
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// What stands for a sheet other than the active one: the library reads no cells of it.
+constexpr std::string_view EMPTY_SHEET =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<sheetData/></worksheet>";
+
 class Package {
 public:
     Package(std::string_view bytes, const zip::Directory& directory)
@@ -132,6 +146,11 @@ public:
         for (std::size_t i = 0; i < directory.entries.size(); ++i) {
             index_.emplace(directory.entries[i].name, i);
         }
+    }
+
+    const zip::Entry* entry(const std::string& name) const {
+        const auto i = index_.find(name);
+        return i == index_.end() ? nullptr : &directory_.entries[i->second];
     }
 
     bool has(const std::string& name) const { return index_.count(name) != 0 || added_.count(name) != 0; }
@@ -262,7 +281,18 @@ void add_shared_strings(Package& package, const std::string& workbook_part,
 
 }  // namespace
 
-ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory) {
+std::size_t active_tab(std::string_view workbook, std::size_t sheet_count) {
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (tag->closing || tag->local_name() != "workbookView") continue;
+        const auto value = xml::attribute(tag->attributes, "activeTab");
+        const auto index = value ? whole_number(xml::decode(*value)) : std::nullopt;
+        return index && *index < sheet_count ? *index : 0;
+    }
+    return 0;
+}
+
+ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory,
+                             const SheetLimits& limits) {
     Package package(bytes, directory);
     ValuesPackage result;
     std::vector<Relationship> root_relations;
@@ -300,15 +330,21 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
             strings.si_prefix = std::string(root->prefix()) + ":";
         }
     }
-    std::map<std::string, Extent> extents;
+    const std::vector<std::string> ids = sheet_ids(workbook_text);
+    result.active = active_tab(workbook_text, ids.size());
+    const std::string active_id = ids.empty() ? std::string() : ids[result.active];
     for (const Relationship& r : workbook_relations) {
-        if (!ends_with(r.type, "/worksheet")) continue;
-        if (auto sheet = package.text(r.part)) {
-            package.put(r.part, values_only_cells(*sheet, strings, extents[r.id]));
+        if (!ends_with(r.type, "/worksheet") || !package.has(r.part)) continue;
+        if (r.id != active_id) {
+            package.put(r.part, std::string(EMPTY_SHEET));
+            continue;
         }
-    }
-    for (const std::string& id : sheet_ids(workbook_text)) {
-        result.extents.push_back(extents[id]);
+        if (const zip::Entry* entry = package.entry(r.part)) {
+            checked_extent(bytes, *entry, limits);
+        }
+        if (auto sheet = package.text(r.part)) {
+            package.put(r.part, values_only_cells(*sheet, strings, result.extent));
+        }
     }
     if (strings.added_count > 0) {
         if (sst) {

@@ -6,14 +6,16 @@
 // the library sees a package, every cell holding a text (inline, formula text, error) is
 // turned into a shared string, formulas are dropped (their stored results stay), cells whose
 // value is empty or missing are dropped (the sheet's extent, which openpyxl's rows reach,
-// is kept aside), and absolute relationship targets are made relative. Everything else is
-// copied unchanged.
+// is kept aside), and absolute relationship targets are made relative. Only the active sheet
+// is handed on with its cells; the others become empty sheets. Everything else is copied
+// unchanged.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/workbook.h"
 #include "platform/zip_package.h"
 
 namespace lumora::workbook {
@@ -28,12 +30,24 @@ struct ValuesPackage {
     std::string zip;
     // Serial day numbers count from 1904-01-01 instead of 1899-12-30.
     bool date1904 = false;
-    // Each sheet's extent, in the workbook's order of sheets (the library's sheet indexes).
-    std::vector<Extent> extents;
+    // The active sheet, as an index in the workbook's order of sheets (the library's sheet
+    // indexes), and its extent.
+    std::size_t active = 0;
+    Extent extent;
 };
 
-// ValueError when the package is damaged.
-ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory);
+// The index that the workbook's first <workbookView activeTab="N"> names among sheet_count
+// sheets: 0 when it is absent or not a sheet's.
+std::size_t active_tab(std::string_view workbook, std::size_t sheet_count);
+
+// ValueError when the package is damaged; SheetTooLarge as soon as the active sheet's cells
+// reach past the limits, before it is unpacked whole.
+ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory,
+                             const SheetLimits& limits);
+
+// The extent of the worksheet stored in the entry, read a piece at a time; SheetTooLarge as
+// soon as it reaches past the limits.
+Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits);
 
 // The shared strings: which existing items are empty, and the items added after them.
 struct SharedStrings {

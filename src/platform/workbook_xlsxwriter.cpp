@@ -1,17 +1,22 @@
 // Writing workbooks with libxlsxwriter. The library writes to a file name of its own, so the
 // workbook is made in a private temporary folder and handed back as bytes; the caller decides
-// where and how the file is written.
+// where and how the file is written. The library does not check its own writes (of its
+// temporary parts, or of the package), so what it made is read back whole before it is
+// handed on: a part cut by a full disk or a file-size limit fails the write.
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include <xlsxwriter.h>
 
 #include "platform/workbook.h"
-#include "services/storage/file_io.h"
+#include "platform/xml_scan.h"
+#include "platform/zip_package.h"
+#include "platform/file_io.h"
 
 namespace lumora::workbook {
 
@@ -63,6 +68,40 @@ void write_cells(lxw_worksheet* sheet, lxw_format* blank, const Rows& rows) {
     }
 }
 
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Whether an XML part ends where its root element does.
+bool whole_xml(std::string_view text) {
+    std::optional<xml::Tag> root;
+    std::optional<xml::Tag> last;
+    for (auto tag = xml::next_tag(text, 0); tag; tag = xml::next_tag(text, tag->end)) {
+        if (!root) root = tag;
+        last = tag;
+    }
+    if (!root || root->closing) return false;
+    const std::size_t after = text.find_first_not_of(" \t\r\n", last->end);
+    if (after != std::string_view::npos) return false;
+    return root->empty ? last->begin == root->begin : last->closing && last->name == root->name;
+}
+
+void check_complete(std::string_view package) {
+    const char* const CUT = "the workbook was not completely written.";
+    try {
+        const zip::Directory directory = zip::read_directory(package);
+        if (directory.entries.empty()) throw WorkbookError(CUT);
+        for (const zip::Entry& e : directory.entries) {
+            const std::string part = zip::unpack(package, e);
+            if ((ends_with(e.name, ".xml") || ends_with(e.name, ".rels")) && !whole_xml(part)) {
+                throw WorkbookError(CUT);
+            }
+        }
+    } catch (const ValueError&) {
+        throw WorkbookError(CUT);
+    }
+}
+
 }  // namespace
 
 std::string write_single_sheet(const Rows& rows, std::string_view sheet_name) {
@@ -91,7 +130,9 @@ std::string write_single_sheet(const Rows& rows, std::string_view sheet_name) {
     if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR) {
         fail(error);
     }
-    return file_io::read_file(file);
+    std::string package = file_io::read_file(file);
+    check_complete(package);
+    return package;
 }
 
 }  // namespace lumora::workbook

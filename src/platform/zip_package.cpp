@@ -159,6 +159,55 @@ std::string unpack(std::string_view bytes, const Entry& entry) {
     return out;
 }
 
+void unpack_in_pieces(std::string_view bytes, const Entry& entry,
+                      const std::function<bool(std::string_view)>& piece) {
+    const std::string_view packed = packed_data(bytes, entry);
+    constexpr std::size_t PIECE = 1 << 20;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    if (entry.method == 0) {
+        if (entry.compressed_size != entry.size) damaged();
+        for (std::size_t at = 0; at < packed.size(); at += PIECE) {
+            const std::string_view part = packed.substr(at, PIECE);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size()));
+            if (!piece(part)) return;
+        }
+    } else if (entry.method == 8) {
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) damaged();
+        std::string out(PIECE, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+        stream.avail_in = static_cast<uInt>(packed.size());
+        int result = Z_OK;
+        bool stopped = false;
+        while (result == Z_OK) {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            result = inflate(&stream, Z_NO_FLUSH);
+            const std::size_t made = out.size() - stream.avail_out;
+            if ((result != Z_OK && result != Z_STREAM_END) || stream.total_out > entry.size ||
+                (result == Z_OK && made == 0 && stream.avail_in == 0)) {
+                inflateEnd(&stream);
+                damaged();
+            }
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(made));
+            try {
+                stopped = !piece(std::string_view(out.data(), made));
+            } catch (...) {
+                inflateEnd(&stream);
+                throw;
+            }
+            if (stopped) break;
+        }
+        const bool whole = result == Z_STREAM_END && stream.total_out == entry.size;
+        inflateEnd(&stream);
+        if (stopped) return;
+        if (!whole) damaged();
+    } else {
+        damaged();
+    }
+    if (static_cast<std::uint32_t>(crc) != entry.crc) damaged();
+}
+
 void Writer::add_stored(std::string_view name, std::string_view contents) {
     Entry e;
     e.name.assign(name);

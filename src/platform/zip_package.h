@@ -2,6 +2,7 @@
 // The zip container of Office Open XML packages: its central directory as declared, entries
 // unpacked within their declared sizes, and new packages of stored and copied entries.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ Directory read_directory(std::string_view bytes);
 
 // The entry's contents, unpacked; ValueError when they are damaged or larger than declared.
 std::string unpack(std::string_view bytes, const Entry& entry);
+// The same handed to `piece` a piece at a time, so that a reader can stop (piece returns
+// false) before the whole entry is in memory. The check sum is checked at the end.
+void unpack_in_pieces(std::string_view bytes, const Entry& entry,
+                      const std::function<bool(std::string_view)>& piece);
 
 // Builds a package entry by entry, in the order added.
 class Writer {

@@ -1,15 +1,18 @@
 #include "services/export/board_export.h"
 
 #include <string>
+#include <system_error>
 
 #include <wx/bitmap.h>
 #include <wx/file.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 #include "core/errors.h"
 #include "core/pytext.h"
+#include "platform/file_io.h"
 #include "services/export/image_pdf.h"
 #include "services/export/private_temp_file.h"
 
@@ -35,11 +38,21 @@ bool encode(const wxImage& image, wxOutputStream& stream, wxBitmapType type) {
 }
 
 // Inside wxLogNull: a failed save would otherwise queue an error box of the toolkit's own.
+// Encoded in memory and written to a new sibling that replaces the file once complete, so a
+// failed export leaves the previous one whole.
 void save_or_fail(const wxImage& image, std::string_view path, wxBitmapType type,
                   const char* sentence) {
     wxLogNull quiet;
-    wxFileOutputStream file(wxString::FromUTF8(path.data(), path.size()));
-    if (!file.IsOk() || !encode(image, file, type) || !file.Close()) {
+    wxMemoryOutputStream memory;
+    if (!encode(image, memory, type)) {
+        throw OSError(sentence);
+    }
+    const wxStreamBuffer& buffer = *memory.GetOutputStreamBuffer();
+    const std::string_view bytes(static_cast<const char*>(buffer.GetBufferStart()),
+                                 memory.GetSize());
+    try {
+        file_io::replace_file(file_io::path_from_text(path), bytes);
+    } catch (const std::system_error&) {
         throw OSError(sentence);
     }
 }

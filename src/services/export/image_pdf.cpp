@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 
 namespace lumora {
 
@@ -112,7 +112,7 @@ std::string jpeg_pdf_bytes(std::string_view jpeg_bytes, std::int64_t pixel_width
 void write_jpeg_pdf(std::string_view jpeg_bytes, std::int64_t pixel_width,
                     std::int64_t pixel_height, std::string_view path) {
     const std::string output = jpeg_pdf_bytes(jpeg_bytes, pixel_width, pixel_height);
-    file_io::write_file_synced(file_io::path_from_text(path), output);
+    file_io::replace_file(file_io::path_from_text(path), output);
 }
 
 }  // namespace lumora

@@ -1,5 +1,7 @@
 #include "services/export/private_temp_file.h"
 
+#include "platform/file_io.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -19,9 +21,7 @@ namespace lumora {
 
 namespace {
 
-[[noreturn]] void fail(int code, const std::string& what) {
-    throw std::system_error(code, std::generic_category(), what);
-}
+using file_io::fail;
 
 std::filesystem::path temp_folder() {
     std::error_code ec;

@@ -10,7 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace lumora {
 
@@ -111,7 +116,7 @@ const Logger& get_logger(std::string_view name) {
 std::string configure_logging(const std::string& log_dir) {
     const fs::path log_path = file_io::path_from_text(log_dir) / "lumora.log";
     if (log_path.has_parent_path()) {
-        fs::create_directories(log_path.parent_path());
+        file_io::create_private_folders(log_path.parent_path());
     }
     Root& r = root();
     std::lock_guard guard(r.lock);
@@ -125,7 +130,12 @@ std::string configure_logging(const std::string& log_dir) {
 #ifdef _WIN32
     std::FILE* f = _wfopen(log_path.c_str(), L"a");
 #else
-    std::FILE* f = std::fopen(log_path.c_str(), "a");
+    // The log names the teacher's files: theirs alone.
+    const int fd = ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "a");
+    if (fd >= 0 && !f) {
+        ::close(fd);
+    }
 #endif
     if (!f) {
         throw std::system_error(errno, std::generic_category(), "open " + log_path.string());

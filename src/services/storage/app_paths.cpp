@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_io.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -54,8 +56,9 @@ fs::path home_dir() {
     return fs::current_path();
 }
 
+// The data folder holds the teacher's recovery copy and log: new folders are theirs alone.
 fs::path created(fs::path dir) {
-    fs::create_directories(dir);
+    file_io::create_private_folders(dir);
     return dir;
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 #include "core/json_text.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "services/storage/integrity.h"
 
 namespace lumora {
@@ -44,22 +44,13 @@ void save_recovery(const Lesson& lesson, const std::string& path,
 
     const fs::path target = file_io::path_from_text(path);
     if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path());
+        file_io::create_private_folders(target.parent_path());
     }
-    fs::path temporary = target;
-    temporary += ".tmp";
-    try {
-        // Streamed: the text of a lesson with images is tens of megabytes.
-        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
-            json::dump_ascii_to(document, write);
-        });
-        fs::rename(temporary, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
-    file_io::sync_folder(target.parent_path());
+    // Streamed: the text of a lesson with images is tens of megabytes. The teacher's notes are
+    // in it, so it is theirs alone.
+    file_io::replace_file(
+        target, [&](const file_io::ByteSink& write) { json::dump_ascii_to(document, write); },
+        {.mode = 0600});
 }
 
 std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path) {

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "core/pytext.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 
 namespace lumora {
 
@@ -94,15 +94,12 @@ void ComponentLibrary::save(const std::string& name, const BoardComponent& compo
     const std::string text = json::dump_utf8(loaded.entries);
 
     if (!path.parent_path().empty()) {
-        fs::create_directories(path.parent_path());
+        file_io::create_private_folders(path.parent_path());
     }
     if (loaded.damaged) {
         fs::rename(path, sibling(path, ".damaged"));
     }
-    const fs::path temp = sibling(path, ".tmp");
-    file_io::write_file_synced(temp, text);
-    fs::rename(temp, path);
-    file_io::sync_folder(path.parent_path());
+    file_io::replace_file(path, text, {.mode = 0600});
 }
 
 ComponentPtr ComponentLibrary::instantiate(std::int64_t index) const {

@@ -4,6 +4,7 @@
 #include <wx/base64.h>
 
 #include <array>
+#include <cstdlib>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
@@ -13,7 +14,7 @@
 #include "components/visit.h"
 #include "core/errors.h"
 #include "core/pytext.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -125,23 +126,8 @@ fs::path cache_folder() { return fs::temp_directory_path() / "lumora_images"; }
 
 #ifndef _WIN32
 
-[[noreturn]] void fail(int code, const std::string& what) {
-    throw std::system_error(code, std::generic_category(), what);
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using file_io::Fd;
+using file_io::fail;
 
 // The temporary folder is shared between users: the cache folder must be ours alone, and it is
 // opened without following a link so no one can point it elsewhere.
@@ -281,7 +267,69 @@ std::string cache_file(std::string_view bytes, const std::array<unsigned char, 3
 
 #endif
 
+std::uint32_t big_endian(std::string_view b, std::size_t at, std::size_t n) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::uint32_t little_endian(std::string_view b, std::size_t at, std::size_t n) {
+    std::uint32_t v = 0;
+    for (std::size_t i = n; i-- > 0;) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// A JPEG's frame header, after its segments of metadata.
+std::optional<std::uint64_t> jpeg_pixels(std::string_view b) {
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return std::nullopt;
+        const auto marker = static_cast<unsigned char>(b[at + 1]);
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const std::uint32_t length = big_endian(b, at + 2, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        if (frame) {
+            if (at + 9 > b.size()) return std::nullopt;
+            return std::uint64_t{big_endian(b, at + 5, 2)} * big_endian(b, at + 7, 2);
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2) return std::nullopt;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> declared_pixels(std::string_view b) {
+    if (b.size() >= 24 && b.starts_with("\x89PNG\r\n\x1a\n") && b.substr(12, 4) == "IHDR") {
+        return std::uint64_t{big_endian(b, 16, 4)} * big_endian(b, 20, 4);
+    }
+    if (b.size() >= 4 && b.starts_with("\xFF\xD8")) {
+        return jpeg_pixels(b);
+    }
+    if (b.size() >= 10 && (b.starts_with("GIF87a") || b.starts_with("GIF89a"))) {
+        return std::uint64_t{little_endian(b, 6, 2)} * little_endian(b, 8, 2);
+    }
+    if (b.size() >= 26 && b.starts_with("BM")) {
+        const auto width = static_cast<std::int32_t>(little_endian(b, 18, 4));
+        const auto height = static_cast<std::int32_t>(little_endian(b, 22, 4));
+        return static_cast<std::uint64_t>(std::abs(std::int64_t{width})) *
+               static_cast<std::uint64_t>(std::abs(std::int64_t{height}));
+    }
+    return std::nullopt;
+}
+
+bool within_pixel_cap(std::string_view bytes) {
+    return declared_pixels(bytes).value_or(0) <= MAX_IMAGE_PIXELS;
+}
 
 std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
                                                     const std::string& alt_text,
@@ -289,18 +337,20 @@ std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
     static const char* const TOO_LARGE =
         "The selected image is larger than 8 MB. Resize it before embedding it in the lesson.";
     const fs::path file = file_io::path_from_text(path);
-    // An oversized file is refused before it is read whole.
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (!ec && size > MAX_IMAGE_BYTES) {
+    // Only a regular file, and an oversized one refused before more than the cap is read: a
+    // device or a pipe has no end.
+    const std::optional<std::string> read = file_io::read_file_capped(file, MAX_IMAGE_BYTES);
+    if (!read) {
         throw ValueError(TOO_LARGE);
     }
-    const std::string bytes = file_io::read_file(file);
+    const std::string& bytes = *read;
     if (bytes.empty()) {
         throw ValueError("The selected image file is empty.");
     }
-    if (bytes.size() > MAX_IMAGE_BYTES) {
-        throw ValueError(TOO_LARGE);
+    if (!within_pixel_cap(bytes)) {
+        throw ValueError(
+            "The selected image has more than 134 million pixels. Resize it before embedding it "
+            "in the lesson.");
     }
     const std::string name = file_io::path_text(file.filename());
     std::string description = text::strip(alt_text);

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 
 namespace lumora {
 

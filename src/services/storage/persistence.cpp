@@ -13,7 +13,7 @@
 #include "core/json_text.h"
 #include "core/pymath.h"
 #include "core/pytext.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "services/storage/integrity.h"
 #include "services/storage/lesson_form.h"
 
@@ -397,7 +397,6 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path());
     }
-    const fs::path temporary = sibling(target, ".tmp");
     const fs::path backup = sibling(target, ".bak");
     try {
         // Streamed, and image text written from where it lies: the text of a lesson with
@@ -407,15 +406,11 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
             const auto* text = form.image_text(place);
             return text ? text->get() : nullptr;
         };
-        file_io::write_file_synced(temporary, [&](const file_io::ByteSink& write) {
-            json::dump_ascii_to(form.fields(), held, write);
-        });
-        refresh_backup(target, backup, backup_steps);
-        fs::rename(temporary, target);
-        file_io::sync_folder(target.parent_path());
+        file_io::replace_file(
+            target,
+            [&](const file_io::ByteSink& write) { json::dump_ascii_to(form.fields(), held, write); },
+            {.before_replace = [&] { refresh_backup(target, backup, backup_steps); }});
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         const auto* os = dynamic_cast<const std::system_error*>(&e);
         throw LessonFileError("The lesson could not be saved: " +
                               (os ? file_io::describe(*os) : std::string(e.what())));
@@ -425,7 +420,7 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
 void save_board(const BoardPtr& board, const std::string& path) {
     const Lesson lesson(std::vector<BoardPtr>{board});
     validate_model(lesson, "saved");
-    file_io::write_file_synced(file_io::path_from_text(path), lesson_text(lesson));
+    file_io::replace_file(file_io::path_from_text(path), lesson_text(lesson));
 }
 
 }  // namespace lumora

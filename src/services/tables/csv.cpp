@@ -11,8 +11,8 @@ bool is_line_char(char c) { return c == '\n' || c == '\r'; }
 
 class Reader {
 public:
-    Reader(std::string_view text, char delimiter, const RecordSink& sink)
-        : text_(text), delimiter_(delimiter), sink_(sink) {}
+    Reader(std::string_view text, char delimiter, const RecordSink& sink, std::size_t field_limit)
+        : text_(text), delimiter_(delimiter), sink_(sink), field_limit_(field_limit) {}
 
     void run() {
         std::size_t i = 0;
@@ -135,6 +135,9 @@ private:
     }
 
     void save_field() {
+        if (fields_.size() >= field_limit_) {
+            throw TooManyFields();
+        }
         fields_.push_back(std::move(field_));
         field_.clear();
     }
@@ -149,6 +152,7 @@ private:
     std::string_view text_;
     char delimiter_;
     const RecordSink& sink_;
+    std::size_t field_limit_;
     State state_ = State::start_record;
     Record fields_;
     std::string field_;
@@ -160,8 +164,9 @@ bool needs_quotes(std::string_view field) {
 
 }  // namespace
 
-void read_records(std::string_view text, char delimiter, const RecordSink& sink) {
-    Reader(text, delimiter, sink).run();
+void read_records(std::string_view text, char delimiter, const RecordSink& sink,
+                  std::size_t field_limit) {
+    Reader(text, delimiter, sink, field_limit).run();
 }
 
 std::vector<Record> read_all(std::string_view text, char delimiter) {

@@ -7,9 +7,8 @@
 #include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/workbook.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "services/tables/csv.h"
-#include "services/tables/table_file_io.h"
 
 namespace lumora {
 
@@ -36,7 +35,7 @@ Kind import_kind(std::string_view extension) {
 
 std::string read_table_file(const std::string& path) {
     try {
-        auto bytes = table_file_io::read_file_capped(file_io::path_from_text(path),
+        auto bytes = file_io::read_file_capped(file_io::path_from_text(path),
                                                      MAX_TABLE_FILE_BYTES);
         if (!bytes) {
             throw TableFileError(FILE_TOO_LARGE);
@@ -80,7 +79,12 @@ TableRows read_csv(const std::string& path) {
         text.remove_prefix(BYTE_ORDER_MARK.size());
     }
     CappedRows rows;
-    csv::read_records(text, ',', [&](csv::Record&& record) { rows.add(std::move(record)); });
+    try {
+        csv::read_records(text, ',', [&](csv::Record&& record) { rows.add(std::move(record)); },
+                          MAX_IMPORT_COLUMNS);
+    } catch (const csv::TooManyFields&) {
+        throw TableFileError(TABLE_TOO_LARGE);
+    }
     return rows.take();
 }
 
@@ -142,8 +146,7 @@ std::string csv_text(const TableRows& rows) {
 }
 
 void write_table_file(const std::string& path, const std::string& bytes) {
-    table_file_io::replace_file(file_io::path_from_text(path),
-                                [&](const file_io::ByteSink& write) { write(bytes); });
+    file_io::replace_file(file_io::path_from_text(path), bytes);
 }
 
 }  // namespace

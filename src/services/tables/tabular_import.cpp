@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/convert.h"
+#include "core/errors.h"
 #include "services/tables/csv.h"
+#include "services/tables/table_files.h"
 
 namespace lumora {
 
@@ -32,6 +34,10 @@ std::string_view strip_line_feeds(std::string_view text) {
     return text.substr(first, text.find_last_not_of('\n') - first + 1);
 }
 
+const char* const PASTE_TOO_LARGE =
+    "The pasted table is too large: it has more than 100,000 rows, 1,000 columns or 2,000,000 "
+    "cells.";
+
 std::size_t longest_row(const Matrix& matrix) {
     std::size_t width = 0;
     for (const auto& row : matrix) {
@@ -49,8 +55,22 @@ Matrix parse_tabular_text(std::string_view text) {
         return {};
     }
     const char delimiter = body.find('\t') != std::string_view::npos ? '\t' : ',';
-    Matrix rows = csv::read_all(body, delimiter);
-    const std::size_t width = longest_row(rows);
+    Matrix rows;
+    std::size_t width = 0;
+    try {
+        csv::read_records(
+            body, delimiter,
+            [&](csv::Record&& record) {
+                width = std::max(width, record.size());
+                if (rows.size() + 1 > MAX_IMPORT_ROWS || (rows.size() + 1) * width > MAX_IMPORT_CELLS) {
+                    throw ValueError(PASTE_TOO_LARGE);
+                }
+                rows.push_back(std::move(record));
+            },
+            MAX_IMPORT_COLUMNS);
+    } catch (const csv::TooManyFields&) {
+        throw ValueError(PASTE_TOO_LARGE);
+    }
     for (auto& row : rows) {
         row.resize(width);
     }

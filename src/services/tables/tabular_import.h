@@ -15,7 +15,9 @@ using Matrix = TableRows;
 
 // Tab-separated when the text holds a tab anywhere, else comma-separated, read as CSV after
 // the line ends are made LF and the line feeds at both ends removed; shorter rows are padded
-// with empty cells. Text of line ends only gives no rows.
+// with empty cells. Text of line ends only gives no rows. Text that makes a larger table than
+// an imported table file may be is refused as it is read, before the rows are built, with a
+// ValueError the teacher hears.
 Matrix parse_tabular_text(std::string_view text);
 
 // Writes the matrix into the table with its top-left value at the start cell, growing the

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/errors.h"
 #include "services/access/announcer.h"
 #include "services/tables/tabular_import.h"
 #include "ui/dialogs/table_edit_dialog.h"
@@ -67,7 +68,13 @@ void TableEditDialog::on_paste_tabular() {
         announcer.announce("The clipboard does not contain text.");
         return;
     }
-    const Matrix matrix = parse_tabular_text(*text);
+    Matrix matrix;
+    try {
+        matrix = parse_tabular_text(*text);
+    } catch (const ValueError& e) {
+        announcer.announce(e.what());
+        return;
+    }
     if (matrix.empty()) {
         announcer.announce("The clipboard text is empty.");
         return;

@@ -12,7 +12,7 @@
 #include "services/export/board_export.h"
 #include "services/export/export_names.h"
 #include "services/export/lesson_export.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -101,7 +101,9 @@ void MainFrame::on_export_board(const std::string& kind) {
              std::to_string(EXPORT_HEIGHT) + " pixels.");
 }
 
-void MainFrame::on_export_outline(wxCommandEvent&) {
+void MainFrame::on_export_outline(wxCommandEvent&) { on_export_outline(); }
+
+void MainFrame::on_export_outline() {
     const std::optional<ChosenFile> chosen =
         prompter().choose_file(this, "Export lesson outline", wxString(), wxString(),
                                "Text file (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -109,8 +111,8 @@ void MainFrame::on_export_outline(wxCommandEvent&) {
         return;
     }
     try {
-        file_io::write_file_synced(file_io::path_from_text(chosen->path.utf8_string()),
-                                   platform_lines(lesson_outline(*lesson)));
+        file_io::replace_file(file_io::path_from_text(chosen->path.utf8_string()),
+                              platform_lines(lesson_outline(*lesson)));
     } catch (const std::system_error& error) {
         prompter().message(this,
                            wx_text(std::string("Could not export lesson outline: ") + error.what()),

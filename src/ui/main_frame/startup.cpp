@@ -9,7 +9,7 @@
 #include "services/storage/app_logging.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "ui/accessible_status_bar.h"
 #include "ui/key_press_silencer.h"
 #include "ui/presentation/board_canvas.h"

@@ -9,7 +9,7 @@
 
 #include <wx/filedlg.h>
 
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "services/tables/table_files.h"
 
 namespace lumora {

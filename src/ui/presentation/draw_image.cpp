@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "core/errors.h"
 #include "core/pymath.h"
+#include "platform/file_io.h"
 #include "services/layout/layout.h"
 #include "services/storage/embedded_images.h"
 #include "ui/presentation/board_canvas.h"
@@ -28,8 +31,19 @@ const wxColour NOTICE_COLOUR(160, 0, 0);
 // are not logged: the notice on the board says enough.
 std::optional<wxImage> load_image(const std::string& path) {
     wxLogNull quiet;
+    // The header's size first: a small file may declare a picture of gigabytes.
+    std::optional<std::string> bytes;
+    try {
+        bytes = file_io::read_file_capped(file_io::path_from_text(path), MAX_IMAGE_BYTES);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (!bytes || !within_pixel_cap(*bytes)) {
+        return std::nullopt;
+    }
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
     wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) {
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY) || !image.IsOk()) {
         return std::nullopt;
     }
     return image;

@@ -15,7 +15,7 @@
 
 #include "core/errors.h"
 #include "services/export/board_export.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "support/board_bitmaps.h"
 #include "support/export_checks.h"
 #include "support/run_command.h"

@@ -10,7 +10,7 @@
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/sources.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "support/test_env.h"
 
 namespace lumora {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "support/bounded_child.h"
+
 #include <filesystem>
 #include <fstream>
 
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/json_text.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -139,9 +143,25 @@ TEST_F(LibraryFixture, ADamagedFileIsKeptAsideBeforeTheNextSave) {
 
 TEST_F(LibraryFixture, AFailedWriteLeavesTheFileWhole) {
     library.save("Title", text);
-    fs::create_directories(file.string() + ".tmp/blocker");  // the temporary file cannot be made
-    EXPECT_ANY_THROW(library.save("Second", text));
+    const std::string before = file_io::read_file(file);
+    // Past a file-size limit, with the signal ignored as the program does.
+    const auto outcome = testing::run_bounded(
+        [&] {
+            library.save("Second", text);
+            return std::string("saved");
+        },
+        std::size_t{1} << 30, 8, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{16, 16};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_TRUE(outcome.text.starts_with("error: ")) << outcome.text;
+    EXPECT_EQ(file_io::read_file(file), before);
     EXPECT_EQ(library.names(), std::vector<std::string>{"Title"});
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(file.parent_path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // no sibling left behind
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "core/errors.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "support/test_env.h"
 
 namespace lumora {

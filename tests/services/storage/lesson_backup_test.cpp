@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "components/components.h"
-#include "services/storage/file_io.h"
+#include "platform/file_io.h"
 #include "services/storage/persistence.h"
 #include "support/test_env.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/zip_package.h"
 #include "python_reference.h"
-#include "services/tables/table_file_io.h"
+#include "platform/file_io.h"
 #include "workbook_fixture.h"
 
 namespace lumora {
@@ -172,7 +172,7 @@ TEST_F(TableFiles, ExportedWorkbookHasOneSheetNamedTable) {
 TEST_F(TableFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     put("marks.csv", "old");
     const fs::path target = dir / "marks.csv";
-    EXPECT_THROW(table_file_io::replace_file(target,
+    EXPECT_THROW(file_io::replace_file(target,
                                              [](const file_io::ByteSink& write) {
                                                  write("half of the new");
                                                  throw std::runtime_error("disk gone");

@@ -1,6 +1,7 @@
 #pragma once
 // Workbook packages written part by part, for the cases a library's own writer does not make:
 // stored formula results, errors, inline strings, absolute part names, the 1904 calendar.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace lumora::testing {
 struct FixtureSheet {
     std::string name;
     std::string cells;  // the content of <sheetData>
-    bool selected = false;
+    bool selected = false;  // marked tabSelected, and named by activeTab unless active_tab is set
 };
 
 struct FixtureWorkbook {
@@ -19,6 +20,10 @@ struct FixtureWorkbook {
     std::string shared_strings;  // <si> items; no part when empty
     std::string number_formats;  // <numFmt> items
     std::vector<int> cell_formats = {0};  // numFmtId of each <xf>
+    // The workbookView's activeTab as written ("" writes none); unset, it follows `selected`.
+    std::optional<std::string> active_tab;
+    // The whole text of the first worksheet part, in place of the one made from its cells.
+    std::optional<std::string> first_sheet_part;
     bool absolute_targets = false;
     bool date1904 = false;
     // Worksheets written with this prefix for their namespace ("x" gives <x:worksheet>).
@@ -50,6 +55,9 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
         sheets += "<sheet name=\"" + w.sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         workbook_rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"" + root + "worksheets/sheet" + n + ".xml\"/>";
     }
+    if (w.active_tab) {
+        views = w.active_tab->empty() ? "" : "<bookViews><workbookView activeTab=\"" + *w.active_tab + "\"/></bookViews>";
+    }
     workbook_rels += "<Relationship Id=\"rIdS\" Type=\"" + rel + "/styles\" Target=\"" + root + "styles.xml\"/>";
     if (!w.shared_strings.empty()) {
         types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
@@ -77,6 +85,10 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
     const std::string p = w.sheet_prefix.empty() ? "" : w.sheet_prefix + ":";
     const std::string declaration = w.sheet_prefix.empty() ? "xmlns" : "xmlns:" + w.sheet_prefix;
     for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+        if (i == 0 && w.first_sheet_part) {
+            zip.add_stored("xl/worksheets/sheet1.xml", *w.first_sheet_part);
+            continue;
+        }
         zip.add_stored("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
                        "<?xml version=\"1.0\"?><" + p + "worksheet " + declaration + "=\"" + ns +
                            "\"><" + p + "sheetViews><" + p + "sheetView workbookViewId=\"0\"" +

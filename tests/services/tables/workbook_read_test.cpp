@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "python_reference.h"
 #include "workbook_fixture.h"
@@ -110,6 +111,57 @@ TEST_F(WorkbookRead, TheActiveSheetIsRead) {
     book.sheets = {{"First", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false},
                    {"Second", "<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>", true}};
     EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"2"}}));
+}
+
+// The workbook's own mark names the active sheet; a sheet's tabSelected mark does not.
+TEST(WorkbookActiveSheet, TheWorkbookViewsActiveTabNamesIt) {
+    struct Case {
+        std::optional<std::string> active_tab;  // as written; "" writes none
+        int selected;                          // the sheet marked tabSelected, or -1
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"1", -1, "2"},  // as openpyxl writes it
+        {"2", 0, "3"},   // the marks disagree: the workbook's wins
+        {"", 1, "1"},    // no workbook mark: the first sheet
+        {"3", 2, "1"},   // past the last sheet
+        {"-1", 1, "1"},  {"x", 1, "1"}, {"0", 2, "1"},
+    };
+    for (const Case& c : cases) {
+        FixtureWorkbook book;
+        for (int i = 0; i < 3; ++i) {
+            book.sheets.push_back({"S" + std::to_string(i + 1),
+                                   "<row r=\"1\"><c r=\"A1\"><v>" + std::to_string(i + 1) + "</v></c></row>",
+                                   i == c.selected});
+        }
+        book.active_tab = c.active_tab;
+        EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), NO_LIMITS),
+                  (Rows{{c.expected}}))
+            << c.active_tab.value_or("(unset)") << " " << c.selected;
+    }
+}
+
+TEST(WorkbookActiveSheet, AWorkbookMadeByOpenpyxl) {
+    if (!testing::python_has("openpyxl")) GTEST_SKIP() << "python3-openpyxl is not installed";
+    const auto file = testing::make_temp_dir("wb") / "made.xlsx";
+    for (const int active : {0, 1, 2}) {
+        const auto made = testing::run_python(
+            "import sys, openpyxl\n"
+            "book = openpyxl.Workbook()\n"
+            "book.active.title = 'First'\n"
+            "book.active['A1'] = 'first'\n"
+            "for name in ('Second', 'Third'):\n"
+            "    book.create_sheet(name)[f'A1'] = name.lower()\n"
+            "book.active = int(sys.argv[2])\n"
+            "book.save(sys.argv[1])\n"
+            "print('ok')\n",
+            {file.string(), std::to_string(active)});
+        ASSERT_EQ(made.value_or(""), "ok\n");
+        const std::string expected[] = {"first", "second", "third"};
+        EXPECT_EQ(workbook::read_active_sheet(testing::read_file(file), NO_LIMITS),
+                  (Rows{{expected[active]}}))
+            << active;
+    }
 }
 
 TEST_F(WorkbookRead, AbsolutePartNamesAndSharedStringsBesideInlineOnes) {

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/byte_buffer.h"
 
@@ -15,8 +17,35 @@ namespace lumora::file_io {
 std::filesystem::path path_from_text(std::string_view utf8);
 std::string path_text(const std::filesystem::path& path);
 
+// Throws the std::system_error of a failed system call: its code and what was being done.
+[[noreturn]] void fail(int code, const std::string& what);
+
+#ifndef _WIN32
+// Closes the descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd();
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the close's own failure (0 or -1 with errno).
+    int release_close();
+
+private:
+    int fd_;
+};
+#endif
+
+// The code of a file that is a device, a pipe or a folder where a regular file was wanted.
+std::error_code not_a_regular_file();
+
 // The whole file as bytes.
 std::string read_file(const std::filesystem::path& path);
+// A regular file's bytes, or no value when it holds more than `limit` bytes (found before
+// reading more than limit + 1 of them). A device, a pipe or a folder is not_a_regular_file()
+// and is never read.
+std::optional<std::string> read_file_capped(const std::filesystem::path& path, std::size_t limit);
 // The same without filling a string first, in a buffer with room for spare_capacity more.
 ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
@@ -27,6 +56,26 @@ void write_file_synced(const std::filesystem::path& path, std::string_view bytes
 using ByteSink = std::function<void(std::string_view)>;
 void write_file_synced(const std::filesystem::path& path,
                        const std::function<void(const ByteSink&)>& produce);
+
+// Replaces the file at path only once a new one is complete: what produce hands to the sink
+// goes into a new sibling created exclusively under a unique name (a link or file planted
+// there is never written through), which is had on the disk, then before_replace runs, then
+// the sibling is renamed onto path. On any failure (an exception from produce or
+// before_replace included) the sibling is removed and path is as it was. `mode` is the new
+// file's (less the umask).
+struct ReplaceOptions {
+    unsigned mode = 0666;
+    std::function<void()> before_replace;
+};
+void replace_file(const std::filesystem::path& path,
+                  const std::function<void(const ByteSink&)>& produce,
+                  const ReplaceOptions& options = {});
+void replace_file(const std::filesystem::path& path, std::string_view bytes,
+                  const ReplaceOptions& options = {});
+
+// Makes the folder (and its parents) when missing, new ones private to the user (0700); a
+// folder that exists keeps the mode its owner gave it.
+void create_private_folders(const std::filesystem::path& folder);
 
 // Gives the file at existing a second name (a symbolic link is followed), without copying a
 // byte; false when the file system refuses (no hard links, another device, a name taken).

@@ -1,0 +1,17 @@
+# Fails when a lower folder of src/ includes a header of a higher one.
+set(rules
+  "core:components|platform|services|app|ui"
+  "components:platform|services|app|ui"
+  "platform:components|services|app|ui")
+foreach(rule IN LISTS rules)
+  string(REPLACE ":" ";" parts "${rule}")
+  list(GET parts 0 folder)
+  list(GET parts 1 above)
+  file(GLOB_RECURSE files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} found REGEX "^#include \"(${above})/")
+    if(found)
+      message(FATAL_ERROR "${file} includes a higher layer: ${found}")
+    endif()
+  endforeach()
+endforeach()

@@ -1,0 +1,499 @@
+#include "platform/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace lumora::file_io {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Has the file's bytes on the disk.
+void sync_file(const std::filesystem::path& path);
+
+class FileCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "lumora.file"; }
+    std::string message(int) const override { return "Not a regular file"; }
+};
+
+constexpr std::size_t TAG_LENGTH_FOR_NAME = 12;
+
+// A name beside the target that nobody is likely to be using.
+fs::path unique_sibling(const fs::path& target) {
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string tag(TAG_LENGTH_FOR_NAME, 'x');
+    for (char& c : tag) {
+        c = LETTERS[random() % (sizeof LETTERS - 1)];
+    }
+    fs::path sibling = target;
+    sibling += "." + tag + ".tmp";
+    return sibling;
+}
+
+constexpr std::size_t TAG_LENGTH = TAG_LENGTH_FOR_NAME;
+
+// Siblings left by a replacement that never finished (the process was stopped) go with the
+// next one; a name of that form is nobody else's.
+void remove_stale_siblings(const fs::path& target) {
+    const std::string prefix = path_text(target.filename()) + ".";
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = path_text(it->path().filename());
+        if (name.size() != prefix.size() + TAG_LENGTH + 4 || !name.starts_with(prefix) ||
+            !name.ends_with(".tmp")) {
+            continue;
+        }
+        const std::string_view tag = std::string_view(name).substr(prefix.size(), TAG_LENGTH);
+        if (tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string_view::npos) {
+            continue;
+        }
+        std::error_code ignored;
+        if (!it->is_directory(ignored)) {
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
+void fail(int code, const std::string& what) {
+    throw std::system_error(code, std::generic_category(), what);
+}
+
+std::error_code not_a_regular_file() {
+    static const FileCategory category;
+    return {1, category};
+}
+
+void replace_file(const fs::path& path, std::string_view bytes, const ReplaceOptions& options) {
+    replace_file(path, [bytes](const ByteSink& write) { write(bytes); }, options);
+}
+
+std::filesystem::path path_from_text(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string describe(const std::system_error& error) { return error.code().message(); }
+
+std::string read_file(const std::filesystem::path& path) {
+    return std::string(read_file_bytes(path).view());
+}
+
+void write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+    write_file_synced(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::last_write_time(to, fs::last_write_time(from));
+    sync_file(to);
+}
+
+#ifndef _WIN32
+
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    const auto read_some = [&](char* into, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                const int code = errno;
+                ::close(fd);
+                fail(code, "read " + path.string());
+            }
+        }
+    };
+    // Sized by the file, with a little room to find its end (or that it grew meanwhile).
+    std::size_t expected = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        expected = static_cast<std::size_t>(info.st_size);
+    }
+    ByteBuffer bytes;
+    bytes.reserve(expected + std::max<std::size_t>(spare_capacity, 1));
+    for (;;) {
+        if (bytes.size() == bytes.capacity()) {
+            bytes.reserve(bytes.capacity() * 2);
+        }
+        const std::size_t n = read_some(bytes.end(), bytes.capacity() - bytes.size());
+        if (n == 0) {
+            break;
+        }
+        bytes.grow_by(n);
+    }
+    ::close(fd);
+    bytes.reserve(bytes.size() + spare_capacity);
+    return bytes;
+}
+
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    auto fail_closing = [&](const char* step) {
+        const int code = errno;
+        ::close(fd);
+        fail(code, std::string(step) + " " + path.string());
+    };
+    bool write_failed = false;
+    std::size_t written = 0;
+    std::size_t flushing = 0;  // where the writing back to the disk was last started
+    const ByteSink write = [&](std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                write_failed = true;
+                fail_closing("write");
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+            written += static_cast<std::size_t>(n);
+        }
+#ifdef __linux__
+        // Starts writing back what is written so far, so the disk works while the rest of the
+        // text is made and the fsync at the end has little left to wait for.
+        constexpr std::size_t EARLY = 4 << 20;
+        if (written - flushing >= EARLY) {
+            ::sync_file_range(fd, static_cast<off_t>(flushing),
+                              static_cast<off_t>(written - flushing), SYNC_FILE_RANGE_WRITE);
+            flushing = written;
+        }
+#endif
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        if (!write_failed) {
+            ::close(fd);
+        }
+        throw;
+    }
+    if (::fsync(fd) != 0) {
+        fail_closing("fsync");
+    }
+    if (::close(fd) != 0) {
+        fail(errno, "close " + path.string());
+    }
+}
+
+
+Fd::~Fd() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int Fd::release_close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+}
+
+std::optional<std::string> read_file_capped(const fs::path& path, std::size_t limit) {
+    // Not blocking: a pipe with no writer would hold the open forever.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        fail(errno, "open " + path.string());
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        fail(errno, "stat " + path.string());
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fail(EISDIR, "read " + path.string());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw std::system_error(not_a_regular_file(), "read " + path.string());
+    }
+    if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > limit) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail(errno, "read " + path.string());
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read, or one whose size the system does not report.
+        if (bytes.size() > limit) {
+            return std::nullopt;
+        }
+    }
+}
+
+void replace_file(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
+                  const ReplaceOptions& options) {
+    remove_stale_siblings(path);
+    fs::path sibling;
+    int created = -1;
+    for (int attempt = 0; created < 0; ++attempt) {
+        sibling = unique_sibling(path);
+        created = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         static_cast<mode_t>(options.mode));
+        if (created < 0 && (errno != EEXIST || attempt >= 8)) {
+            fail(errno, "create " + sibling.string());
+        }
+    }
+    Fd fd(created);
+    try {
+        std::size_t written = 0;
+        std::size_t flushing = 0;  // where the writing back to the disk was last started
+        produce([&](std::string_view bytes) {
+            const char* p = bytes.data();
+            std::size_t left = bytes.size();
+            while (left > 0) {
+                const ssize_t n = ::write(fd.get(), p, left);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0) {
+                    fail(errno, "write " + path.string());
+                }
+                p += n;
+                left -= static_cast<std::size_t>(n);
+                written += static_cast<std::size_t>(n);
+            }
+#ifdef __linux__
+            // Starts writing back what is written so far, so the disk works while the rest is
+            // made and the fsync at the end has little left to wait for.
+            constexpr std::size_t EARLY = 4 << 20;
+            if (written - flushing >= EARLY) {
+                ::sync_file_range(fd.get(), static_cast<off_t>(flushing),
+                                  static_cast<off_t>(written - flushing), SYNC_FILE_RANGE_WRITE);
+                flushing = written;
+            }
+#endif
+        });
+        if (::fsync(fd.get()) != 0) {
+            fail(errno, "fsync " + path.string());
+        }
+        if (fd.release_close() != 0) {
+            fail(errno, "close " + path.string());
+        }
+        if (options.before_replace) {
+            options.before_replace();
+        }
+        if (::rename(sibling.c_str(), path.c_str()) != 0) {
+            fail(errno, "rename " + path.string());
+        }
+    } catch (...) {
+        ::unlink(sibling.c_str());
+        throw;
+    }
+    sync_folder(path.parent_path());
+}
+
+void create_private_folders(const fs::path& folder) {
+    if (folder.empty()) {
+        return;
+    }
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        return;
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder) {
+        create_private_folders(folder.parent_path());
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && (errno != EEXIST || !fs::is_directory(folder, ec))) {
+        const int code = errno == EEXIST ? ENOTDIR : errno;
+        throw fs::filesystem_error("cannot create the folder", folder,
+                                   std::error_code(code, std::generic_category()));
+    }
+}
+
+namespace {
+
+void sync_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        fail(code, "fsync " + path.string());
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+bool hard_link(const std::filesystem::path& existing, const std::filesystem::path& name) noexcept {
+    return ::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+void sync_folder(const std::filesystem::path& folder) noexcept {
+    const std::filesystem::path target = folder.empty() ? std::filesystem::path(".") : folder;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+#else
+
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
+    std::FILE* f = ::_wfopen(path.c_str(), L"rb");
+    if (!f) {
+        fail(errno, "open " + path.string());
+    }
+    ByteBuffer bytes;
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.append(std::string_view(buffer, n));
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int code = errno;
+    std::fclose(f);
+    if (failed) {
+        fail(code, "read " + path.string());
+    }
+    bytes.reserve(bytes.size() + spare_capacity);
+    return bytes;
+}
+
+void write_file_synced(const std::filesystem::path& path,
+                       const std::function<void(const ByteSink&)>& produce) {
+    std::FILE* f = ::_wfopen(path.c_str(), L"wb");
+    if (!f) {
+        fail(errno, "open " + path.string());
+    }
+    bool ok = true;
+    int code = 0;
+    const ByteSink write = [&](std::string_view bytes) {
+        if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            ok = false;
+            code = errno;
+        }
+    };
+    try {
+        produce(write);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    if (ok && (std::fflush(f) != 0 || ::_commit(::_fileno(f)) != 0)) {
+        ok = false;
+        code = errno;
+    }
+    if (std::fclose(f) != 0 || !ok) {
+        fail(ok ? errno : code, "write " + path.string());
+    }
+}
+
+
+std::optional<std::string> read_file_capped(const fs::path& path, std::size_t limit) {
+    if (!fs::is_regular_file(path)) {
+        if (fs::is_directory(path)) fail(EISDIR, "read " + path.string());
+        if (fs::exists(path)) throw std::system_error(not_a_regular_file(), "read " + path.string());
+    }
+    if (fs::file_size(path) > limit) {
+        return std::nullopt;
+    }
+    std::string bytes = read_file(path);
+    if (bytes.size() > limit) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void replace_file(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
+                  const ReplaceOptions& options) {
+    const fs::path sibling = unique_sibling(path);
+    try {
+        write_file_synced(sibling, produce);
+        if (options.before_replace) {
+            options.before_replace();
+        }
+        fs::rename(sibling, path);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(sibling, ignored);
+        throw;
+    }
+}
+
+void create_private_folders(const fs::path& folder) {
+    // The user's profile folders are private to the user already.
+    fs::create_directories(folder);
+}
+
+namespace {
+
+void sync_file(const std::filesystem::path& path) {
+    const int fd = ::_wopen(path.c_str(), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        fail(errno, "open " + path.string());
+    }
+    if (::_commit(fd) != 0) {
+        const int code = errno;
+        ::_close(fd);
+        fail(code, "flush " + path.string());
+    }
+    ::_close(fd);
+}
+
+}  // namespace
+
+bool hard_link(const std::filesystem::path& existing, const std::filesystem::path& name) noexcept {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(existing, ec);
+    if (!ec) {
+        std::filesystem::create_hard_link(target, name, ec);
+    }
+    return !ec;
+}
+
+void sync_folder(const std::filesystem::path&) noexcept {
+    // Windows makes a completed MoveFileEx durable with the file itself.
+}
+
+#endif
+
+}  // namespace lumora::file_io

@@ -1,0 +1,219 @@
+// Damaged and hostile table files and pasted texts, each read in a child process with a
+// bounded address space and time: every one ends in rows or in a sentence, never in a signal.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/errors.h"
+#include "platform/zip_package.h"
+#include "services/tables/table_files.h"
+#include "services/tables/tabular_import.h"
+#include "support/bounded_child.h"
+#include "support/test_env.h"
+#include "workbook_fixture.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FixtureWorkbook;
+
+const std::string TABLE_TOO_LARGE =
+    "error: The selected table is too large to import: it has more than 100,000 rows, 1,000 "
+    "columns or 2,000,000 cells.";
+const std::string NOT_READ =
+    "error: The workbook could not be read: the file is not a valid .xlsx or .xlsm workbook.";
+
+std::string rows_text(const TableRows& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        for (const auto& cell : row) out += "[" + cell + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+// The import of the file, as the rows it gave or the sentence it threw, in a bounded child.
+testing::ChildOutcome imported(const fs::path& file) {
+    return testing::run_bounded([&] { return rows_text(import_table_file(file.string())); });
+}
+
+fs::path put(const std::string& name, const std::string& bytes) {
+    const fs::path file = testing::make_temp_dir("hostile") / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+std::string one_sheet(const std::string& cells) {
+    FixtureWorkbook book;
+    book.sheets = {{"S", cells, false}};
+    return testing::fixture_package(book);
+}
+
+// The package with its first worksheet replaced by a deflated one that `piece` writes a piece
+// at a time (called until it returns false), so a sheet of hundreds of megabytes is never held.
+std::string with_deflated_sheet(const std::function<bool(std::string&)>& piece) {
+    FixtureWorkbook book;
+    book.sheets = {{"S", "", false}};
+    const std::string base = testing::fixture_package(book);
+    z_stream stream{};
+    deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed;
+    std::string text;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t size = 0;
+    char out[1 << 16];
+    bool more = true;
+    while (more) {
+        text.clear();
+        more = piece(text);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+        size += text.size();
+        stream.next_in = reinterpret_cast<Bytef*>(text.data());
+        stream.avail_in = static_cast<uInt>(text.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    // A local header of its own in front of the data, so the entry can be copied as it is.
+    std::string source(30, '\0');
+    source[0] = 'P', source[1] = 'K', source[2] = 3, source[3] = 4;
+    source += packed;
+    zip::Entry sheet;
+    sheet.name = "xl/worksheets/sheet1.xml";
+    sheet.method = 8;
+    sheet.crc = static_cast<std::uint32_t>(crc);
+    sheet.compressed_size = packed.size();
+    sheet.size = size;
+    zip::Writer writer;
+    for (const zip::Entry& e : zip::read_directory(base).entries) {
+        if (e.name == sheet.name) {
+            writer.add_copied(source, sheet);
+        } else {
+            writer.add_copied(base, e);
+        }
+    }
+    return writer.finish();
+}
+
+const std::string SHEET_OPEN =
+    "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const std::string SHEET_CLOSE = "</sheetData></worksheet>";
+
+// Rows of `columns` numeric cells without references, as many as asked.
+std::string rows_sheet(std::size_t rows, std::size_t columns) {
+    std::string row = "<row>";
+    for (std::size_t c = 0; c < columns; ++c) row += "<c><v>1</v></c>";
+    row += "</row>";
+    std::size_t made = 0;
+    return with_deflated_sheet([&](std::string& text) {
+        if (made == 0) text += SHEET_OPEN;
+        for (std::size_t i = 0; i < 10000 && made < rows; ++i, ++made) text += row;
+        if (made < rows) return true;
+        text += SHEET_CLOSE;
+        return false;
+    });
+}
+
+TEST(HostileWorkbooks, CellStyleIndexesTheWorkbookDoesNotHaveReadAsPlainValues) {
+    for (const std::string style : {"-1", "4000000000", "99"}) {
+        const auto outcome = imported(put("style.xlsx", one_sheet(
+            "<row r=\"1\"><c r=\"A1\" s=\"" + style + "\"><v>5</v></c></row>")));
+        EXPECT_EQ(outcome.signal, 0) << style;
+        EXPECT_EQ(outcome.text, "[5]\n") << style;
+    }
+}
+
+TEST(HostileWorkbooks, DamagedSheetXmlEndsInRowsOrTheSentence) {
+    const std::vector<std::string> parts = {
+        "<![CDATA[",
+        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#x110000;</t></is></c></row>" + SHEET_CLOSE,
+        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&#x110000;b</v></c></row>" + SHEET_CLOSE,
+        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>cut",
+        SHEET_OPEN + "<row r=\"1\"><![CDATA[<c r=\"A1\"><v>1</v></c>",
+        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5000000\"><c><v>2</v></c></row>" + SHEET_CLOSE,
+        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"9999999\"/>" + SHEET_CLOSE,
+        "<", "<?", "<!--", std::string("\0\0\0", 3), SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>" + SHEET_CLOSE,
+    };
+    for (const std::string& part : parts) {
+        FixtureWorkbook book;
+        book.sheets = {{"S", "", false}};
+        book.first_sheet_part = part;
+        const auto outcome = imported(put("damaged.xlsx", testing::fixture_package(book)));
+        EXPECT_EQ(outcome.signal, 0) << part;
+        EXPECT_EQ(outcome.exit_code, 0) << part;
+        EXPECT_TRUE(outcome.text.starts_with("error: The workbook could not be read: ") ||
+                    outcome.text.find('[') != std::string::npos || outcome.text.empty())
+            << part << "\n" << outcome.text;
+    }
+}
+
+TEST(HostileWorkbooks, ASheetPastTheCapsIsRefusedWhileItIsUnpacked) {
+    // Every row of Excel's largest sheet, fifteen cells each: 250 MB of sheet.
+    const auto full = imported(put("full.xlsx", rows_sheet(1048576, 15)));
+    EXPECT_EQ(full.signal, 0);
+    EXPECT_EQ(full.text, TABLE_TOO_LARGE);
+    // One row past the cap of rows, and a row as wide as a sheet may be.
+    for (const auto& [rows, columns] : {std::pair<std::size_t, std::size_t>{100001, 1}, {1, 16384}}) {
+        const auto outcome = imported(put("over.xlsx", rows_sheet(rows, columns)));
+        EXPECT_EQ(outcome.signal, 0) << rows;
+        EXPECT_EQ(outcome.text, TABLE_TOO_LARGE) << rows;
+    }
+    // Exactly at the cap of rows is read.
+    const auto at_cap = imported(put("cap.xlsx", rows_sheet(100000, 1)));
+    EXPECT_EQ(at_cap.signal, 0);
+    EXPECT_EQ(std::count(at_cap.text.begin(), at_cap.text.end(), '\n'), 100000);
+}
+
+TEST(HostileWorkbooks, TheOtherSheetsAreNotRead) {
+    FixtureWorkbook book;
+    book.sheets = {{"Broken", "", false},
+                   {"Active", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", true}};
+    // The first sheet is damaged beyond reading; only the active one is handed on.
+    book.first_sheet_part = "<![CDATA[";
+    const auto outcome = imported(put("two.xlsx", testing::fixture_package(book)));
+    EXPECT_EQ(outcome.text, "[1]\n");
+}
+
+TEST(HostileCsv, ARecordPastTheCapsIsRefusedBeforeItIsBuilt) {
+    const auto commas = imported(put("commas.csv", std::string(49u << 20, ',')));
+    EXPECT_EQ(commas.signal, 0);
+    EXPECT_EQ(commas.text, TABLE_TOO_LARGE);
+    std::string lines;
+    for (int i = 0; i < 100001; ++i) lines += "a\n";
+    const auto rows = imported(put("lines.csv", lines));
+    EXPECT_EQ(rows.text, TABLE_TOO_LARGE);
+}
+
+TEST(HostilePaste, ATablePastTheCapsIsRefusedBeforeItIsBuilt) {
+    const std::string refused =
+        "error: The pasted table is too large: it has more than 100,000 rows, 1,000 columns or "
+        "2,000,000 cells.";
+    std::string wide_then_long(10000, ',');
+    for (int i = 0; i < 100000; ++i) wide_then_long += "\nab";
+    std::string long_then_wide;
+    for (int i = 0; i < 3000; ++i) long_then_wide += "a\n";
+    long_then_wide += std::string(999, ',');
+    std::string at_caps;
+    for (int i = 0; i < 2000; ++i) at_caps += std::string(999, ',') + "\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {wide_then_long, refused}, {long_then_wide, refused},
+        {std::string(1000, ','), refused}, {at_caps, "2000 x 1000"}};
+    for (const auto& [text, expected] : cases) {
+        const auto outcome = testing::run_bounded([&] {
+            const Matrix matrix = parse_tabular_text(text);
+            return std::to_string(matrix.size()) + " x " + std::to_string(matrix.front().size());
+        });
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, expected) << text.size();
+    }
+}
+
+}  // namespace
+}  // namespace lumora

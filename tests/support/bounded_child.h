@@ -1,0 +1,82 @@
+#pragma once
+// A reproducer run as a teacher's machine would meet it, but in a child process with a bounded
+// address space and time, so that a crash, an abort or a runaway allocation is seen as the
+// signal that ended the child rather than ending the test run.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace lumora::testing {
+
+struct ChildOutcome {
+    int signal = 0;      // what ended the child, 0 when it exited
+    int exit_code = 0;
+    std::string text;    // what the work returned, or "error: " and the text of what it threw
+};
+
+inline std::size_t address_space_now() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs work with `address_bytes` of address space beyond what the test process already maps
+// (its toolkit libraries alone map hundreds of megabytes that a teacher's reproducer does not
+// use) and `seconds` of time; SIGXFSZ ends it unless the work ignores it.
+inline ChildOutcome run_bounded(const std::function<std::string()>& work,
+                                std::size_t address_bytes = std::size_t{1} << 30, int seconds = 8,
+                                const std::function<void()>& before = {}) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, 0, "pipe failed"};
+    std::fflush(nullptr);
+    const std::size_t base = address_space_now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const rlimit as{base + address_bytes, base + address_bytes};
+        ::setrlimit(RLIMIT_AS, &as);
+        ::alarm(static_cast<unsigned>(seconds));
+        if (before) before();
+        std::string text;
+        try {
+            text = work();
+        } catch (const std::exception& e) {
+            text = std::string("error: ") + e.what();
+        }
+        const char* p = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fds[1], p, left);
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    ChildOutcome outcome;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        outcome.text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+    return outcome;
+}
+
+}  // namespace lumora::testing
