@@ -14,7 +14,7 @@ PACKAGES=(
   libbenchmark-dev
   fonts-dejavu-core locales
   poppler-utils qpdf imagemagick python3 python3-openpyxl
-  python3-pyatspi at-spi2-core dbus orca xdotool
+  python3-pyatspi at-spi2-core dbus orca xdotool openbox x11-utils
 )
 
 missing=()
