@@ -62,6 +62,18 @@ void BM_AltRightEndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_AltRightEndToEnd)->Unit(benchmark::kMillisecond);
 
+// The same with the repaint that follows on the next paint, as the teacher's window shows it.
+void BM_AltRightEndToEndPainted(benchmark::State& state) {
+    BenchFrame* frame = frame_with_the_image_lesson();
+    int key = WXK_RIGHT;
+    for (auto _ : state) {
+        nudge_back_and_forth(*frame, key);
+        frame->Update();
+    }
+    destroy(frame);
+}
+BENCHMARK(BM_AltRightEndToEndPainted)->Unit(benchmark::kMillisecond);
+
 // The same with the current board's components set out in a grid: the image lesson stacks all
 // of them in one box, so its warning names 210 overlaps in some 41,000 characters, which the
 // status bar measures to fit on every announcement.

@@ -80,6 +80,14 @@ bool BoardCanvas::update_buffer(const wxSize& size, bool include_selection) {
     buffer_valid_ = false;
     drawn_extent_.clear();
     drawn_face_.clear();
+    drawn_form_.clear();
+    drawn_order_.clear();
+    if (board_) {
+        for (const auto& component : board_->components) {
+            drawn_order_.push_back(component.get());
+            drawn_form_.insert_or_assign(component.get(), drawn_form(*component));
+        }
+    }
     draw_board(buffer_dc_, size, include_selection);
     buffer_valid_ = true;
     buffer_size_ = size;
@@ -114,6 +122,10 @@ void BoardCanvas::redraw_changed(bool include_selection) {
             area = joined(area, drawn->second);
         }
         areas.push_back(area);
+        // Its whole picture is drawn again below.
+        if (drawn_form_.contains(key)) {
+            drawn_form_.insert_or_assign(key, drawn_form(*component));
+        }
     }
     changed_.clear();
     if (areas.empty()) {
@@ -217,6 +229,34 @@ void BoardCanvas::invalidate_buffer() {
     changed_.clear();
     drawn_extent_.clear();
     drawn_face_.clear();
+    drawn_form_.clear();
+    drawn_order_.clear();
+}
+
+BoardCanvas::DrawnForm BoardCanvas::drawn_form(const BoardComponent& component) {
+    if (const auto* image = as_kind<ImageComponent>(component)) {
+        return {image->to_dict_without_image_text(), image->data_base64.buffer()};
+    }
+    return {component.to_dict(), nullptr};
+}
+
+bool BoardCanvas::mark_changed_forms() {
+    const auto& components = board_->components;
+    if (components.size() != drawn_order_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i].get() != drawn_order_[i]) {
+            return false;
+        }
+    }
+    for (const auto& component : components) {
+        const auto drawn = drawn_form_.find(component.get());
+        if (drawn == drawn_form_.end() || !(drawn->second == drawn_form(*component))) {
+            changed_.insert(component.get());
+        }
+    }
+    return true;
 }
 
 }  // namespace lumora

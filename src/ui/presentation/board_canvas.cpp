@@ -46,6 +46,9 @@ BoardCanvas::~BoardCanvas() {
 }
 
 void BoardCanvas::set_selected(std::optional<std::string> component_id) {
+    if (component_id == selected_id_) {
+        return;  // the picture stays as it is
+    }
     mark_changed(selected_id_);
     selected_id_ = std::move(component_id);
     mark_changed(selected_id_);
@@ -53,6 +56,17 @@ void BoardCanvas::set_selected(std::optional<std::string> component_id) {
 }
 
 void BoardCanvas::set_board(BoardPtr board) {
+    if (board && board == board_ && buffer_valid_ && mark_changed_forms()) {
+        if (changed_.empty()) {
+            return;
+        }
+        if (const auto area = changed_area()) {
+            RefreshRect(*area, false);
+        } else {
+            repaint_without_erase();
+        }
+        return;
+    }
     board_ = std::move(board);
     invalidate_buffer();
     Refresh();

@@ -68,7 +68,9 @@ public:
 
     // The id whose component carries the selection decoration; none clears it. Not validated.
     void set_selected(std::optional<std::string> component_id);
-    // Shows another board (or the same one, changed). Selection and drag are kept.
+    // Shows another board (or the same one, changed). Selection and drag are kept. The same
+    // board with the same components in the same order has only the components whose form
+    // changed drawn again, each where it was and where it is.
     void set_board(BoardPtr board);
 
     // The topmost component under the point, in client coordinates, with its pixel rectangle.
@@ -129,6 +131,17 @@ private:
     wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
     // What a time-dependent face (clock, date) showed when drawn; empty for other kinds.
     static std::string face_text(const BoardComponent& component, const wxRect& rect);
+    // What a component's picture depends on besides the clock, the size and the selection:
+    // its form (an image's without its text) and an image's text.
+    struct DrawnForm {
+        Fields form;
+        std::shared_ptr<const std::string> image_text;
+        bool operator==(const DrawnForm&) const = default;
+    };
+    static DrawnForm drawn_form(const BoardComponent& component);
+    // Marks the components whose form differs from the one drawn; false when the board's
+    // components are not the ones drawn, in the order drawn.
+    bool mark_changed_forms();
     void mark_changed(const BoardComponent* component);
     void mark_changed(const std::optional<std::string>& component_id);
     void invalidate_buffer();
@@ -201,6 +214,8 @@ private:
     bool buffer_selection_ = false;
     std::unordered_map<const BoardComponent*, wxRect> drawn_extent_;
     std::unordered_map<const BoardComponent*, std::string> drawn_face_;
+    std::unordered_map<const BoardComponent*, DrawnForm> drawn_form_;
+    std::vector<const BoardComponent*> drawn_order_;
     std::unordered_set<const BoardComponent*> changed_;
 };
 
