@@ -2,46 +2,21 @@
 // arrow key in the board list is a whole switch.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <wx/app.h>
 
+#include "bench_frame.h"
 #include "image_lesson.h"
 #include "ui/main_frame/main_frame.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
 
-namespace fs = std::filesystem;
-
 MainFrame* frame_with_the_image_lesson() {
-    bench::start_wx_once();
-    static int count = 0;
-    const fs::path folder = fs::temp_directory_path() /
-                            ("lumora-bench-" + std::to_string(getpid())) / std::to_string(count++);
-    fs::create_directories(folder);
-    setenv("APPDATA", folder.c_str(), 1);
-    MainFrameSeams seams;
-    seams.speech_output = {};
-    auto* frame = new MainFrame(std::move(seams));
-    frame->Show();
-    frame->lesson = std::make_shared<Lesson>(image_lesson());
-    frame->board = frame->lesson->current_board_ptr();
-    frame->history->reset(*frame->lesson);
-    frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
-    frame->refresh_boards();
-    frame->refresh_components(false);
+    bench::BenchFrame* frame = bench::new_frame();
+    frame->open_lesson(image_lesson());
     return frame;
-}
-
-void destroy(MainFrame* frame) {
-    frame->Destroy();
-    wxYield();
 }
 
 void BM_SwitchBoard(benchmark::State& state) {
@@ -51,7 +26,7 @@ void BM_SwitchBoard(benchmark::State& state) {
         frame->switch_board(target);
         target = 199 - target;
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_SwitchBoard)->Unit(benchmark::kMillisecond);
 
@@ -65,7 +40,7 @@ void BM_NewBlankBoard(benchmark::State& state) {
         frame->board = frame->lesson->current_board_ptr();
         state.ResumeTiming();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_NewBlankBoard)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +49,7 @@ void BM_RefreshBoards(benchmark::State& state) {
     for (auto _ : state) {
         frame->refresh_boards();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_RefreshBoards)->Unit(benchmark::kMillisecond);
 

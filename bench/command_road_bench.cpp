@@ -4,58 +4,28 @@
 // them one dictionary form of the same lesson, and each step of the road on its own.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <wx/app.h>
 
+#include "bench_frame.h"
 #include "image_lesson.h"
 #include "services/layout/geometry.h"
 #include "ui/main_frame/main_frame.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct BenchFrame : MainFrame {
-    using MainFrame::MainFrame;
-    using MainFrame::announce;
-    using MainFrame::announce_visibility_if_broken;
-    using MainFrame::record_lesson;
-    using MainFrame::update_window_title;
-};
+using bench::BenchFrame;
 
 // The image lesson on a shown main window, the first component of the current board (a text
 // beside the board's image) selected.
 BenchFrame* frame_with_the_image_lesson() {
-    bench::start_wx_once();
-    static int count = 0;
-    const fs::path folder = fs::temp_directory_path() /
-                            ("lumora-bench-" + std::to_string(getpid())) / std::to_string(count++);
-    fs::create_directories(folder);
-    setenv("APPDATA", folder.c_str(), 1);
-    MainFrameSeams seams;
-    seams.speech_output = {};
-    auto* frame = new BenchFrame(std::move(seams));
-    frame->Show();
-    frame->lesson = std::make_shared<Lesson>(image_lesson());
-    frame->board = frame->lesson->current_board_ptr();
-    frame->history->reset(*frame->lesson);
-    frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
-    frame->refresh_boards();
+    BenchFrame* frame = bench::new_frame();
+    frame->open_lesson(image_lesson());
     frame->refresh_components(false, false, std::vector<std::string>{frame->board->components[0]->id});
     wxYield();
     return frame;
-}
-
-void destroy(MainFrame* frame) {
-    frame->Destroy();
-    wxYield();
 }
 
 wxKeyEvent alt_arrow(int key) {
@@ -77,7 +47,7 @@ void BM_LessonToDict(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(frame->lesson->to_dict());
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_LessonToDict)->Unit(benchmark::kMillisecond);
 
@@ -87,7 +57,7 @@ void BM_AltRightEndToEnd(benchmark::State& state) {
     for (auto _ : state) {
         nudge_back_and_forth(*frame, key);
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_AltRightEndToEnd)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +80,7 @@ void BM_AltRightEndToEndGridBoard(benchmark::State& state) {
     for (auto _ : state) {
         nudge_back_and_forth(*frame, key);
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_AltRightEndToEndGridBoard)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +93,7 @@ void BM_AddTextEndToEnd(benchmark::State& state) {
         frame->board->components.pop_back();
         state.ResumeTiming();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_AddTextEndToEnd)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +129,7 @@ void BM_AltRightStep(benchmark::State& state) {
             case Step::paint: frame->Update(); break;
         }
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_AltRightStep)
     ->ArgName("step")

@@ -4,26 +4,20 @@
 // popups. Each works on the current board with a 20 by 6 table added on top.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 
+#include "bench_frame.h"
 #include "image_lesson.h"
 #include "services/layout/layout.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Dismisses every popup, or chooses the entry with the given label (searched through the
 // submenus) and sends its event as a real popup does.
@@ -44,26 +38,16 @@ public:
 
 struct Bench {
     std::shared_ptr<BenchPopups> popups = std::make_shared<BenchPopups>();
-    MainFrame* frame = nullptr;
+    bench::BenchFrame* frame = nullptr;
     std::shared_ptr<TableComponent> table;
 
     // On the board of that index: the first boards hold an embedded image.
     explicit Bench(std::int64_t board_index = 100) {
-        bench::start_wx_once();
-        static int count = 0;
-        const fs::path folder = fs::temp_directory_path() /
-                                ("lumora-bench-" + std::to_string(getpid())) /
-                                std::to_string(count++);
-        fs::create_directories(folder);
-        setenv("APPDATA", folder.c_str(), 1);
         MainFrameSeams seams;
-        seams.speech_output = {};
         seams.popup_menus = popups;
-        frame = new MainFrame(std::move(seams));
-        frame->Show();
-        frame->lesson = std::make_shared<Lesson>(image_lesson());
-        frame->lesson->current_index = board_index;
-        frame->board = frame->lesson->current_board_ptr();
+        frame = bench::new_frame(std::move(seams));
+        auto lesson = std::make_shared<Lesson>(image_lesson());
+        lesson->current_index = board_index;
         Fields rows = Fields::array();
         for (int r = 0; r < 20; ++r) {
             Fields row = Fields::array();
@@ -75,17 +59,11 @@ struct Bench {
         table = std::make_shared<TableComponent>(Fields{{"rows", rows}, {"x", 0.0}, {"y", 0.0},
                                                         {"width", 1.0}, {"height", 1.0},
                                                         {"font_size", 12}});
-        frame->board->add(table);
-        frame->history->reset(*frame->lesson);
-        frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
-        frame->refresh_boards();
-        frame->refresh_components(false);
+        lesson->current_board_ptr()->add(table);
+        frame->open_lesson(lesson);
         wxYield();
     }
-    ~Bench() {
-        frame->Destroy();
-        wxYield();
-    }
+    ~Bench() { bench::destroy(frame); }
     void select_rows(int first, int count) {
         frame->component_list->SetSelection(wxNOT_FOUND);
         for (int row = first; row < first + count; ++row) {

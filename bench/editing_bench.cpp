@@ -3,29 +3,24 @@
 // editor's OK on the 200-board image lesson, and a table split.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/listbox.h>
 
+#include "bench_frame.h"
 #include "components/visit.h"
 #include "image_lesson.h"
 #include "ui/dialogs/text_edit_dialog.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Answers every editor with OK at once, after typing one more character into a text editor,
@@ -42,28 +37,12 @@ public:
     }
 };
 
-class BenchFrame : public MainFrame {
-public:
-    using MainFrame::MainFrame;
-    using MainFrame::check_text_candidate;
-    using MainFrame::ensure_presentation;
-    using MainFrame::preview_text_edit_live;
-};
+using bench::BenchFrame;
 
 BenchFrame* make_frame(std::shared_ptr<Prompter> prompter = std::make_shared<DialogPrompter>()) {
-    bench::start_wx_once();
-    static int count = 0;
-    const fs::path folder = fs::temp_directory_path() /
-                            ("lumora-bench-" + std::to_string(getpid())) / std::to_string(count++);
-    fs::create_directories(folder);
-    setenv("APPDATA", folder.c_str(), 1);
     MainFrameSeams seams;
-    seams.speech_output = {};
     seams.prompter = std::move(prompter);
-    auto* frame = new BenchFrame(std::move(seams));
-    frame->Show();
-    wxYield();
-    return frame;
+    return bench::new_frame(std::move(seams));
 }
 
 // The pupil window shown with a canvas of 1600 by 900, so a box of 0.9 by 0.22 is 1440 by 198.
@@ -76,20 +55,6 @@ PresentationFrame& pupil_window(BenchFrame& frame) {
         wxYield();
     }
     return *pupil;
-}
-
-void install(BenchFrame& frame, LessonPtr lesson) {
-    frame.lesson = std::move(lesson);
-    frame.board = frame.lesson->current_board_ptr();
-    frame.history->reset(*frame.lesson);
-    frame.document_state = std::make_unique<DocumentState>(*frame.lesson);
-    frame.refresh_boards();
-    frame.refresh_components(false);
-}
-
-void destroy(MainFrame* frame) {
-    frame->Destroy();
-    wxYield();
 }
 
 std::string words(std::size_t characters) {
@@ -112,7 +77,7 @@ void BM_CheckTextCandidate(benchmark::State& state) {
     state.counters["canvas_w"] = pupil.canvas->GetClientSize().x;
     state.counters["canvas_h"] = pupil.canvas->GetClientSize().y;
     state.counters["fits"] = fits;
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_CheckTextCandidate)->Unit(benchmark::kMillisecond);
 
@@ -140,12 +105,12 @@ std::shared_ptr<TextComponent> candidate_of(const MainFrame& frame) {
 void BM_PreviewTextEditLive(benchmark::State& state) {
     BenchFrame* frame = make_frame();
     pupil_window(*frame);
-    install(*frame, board_of_thirty());
+    frame->open_lesson(board_of_thirty());
     const auto candidate = candidate_of(*frame);
     for (auto _ : state) {
         frame->preview_text_edit_live(candidate);
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_PreviewTextEditLive)->Unit(benchmark::kMillisecond);
 
@@ -153,14 +118,14 @@ BENCHMARK(BM_PreviewTextEditLive)->Unit(benchmark::kMillisecond);
 void BM_PreviewTextEditLiveRepainted(benchmark::State& state) {
     BenchFrame* frame = make_frame();
     PresentationFrame& pupil = pupil_window(*frame);
-    install(*frame, board_of_thirty());
+    frame->open_lesson(board_of_thirty());
     const auto candidate = candidate_of(*frame);
     for (auto _ : state) {
         frame->preview_text_edit_live(candidate);
         frame->preview->Update();
         pupil.canvas->Update();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_PreviewTextEditLiveRepainted)->Unit(benchmark::kMillisecond);
 
@@ -168,14 +133,14 @@ BENCHMARK(BM_PreviewTextEditLiveRepainted)->Unit(benchmark::kMillisecond);
 void BM_RealBoardRepainted(benchmark::State& state) {
     BenchFrame* frame = make_frame();
     PresentationFrame& pupil = pupil_window(*frame);
-    install(*frame, board_of_thirty());
+    frame->open_lesson(board_of_thirty());
     for (auto _ : state) {
         frame->preview->set_board(frame->board);
         pupil.canvas->set_board(frame->board);
         frame->preview->Update();
         pupil.canvas->Update();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_RealBoardRepainted)->Unit(benchmark::kMillisecond);
 
@@ -184,7 +149,7 @@ BENCHMARK(BM_RealBoardRepainted)->Unit(benchmark::kMillisecond);
 void BM_TextEditorOkRoad(benchmark::State& state) {
     auto prompter = std::make_shared<OkPrompter>();
     BenchFrame* frame = make_frame(prompter);
-    install(*frame, std::make_shared<Lesson>(image_lesson()));
+    frame->open_lesson(std::make_shared<Lesson>(image_lesson()));
     frame->component_list->SetSelection(0);  // the board's text
     wxCommandEvent event;
     for (auto _ : state) {
@@ -193,7 +158,7 @@ void BM_TextEditorOkRoad(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(done - prompter->answered).count());
         wxTheApp->ProcessPendingEvents();  // the editor's deferred deletion, outside the road
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_TextEditorOkRoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -204,7 +169,7 @@ void BM_SplitTable(benchmark::State& state) {
     auto lesson = std::make_shared<Lesson>(
         std::vector<BoardPtr>{std::make_shared<Board>(std::vector<ComponentPtr>{table}, "Board 1"),
                               std::make_shared<Board>(std::vector<ComponentPtr>{}, "Board 2")});
-    install(*frame, lesson);
+    frame->open_lesson(lesson);
     std::int64_t moved = 0;
     for (auto _ : state) {
         frame->on_split_table(table);
@@ -216,7 +181,7 @@ void BM_SplitTable(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["moved_rows"] = static_cast<double>(moved);
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_SplitTable)->Unit(benchmark::kMillisecond);
 

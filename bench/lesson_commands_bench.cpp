@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <wx/app.h>
 
+#include "bench_frame.h"
 #include "image_lesson.h"
 #include "services/storage/persistence.h"
 #include "services/tables/table_files.h"
 #include "ui/main_frame/main_frame.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
@@ -56,31 +56,15 @@ public:
 
 struct Frame {
     std::shared_ptr<AnsweringPrompter> prompter = std::make_shared<AnsweringPrompter>();
-    MainFrame* frame = nullptr;
+    bench::BenchFrame* frame = nullptr;
 
     Frame() {
-        bench::start_wx_once();
-        folder();
         MainFrameSeams seams;
         seams.prompter = prompter;
-        seams.speech_output = {};
-        frame = new MainFrame(std::move(seams));
-        frame->Show();
-        wxYield();
+        frame = bench::new_frame(std::move(seams));
     }
-    ~Frame() {
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-    void install(Lesson lesson) {
-        frame->lesson = std::make_shared<Lesson>(std::move(lesson));
-        frame->board = frame->lesson->current_board_ptr();
-        frame->history->reset(*frame->lesson);
-        frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
-        frame->refresh_boards();
-        frame->refresh_components(false);
-    }
+    ~Frame() { bench::destroy(frame); }
+    void install(Lesson lesson) { frame->open_lesson(std::move(lesson)); }
 };
 
 const std::string& lesson_file() {

@@ -2,23 +2,18 @@
 // tick that runs every 30 seconds (run under Xvfb).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <unistd.h>
 #include <wx/app.h>
 
+#include "bench_frame.h"
 #include "image_lesson.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "ui/main_frame/main_frame.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Says yes to the recovery question; no other question comes in these runs.
 class YesPrompter : public DialogPrompter {
@@ -33,19 +28,8 @@ MainFrameSeams quiet_seams() {
     return seams;
 }
 
-void fresh_data_folder() {
-    static int count = 0;
-    const fs::path folder = fs::temp_directory_path() / ("lumora-bench-" + std::to_string(getpid())) /
-                            std::to_string(count++);
-    fs::create_directories(folder);
-    setenv("APPDATA", folder.c_str(), 1);
-}
-
-void destroy(MainFrame* frame) {
-    frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-}
+using bench::destroy;
+using bench::fresh_data_folder;
 
 void BM_BuildFrameWithoutRecoveryCopy(benchmark::State& state) {
     bench::start_wx_once();

@@ -3,26 +3,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <unistd.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 
+#include "bench_frame.h"
 #include "core/sources.h"
 #include "image_lesson.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 #include "ui/presenter_console.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The current board of a teacher's lesson: three running timers among other components.
 Lesson timers_lesson() {
@@ -65,22 +60,9 @@ void BM_ConsoleRefreshThreeTimersEverySecondChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleRefreshThreeTimersEverySecondChanged)->Unit(benchmark::kMicrosecond);
 
-MainFrameSeams quiet_seams() {
-    MainFrameSeams seams;
-    seams.speech_output = {};
-    return seams;
-}
-
 MainFrame* frame_with_image_lesson() {
-    const fs::path folder =
-        fs::temp_directory_path() / ("lumora-bench-" + std::to_string(getpid())) / "present";
-    fs::create_directories(folder);
-    setenv("APPDATA", folder.c_str(), 1);
-    auto* frame = new MainFrame(quiet_seams());
-    frame->lesson = std::make_shared<Lesson>(image_lesson());
-    frame->board = frame->lesson->current_board_ptr();
-    frame->Show();
-    wxYield();
+    bench::BenchFrame* frame = bench::new_frame();
+    frame->open_lesson(image_lesson());
     return frame;
 }
 

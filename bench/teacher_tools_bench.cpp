@@ -2,27 +2,21 @@
 // private summary, one keystroke of lesson search, the teacher-timer tick and a preset insert.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
+#include "bench_frame.h"
 #include "components/visit.h"
 #include "image_lesson.h"
 #include "ui/dialogs/lesson_search_dialog.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presenter_console.h"
-#include "wx_bench.h"
 
 namespace lumora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Always picks the first row, whatever the question.
 class FirstRowPrompter : public DialogPrompter {
@@ -34,30 +28,12 @@ public:
 };
 
 MainFrame* frame_with(const Lesson& lesson) {
-    bench::start_wx_once();
-    static int count = 0;
-    const fs::path folder = fs::temp_directory_path() /
-                            ("lumora-bench-" + std::to_string(getpid())) / std::to_string(count++);
-    fs::create_directories(folder);
-    setenv("APPDATA", folder.c_str(), 1);
     MainFrameSeams seams;
-    seams.speech_output = {};
     seams.prompter = std::make_shared<FirstRowPrompter>();
-    auto* frame = new MainFrame(std::move(seams));
-    frame->Show();
+    bench::BenchFrame* frame = bench::new_frame(std::move(seams));
     frame->teacher_timer->Stop();
-    frame->lesson = std::make_shared<Lesson>(lesson);
-    frame->board = frame->lesson->current_board_ptr();
-    frame->history->reset(*frame->lesson);
-    frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
-    frame->refresh_boards();
-    frame->refresh_components(false);
+    frame->open_lesson(lesson);
     return frame;
-}
-
-void destroy(MainFrame* frame) {
-    frame->Destroy();
-    wxYield();
 }
 
 // One board of 30 components, ten of them running timers with teacher alerts.
@@ -95,7 +71,7 @@ void BM_GlobalTimerQuery(benchmark::State& state) {
     for (auto _ : state) {
         frame->on_global_timer_query(event);
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_GlobalTimerQuery)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +81,7 @@ void BM_TeacherSummary30Components(benchmark::State& state) {
     for (auto _ : state) {
         frame->on_teacher_summary();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_TeacherSummary30Components)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +97,7 @@ void BM_SearchKeystroke200Boards(benchmark::State& state) {
         dialog->on_search(event);
     }
     dialog->Destroy();
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_SearchKeystroke200Boards)->Unit(benchmark::kMillisecond);
 
@@ -138,7 +114,7 @@ void BM_TeacherTimerPoll10Timers(benchmark::State& state) {
     for (auto _ : state) {
         frame->on_teacher_timer_poll(event);
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_TeacherTimerPoll10Timers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -158,7 +134,7 @@ void BM_InsertPreset200Entries(benchmark::State& state) {
         frame->board->components.pop_back();
         state.ResumeTiming();
     }
-    destroy(frame);
+    bench::destroy(frame);
 }
 BENCHMARK(BM_InsertPreset200Entries)->Unit(benchmark::kMillisecond);
 

@@ -60,4 +60,33 @@ void MainFrameTest::pump(int milliseconds) {
     } while (std::chrono::steady_clock::now() < until);
 }
 
+TestMainFrame& MainFrameTest::frame_with(std::vector<ComponentPtr> components) {
+    auto& f = make_frame();
+    for (auto& c : components) {
+        f.board->add(c);
+    }
+    f.history->reset(*f.lesson);
+    f.refresh_components(false);
+    spoken->clear();
+    return f;
+}
+
+LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current) {
+    std::vector<BoardPtr> boards;
+    for (const std::string& name : names) {
+        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
+    }
+    return std::make_shared<Lesson>(std::move(boards), "Lesson", current);
+}
+
+void install(TestMainFrame& f, LessonPtr lesson) {
+    f.history->reset(*lesson);
+    f.document_state = std::make_unique<DocumentState>(*lesson);
+    f.install_lesson(std::move(lesson), false);
+}
+
+void install(TestMainFrame& f, const std::vector<std::string>& names, std::int64_t current) {
+    install(f, lesson_of(names, current));
+}
+
 }  // namespace lumora::testing

@@ -57,6 +57,7 @@ public:
     using MainFrame::duplicate_component;
     using MainFrame::ensure_presentation;
     using MainFrame::finish_command;
+    using MainFrame::install_lesson;
     using MainFrame::offer_recovery;
     using MainFrame::popup_menus;
     using MainFrame::present_describe;
@@ -93,6 +94,14 @@ public:
     }
 };
 
+// A lesson of blank boards with these names, the given one current.
+LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current = 0);
+
+// The lesson opened on the frame as if just read from a file: the history and the dirty tracker
+// start from it, and it is installed on the road New lesson and Open take.
+void install(TestMainFrame& f, LessonPtr lesson);
+void install(TestMainFrame& f, const std::vector<std::string>& names, std::int64_t current = 0);
+
 class MainFrameTest : public ::testing::Test {
 protected:
     // A fresh data folder; nothing is built yet, so a test may first store settings or a
@@ -103,6 +112,9 @@ protected:
 
     // Builds the frame (start-up runs whole, the recovery question included) and shows it.
     TestMainFrame& make_frame(bool show = true);
+    // The frame with these components added to its current board, the history starting there
+    // and nothing spoken yet.
+    TestMainFrame& frame_with(std::vector<ComponentPtr> components);
 
     // The data folder of this test.
     std::filesystem::path appdata;

@@ -23,21 +23,11 @@ struct PresentingTest : MainFrameTest {
 
     // The boards, each named, the first current; the undo history starts here.
     void install(const std::vector<std::string>& names, std::int64_t current = 0) {
-        std::vector<BoardPtr> boards;
-        for (const std::string& name : names) {
-            boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
-        }
-        frame->lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", current);
-        frame->board = frame->lesson->current_board_ptr();
-        frame->history->reset(*frame->lesson);
-        frame->document_state = std::make_unique<DocumentState>(*frame->lesson);
-        frame->refresh_boards();
-        frame->refresh_components(false);
+        testing::install(*frame, names, current);
     }
 
     // A menu command's handler, as the menu calls it.
-    template <class Handler>
-    void command(Handler handler) {
+    void command(void (MainFrame::*handler)(wxCommandEvent&)) {
         wxCommandEvent event(wxEVT_MENU);
         (frame->*handler)(event);
         settle();

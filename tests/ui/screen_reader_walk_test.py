@@ -3,12 +3,14 @@
 what it said.
 
 Usage: screen_reader_walk_test.py LUMORA
-Starts, each of its own: an Xvfb display, a D-Bus session, the accessibility bus, a
-speech-dispatcher whose only voice writes every sentence to a file, and Orca. Then it starts
-LUMORA with a fresh data folder, gives its window the keyboard focus, presses keys through XTEST
-and reads what was spoken after each one. The program's own announcements reach the same
-speech-dispatcher, so they are in the same record. Every process it started, and every process
-those started, is ended by its pid; one left behind fails the test.
+Starts, each of its own: an Xvfb display, a window manager (openbox, which gives each new window
+the focus as a desktop does), a D-Bus session, the accessibility bus, a speech-dispatcher whose
+only voice writes every sentence to a file, and Orca. Then it starts LUMORA with a fresh data
+folder, presses keys through XTEST and after each one waits until what it must hear has been
+spoken. The program's own announcements reach the same speech-dispatcher, so they are in the
+same record, in the order they were spoken. Every process it started, and every process those
+started, is ended by its pid; one left behind fails the test. Another Orca of the same user,
+running beside the test, is neither seen nor touched.
 """
 import os
 import re
@@ -21,6 +23,11 @@ import time
 
 TITLE = "Untitled lesson - Lumora"
 READY = "Lumora ready."
+# What Orca reads of the window as it opens: the focused row of the board list. The window's
+# title comes too when Orca meets the window before the focus in it, which the window manager's
+# timing decides; so the walk asks for the title as a teacher would.
+FIRST_FOCUS = "Board 1."
+READ_TITLE = ["Insert+KP_Enter"]
 NEW_BOARD = "New blank board added. Board 2 of 2."
 
 # The Tab order of the main window from the board list, which has the focus at start: each stop
@@ -38,7 +45,27 @@ TAB_STOPS = [
 # Orca's desktop layout: Orca (Insert) + keypad Enter, pressed twice, reads the status bar.
 READ_STATUS_BAR = ["Insert+KP_Enter", "Insert+KP_Enter"]
 
-TOOLS = ["Xvfb", "dbus-daemon", "speech-dispatcher", "orca", "xdotool"]
+ORCA = "/usr/bin/orca"
+ORCA_PYTHON = "/usr/bin/python3"  # the interpreter Orca's own first line names
+TOOLS = [ORCA_PYTHON, "Xvfb", "openbox", "xprop", "dbus-daemon", "speech-dispatcher", ORCA,
+         "xdotool"]
+# How long any one awaited sentence may take on a loaded machine before the walk gives up.
+PATIENCE = 60
+
+# Orca refuses to start while another Orca of the same user runs, and `--replace` would end that
+# one. The walk's own Orca runs the same program with that one check skipped and under a process
+# name of its own, so that neither Orca ever sees the other.
+ORCA_LAUNCHER = """
+import sys
+namespace = {"__name__": "orca_walk", "__file__": %r}
+with open(%r) as source:
+    exec(compile(source.read(), %r, "exec"), namespace)
+namespace["otherOrcas"] = lambda: []
+set_name = namespace["setProcessName"]
+namespace["setProcessName"] = lambda name: set_name("orca-walk")
+sys.argv[0] = %r
+sys.exit(namespace["main"]())
+""" % (ORCA, ORCA, ORCA, ORCA)
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SPEECHD_MODULES = "/usr/lib/speech-dispatcher-modules"
 
@@ -86,6 +113,15 @@ class Session:
         with os.fdopen(read_end) as pipe:
             self.env["DISPLAY"] = ":" + pipe.readline().strip()
 
+    def start_window_manager(self):
+        self.start(["openbox", "--sm-disable"])
+        # The manager announces itself on the root window once it manages windows.
+        return self.wait(lambda: "window id #" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), 20)
+
+    def xprop_root(self, name):
+        return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True,
+                              text=True, timeout=10).stdout
+
     def start_buses(self):
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE)
@@ -111,8 +147,9 @@ class Session:
                     "--socket-path", socket])
 
     def start_orca(self):
-        self.start(["orca", "--debug-file=" + os.path.join(self.work, "orca.log")])
-        return self.wait_for_speech("Screen reader on.", 20)
+        self.start([ORCA_PYTHON, "-c", ORCA_LAUNCHER,
+                    "--debug-file=" + os.path.join(self.work, "orca.log")])
+        return self.wait_for_speech("Screen reader on.", PATIENCE)
 
     def lines(self):
         with open(self.record, errors="replace") as f:
@@ -126,35 +163,33 @@ class Session:
         except OSError:
             return []
 
-    def wait_for_speech(self, text, seconds):
+    @staticmethod
+    def wait(condition, seconds):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            if text in spoken_text(self.lines()):
+            if condition():
                 return True
-            time.sleep(0.1)
-        return False
+            time.sleep(0.05)
+        return condition()
 
-    def settle(self, since, quiet=1.0, longest=5.0):
-        """Waits until speech has begun after line `since` and then stopped; returns it."""
-        start = time.time()
-        count, changed = len(self.lines()), time.time()
-        while time.time() - start < longest:
-            time.sleep(0.1)
-            now = len(self.lines())
-            if now != count:
-                count, changed = now, time.time()
-            elif count > since and time.time() - changed >= quiet:
-                break
+    def wait_for_speech(self, text, seconds=PATIENCE):
+        return self.wait(lambda: text in spoken_text(self.lines()), seconds)
+
+    def heard_since(self, since):
         return spoken_text(self.lines()[since:])
 
     def xdotool(self, *args, timeout=10):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=timeout)
 
-    def press(self, *keys):
+    def press(self, *keys, until):
+        """Presses the keys, then waits until what was spoken since satisfies `until` (a text
+        it must contain, or a test of the text); returns what was spoken since."""
         since = len(self.lines())
         self.xdotool("key", "--delay", "80", *keys)
-        return self.settle(since)
+        test = until if callable(until) else (lambda heard: until in heard)
+        self.wait(lambda: test(self.heard_since(since)), PATIENCE)
+        return self.heard_since(since)
 
     def stop_all(self):
         for process in reversed(self.processes):
@@ -229,10 +264,10 @@ def check_sent_once(sent, text):
 
 def check_start(heard, sent):
     problems = check_sent_once(sent, READY)
-    if not said(heard, TITLE, "frame"):
-        problems.append("at start the window title was not spoken: %r" % heard)
     if heard.count(READY) != 1:
         problems.append("at start %r was heard %d times: %r" % (READY, heard.count(READY), heard))
+    if FIRST_FOCUS not in heard:
+        problems.append("at start the focused board was not spoken: %r" % heard)
     return problems
 
 
@@ -258,46 +293,70 @@ def check_status_bar(heard, text):
     return ["reading the status bar Orca said %r, not %r" % (heard, text)]
 
 
-def walk(program, session):
-    """Presses the keys and returns the problems heard."""
+def start_session(session):
+    """The display, its window manager, the buses, the speech and Orca; the problems met."""
     session.start_display()
+    if not session.start_window_manager():
+        return ["the window manager did not start"]
     session.start_buses()
     session.start_speech()
     if not session.start_orca():
         return ["Orca did not start"]
-    # The pointer away from where the window appears: the window takes the keyboard only when
-    # it is given the focus, as a window manager would give it.
-    session.xdotool("mousemove", "0", "0")
+    return []
+
+
+def start_program(session, program, first_words):
+    """Starts the program, activates its main window as a launcher does, and waits until
+    `first_words` (a test of what was heard) is true; returns the problems met."""
     app = session.start([program])
-    if not session.wait_for_speech(READY, 20):
-        return ["the program never announced %r" % READY]
     window = []
-    deadline = time.time() + 10
-    while not window and time.time() < deadline:
-        window = session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
-        time.sleep(0.1)
-    if not window:
+
+    def window_shown():
+        window[:] = session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
+        return window
+    if not session.wait(window_shown, PATIENCE):
         return ["no window of the program appeared"]
-    session.xdotool("windowfocus", "--sync", window[0])
-    start = session.settle(0)
-    problems = check_start(start, session.sent())
+    # A program started without a launcher's start-up note carries no user time, and the
+    # window manager then leaves the focus where it is; a launcher's note, or a click, gives it.
+    session.xdotool("windowactivate", "--sync", window[-1])
+    if not session.wait(lambda: first_words(session.heard_since(0)), PATIENCE):
+        return ["at start Orca said %r" % session.heard_since(0)]
+    return []
+
+
+def walk(program, session):
+    """Presses the keys and returns the problems heard."""
+    problems = start_session(session)
+    if problems:
+        return problems
+    problems = start_program(session, program, lambda heard: READY in heard and FIRST_FOCUS in heard)
+    if problems:
+        return problems
+    problems = check_start(session.heard_since(0), session.sent())
+    title = session.press(*READ_TITLE, until=TITLE)
+    if TITLE not in title:
+        problems.append("asked for the title Orca said %r" % title)
     for name, role in TAB_STOPS:
-        problems += check_tab(session.press("Tab"), name, role)
+        problems += check_tab(session.press("Tab", until=lambda h: said(h, name, role)), name,
+                              role)
     before = spoken_text(session.lines())
     command = len(session.lines())
-    session.press("ctrl+shift+n")
+    session.press("ctrl+shift+n", until=NEW_BOARD)
     # The command rebuilds the board list, and the cell Orca had as its focus goes with it; from
     # a dead focus Orca finds no window to read. A move of the focus gives it a live one.
-    session.press("Tab")
-    problems += check_once(spoken_text(session.lines()[command:]), before, session.sent(),
+    session.press("Tab", until=lambda heard: heard != "")
+    reading = len(session.lines())
+    status = session.press(*READ_STATUS_BAR, until=lambda h: said(h, NEW_BOARD, "statusbar"))
+    problems += check_once(spoken_text(session.lines()[command:reading]), before, session.sent(),
                            NEW_BOARD)
-    problems += check_status_bar(session.press(*READ_STATUS_BAR), NEW_BOARD)
+    problems += check_status_bar(status, NEW_BOARD)
     return problems
 
 
-def main():
+def run(walk_function):
+    """Runs one walk with the program named on the command line; the exit status."""
     if len(sys.argv) != 2:
-        print("usage: screen_reader_walk_test.py LUMORA", file=sys.stderr)
+        print("usage: %s LUMORA" % os.path.basename(sys.argv[0]), file=sys.stderr)
         return 2
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if not os.path.exists(BUS_LAUNCHER):
@@ -308,7 +367,7 @@ def main():
         return 1
     session = Session()
     try:
-        problems = walk(os.path.abspath(sys.argv[1]), session)
+        problems = walk_function(os.path.abspath(sys.argv[1]), session)
         record = session.lines()
     except subprocess.TimeoutExpired as error:
         problems, record = ["timed out: %s" % error], session.lines()
@@ -323,4 +382,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(walk))

@@ -6,6 +6,9 @@ namespace lumora {
 
 namespace {
 
+// Far more than the texts of any lesson; a measurer that somehow measures more starts afresh.
+constexpr std::size_t MAX_EXTENTS = 200000;
+
 wxString to_wx_string(std::u32string_view text) {
     wxString out;
     out.reserve(text.size());
@@ -15,12 +18,30 @@ wxString to_wx_string(std::u32string_view text) {
     return out;
 }
 
+std::u32string to_u32(const wxString& text) {
+    std::u32string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text) {
+        out.push_back(static_cast<char32_t>(ch.GetValue()));
+    }
+    return out;
+}
+
 }  // namespace
 
-DcMeasurer::DcMeasurer(wxDC& dc, bool cache) : dc_(dc), cache_(cache) {}
+DcMeasurer::DcMeasurer(wxDC& dc, bool cache) : dc_(&dc), cache_(cache), sync_at_end_(true) {}
+
+DcMeasurer::DcMeasurer() = default;
 
 DcMeasurer::~DcMeasurer() {
-    sync_font();
+    if (sync_at_end_) {
+        sync_font();
+    }
+}
+
+void DcMeasurer::bind(wxDC& dc) {
+    dc_ = &dc;
+    has_applied_ = false;
 }
 
 std::size_t DcMeasurer::ExtentKeyHash::operator()(const ExtentKey& key) const {
@@ -51,7 +72,7 @@ std::size_t DcMeasurer::font_index(const wxFont& font) {
 
 void DcMeasurer::set_font(const wxFont& font) {
     if (!cache_) {
-        dc_.SetFont(font);
+        dc_->SetFont(font);
         return;
     }
     wanted_ = font_index(font);
@@ -60,10 +81,15 @@ void DcMeasurer::set_font(const wxFont& font) {
 
 void DcMeasurer::sync_font() {
     if (has_wanted_ && (!has_applied_ || applied_ != wanted_)) {
-        dc_.SetFont(fonts_[wanted_]);
+        dc_->SetFont(fonts_[wanted_]);
         applied_ = wanted_;
         has_applied_ = true;
     }
+}
+
+void DcMeasurer::use_font(const wxFont& font) {
+    set_font(font);
+    sync_font();
 }
 
 wxSize DcMeasurer::text_extent(std::u32string_view text) {
@@ -71,12 +97,12 @@ wxSize DcMeasurer::text_extent(std::u32string_view text) {
     wxCoord height = 0;
     if (!cache_) {
         ++context_measurements_;
-        dc_.GetTextExtent(to_wx_string(text), &width, &height);
+        dc_->GetTextExtent(to_wx_string(text), &width, &height);
         return {width, height};
     }
     // Before any selection the context's own font is measured; it gets a key of its own.
     if (!has_wanted_) {
-        wanted_ = font_index(dc_.GetFont());
+        wanted_ = font_index(dc_->GetFont());
         applied_ = wanted_;
         has_wanted_ = has_applied_ = true;
     }
@@ -86,10 +112,17 @@ wxSize DcMeasurer::text_extent(std::u32string_view text) {
     }
     sync_font();
     ++context_measurements_;
-    dc_.GetTextExtent(to_wx_string(text), &width, &height);
+    dc_->GetTextExtent(to_wx_string(text), &width, &height);
+    if (extents_.size() >= MAX_EXTENTS) {
+        extents_.clear();
+    }
     const wxSize size(width, height);
     extents_.emplace(std::move(key), size);
     return size;
+}
+
+wxSize DcMeasurer::text_extent(const wxString& text) {
+    return text_extent(std::u32string_view(to_u32(text)));
 }
 
 }  // namespace lumora

@@ -23,25 +23,36 @@ public:
     virtual wxSize text_extent(std::u32string_view text) = 0;
 };
 
-// Measures through a wxDC. Extents are cached by (font, text) for the life of the measurer, so
-// a layout that measures every character in its own font asks the context once per distinct
-// pair. Selecting a font is passed through to the context; the context's SetFont is deferred
-// until a measurement needs it or the measurer ends, so the font selected last is the one the
-// context holds afterwards, without a SetFont per character. While a measurer lives, fonts
-// are selected on its context through it only.
+// Measures through a wxDC, with extents cached by (font, text), so a layout that measures every
+// character in its own font asks the context once per distinct pair. Selecting a font is
+// deferred: the context's SetFont happens only when a measurement is not in the cache or the
+// caller asks for it, and only when the context does not hold that font already. While a
+// measurer is bound to a context, fonts are selected on that context through it only.
+//
+// Two lives: made on one context, the cache lasts as long as the measurer and the context holds
+// the font selected last when it ends. Made unbound (a canvas's), it is bound to each paint's
+// context before use and keeps its cache across them for its owner's life; the font a newly
+// bound context holds is unknown until the measurer sets one.
 class DcMeasurer final : public TextMeasurer {
 public:
     // Without the cache every selection and measurement goes straight to the context.
     explicit DcMeasurer(wxDC& dc, bool cache = true);
+    DcMeasurer();
     ~DcMeasurer() override;
     DcMeasurer(const DcMeasurer&) = delete;
     DcMeasurer& operator=(const DcMeasurer&) = delete;
 
+    // The context that the following measurements and font selections go to.
+    void bind(wxDC& dc);
+
     void set_font(const wxFont& font) override;
     wxSize text_extent(std::u32string_view text) override;
+    wxSize text_extent(const wxString& text);
 
     // Makes the context hold the font selected last, now.
     void sync_font();
+    // Selects the font and makes the context hold it, for drawing.
+    void use_font(const wxFont& font);
 
     // How often the context itself was asked for an extent (for tests and benchmarks).
     std::size_t context_measurements() const { return context_measurements_; }
@@ -68,8 +79,9 @@ private:
 
     std::size_t font_index(const wxFont& font);
 
-    wxDC& dc_;
-    bool cache_;
+    wxDC* dc_ = nullptr;
+    bool cache_ = true;
+    bool sync_at_end_ = false;
     std::vector<FontKey> font_keys_;
     std::vector<wxFont> fonts_;
     std::size_t wanted_ = 0;

@@ -10,6 +10,7 @@
 
 #include "core/pytext.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {
 namespace {
@@ -44,33 +45,15 @@ ImageEditDialog::ImageEditDialog(wxWindow* parent, ImageComponent& component_)
     alt_text->SetMinSize(wxSize(-1, 110));
     sizer->Add(alt_text, 1, wxEXPAND | wxBOTTOM, 8);
 
-    auto* fit_row = new wxBoxSizer(wxHORIZONTAL);
-    fit_row->Add(new wxStaticText(panel, wxID_ANY, "Fit inside box"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    fit_mode = name_control(new wxChoice(panel, wxID_ANY), "Image fit mode");
-    int selection = 0;
-    for (const FitEntry& row : FIT_ENTRIES) {
-        if (row.mode == component.fit_mode) {
-            selection = static_cast<int>(fit_mode->GetCount());
-        }
-        fit_mode->Append(row.entry);
-    }
-    fit_mode->SetSelection(selection);
-    fit_row->Add(fit_mode, 1);
-    sizer->Add(fit_row, 0, wxEXPAND | wxBOTTOM, 8);
+    fit_mode = add_choice_row(panel, sizer, "Fit inside box", "Image fit mode", FIT_ENTRIES,
+                              &FitEntry::mode, component.fit_mode, 8);
 
     // Taken as plain text: an "&" in a file name is no mnemonic.
     auto* source = new wxStaticText(panel, wxID_ANY, wxEmptyString);
     source->SetLabelText(wxString::FromUTF8("Embedded source: " + component.source_name));
     sizer->Add(source, 0, wxBOTTOM, 8);
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    auto* ok = new wxButton(panel, wxID_OK);
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
-    buttons->Realize();
-    sizer->Add(buttons, 0, wxEXPAND);
+    add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
     alt_text->SetFocus();
 }

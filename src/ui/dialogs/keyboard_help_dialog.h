@@ -9,14 +9,10 @@
 
 namespace lumora {
 
-// The help text: each section a heading line, then "key: description" lines; one empty line
-// between sections; every line ends with a line feed.
-const std::string& keyboard_help_text();
-
 class KeyboardHelpDialog : public wxDialog {
 public:
-    // Leaves the focus in the text.
-    explicit KeyboardHelpDialog(wxWindow* parent);
+    // Shows the help text given; leaves the focus in the text.
+    KeyboardHelpDialog(wxWindow* parent, const std::string& help);
 
     wxTextCtrl* text = nullptr;
     wxButton* close_btn = nullptr;

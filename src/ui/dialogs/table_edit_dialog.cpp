@@ -11,6 +11,7 @@
 #include "core/pymath.h"
 #include "services/access/announcer.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
 
 namespace lumora {
@@ -144,13 +145,7 @@ void TableEditDialog::build_controls() {
     font_row->Add(font_size);
     root->Add(font_row, 0, wxBOTTOM, 10);
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    auto* ok_btn = new wxButton(panel, wxID_OK);
-    ok_btn->SetDefault();
-    buttons->AddButton(ok_btn);
-    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
-    buttons->Realize();
-    root->Add(buttons, 0, wxEXPAND, 0);
+    add_ok_cancel(panel, root);
     panel->SetSizer(root);
 }
 

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {
 
@@ -22,13 +23,7 @@ TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& note
                                         wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE),
                          "Private teacher notes");
     sizer->Add(notes, 1, wxEXPAND | wxBOTTOM, 8);
-    auto* buttons = new wxStdDialogButtonSizer();
-    auto* ok = new wxButton(panel, wxID_OK);
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
-    buttons->Realize();
-    sizer->Add(buttons, 0, wxEXPAND, 0);
+    add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
     notes->SetFocus();
 }

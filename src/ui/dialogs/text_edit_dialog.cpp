@@ -13,6 +13,7 @@
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
 #include "ui/prompter.h"
 
@@ -143,13 +144,7 @@ void TextEditDialog::build_controls() {
     wrap_text->SetValue(component.wrap_mode == "wrap");
     sizer->Add(wrap_text, 0, wxBOTTOM, 8);
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    auto* ok = new wxButton(panel, wxID_OK);
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
-    buttons->Realize();
-    sizer->Add(buttons, 0, wxEXPAND);
+    add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/pymath.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {
 namespace {
@@ -65,13 +66,7 @@ TimerEditDialog::TimerEditDialog(wxWindow* parent, TimerComponent& component_)
     sizer->Add(remaining, 0, wxBOTTOM, 10);
     describe_dialog(this, remaining->GetLabel());
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    auto* ok = new wxButton(panel, wxID_OK);
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
-    buttons->Realize();
-    sizer->Add(buttons, 0, wxEXPAND);
+    add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
     minutes->SetFocus();
 }
@@ -97,20 +92,8 @@ void TimerEditDialog::build_duration_row(wxWindow* panel, wxSizer* sizer) {
 }
 
 void TimerEditDialog::build_style_row(wxWindow* panel, wxSizer* sizer) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(panel, wxID_ANY, "Visual style"), 0,
-             wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    visual_style = name_control(new wxChoice(panel, wxID_ANY), "Timer visual style");
-    int selection = 0;
-    for (const StyleEntry& entry : STYLE_ENTRIES) {
-        if (entry.style == component.visual_style) {
-            selection = static_cast<int>(visual_style->GetCount());
-        }
-        visual_style->Append(entry.entry);
-    }
-    visual_style->SetSelection(selection);
-    row->Add(visual_style, 1);
-    sizer->Add(row, 0, wxEXPAND | wxBOTTOM, 10);
+    visual_style = add_choice_row(panel, sizer, "Visual style", "Timer visual style", STYLE_ENTRIES,
+                                  &StyleEntry::style, component.visual_style, 10);
 }
 
 void TimerEditDialog::build_preset_row(wxWindow* panel, wxSizer* sizer) {

@@ -111,7 +111,9 @@ void MainFrame::on_place_selected(const std::string& position) {
     announce_visibility_if_broken();
 }
 
-void MainFrame::on_full_width(wxCommandEvent&) {
+void MainFrame::on_full_width(wxCommandEvent&) { on_full_width(); }
+
+void MainFrame::on_full_width() {
     const ComponentPtr target = selected_component();
     if (!target) {
         announce("No component selected.");
@@ -128,7 +130,9 @@ void MainFrame::on_full_width(wxCommandEvent&) {
 
 // Measured on the surface pupils see. Recorded whenever the component changed at all: a run
 // below the least size is raised even when the base size stays.
-void MainFrame::on_auto_fit_selected(wxCommandEvent&) {
+void MainFrame::on_auto_fit_selected(wxCommandEvent&) { on_auto_fit_selected(); }
+
+void MainFrame::on_auto_fit_selected() {
     const auto text = as_kind<TextComponent>(selected_component());
     if (!text) {
         announce("Select a text component first.");
@@ -150,7 +154,9 @@ void MainFrame::on_auto_fit_selected(wxCommandEvent&) {
     announce_visibility_if_broken();
 }
 
-void MainFrame::on_toggle_wrap_selected(wxCommandEvent&) {
+void MainFrame::on_toggle_wrap_selected(wxCommandEvent&) { on_toggle_wrap_selected(); }
+
+void MainFrame::on_toggle_wrap_selected() {
     const auto text = as_kind<TextComponent>(selected_component());
     if (!text) {
         announce("Select a text component first.");

@@ -18,7 +18,9 @@ const MainFrame::Refresh BOARD_CHANGE{.boards = true, .select_last = false};
 
 }  // namespace
 
-void MainFrame::on_new_board(wxCommandEvent&) {
+void MainFrame::on_new_board(wxCommandEvent&) { on_new_board(); }
+
+void MainFrame::on_new_board() {
     const std::string name = "Board " + number(static_cast<std::int64_t>(lesson->boards.size()) + 1);
     const auto i = lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, name),
                                      lesson->current_index);
@@ -28,7 +30,9 @@ void MainFrame::on_new_board(wxCommandEvent&) {
                    BOARD_CHANGE);
 }
 
-void MainFrame::on_duplicate_board(wxCommandEvent&) {
+void MainFrame::on_duplicate_board(wxCommandEvent&) { on_duplicate_board(); }
+
+void MainFrame::on_duplicate_board() {
     const auto i = lesson->duplicate_board();
     board = lesson->current_board_ptr();
     finish_command("Board duplicated. Board " + number(i + 1) + " of " +
@@ -51,7 +55,9 @@ void MainFrame::on_delete_board() {
                    BOARD_CHANGE);
 }
 
-void MainFrame::on_rename_board(wxCommandEvent&) {
+void MainFrame::on_rename_board(wxCommandEvent&) { on_rename_board(); }
+
+void MainFrame::on_rename_board() {
     Board& current = lesson->current_board();
     const auto entered = prompter().text_entry(this, "Board name", "Rename board",
                                                wxString::FromUTF8(current.name));

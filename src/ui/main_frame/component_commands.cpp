@@ -4,7 +4,6 @@
 #include "ui/main_frame/main_frame.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <system_error>
 
@@ -19,6 +18,7 @@
 #include "services/access/describe.h"
 #include "services/layout/geometry.h"
 #include "services/storage/embedded_images.h"
+#include "ui/main_frame/classroom_kinds.h"
 
 namespace lumora {
 
@@ -30,15 +30,6 @@ const char* const IMAGE_WILDCARD =
 const char* const IMAGE_DESCRIPTION_PROMPT =
     "Describe the image for your own non-visual board summary. This description is not shown "
     "to pupils.";
-
-Fields box(double x, double y, double width, double height) {
-    return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
-}
-
-Fields with(Fields named, const char* key, Fields value) {
-    named[key] = std::move(value);
-    return named;
-}
 
 // A fresh list of rows for every table.
 TableRows starting_rows() {
@@ -61,53 +52,40 @@ std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
     return image;
 }
 
-using Factory = std::function<ComponentPtr()>;
-
-struct ClassroomKind {
-    const char* kind;
-    Factory make;
-};
-
-// Ready-made content, position and size of each classroom kind; every other field takes its
-// class's default, and every call builds new lists.
-const ClassroomKind CLASSROOM_KINDS[] = {
-    {"question", [] { return std::make_shared<QuestionComponent>(with(box(0.05, 0.05, 0.9, 0.16), "text", "What did you learn today?")); }},
-    {"list", [] { return std::make_shared<ListComponent>(with(box(0.08, 0.2, 0.7, 0.45), "items", Fields::array({"First point", "Second point"}))); }},
-    {"clock", [] { return std::make_shared<ClockComponent>(box(0.72, 0.04, 0.23, 0.12)); }},
-    {"date", [] { return std::make_shared<DateComponent>(with(box(0.05, 0.04, 0.28, 0.12), "font_size", 32)); }},
-    {"traffic_light", [] { return std::make_shared<TrafficLightComponent>(box(0.82, 0.18, 0.13, 0.42)); }},
-    {"progress", [] { return std::make_shared<ProgressComponent>(box(0.1, 0.78, 0.8, 0.14)); }},
-    {"reveal", [] { return std::make_shared<RevealComponent>(box(0.15, 0.25, 0.7, 0.35)); }},
-    {"scoreboard", [] { return std::make_shared<ScoreboardComponent>(box(0.15, 0.2, 0.7, 0.35)); }},
-    {"random_picker", [] { return std::make_shared<RandomPickerComponent>(box(0.2, 0.3, 0.6, 0.25)); }},
-};
-
 const MainFrame::Refresh ADDED{.focus = true};
 const MainFrame::Refresh ADDED_WARN{.focus = true, .warn = true};
 
 }  // namespace
 
-void MainFrame::on_add_text(wxCommandEvent&) {
+void MainFrame::on_add_text(wxCommandEvent&) { on_add_text(); }
+
+void MainFrame::on_add_text() {
     board->add(std::make_shared<TextComponent>(
-        "Big Question: What did you learn today?", with(box(0.05, 0.05, 0.9, 0.22), "font_size", 36)));
+        "Big Question: What did you learn today?", with_field(placed(0.05, 0.05, 0.9, 0.22), "font_size", 36)));
     finish_command("Text added. Big Question: What did you learn today? 36 point.", ADDED);
 }
 
-void MainFrame::on_add_table(wxCommandEvent&) {
+void MainFrame::on_add_table(wxCommandEvent&) { on_add_table(); }
+
+void MainFrame::on_add_table() {
     board->add(std::make_shared<TableComponent>(starting_rows(),
-                                                with(box(0.05, 0.32, 0.72, 0.6), "font_size", 22)));
+                                                with_field(placed(0.05, 0.32, 0.72, 0.6), "font_size", 22)));
     finish_command("Table added. Five rows by three columns.", ADDED_WARN);
 }
 
-void MainFrame::on_add_timer(wxCommandEvent&) {
-    board->add(std::make_shared<TimerComponent>(300, box(0.79, 0.62, 0.18, 0.3)));
+void MainFrame::on_add_timer(wxCommandEvent&) { on_add_timer(); }
+
+void MainFrame::on_add_timer() {
+    board->add(std::make_shared<TimerComponent>(300, placed(0.79, 0.62, 0.18, 0.3)));
     // The focus stays where it was, on the button when the button was used.
     finish_command("Five minute visual sand timer added at lower right. Edit it to choose sand, "
                    "bar, circle, or digital style.",
                    {});
 }
 
-void MainFrame::on_add_image(wxCommandEvent&) {
+void MainFrame::on_add_image(wxCommandEvent&) { on_add_image(); }
+
+void MainFrame::on_add_image() {
     const auto file = prompter().choose_file(this, "Choose image", "", "", IMAGE_WILDCARD,
                                              wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (!file) {
@@ -138,9 +116,11 @@ void MainFrame::on_add_image(wxCommandEvent&) {
 }
 
 void MainFrame::on_add_classroom_component(const std::string& kind) {
-    const auto found = std::find_if(std::begin(CLASSROOM_KINDS), std::end(CLASSROOM_KINDS),
-                                    [&](const ClassroomKind& row) { return row.kind == kind; });
-    if (found == std::end(CLASSROOM_KINDS)) {
+    const auto& kinds = classroom_kinds();
+    const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const ClassroomKindEntry& row) {
+        return row.tag == kind;
+    });
+    if (found == kinds.end()) {
         throw KeyError("Unknown classroom component kind: " + kind);
     }
     const ComponentPtr component = found->make();
@@ -148,7 +128,9 @@ void MainFrame::on_add_classroom_component(const std::string& kind) {
     finish_command("Added " + component->label() + ".", ADDED);
 }
 
-void MainFrame::on_copy_component(wxCommandEvent&) {
+void MainFrame::on_copy_component(wxCommandEvent&) { on_copy_component(); }
+
+void MainFrame::on_copy_component() {
     const ComponentPtr component = selected_component();
     if (!component) {
         announce("No component selected to copy.");
@@ -158,7 +140,9 @@ void MainFrame::on_copy_component(wxCommandEvent&) {
     announce("Copied " + component->label() + ".");
 }
 
-void MainFrame::on_paste_component(wxCommandEvent&) {
+void MainFrame::on_paste_component(wxCommandEvent&) { on_paste_component(); }
+
+void MainFrame::on_paste_component() {
     if (!component_clipboard) {
         announce("No copied component to paste.");
         return;

@@ -2,8 +2,6 @@
 // operate, re-time, re-size the text of, move and resize the selected component without leaving
 // the list. The rules are tried in order and the first that holds takes the key; any other key
 // goes on to the list and the menus.
-#include "ui/main_frame/main_frame.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -14,14 +12,11 @@
 #include "components/visit.h"
 #include "platform/list_keys.h"
 #include "services/layout/geometry.h"
+#include "ui/main_frame/command_table.h"
 
 namespace lumora {
 
 namespace {
-
-// What a rule does once it holds: hand the key to another command, or change the target itself
-// and say what it did.
-enum class Command { describe, remove, edit, menu, own };
 
 // The outcome of a rule's own change. With update the standard road follows (record, refresh
 // keeping the selection, the sentence, the warning when asked); without, the sentence alone.
@@ -42,10 +37,12 @@ using KeyTest = bool (*)(const Keys&);
 using Condition = bool (*)(const BoardComponent&);
 using Action = std::function<Outcome(BoardComponent&, const Keys&, double nudge_step)>;
 
+// What a rule does once it holds: run the command table's row of that key, or change the
+// target itself and say what it did.
 struct KeyRule {
     KeyTest key;
     Condition condition;  // on the target; there is always one
-    Command command;
+    int row = 0;          // the key code of the table's row, for a rule without its own action
     Action act{};
 };
 
@@ -121,21 +118,21 @@ Outcome nudge(BoardComponent& c, const Keys& keys, double step) {
 // In the order they are tried. Character keys are tested by their codes: GTK reports letters
 // in upper case, other platforms may not.
 const KeyRule KEY_RULES[] = {
-    {[](const Keys& k) { return (k.code == 'X' || k.code == 'x') && !k.ctrl && !k.alt; }, any, Command::describe},
-    {[](const Keys& k) { return k.code == WXK_DELETE; }, any, Command::remove},
+    {[](const Keys& k) { return (k.code == 'X' || k.code == 'x') && !k.ctrl && !k.alt; }, any, 'X'},
+    {[](const Keys& k) { return k.code == WXK_DELETE; }, any, WXK_DELETE},
     // GTK turns Enter on a selected row into the list's activation before any key hook sees it.
-    {[](const Keys& k) { return k.code == WXK_RETURN || k.code == WXK_NUMPAD_ENTER; }, any, Command::edit},
-    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TrafficLightComponent>, Command::own, cycle_light},
-    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RevealComponent>, Command::own, flip_card},
-    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RandomPickerComponent>, Command::own, pick_pupil},
-    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TimerComponent>, Command::own, toggle_timer},
-    {[](const Keys& k) { return k.code == 'R' || k.code == 'r'; }, is<TimerComponent>, Command::own, reset_timer},
-    {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<TimerComponent>, Command::own, adjust_timer},
-    {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<ProgressComponent>, Command::own, step_progress},
-    {[](const Keys& k) { return (k.code == ']' || k.code == '[') && k.ctrl; }, sized, Command::own, step_text_size},
+    {[](const Keys& k) { return k.code == WXK_RETURN || k.code == WXK_NUMPAD_ENTER; }, any, WXK_RETURN},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TrafficLightComponent>, 0, cycle_light},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RevealComponent>, 0, flip_card},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<RandomPickerComponent>, 0, pick_pupil},
+    {[](const Keys& k) { return k.code == WXK_SPACE; }, is<TimerComponent>, 0, toggle_timer},
+    {[](const Keys& k) { return k.code == 'R' || k.code == 'r'; }, is<TimerComponent>, 0, reset_timer},
+    {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<TimerComponent>, 0, adjust_timer},
+    {[](const Keys& k) { return vertical_arrow(k.code) && k.ctrl; }, is<ProgressComponent>, 0, step_progress},
+    {[](const Keys& k) { return (k.code == ']' || k.code == '[') && k.ctrl; }, sized, 0, step_text_size},
     // The Menu key is WXK_MENU on GTK and WXK_WINDOWS_MENU (the Application key) on Windows.
-    {[](const Keys& k) { return k.code == WXK_MENU || k.code == WXK_WINDOWS_MENU || (k.code == WXK_F10 && k.shift); }, any, Command::menu},
-    {[](const Keys& k) { return arrow(k.code) && k.alt; }, any, Command::own, nudge},
+    {[](const Keys& k) { return k.code == WXK_MENU || k.code == WXK_WINDOWS_MENU || (k.code == WXK_F10 && k.shift); }, any, WXK_MENU},
+    {[](const Keys& k) { return arrow(k.code) && k.alt; }, any, 0, nudge},
 };
 
 const KeyRule* matching_rule(const Keys& keys, const BoardComponent& target) {
@@ -149,6 +146,10 @@ const KeyRule* matching_rule(const Keys& keys, const BoardComponent& target) {
 
 }  // namespace
 
+bool component_list_takes(int code, bool ctrl, bool alt, bool shift, const BoardComponent& target) {
+    return matching_rule({code, ctrl, alt, shift}, target) != nullptr;
+}
+
 void MainFrame::on_component_key(wxKeyEvent& event) {
     const Keys keys{event.GetKeyCode(), event.ControlDown(), event.AltDown(), event.ShiftDown()};
     const ComponentPtr target = selected_component();
@@ -159,12 +160,9 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    switch (rule->command) {
-        case Command::describe: on_describe_selected(event); return;
-        case Command::remove: delete_component(target); return;
-        case Command::edit: on_edit_selected(event); return;
-        case Command::menu: show_component_context_menu(target); return;
-        case Command::own: break;
+    if (!rule->act) {
+        list_command(rule->row)->run(*this);
+        return;
     }
     const Outcome outcome = rule->act(*target, keys, nudge_step);
     if (!outcome.update) {

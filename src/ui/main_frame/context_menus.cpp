@@ -11,6 +11,8 @@
 #include "core/pytext.h"
 #include "services/layout/layout.h"
 #include "services/layout/measure.h"
+#include "ui/main_frame/classroom_kinds.h"
+#include "ui/main_frame/command_table.h"
 #include "ui/popup_menu_rows.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -39,18 +41,12 @@ private:
 
 namespace {
 
-struct Place {
-    const char* label;
-    const char* key;
-};
+// The command table's row of this menu item id, as a context-menu entry.
+MenuRow entry(MainFrame& f, int id, std::string label = {}) {
+    return context_entry(f, *command_with_id(f, id), std::move(label));
+}
 
-const Place PLACES[] = {
-    {"Top left", "top-left"},       {"Top centre", "top-centre"},
-    {"Top right", "top-right"},     {"Middle left", "middle-left"},
-    {"Centre", "centre"},           {"Middle right", "middle-right"},
-    {"Bottom left", "bottom-left"}, {"Bottom centre", "bottom-centre"},
-    {"Bottom right", "bottom-right"},
-};
+MenuRow list_entry(MainFrame& f, int code) { return context_entry(f, *list_command(code)); }
 
 // A step on one axis, in nudge steps.
 struct Step {
@@ -61,18 +57,6 @@ struct Step {
 
 const Step NUDGES[] = {{"Left", -1, 0}, {"Right", 1, 0}, {"Up", 0, -1}, {"Down", 0, 1}};
 const Step RESIZES[] = {{"Wider", 1, 0}, {"Narrower", -1, 0}, {"Taller", 0, 1}, {"Shorter", 0, -1}};
-
-struct LayerRow {
-    const char* label;
-    const char* key;
-};
-
-const LayerRow LAYERS[] = {
-    {"Bring forward", "forward"},
-    {"Send backward", "backward"},
-    {"Bring to front", "front"},
-    {"Send to back", "back"},
-};
 
 // A choice among a field's values: every entry is a check item with exactly the current value
 // checked, so that choosing the checked one still runs (a radio item already checked sends
@@ -121,36 +105,12 @@ const TimerAction TIMER_ACTIONS[] = {
     {"Remove one minute", "minus"},
 };
 
-
-struct AddEntry {
-    const char* label;
-    void (MainFrame::*basic)(wxCommandEvent&);  // or
-    const char* kind;                           // a classroom kind
-};
-
-const AddEntry ADD_ENTRIES[] = {
-    {"Text", &MainFrame::on_add_text, nullptr},
-    {"Table", &MainFrame::on_add_table, nullptr},
-    {"Timer", &MainFrame::on_add_timer, nullptr},
-    {"Image", &MainFrame::on_add_image, nullptr},
-    {"Question", nullptr, "question"},
-    {"List", nullptr, "list"},
-    {"Clock", nullptr, "clock"},
-    {"Date", nullptr, "date"},
-    {"Traffic light", nullptr, "traffic_light"},
-    {"Progress bar", nullptr, "progress"},
-    {"Reveal card", nullptr, "reveal"},
-    {"Scoreboard", nullptr, "scoreboard"},
-    {"Random pupil picker", nullptr, "random_picker"},
-};
-
 }  // namespace
 
 Rows ContextMenuTables::position(MainFrame& f) {
     Rows rows;
-    for (const Place& place : PLACES) {
-        const std::string key = place.key;
-        rows.push_back(command_row(place.label, [&f, key] { f.on_place_selected(key); }));
+    for (const CommandChoice& place : PLACES) {
+        rows.push_back(entry(f, f.*place.field));
     }
     return rows;
 }
@@ -174,10 +134,7 @@ Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
         rows.push_back(command_row(s.label, [&f, dw, dh] { f.context_resize(dw, dh); }));
     }
     rows.push_back(separator_row());
-    rows.push_back(command_row("Full width", [&f] {
-        wxCommandEvent event;
-        f.on_full_width(event);
-    }));
+    rows.push_back(entry(f, f.id_full_width));
     if (font_size_field(*c)) {
         rows.push_back(separator_row());
         rows.push_back(command_row("Increase text size", [&f, c] { f.context_font_size(c, 2); }));
@@ -189,27 +146,20 @@ Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
 Rows ContextMenuTables::component(MainFrame& f, const ComponentPtr& c) {
     const double step = f.nudge_step;
     Rows rows = {
-        command_row("Edit", [&f] {
-            wxCommandEvent event;
-            f.on_edit_selected(event);
-        }),
+        list_entry(f, WXK_RETURN),
         command_row("Properties...", [&f, c] { f.on_component_properties(c); }),
-        command_row("Describe this component (X)", [&f] { f.on_describe_selected(); }),
+        list_entry(f, 'X'),
         submenu_row("Position", position(f)),
         submenu_row("Nudge", nudge(f, step)),
         submenu_row("Size", size(f, c, step)),
         separator_row(),
-        command_row("Copy component", [&f] {
-            wxCommandEvent event;
-            f.on_copy_component(event);
-        }),
+        entry(f, wxID_COPY),
         command_row("Duplicate component", [&f, c] { f.duplicate_component(c); }),
-        command_row("Delete component", [&f, c] { f.delete_component(c); }),
+        list_entry(f, WXK_DELETE),
         separator_row(),
     };
-    for (const LayerRow& layer : LAYERS) {
-        const std::string key = layer.key;
-        rows.push_back(command_row(layer.label, [&f, key] { f.on_layer_order(key); }));
+    for (const CommandChoice& layer : LAYERS) {
+        rows.push_back(entry(f, f.*layer.field));
     }
     for (MenuRow& row : kind_section(f, c)) {
         rows.push_back(std::move(row));
@@ -238,15 +188,9 @@ Rows ContextMenuTables::kind_section(MainFrame& f, const ComponentPtr& c) {
 Rows ContextMenuTables::text_section(MainFrame& f, const TextComponent& text) {
     return {
         separator_row(),
-        command_row("Maximum text size that fits", [&f] {
-            wxCommandEvent event;
-            f.on_auto_fit_selected(event);
-        }),
-        command_row(std::string("Turn text wrapping ") + (text.wrap_mode == "wrap" ? "off" : "on"),
-                    [&f] {
-                        wxCommandEvent event;
-                        f.on_toggle_wrap_selected(event);
-                    }),
+        entry(f, f.id_auto_fit),
+        entry(f, f.id_toggle_wrap,
+              std::string("Turn text wrapping ") + (text.wrap_mode == "wrap" ? "off" : "on")),
     };
 }
 
@@ -339,32 +283,21 @@ Rows ContextMenuTables::table_section(MainFrame& f, const std::shared_ptr<TableC
     };
 }
 
-// The four basic add commands take the menu event; the classroom ones their kind.
+// The four basic adds are the Add menu's rows; the classroom kinds take their own labels.
 Rows ContextMenuTables::board(MainFrame& f) {
     Rows adds;
-    for (const AddEntry& entry : ADD_ENTRIES) {
-        if (entry.basic) {
-            adds.push_back(command_row(entry.label, [&f, basic = entry.basic] {
-                wxCommandEvent event;
-                (f.*basic)(event);
-            }));
-        } else {
-            const std::string kind = entry.kind;
-            adds.push_back(
-                command_row(entry.label, [&f, kind] { f.on_add_classroom_component(kind); }));
-        }
+    for (const int id : {int(f.id_add_text), int(f.id_add_table), int(f.id_add_timer), int(f.id_add_image)}) {
+        adds.push_back(entry(f, id));
+    }
+    for (const ClassroomKindEntry& kind : classroom_kinds()) {
+        const std::string tag = kind.tag;
+        adds.push_back(command_row(kind.context_label, [&f, tag] { f.on_add_classroom_component(tag); }));
     }
     return {
         submenu_row("Add component", std::move(adds)),
         separator_row(),
-        command_row("Check board visibility", [&f] {
-            wxCommandEvent event;
-            f.on_check_visibility(event);
-        }),
-        command_row("Describe what pupils see", [&f] {
-            wxCommandEvent event;
-            f.on_describe(event);
-        }),
+        entry(f, f.id_visibility),
+        entry(f, f.id_describe),
     };
 }
 

@@ -4,7 +4,6 @@
 // once the editor is gone.
 #include "ui/main_frame/main_frame.h"
 
-#include <concepts>
 #include <memory>
 #include <string>
 
@@ -14,21 +13,13 @@
 #include "ui/dialogs/image_edit_dialog.h"
 #include "ui/dialogs/text_edit_dialog.h"
 #include "ui/dialogs/timer_edit_dialog.h"
+#include "ui/main_frame/classroom_kinds.h"
 #include "ui/main_frame/editor_end.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 namespace {
-
-// The nine small kinds that share the classroom component dialog.
-template <class K>
-concept ClassroomKind =
-    std::same_as<K, QuestionComponent> || std::same_as<K, ListComponent> ||
-    std::same_as<K, ClockComponent> || std::same_as<K, DateComponent> ||
-    std::same_as<K, TrafficLightComponent> || std::same_as<K, ProgressComponent> ||
-    std::same_as<K, RevealComponent> || std::same_as<K, ScoreboardComponent> ||
-    std::same_as<K, RandomPickerComponent>;
 
 std::string image_sentence(const ImageComponent& image) {
     return "Image updated: " + image.alt_text + ". Fit mode " + std::string(image.fit_mode_text()) +
@@ -47,7 +38,9 @@ std::string classroom_sentence(const BoardComponent& component) {
 
 }  // namespace
 
-void MainFrame::on_edit_selected(wxEvent&) {
+void MainFrame::on_edit_selected(wxEvent&) { on_edit_selected(); }
+
+void MainFrame::on_edit_selected() {
     const ComponentPtr c = selected_component();
     if (!c) {
         return;

@@ -101,7 +101,9 @@ void MainFrame::on_export_board(const std::string& kind) {
              std::to_string(EXPORT_HEIGHT) + " pixels.");
 }
 
-void MainFrame::on_export_outline(wxCommandEvent&) {
+void MainFrame::on_export_outline(wxCommandEvent&) { on_export_outline(); }
+
+void MainFrame::on_export_outline() {
     const std::optional<ChosenFile> chosen =
         prompter().choose_file(this, "Export lesson outline", wxString(), wxString(),
                                "Text file (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

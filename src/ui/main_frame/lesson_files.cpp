@@ -64,7 +64,9 @@ bool MainFrame::confirm_replace_dirty(const std::string& message) {
                               wxYES_NO | wxICON_WARNING) == wxYES;
 }
 
-void MainFrame::on_new_lesson(wxCommandEvent&) {
+void MainFrame::on_new_lesson(wxCommandEvent&) { on_new_lesson(); }
+
+void MainFrame::on_new_lesson() {
     if (!confirm_replace_dirty(
             "Creating a new lesson will replace the current unsaved lesson. Continue?")) {
         return;
@@ -78,7 +80,9 @@ void MainFrame::on_new_lesson(wxCommandEvent&) {
     announce("New lesson created. Board 1 is blank.");
 }
 
-void MainFrame::on_open(wxCommandEvent&) {
+void MainFrame::on_open(wxCommandEvent&) { on_open(); }
+
+void MainFrame::on_open() {
     if (!confirm_replace_dirty(
             "Opening another lesson will replace the current unsaved lesson. Continue?")) {
         return;
@@ -108,9 +112,13 @@ void MainFrame::on_open(wxCommandEvent&) {
              std::to_string(lesson->current_index + 1) + ": " + board->name + ".");
 }
 
-void MainFrame::on_save(wxCommandEvent&) { save_current_lesson(); }
+void MainFrame::on_save(wxCommandEvent&) { on_save(); }
 
-void MainFrame::on_save_as(wxCommandEvent&) {
+void MainFrame::on_save() { save_current_lesson(); }
+
+void MainFrame::on_save_as(wxCommandEvent&) { on_save_as(); }
+
+void MainFrame::on_save_as() {
     const std::optional<std::string> old_path = current_path;
     const auto chosen = prompter().choose_file(this, "Save lesson as", "", "", LESSON_FILTER,
                                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

@@ -1,10 +1,11 @@
 #pragma once
 // The main window: the one open lesson and everything the teacher works with. One class whose
-// methods are split by concern over the files of this folder (startup, menu_bar, layout,
-// accelerators, board_list, board_commands, component_list, component_commands,
-// arrange_commands, context_menus, teacher_tools, visibility_commands, presenting,
-// lesson_files, editing, ...). A method is defined in the file of its concern; nothing calls or
-// binds a method before its file exists, so the program links without stubs.
+// methods are split by concern over the files of this folder (startup, command_table and the
+// menu_bar, accelerators, keyboard_help and context_menus built from it, layout, board_list,
+// board_commands, component_list, component_commands, arrange_commands, teacher_tools,
+// visibility_commands, presenting, lesson_files, editing, ...). A method is defined in the file
+// of its concern; nothing calls or binds a method before its file exists, so the program links
+// without stubs.
 //
 // Methods without a leading underscore in the design are public; the internal helpers are
 // protected, so that tests reach them through a subclass and nothing else does.
@@ -49,6 +50,7 @@ class KeyPressSilencer;
 
 class BoardCanvas;
 class PresentationFrame;
+struct CommandTable;
 struct ContextMenuTables;
 class PresenterConsole;
 
@@ -122,10 +124,13 @@ public:
 
     // ---- Board commands (board_commands.cpp) ----
     void on_new_board(wxCommandEvent& event);
+    void on_new_board();
     void on_duplicate_board(wxCommandEvent& event);
+    void on_duplicate_board();
     void on_delete_board(wxCommandEvent& event);
     void on_delete_board();
     void on_rename_board(wxCommandEvent& event);
+    void on_rename_board();
     void on_move_board(int delta);
     void on_add_template(const std::string& key);
 
@@ -146,7 +151,9 @@ public:
     void on_same_size_selected(const std::string& dimension);
     void on_distribute_selected(const std::string& axis);
     void on_save_component_preset(wxCommandEvent& event);
+    void on_save_component_preset();
     void on_insert_component_preset(wxCommandEvent& event);
+    void on_insert_component_preset();
 
 protected:
     std::string safe_export_name() const;
@@ -154,6 +161,7 @@ protected:
 public:
     void on_export_board(const std::string& kind);
     void on_export_outline(wxCommandEvent& event);
+    void on_export_outline();
 
 protected:
     void duplicate_component(const ComponentPtr& component);
@@ -161,22 +169,34 @@ protected:
 
 public:
     void on_copy_component(wxCommandEvent& event);
+    void on_copy_component();
     void on_paste_component(wxCommandEvent& event);
+    void on_paste_component();
     void on_add_text(wxCommandEvent& event);
+    void on_add_text();
     void on_add_table(wxCommandEvent& event);
+    void on_add_table();
     void on_add_timer(wxCommandEvent& event);
+    void on_add_timer();
     void on_teacher_timer_poll(wxTimerEvent& event);
     void on_teacher_notes(wxCommandEvent& event);
+    void on_teacher_notes();
     void on_teacher_summary(wxCommandEvent& event);
     void on_teacher_summary();
     void on_find_lesson(wxCommandEvent& event);
+    void on_find_lesson();
     void on_auto_fit_selected(wxCommandEvent& event);
+    void on_auto_fit_selected();
     void on_toggle_wrap_selected(wxCommandEvent& event);
+    void on_toggle_wrap_selected();
     void on_add_image(wxCommandEvent& event);
+    void on_add_image();
     void on_toggle_sr_mode(wxCommandEvent& event);
+    void on_toggle_sr_mode();
     void on_component_key(wxKeyEvent& event);
     void on_place_selected(const std::string& position);
     void on_full_width(wxCommandEvent& event);
+    void on_full_width();
     void on_component_selected(wxCommandEvent& event);
     void on_canvas_select(const ComponentPtr& component);
     void on_canvas_geometry_changed(const ComponentPtr& component);
@@ -253,9 +273,11 @@ public:
     void on_edit_table_legacy(const std::shared_ptr<TableComponent>& table);
     void on_split_table(const std::shared_ptr<TableComponent>& table);
     void on_keyboard_help(wxCommandEvent& event);
+    void on_keyboard_help();
 
     // Reached from a double click (command event) and from the component list's keys.
     void on_edit_selected(wxEvent& event);
+    void on_edit_selected();
 
 protected:
     void edit_text(const std::shared_ptr<TextComponent>& component);
@@ -273,6 +295,7 @@ protected:
 
 public:
     void on_check_visibility(wxCommandEvent& event);
+    void on_check_visibility();
     void on_describe(wxCommandEvent& event);
     void on_describe();
 
@@ -302,6 +325,7 @@ protected:
 
 public:
     void on_presenter_console(wxCommandEvent& event);
+    void on_presenter_console();
 
 protected:
     int current_display_index();
@@ -309,7 +333,9 @@ protected:
 
 public:
     void on_choose_presentation_display(wxCommandEvent& event);
+    void on_choose_presentation_display();
     void on_toggle_adapt_display(wxCommandEvent& event);
+    void on_toggle_adapt_display();
 
 protected:
     PresentationFrame* ensure_presentation();
@@ -320,9 +346,13 @@ protected:
 
 public:
     void on_present(wxCommandEvent& event);
+    void on_present();
     void on_hide_presentation(wxCommandEvent& event);
+    void on_hide_presentation();
     void on_window_presentation(wxCommandEvent& event);
+    void on_window_presentation();
     void on_maximize_presentation(wxCommandEvent& event);
+    void on_maximize_presentation();
 
 protected:
     // The one road that replaces the open lesson (New lesson, Open, Undo, Redo): the lesson
@@ -333,14 +363,18 @@ protected:
 
 public:
     void on_undo(wxCommandEvent& event);
+    void on_undo();
     void on_redo(wxCommandEvent& event);
+    void on_redo();
     void on_new_lesson(wxCommandEvent& event);
+    void on_new_lesson();
 
 protected:
     bool confirm_replace_dirty(const std::string& message);
 
 public:
     void on_save_as(wxCommandEvent& event);
+    void on_save_as();
     void on_integrity_check(wxCommandEvent& event);
     void on_integrity_check();
 
@@ -349,7 +383,9 @@ protected:
 
 public:
     void on_save(wxCommandEvent& event);
+    void on_save();
     void on_open(wxCommandEvent& event);
+    void on_open();
 
     // ---- Fields, in the order the start-up first sets them ----
     std::unique_ptr<Settings> settings;
@@ -432,6 +468,8 @@ protected:
 private:
     // The context menus' tables reach the commands their entries run.
     friend struct ContextMenuTables;
+    // The command table's rows run protected commands too.
+    friend struct CommandTable;
 
     MainFrameSeams seams_;
 };

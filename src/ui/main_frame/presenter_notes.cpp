@@ -8,7 +8,9 @@
 
 namespace lumora {
 
-void MainFrame::on_presenter_console(wxCommandEvent&) {
+void MainFrame::on_presenter_console(wxCommandEvent&) { on_presenter_console(); }
+
+void MainFrame::on_presenter_console() {
     PresenterConsole* console = live_console(presenter_console);
     if (console && console->IsShown()) {
         console->Hide();

@@ -60,7 +60,9 @@ void MainFrame::return_to_teacher() {
     }
 }
 
-void MainFrame::on_present(wxCommandEvent&) {
+void MainFrame::on_present(wxCommandEvent&) { on_present(); }
+
+void MainFrame::on_present() {
     PresentationFrame* pupil = ensure_presentation();
     const int index = presentation_display_index();
     const bool several = seams_.displays->count() > 1;
@@ -78,19 +80,25 @@ void MainFrame::on_present(wxCommandEvent&) {
              "F5 brings the pupil view forward. Shift F5 hides it.");
 }
 
-void MainFrame::on_window_presentation(wxCommandEvent&) {
+void MainFrame::on_window_presentation(wxCommandEvent&) { on_window_presentation(); }
+
+void MainFrame::on_window_presentation() {
     ensure_presentation()->show_on_display(presentation_display_index(), false, false);
     return_to_teacher();
     announce("Pupil view changed to a resizable window. Teacher editor remains live.");
 }
 
-void MainFrame::on_maximize_presentation(wxCommandEvent&) {
+void MainFrame::on_maximize_presentation(wxCommandEvent&) { on_maximize_presentation(); }
+
+void MainFrame::on_maximize_presentation() {
     ensure_presentation()->show_on_display(presentation_display_index(), false, true);
     return_to_teacher();
     announce("Pupil view maximised. Press Alt+Tab to return to teacher controls.");
 }
 
-void MainFrame::on_hide_presentation(wxCommandEvent&) {
+void MainFrame::on_hide_presentation(wxCommandEvent&) { on_hide_presentation(); }
+
+void MainFrame::on_hide_presentation() {
     if (!presentation || !presentation->IsShown()) {
         announce("Pupil view is not currently shown.");
         return;

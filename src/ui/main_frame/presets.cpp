@@ -20,7 +20,9 @@ wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 // A failed library write is left to the handler of uncaught errors: nothing is announced.
-void MainFrame::on_save_component_preset(wxCommandEvent&) {
+void MainFrame::on_save_component_preset(wxCommandEvent&) { on_save_component_preset(); }
+
+void MainFrame::on_save_component_preset() {
     const ComponentPtr component = selected_component();
     if (!component) {
         announce("Select a component to save as a preset.");
@@ -40,7 +42,9 @@ void MainFrame::on_save_component_preset(wxCommandEvent&) {
     announce("Saved reusable component preset " + name + ".");
 }
 
-void MainFrame::on_insert_component_preset(wxCommandEvent&) {
+void MainFrame::on_insert_component_preset(wxCommandEvent&) { on_insert_component_preset(); }
+
+void MainFrame::on_insert_component_preset() {
     const std::vector<std::string> names = component_library->names();
     if (names.empty()) {
         announce("No reusable component presets have been saved yet.");

@@ -58,7 +58,9 @@ int MainFrame::presentation_display_index() {
     return 0;
 }
 
-void MainFrame::on_choose_presentation_display(wxCommandEvent&) {
+void MainFrame::on_choose_presentation_display(wxCommandEvent&) { on_choose_presentation_display(); }
+
+void MainFrame::on_choose_presentation_display() {
     const int count = std::max(1, seams_.displays->count());
     const wxArrayString rows = display_rows(*seams_.displays, current_display_index());
     const auto stored = stored_display(*settings, count);
@@ -79,7 +81,9 @@ void MainFrame::on_choose_presentation_display(wxCommandEvent&) {
     }
 }
 
-void MainFrame::on_toggle_adapt_display(wxCommandEvent&) {
+void MainFrame::on_toggle_adapt_display(wxCommandEvent&) { on_toggle_adapt_display(); }
+
+void MainFrame::on_toggle_adapt_display() {
     const bool enabled = GetMenuBar()->IsChecked(id_adapt_display);
     const bool flushed = settings->set_adapt_board_to_display(enabled);
     if (presentation) {

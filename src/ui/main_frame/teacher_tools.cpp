@@ -19,7 +19,9 @@
 
 namespace lumora {
 
-void MainFrame::on_teacher_notes(wxCommandEvent&) {
+void MainFrame::on_teacher_notes(wxCommandEvent&) { on_teacher_notes(); }
+
+void MainFrame::on_teacher_notes() {
     std::string notes;
     {
         // Destroyed when the block ends, on every path.
@@ -72,7 +74,9 @@ void MainFrame::on_teacher_timer_poll(wxTimerEvent&) {
     }
 }
 
-void MainFrame::on_find_lesson(wxCommandEvent&) {
+void MainFrame::on_find_lesson(wxCommandEvent&) { on_find_lesson(); }
+
+void MainFrame::on_find_lesson() {
     std::optional<std::int64_t> index;
     {
         LessonSearchDialog dialog(this, lesson);
@@ -91,7 +95,9 @@ void MainFrame::on_find_lesson(wxCommandEvent&) {
 
 // The toolkit has flipped the check mark already. The order makes the change itself heard in
 // both directions: the last sentence before speech stops, the first once it is back.
-void MainFrame::on_toggle_sr_mode(wxCommandEvent&) {
+void MainFrame::on_toggle_sr_mode(wxCommandEvent&) { on_toggle_sr_mode(); }
+
+void MainFrame::on_toggle_sr_mode() {
     const bool enabled = GetMenuBar()->IsChecked(id_sr_mode);
     if (!enabled) {
         announce("Screen reader mode off.");

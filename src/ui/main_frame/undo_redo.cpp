@@ -6,7 +6,9 @@
 
 namespace lumora {
 
-void MainFrame::on_undo(wxCommandEvent&) {
+void MainFrame::on_undo(wxCommandEvent&) { on_undo(); }
+
+void MainFrame::on_undo() {
     LessonPtr restored = history->undo();
     if (!restored) {
         announce("Nothing to undo.");
@@ -15,7 +17,9 @@ void MainFrame::on_undo(wxCommandEvent&) {
     replace_lesson_from_history(restored, "Undone");
 }
 
-void MainFrame::on_redo(wxCommandEvent&) {
+void MainFrame::on_redo(wxCommandEvent&) { on_redo(); }
+
+void MainFrame::on_redo() {
     LessonPtr restored = history->redo();
     if (!restored) {
         announce("Nothing to redo.");

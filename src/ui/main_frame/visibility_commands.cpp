@@ -44,7 +44,9 @@ void MainFrame::announce_visibility_if_broken() {
     }
 }
 
-void MainFrame::on_check_visibility(wxCommandEvent&) {
+void MainFrame::on_check_visibility(wxCommandEvent&) { on_check_visibility(); }
+
+void MainFrame::on_check_visibility() {
     AnalysisSurface surface = analysis_surface();
     const auto issues = check_board(surface.measurer, *board, surface.size);
     if (issues.empty()) {

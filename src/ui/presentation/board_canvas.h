@@ -23,7 +23,7 @@
 #include <wx/timer.h>
 
 #include "components/components.h"
-#include "ui/presentation/canvas_measurer.h"
+#include "services/layout/measure.h"
 
 namespace lumora {
 
@@ -179,7 +179,9 @@ private:
     std::unordered_map<const std::string*, ImagePathMemo> image_paths_;
     wxTimer timer_;
 
-    CanvasMeasurer measurer_;
+    // Bound to each paint's context and kept across them: a repaint measures nothing measured
+    // before.
+    DcMeasurer measurer_;
     std::optional<wxRect> outer_clip_;
     std::optional<wxRect> clip_;
 

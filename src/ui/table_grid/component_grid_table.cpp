@@ -12,73 +12,23 @@ namespace {
 
 std::int64_t size_of(std::size_t n) { return static_cast<std::int64_t>(n); }
 
-// Where a row or column goes that is inserted after `after`: 0..count, never overflowing.
-std::int64_t insertion_index(std::int64_t after, std::int64_t count) {
-    return after >= count ? count : std::max<std::int64_t>(0, after + 1);
-}
-
-std::int64_t& whole(std::int64_t& v) { return v; }
-std::int64_t& row_of(CellPosition& c) { return c.row; }
-std::int64_t& column_of(CellPosition& c) { return c.column; }
-
-// Entries at or past `from` move one on; an index already the largest there is cannot.
-template <typename T>
-std::vector<T> shifted_on(std::vector<T> entries, std::int64_t& (*index)(T&), std::int64_t from,
-                          const char* what) {
-    for (T& entry : entries) {
-        std::int64_t& v = index(entry);
-        if (v >= from) {
-            if (v == std::numeric_limits<std::int64_t>::max()) {
-                throw ValueError(std::string("The ") + what + " is too large to move on by one.");
-            }
-            ++v;
-        }
-    }
-    return entries;
-}
-
-// Drops the entries of the removed index; entries past it move one back. Order stays.
-template <typename T>
-void remove_index(std::vector<T>& entries, std::int64_t& (*index)(T&), std::int64_t removed) {
-    std::erase_if(entries, [&](T& entry) { return index(entry) == removed; });
-    for (T& entry : entries) {
-        std::int64_t& v = index(entry);
-        v -= v > removed ? 1 : 0;
-    }
-}
-
 std::string decimal(std::int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
 ComponentGridTable::ComponentGridTable(const TableComponent& component)
-    : rows(component.rows.empty() ? TableRows{{std::string()}} : component.rows),
-      heading_rows(component.heading_rows),
-      highlighted_rows(component.highlighted_rows),
-      highlighted_columns(component.highlighted_columns),
-      highlighted_cells(component.highlighted_cells) {
-    normalise();
+    : copy_(std::static_pointer_cast<TableComponent>(component.clone())),
+      rows(copy_->rows),
+      heading_rows(copy_->heading_rows),
+      highlighted_rows(copy_->highlighted_rows),
+      highlighted_columns(copy_->highlighted_columns),
+      highlighted_cells(copy_->highlighted_cells) {
+    copy_->normalise();
 }
 
-void ComponentGridTable::normalise() {
-    std::size_t width = 1;
-    for (const auto& row : rows) {
-        width = std::max(width, row.size());
-    }
-    for (auto& row : rows) {
-        row.resize(width);
-    }
-}
+std::int64_t ComponentGridTable::row_count() const { return copy_->row_count(); }
 
-std::int64_t ComponentGridTable::row_count() const { return size_of(rows.size()); }
-
-std::int64_t ComponentGridTable::column_count() const {
-    std::size_t width = 1;
-    for (const auto& row : rows) {
-        width = std::max(width, row.size());
-    }
-    return size_of(width);
-}
+std::int64_t ComponentGridTable::column_count() const { return copy_->column_count(); }
 
 int ComponentGridTable::GetNumberRows() {
     return static_cast<int>(std::min<std::int64_t>(row_count(), std::numeric_limits<int>::max()));
@@ -142,61 +92,28 @@ std::string ComponentGridTable::cell_description(std::int64_t row, std::int64_t 
            value + "." + (row < heading_rows ? " Heading cell." : "");
 }
 
-std::int64_t ComponentGridTable::insert_row_after(std::int64_t row) {
-    const std::int64_t at = insertion_index(row, row_count());
-    // Every shift is worked out before anything changes, so a refusal leaves the copy whole.
-    auto new_rows = shifted_on(highlighted_rows, whole, at, "highlighted row number");
-    auto new_cells = shifted_on(highlighted_cells, row_of, at, "highlighted cell's row number");
-    rows.insert(rows.begin() + at, std::vector<std::string>(
-                                       static_cast<std::size_t>(column_count())));
-    highlighted_rows = std::move(new_rows);
-    highlighted_cells = std::move(new_cells);
-    if (heading_rows > at) {
-        ++heading_rows;
-    }
-    return at;
-}
+std::int64_t ComponentGridTable::insert_row_after(std::int64_t row) { return copy_->add_row(row); }
 
-std::int64_t ComponentGridTable::remove_row(std::int64_t row) {
-    if (row_count() == 1) {
-        rows.front().assign(static_cast<std::size_t>(column_count()), std::string());
-        return 0;
-    }
-    const std::int64_t at = std::max<std::int64_t>(0, std::min(row, row_count() - 1));
-    rows.erase(rows.begin() + at);
-    remove_index(highlighted_rows, whole, at);
-    remove_index(highlighted_cells, row_of, at);
-    heading_rows = std::min(heading_rows, row_count());
-    return std::min(at, row_count() - 1);
-}
+std::int64_t ComponentGridTable::remove_row(std::int64_t row) { return copy_->remove_row(row); }
 
 std::int64_t ComponentGridTable::insert_column_after(std::int64_t col) {
-    const std::int64_t at = insertion_index(col, column_count());
-    auto new_columns = shifted_on(highlighted_columns, whole, at, "highlighted column number");
-    auto new_cells =
-        shifted_on(highlighted_cells, column_of, at, "highlighted cell's column number");
-    for (auto& r : rows) {
-        r.insert(r.begin() + at, std::string());
-    }
-    highlighted_columns = std::move(new_columns);
-    highlighted_cells = std::move(new_cells);
-    return at;
+    return copy_->add_column(col);
 }
 
 std::int64_t ComponentGridTable::remove_column(std::int64_t col) {
-    if (column_count() == 1) {
-        for (auto& r : rows) {
-            r.front().clear();
-        }
-        return 0;
-    }
-    const std::int64_t at = std::max<std::int64_t>(0, std::min(col, column_count() - 1));
-    for (auto& r : rows) {
-        r.erase(r.begin() + at);
-    }
-    remove_index(highlighted_columns, whole, at);
-    remove_index(highlighted_cells, column_of, at);
-    return std::min(at, column_count() - 1);
+    return copy_->remove_column(col);
+}
+
+bool ComponentGridTable::toggle_row_highlight(std::int64_t row) {
+    return copy_->toggle_row_highlight(row);
+}
+
+bool ComponentGridTable::toggle_column_highlight(std::int64_t col) {
+    return copy_->toggle_column_highlight(col);
+}
+
+bool ComponentGridTable::toggle_cell_highlight(CellPosition at) {
+    return copy_->toggle_cell_highlight(at.row, at.column);
 }
 
 }  // namespace lumora

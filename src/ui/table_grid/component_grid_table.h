@@ -1,8 +1,10 @@
 #pragma once
-// The grid editor's model: a working copy of a table's cells, heading-row count and highlights,
-// served to a wxGrid. The component it is made from is never changed here. The cells stay
-// UTF-8; they become wxString only where the grid reads or writes them.
+// The grid editor's model: a working copy of a table (a clone of the component, so the rows,
+// columns and highlights follow the table's own rules), served to a wxGrid. The component it
+// is made from is never changed here. The cells stay UTF-8; they become wxString only where
+// the grid reads or writes them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +17,20 @@ namespace lumora {
 class ComponentGridTable : public wxGridTableBase {
 public:
     explicit ComponentGridTable(const TableComponent& component);
+    ComponentGridTable(const ComponentGridTable&) = delete;
+    ComponentGridTable& operator=(const ComponentGridTable&) = delete;
 
-    // Always at least one row, all rows as wide, at least one cell wide.
-    TableRows rows;
-    std::int64_t heading_rows = 0;
+private:
+    std::shared_ptr<TableComponent> copy_;
+
+public:
+    // The copy's fields. Always at least one row, all rows as wide, at least one cell wide.
+    TableRows& rows;
+    std::int64_t& heading_rows;
     // Taken over as the component has them: duplicates and indexes outside the table stay.
-    std::vector<std::int64_t> highlighted_rows;
-    std::vector<std::int64_t> highlighted_columns;
-    std::vector<CellPosition> highlighted_cells;
+    std::vector<std::int64_t>& highlighted_rows;
+    std::vector<std::int64_t>& highlighted_columns;
+    std::vector<CellPosition>& highlighted_cells;
 
     // The grid calls these while it paints and edits, so they never throw: a cell outside the
     // table reads as empty and takes no text.
@@ -50,9 +58,10 @@ public:
     std::int64_t remove_row(std::int64_t row);
     std::int64_t insert_column_after(std::int64_t col);
     std::int64_t remove_column(std::int64_t col);
-
-private:
-    void normalise();
+    // Each returns whether the highlight is now on.
+    bool toggle_row_highlight(std::int64_t row);
+    bool toggle_column_highlight(std::int64_t col);
+    bool toggle_cell_highlight(CellPosition at);
 };
 
 }  // namespace lumora

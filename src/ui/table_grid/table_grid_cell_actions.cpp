@@ -17,18 +17,6 @@ std::string number(std::int64_t index) { return std::to_string(index + 1); }
 
 std::string on_off(bool on) { return on ? "on" : "off"; }
 
-// Removes the key when present, else appends it; true when it is now in the list.
-template <typename T>
-bool toggle(std::vector<T>& list, const T& key) {
-    auto found = std::find(list.begin(), list.end(), key);
-    if (found != list.end()) {
-        list.erase(found);
-        return false;
-    }
-    list.push_back(key);
-    return true;
-}
-
 template <typename T>
 bool contains(const std::vector<T>& list, const T& key) {
     return std::find(list.begin(), list.end(), key) != list.end();
@@ -167,17 +155,17 @@ void TableGridDialog::delete_col(CellPosition at) {
 }
 
 void TableGridDialog::highlight_cell(CellPosition at) {
-    announcer.announce("Cell highlight " + on_off(toggle(model.highlighted_cells, at)) + ".");
+    announcer.announce("Cell highlight " + on_off(model.toggle_cell_highlight(at)) + ".");
 }
 
 void TableGridDialog::highlight_row(CellPosition at) {
     announcer.announce("Row " + number(at.row) + " highlight " +
-                       on_off(toggle(model.highlighted_rows, at.row)) + ".");
+                       on_off(model.toggle_row_highlight(at.row)) + ".");
 }
 
 void TableGridDialog::highlight_col(CellPosition at) {
     announcer.announce("Column " + number(at.column) + " highlight " +
-                       on_off(toggle(model.highlighted_columns, at.column)) + ".");
+                       on_off(model.toggle_column_highlight(at.column)) + ".");
 }
 
 void TableGridDialog::heading(CellPosition at) {

@@ -109,6 +109,8 @@ void TableGridDialog::bind_events() {
     grid->Bind(wxEVT_GRID_SELECT_CELL, &TableGridDialog::on_select_cell, this);
     grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &TableGridDialog::on_right_click, this);
     grid->Bind(wxEVT_GRID_CELL_CHANGED, &TableGridDialog::on_cell_changed, this);
+    grid->Bind(wxEVT_GRID_EDITOR_SHOWN, &TableGridDialog::on_editor_shown, this);
+    grid->Bind(wxEVT_GRID_EDITOR_HIDDEN, &TableGridDialog::on_editor_hidden, this);
     Bind(wxEVT_CHAR_HOOK, &TableGridDialog::on_key, this);
     describe_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_describe(); });
     actions_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_actions(); });
@@ -131,8 +133,15 @@ void TableGridDialog::apply() {
 }
 
 void TableGridDialog::initial_focus() {
+    moving_quietly = true;
     grid->SetGridCursor(0, 0);
+    moving_quietly = false;
     grid->SetFocus();
+    // The first cell is heard once, as the grid first takes the focus.
+    if (!first_cell_spoken) {
+        first_cell_spoken = true;
+        speak_cell({0, 0});
+    }
 }
 
 CellPosition TableGridDialog::cursor() const {
@@ -170,6 +179,35 @@ void TableGridDialog::on_key(wxKeyEvent& event) {
 
 void TableGridDialog::on_select_cell(wxGridEvent& event) {
     context_cell = {event.GetRow(), event.GetCol()};
+    // Setting the cursor where it already is moves nothing and says nothing.
+    if (!moving_quietly && !discarding && !ended && context_cell != cursor()) {
+        speak_cell(context_cell);
+    }
+    event.Skip();
+}
+
+void TableGridDialog::speak_cell(CellPosition at) {
+    const std::string description = model.cell_description(at.row, at.column);
+    name_control(grid->GetGridWindow(), wxString::FromUTF8(description));
+    announcer.announce(description);
+}
+
+void TableGridDialog::on_editor_shown(wxGridEvent& event) {
+    announcer.announce("Editing cell.");
+    event.Skip();
+}
+
+void TableGridDialog::on_editor_hidden(wxGridEvent& event) {
+    // The grid saves after it hides the editor; a changed value is heard when it is saved.
+    wxGridCellEditor* editor = grid->GetCellEditor(event.GetRow(), event.GetCol());
+    const bool unchanged =
+        editor && editor->GetValue() == model.GetValue(event.GetRow(), event.GetCol());
+    if (editor) {
+        editor->DecRef();
+    }
+    if (unchanged && !discarding && !ended) {
+        announcer.announce("Cell unchanged.");
+    }
     event.Skip();
 }
 
@@ -219,6 +257,7 @@ void TableGridDialog::refresh_structure(std::int64_t row, std::int64_t col,
     commit_current_edit();
     const CellPosition now = cursor();
     const CellPosition inside = clamped(now);
+    moving_quietly = true;
     if (inside != now) {
         grid->SetGridCursor(static_cast<int>(inside.row), static_cast<int>(inside.column));
     }
@@ -227,6 +266,9 @@ void TableGridDialog::refresh_structure(std::int64_t row, std::int64_t col,
     grid->SetColLabelSize(32);
     const CellPosition target = clamped({row, col});
     grid->SetGridCursor(static_cast<int>(target.row), static_cast<int>(target.column));
+    moving_quietly = false;
+    name_control(grid->GetGridWindow(),
+                 wxString::FromUTF8(model.cell_description(target.row, target.column)));
     grid->AutoSizeColumns(false);
     grid->ForceRefresh();
     grid->SetFocus();

@@ -67,6 +67,11 @@ public:
     void on_select_cell(wxGridEvent& event);
     void on_right_click(wxGridEvent& event);
     void on_cell_changed(wxGridEvent& event);
+    void on_editor_shown(wxGridEvent& event);
+    void on_editor_hidden(wxGridEvent& event);
+    // Speaks the cell the cursor reaches and makes it the grid's accessible name, so that the
+    // screen reader's own keys read it too.
+    void speak_cell(CellPosition at);
     void on_describe();
     void on_actions();
     void show_context_menu();
@@ -92,6 +97,9 @@ private:
     // A cell change whose check waits: the editor closed as the focus went to Cancel.
     bool check_pending = false;
     bool ended = false;
+    // Set while the cursor is moved by a rebuild that says a sentence of its own.
+    bool moving_quietly = false;
+    bool first_cell_spoken = false;
     // An error of a check the grid started, held until the grid has closed its editor.
     std::exception_ptr pending_error;
     // The reserved ids of the open cell-actions menu and what each runs.

@@ -74,8 +74,15 @@ void TableGridDialog::on_cell_changed(wxGridEvent& event) {
         return;
     }
     handling_overflow = true;
+    const int row = event.GetRow();
+    const int col = event.GetCol();
+    const wxString saved = model.GetValue(row, col);
     try {
         check_overflow();
+        // A value the check kept is heard as saved; one it took back says so itself.
+        if (!ended && model.GetValue(row, col) == saved) {
+            announcer.announce("Cell saved. " + model.cell_description(row, col));
+        }
     } catch (...) {
         // The grid is inside its own save here; the error goes on once the grid is out of it,
         // from the commit that closed the editor or, when the grid closed it, at idle time.

@@ -6,6 +6,7 @@
 
 #include "core/pytext.h"
 #include "dialog_support.h"
+#include "ui/main_frame/command_table.h"
 
 namespace lumora::testing {
 namespace {
@@ -40,7 +41,7 @@ TEST(KeyboardHelpText, EightSectionsOfRowsBetweenEmptyLines) {
 }
 
 TEST_F(KeyboardHelpTest, ReadOnlyTextAndCloseButtonNamedForTheScreenReader) {
-    KeyboardHelpDialog dialog(host);
+    KeyboardHelpDialog dialog(host, keyboard_help_text());
     EXPECT_EQ(dialog.GetTitle(), "Keyboard commands");
     EXPECT_EQ(dialog.GetSize(), wxSize(720, 560));
     EXPECT_EQ(dialog.GetParent(), host);
@@ -67,7 +68,7 @@ TEST_F(KeyboardHelpTest, ReadOnlyTextAndCloseButtonNamedForTheScreenReader) {
 TEST_F(KeyboardHelpTest, FocusStartsInTheTextAndEscapeClosesAsCloseDoes) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Close");
-        KeyboardHelpDialog dialog(host);
+        KeyboardHelpDialog dialog(host, keyboard_help_text());
         bool focus_in_text = false;
         const int result = run_modal(dialog, [&] {
             settle();

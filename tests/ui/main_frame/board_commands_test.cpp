@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "services/access/visibility.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -15,36 +16,6 @@ namespace lumora::testing {
 namespace {
 
 using BoardCommandsTest = MainFrameTest;
-
-void install(MainFrame& f, const std::vector<std::string>& names, std::int64_t current = 0) {
-    std::vector<BoardPtr> boards;
-    for (const std::string& name : names) {
-        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
-    }
-    f.lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", current);
-    f.board = f.lesson->current_board_ptr();
-    f.history->reset(*f.lesson);
-    f.document_state = std::make_unique<DocumentState>(*f.lesson);
-    f.refresh_boards();
-    f.refresh_components(false);
-}
-
-// Chooses a menu item as the teacher does: its command event reaches the frame.
-void choose(MainFrame& f, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    f.ProcessWindowEvent(event);
-}
-
-int item_id(MainFrame& f, const char* label) {
-    for (size_t i = 0; i < f.GetMenuBar()->GetMenuCount(); ++i) {
-        const int id = f.GetMenuBar()->GetMenu(i)->FindItem(label);
-        if (id != wxNOT_FOUND) {
-            return id;
-        }
-    }
-    ADD_FAILURE() << "no item " << label;
-    return wxID_NONE;
-}
 
 TEST_F(BoardCommandsTest, ANewBlankBoardComesAfterTheCurrentOne) {
     auto& f = make_frame();

@@ -12,20 +12,6 @@ namespace {
 
 using BoardListTest = MainFrameTest;
 
-// A lesson of the named boards, installed as a fresh lesson with the given board current.
-void install(MainFrame& f, const std::vector<std::string>& names, std::int64_t current = 0) {
-    std::vector<BoardPtr> boards;
-    for (const std::string& name : names) {
-        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
-    }
-    f.lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", current);
-    f.board = f.lesson->current_board_ptr();
-    f.history->reset(*f.lesson);
-    f.document_state = std::make_unique<DocumentState>(*f.lesson);
-    f.refresh_boards();
-    f.refresh_components(false);
-}
-
 std::vector<std::string> rows_of(const wxListBox& list) {
     std::vector<std::string> rows;
     for (unsigned i = 0; i < list.GetCount(); ++i) {

@@ -28,16 +28,6 @@ namespace fs = std::filesystem;
 struct ComponentCommandsTest : MainFrameTest {
     wxCommandEvent event;
 
-    TestMainFrame& frame_with(std::vector<ComponentPtr> components) {
-        auto& f = make_frame();
-        for (auto& c : components) {
-            f.board->add(c);
-        }
-        f.history->reset(*f.lesson);
-        f.refresh_components(false);
-        spoken->clear();
-        return f;
-    }
     fs::path write_file(const char* name, const std::string& bytes) {
         const fs::path path = appdata / name;
         std::ofstream(path, std::ios::binary) << bytes;

@@ -14,18 +14,7 @@
 namespace lumora::testing {
 namespace {
 
-struct ComponentPropertiesTest : MainFrameTest {
-    TestMainFrame& frame_with(std::vector<ComponentPtr> components) {
-        auto& f = make_frame();
-        for (auto& c : components) {
-            f.board->add(c);
-        }
-        f.history->reset(*f.lesson);
-        f.refresh_components(false);
-        spoken->clear();
-        return f;
-    }
-};
+using ComponentPropertiesTest = MainFrameTest;
 
 TEST_F(ComponentPropertiesTest, CancelAndAnUnchangedOkSayNothing) {
     auto text = std::make_shared<TextComponent>(

@@ -30,17 +30,6 @@ namespace lumora::testing {
 namespace {
 
 struct EditingTest : MainFrameTest {
-    // The components on the current board, the first one selected.
-    TestMainFrame& frame_with(std::vector<ComponentPtr> components) {
-        auto& f = make_frame();
-        for (auto& c : components) {
-            f.board->add(c);
-        }
-        f.history->reset(*f.lesson);
-        f.refresh_components(false);
-        spoken->clear();
-        return f;
-    }
     void edit(TestMainFrame& f) {
         wxCommandEvent event(wxEVT_LISTBOX_DCLICK);
         f.on_edit_selected(event);

@@ -8,6 +8,7 @@
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "ui/dialogs/keyboard_help_dialog.h"
+#include "ui/main_frame/command_table.h"
 
 namespace lumora::testing {
 namespace {

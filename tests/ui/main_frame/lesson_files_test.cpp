@@ -27,23 +27,6 @@ const char* const NEW_QUESTION =
 const char* const OPEN_QUESTION =
     "Opening another lesson will replace the current unsaved lesson. Continue?";
 
-LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current = 0) {
-    std::vector<BoardPtr> boards;
-    for (const std::string& name : names) {
-        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
-    }
-    return std::make_shared<Lesson>(std::move(boards), "Lesson", current);
-}
-
-void install(MainFrame& f, LessonPtr lesson) {
-    f.lesson = std::move(lesson);
-    f.board = f.lesson->current_board_ptr();
-    f.history->reset(*f.lesson);
-    f.document_state = std::make_unique<DocumentState>(*f.lesson);
-    f.refresh_boards();
-    f.refresh_components(false);
-}
-
 // An unsaved change that is also an undo step, and a recovery copy holding it.
 void make_dirty(TestMainFrame& f) {
     f.board->add(std::make_shared<QuestionComponent>());

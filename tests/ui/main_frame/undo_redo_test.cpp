@@ -20,19 +20,6 @@ namespace {
 
 using UndoRedoTest = MainFrameTest;
 
-void install(MainFrame& f, const std::vector<std::string>& names, std::int64_t current = 0) {
-    std::vector<BoardPtr> boards;
-    for (const std::string& name : names) {
-        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
-    }
-    f.lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", current);
-    f.board = f.lesson->current_board_ptr();
-    f.history->reset(*f.lesson);
-    f.document_state = std::make_unique<DocumentState>(*f.lesson);
-    f.refresh_boards();
-    f.refresh_components(false);
-}
-
 // An edit of the current board as the commands end it: recorded, then shown.
 ComponentPtr add_question(TestMainFrame& f, double x = 0.1) {
     auto question = std::make_shared<QuestionComponent>(Fields{{"x", x}, {"width", 0.3}});

@@ -84,15 +84,28 @@ struct GridDialogTest : ::testing::Test {
                                      menus);
         dialog->Show();
         dialog->initial_focus();
+        // The first cell was spoken as the grid took the focus; tests hear what follows.
+        said.clear();
         return *dialog;
+    }
+
+    // Moves the cursor as the arrow keys do; the cell the move speaks is not kept, so a test
+    // hears what its command says.
+    void move_to(int row, int col) {
+        const std::size_t before = said.size();
+        dialog->grid->SetGridCursor(row, col);
+        said.resize(before);
     }
 
     // Opens the cell editor at the cell and types the text into it, as the teacher does.
     void type_in_cell(int row, int col, const std::string& text) {
         wxGrid& grid = *dialog->grid;
-        grid.SetGridCursor(row, col);
+        move_to(row, col);
+        const std::size_t before = said.size();
         grid.EnableCellEditControl(true);
         ASSERT_TRUE(grid.IsCellEditControlEnabled());
+        ASSERT_EQ(said.size(), before + 1);  // "Editing cell.", tested on its own
+        said.resize(before);
         wxGridCellEditor* editor = grid.GetCellEditor(row, col);
         auto* control = dynamic_cast<wxTextCtrl*>(editor->GetControl());
         editor->DecRef();
@@ -118,7 +131,7 @@ struct GridDialogTest : ::testing::Test {
 
     // Chooses one entry of the cell-actions menu opened at the cell.
     void menu_action(int row, int col, const std::string& label) {
-        dialog->grid->SetGridCursor(row, col);
+        move_to(row, col);
         menus.choose({label});
         dialog->on_actions();
     }

@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
 
+#include <gtk/gtk.h>
+
 #include "ui/table_grid/grid_dialog_fixture.h"
 
 namespace lumora::testing {
@@ -95,6 +97,39 @@ TEST_F(GridDialogTest, InitialFocusPutsTheCursorOnTheFirstCellInTheGrid) {
     EXPECT_TRUE(focus == dialog->grid || dialog->grid->IsDescendant(focus));
 }
 
+std::string accessible_name(wxWindow* window) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(window->GetHandle()));
+    return name ? name : "";
+}
+
+TEST_F(GridDialogTest, EveryMoveSpeaksTheCellOnceAndIsTheFocusedGridsName) {
+    open();
+    wxGrid& grid = *dialog->grid;
+    grid.MoveCursorRight(false);
+    grid.MoveCursorDown(false);
+    grid.SetGridCursor(1, 1);  // where it is already: no move
+    EXPECT_EQ(said, (Strings{"Row 1 of 3, column 2 of 3, Idea. Idea. Heading cell.",
+                             "Row 2 of 3, column 2 of 3, Idea. blank."}));
+    EXPECT_EQ(accessible_name(grid.GetGridWindow()), "Row 2 of 3, column 2 of 3, Idea. blank.");
+    // The structure actions move the cursor and say their own sentence instead.
+    said.clear();
+    menu_action(0, 0, "Insert row below");
+    EXPECT_EQ(said, Strings{"Row inserted below row 1."});
+    EXPECT_EQ(accessible_name(grid.GetGridWindow()), "Row 2 of 4, column 1 of 3, Name. blank.");
+}
+
+TEST_F(GridDialogTest, OpeningLeavingAndCommittingTheCellEditorAreHeard) {
+    open();
+    move_to(1, 1);
+    wxGrid& grid = *dialog->grid;
+    grid.EnableCellEditControl(true);
+    grid.DisableCellEditControl();
+    EXPECT_EQ(said, (Strings{"Editing cell.", "Cell unchanged."}));
+    said.clear();
+    edit_cell(1, 1, "Roots");
+    EXPECT_EQ(said, Strings{"Cell saved. Row 2 of 3, column 2 of 3, Idea. Roots."});
+}
+
 TEST_F(GridDialogTest, KeysActFromEveryControlAndOthersPassOn) {
     open();
     dialog->grid->SetGridCursor(1, 0);
@@ -165,7 +200,9 @@ TEST_F(GridDialogTest, ARightClickMovesTheCursorBeforeTheMenuOpens) {
     dialog->grid->ProcessWindowEvent(click);
     EXPECT_EQ(grid_cursor(), (CellPosition{2, 1}));
     EXPECT_EQ(dialog->context_cell, (CellPosition{2, 1}));
-    EXPECT_EQ(said, Strings{"Row 3 of 3, column 2 of 3, Idea. blank."});
+    // The move speaks the cell, and Describe says it again.
+    EXPECT_EQ(said, (Strings{"Row 3 of 3, column 2 of 3, Idea. blank.",
+                             "Row 3 of 3, column 2 of 3, Idea. blank."}));
 }
 
 TEST_F(GridDialogTest, AClosedMenuCannotBeChosen) {
@@ -182,7 +219,7 @@ TEST_F(GridDialogTest, AClosedMenuCannotBeChosen) {
 
 TEST_F(GridDialogTest, DescribeButtonAndEditCellActAtTheGridCursor) {
     open();
-    dialog->grid->SetGridCursor(1, 0);
+    move_to(1, 0);
     dialog->context_cell = {2, 2};
     wxCommandEvent click(wxEVT_BUTTON, dialog->describe_btn->GetId());
     dialog->describe_btn->ProcessWindowEvent(click);
@@ -226,7 +263,7 @@ TEST_F(GridDialogTest, TheMenuCommitsAnOpenEditorToItsOwnCellFirst) {
     EXPECT_EQ(checker.calls, 1);
     EXPECT_EQ(dialog->model.rows, (TableRows{{"h"}, {"b"}}));
     EXPECT_FALSE(dialog->grid->IsCellEditControlEnabled());
-    EXPECT_EQ(said, Strings{"Row 2 deleted."});
+    EXPECT_EQ(said, (Strings{"Cell saved. Row 2 of 3, column 1 of 1, h. typed.", "Row 2 deleted."}));
 
     // A split chosen for the typed text ends the dialog; no menu follows.
     checker.max_cell = 1;

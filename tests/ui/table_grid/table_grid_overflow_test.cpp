@@ -62,7 +62,9 @@ TEST_F(GridDialogTest, EscapeAsksFirstAndEndsWithTheRestoredTable) {
     type_in_cell(1, 2, "far too long");
     EXPECT_FALSE(press(dialog->grid->GetGridWindow(), WXK_ESCAPE));
     EXPECT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(said, STOPPED);
+    Strings heard{"Cell saved. Row 2 of 3, column 2 of 3, Idea. fits."};
+    heard.insert(heard.end(), STOPPED.begin(), STOPPED.end());
+    EXPECT_EQ(said, heard);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     dialog->apply();
@@ -149,7 +151,10 @@ TEST_F(GridDialogTest, WarnKeepsEveryOverflowingChangeAndSaysSoEachTime) {
     open("warn");
     edit_cell(2, 1, "far too long");
     edit_cell(2, 2, "also far too long");
-    EXPECT_EQ(said, (Strings{"Warning: " + TOO_LARGE, "Warning: " + TOO_LARGE}));
+    EXPECT_EQ(said, (Strings{"Warning: " + TOO_LARGE,
+                             "Cell saved. Row 3 of 3, column 2 of 3, Idea. far too long.",
+                             "Warning: " + TOO_LARGE,
+                             "Cell saved. Row 3 of 3, column 3 of 3, Example. also far too long."}));
     EXPECT_EQ(dialog->model.rows[2], (std::vector<std::string>{"", "far too long", "also far too long"}));
     run_for(400);
     ASSERT_EQ(previews.size(), 1u);
@@ -166,7 +171,8 @@ TEST_F(GridDialogTest, WithoutAChecker_OrUnderAllow_NothingIsChecked) {
         spin_to(50);
         menu_action(0, 0, "Insert row below");
         menu_action(0, 0, "Insert column right");
-        EXPECT_EQ(said, (Strings{"Row inserted below row 1.", "Column inserted right of column 1."}));
+        EXPECT_EQ(said, (Strings{"Cell saved. Row 3 of 3, column 2 of 3, Idea. anything.",
+                                 "Row inserted below row 1.", "Column inserted right of column 1."}));
         said.clear();
         run_for(400);
         EXPECT_EQ(previews.size(), 1u);

@@ -43,8 +43,9 @@ struct PresentingKeysTest : PresentingTest {
 
 TEST_F(PresentingKeysTest, EveryPresentingCommandLeavesTheTeacherInTheComponentList) {
     auto& f = make_frame_on(TWO_DISPLAYS);
-    for (auto handler : {&F::on_present, &F::on_window_presentation, &F::on_maximize_presentation,
-                         &F::on_hide_presentation}) {
+    using Handler = void (F::*)(wxCommandEvent&);
+    for (Handler handler : {Handler(&F::on_present), Handler(&F::on_window_presentation),
+                            Handler(&F::on_maximize_presentation), Handler(&F::on_hide_presentation)}) {
         focus(f, *f.board_list);
         command(handler);
         pump(40);

@@ -1,0 +1,68 @@
+#pragma once
+// The main window as the benchmarks drive it: shown, silent, on a data folder of its own, with
+// the internal steps they time in reach.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <wx/app.h>
+
+#include "ui/main_frame/main_frame.h"
+#include "wx_bench.h"
+
+namespace lumora::bench {
+
+// A data folder (APPDATA) of its own for the next window, below one folder of this process.
+inline void fresh_data_folder() {
+    static int count = 0;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("lumora-bench-" + std::to_string(getpid())) /
+                                         std::to_string(count++);
+    std::filesystem::create_directories(folder);
+    setenv("APPDATA", folder.c_str(), 1);
+}
+
+struct BenchFrame : MainFrame {
+    using MainFrame::MainFrame;
+    using MainFrame::announce;
+    using MainFrame::announce_visibility_if_broken;
+    using MainFrame::check_text_candidate;
+    using MainFrame::ensure_presentation;
+    using MainFrame::preview_text_edit_live;
+    using MainFrame::record_lesson;
+    using MainFrame::update_window_title;
+
+    // The lesson as if just opened: the history and the dirty tracker start from it, and it is
+    // installed on the road New lesson and Open take.
+    void open_lesson(LessonPtr opened) {
+        history->reset(*opened);
+        document_state = std::make_unique<DocumentState>(*opened);
+        install_lesson(std::move(opened), false);
+    }
+    void open_lesson(Lesson opened) { open_lesson(std::make_shared<Lesson>(std::move(opened))); }
+};
+
+// A new window on a fresh data folder, speech off and the other seams as given.
+inline BenchFrame* new_frame(MainFrameSeams seams = {}, bool show = true) {
+    start_wx_once();
+    fresh_data_folder();
+    seams.speech_output = {};
+    auto* frame = new BenchFrame(std::move(seams));
+    if (show) {
+        frame->Show();
+        wxYield();
+    }
+    return frame;
+}
+
+inline void destroy(MainFrame* frame) {
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+}
+
+}  // namespace lumora::bench

@@ -1,0 +1,35 @@
+#include "ui/dialogs/dialog_rows.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include "ui/accessibility_helpers.h"
+
+namespace lumora {
+
+void add_ok_cancel(wxWindow* panel, wxSizer* sizer) {
+    auto* buttons = new wxStdDialogButtonSizer();
+    auto* ok = new wxButton(panel, wxID_OK);
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
+    buttons->Realize();
+    sizer->Add(buttons, 0, wxEXPAND);
+}
+
+wxChoice* add_choice_row(wxWindow* panel, wxSizer* sizer, const wxString& label,
+                         const wxString& accessible_name, const std::vector<wxString>& entries,
+                         int selection, int bottom_border) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(panel, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    auto* choice = name_control(new wxChoice(panel, wxID_ANY), accessible_name);
+    for (const wxString& entry : entries) {
+        choice->Append(entry);
+    }
+    choice->SetSelection(selection);
+    row->Add(choice, 1);
+    sizer->Add(row, 0, wxEXPAND | wxBOTTOM, bottom_border);
+    return choice;
+}
+
+}  // namespace lumora

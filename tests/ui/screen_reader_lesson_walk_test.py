@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""Walks a lesson with Orca as a teacher who cannot see the screen does, through the moments
+where a sentence used to be lost or a window stayed silent, and checks what Orca said.
+
+Usage: screen_reader_lesson_walk_test.py LUMORA
+Runs on the display, window manager, buses, speech and Orca of screen_reader_walk_test.py, while
+another Orca of the same user runs in a session of its own beside it; that Orca must still run,
+untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
+that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
+question opens, answered Escape; a timer and its editor's check boxes; the unsaved-lesson box.
+Each step waits for the sentence it must hear, and each of the program's sentences must be heard
+exactly once and in the order it was said.
+"""
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen_reader_walk_test as base  # noqa: E402
+
+RECOVERED = "Recovered lesson. 1 boards. Save to keep the recovered changes."
+TABLE_ADDED = "Table added. Five rows by three columns."
+WARNING = "Warning: "
+CELLS = {
+    "first": "Row 1 of 5, column 1 of 3, Name. Name. Heading cell.",
+    "Right": "Row 1 of 5, column 2 of 3, Idea. Idea. Heading cell.",
+    "Down": "Row 2 of 5, column 2 of 3, Idea. blank.",
+}
+OVERFLOW_HINT = "Escape chooses the safe Stop action."
+STOPPED = ["Table limit reached. Last fitting table restored.",
+           "Table limit reached. Edit stopped before pupil content became hidden."]
+GRID_CLOSED = "Table updated in grid editor."
+TIMER_ADDED = "Five minute visual sand timer added at lower right."
+CHECKPOINTS = ["Announce at 1 minute", "Announce at 30 seconds", "Announce at completion"]
+UNSAVED = "Unsaved lesson"
+ROLE = re.compile(r"(push button|check box|spin button|combo box|toggle button|table)\b")
+
+
+def recovered_lesson():
+    """A lesson with one text in the middle of its board, where Add table puts its table."""
+    text = {"kind": "text", "x": 0.1, "y": 0.4, "width": 0.5, "height": 0.3, "id": "roots",
+            "text": "Roots", "font_size": 24, "spans": []}
+    lesson = {"name": "Plants", "current_index": 0,
+              "boards": [{"name": "Board 1", "teacher_notes": "", "components": [text]}]}
+    return {"format": "lumora-recovery", "version": 1, "source_path": None, "lesson": lesson}
+
+
+def write_recovery(session):
+    folder = os.path.join(session.env["APPDATA"], "Quarrow", "Lumora")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "lesson-recovery.json"), "w") as f:
+        json.dump(recovered_lesson(), f)
+
+
+def heard_once_in_order(heard, sent, sentences):
+    """Each sentence heard once, in the given order, and said once by the program."""
+    problems = []
+    at = -1
+    for sentence in sentences:
+        if heard.count(sentence) != 1:
+            problems.append("%r was heard %d times: %r" % (sentence, heard.count(sentence), heard))
+        elif heard.index(sentence) < at:
+            problems.append("%r was heard out of order: %r" % (sentence, heard))
+        else:
+            at = heard.index(sentence)
+        problems += base.check_sent_once(sent, sentence)
+    return problems
+
+
+class Walk:
+    def __init__(self, session):
+        self.session = session
+        self.problems = []
+
+    def step(self, keys, until, what):
+        """Presses the keys and waits for `until`; a step that never hears it ends the walk."""
+        heard = self.session.press(*keys, until=until)
+        test = until if callable(until) else (lambda h: until in h)
+        if not test(heard):
+            raise StepFailed("%s: Orca said %r" % (what, heard))
+        return heard
+
+    def windows(self, app):
+        return self.session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
+
+    def activate_new_window(self, app, known):
+        """Waits for a window of the program that is not in `known` and gives it the focus, as
+        a launcher's start-up note or a click does: the window manager leaves a window that was
+        shown without either where it is."""
+        new = []
+
+        def appeared():
+            new[:] = [w for w in self.windows(app) if w not in known]
+            return new
+        if not self.session.wait(appeared, base.PATIENCE):
+            raise StepFailed("no new window of the program appeared")
+        self.session.xdotool("windowactivate", "--sync", new[-1])
+
+
+class StepFailed(Exception):
+    pass
+
+
+def lesson_walk(program, session):
+    problems = base.start_session(session)
+    if problems:
+        return problems
+    write_recovery(session)
+    walk = Walk(session)
+    sent = session.sent
+    app = session.start([program])
+    try:
+        # The recovery question comes before the main window: a message box, which Orca reads as
+        # its role and then its name, the caption.
+        walk.activate_new_window(app, [])
+        if not session.wait(lambda: "Yes push button" in session.heard_since(0), base.PATIENCE):
+            raise StepFailed("the recovery question was not read: %r" % session.heard_since(0))
+        # Orca reads the box's role and name when it meets the box before the focus in it; the
+        # name is what it gives for the window's title in any case.
+        walk.step(base.READ_TITLE, "Recover lesson", "the recovery question's title")
+        since = len(session.lines())
+        question = walk.windows(app)
+        walk.step(["Return"], lambda h: RECOVERED in h and base.READY in h, "answering Yes")
+        walk.activate_new_window(app, question)
+        if not session.wait(lambda: base.FIRST_FOCUS in session.heard_since(since), base.PATIENCE):
+            raise StepFailed("the main window was not read: %r" % session.heard_since(since))
+        problems += heard_once_in_order(session.heard_since(since), sent(),
+                                        [RECOVERED, base.READY])
+
+        since = len(session.lines())
+        walk.step(["ctrl+shift+b"], lambda h: TABLE_ADDED in h and WARNING in h, "Add table")
+        heard = session.heard_since(since)
+        problems += heard_once_in_order(heard, sent(), [TABLE_ADDED])
+        if heard.find(WARNING) < heard.find(TABLE_ADDED):
+            problems.append("the overlap warning was not heard after %r: %r" % (TABLE_ADDED, heard))
+
+        # The grid editor: the dialog's explanation, then every cell the cursor reaches.
+        since = len(session.lines())
+        walk.step(["Return"], CELLS["first"], "opening the grid editor")
+        for key in ("Right", "Down"):
+            heard = walk.step([key], CELLS[key], "moving " + key)
+            if heard.count(CELLS[key]) != 1:
+                problems.append("moving %s the cell was heard %d times: %r"
+                                % (key, heard.count(CELLS[key]), heard))
+
+        # A cell too long for the board: the overflow question reads its explanation.
+        walk.step(["F2"], "Editing cell.", "opening the cell editor")
+        session.xdotool("type", "--delay", "15", "roots and shoots " * 14)
+        walk.step(["Return"], OVERFLOW_HINT, "the overflow question")
+        since = len(session.lines())
+        walk.step(["Escape"], STOPPED[1], "answering Stop")
+        problems += heard_once_in_order(session.heard_since(since), sent(), STOPPED)
+        walk.step(["Escape"], GRID_CLOSED, "closing the grid editor")
+
+        # A timer, then its editor's check boxes, each with its checkpoint in its name.
+        walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
+        walk.step(["End"], "Timer", "the timer's row")
+        walk.step(["Return"], "Edit timer", "opening the timer editor")
+        heard = ""
+        for _ in range(20):
+            heard += " " + walk.step(["Tab"], lambda h: ROLE.search(h), "Tab in the timer editor")
+            if base.said(heard, CHECKPOINTS[-1], "check box"):
+                break
+        for name in CHECKPOINTS:
+            if not base.said(heard, name, "check box"):
+                problems.append("the check box %r was not read by its full name: %r"
+                                % (name, heard))
+        walk.step(["Escape"], lambda h: h != "", "closing the timer editor")
+
+        # A message box the program asks: read by its caption.
+        walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
+        walk.step(["Escape"], lambda h: h != "", "cancelling the box")
+    except StepFailed as failed:
+        problems.append(str(failed))
+    return problems
+
+
+def main():
+    other = base.Session()
+    try:
+        # Another Orca of the same user, as on a teacher's own desktop.
+        other.start_display()
+        other.start_buses()
+        other.start_speech()
+        other_orca = other.start([base.ORCA])
+        if not other.wait_for_speech("Screen reader on."):
+            print("FAIL: the other Orca did not start", file=sys.stderr)
+            return 1
+        status = base.run(lesson_walk)
+        if other_orca.poll() is not None:
+            print("FAIL: the other Orca of the same user was ended", file=sys.stderr)
+            status = 1
+        return status
+    finally:
+        other.stop_all()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
