@@ -3,8 +3,10 @@
 // application log on the "crash" logger, tells the teacher in a box that the trace is there,
 // and lets the program go on where the toolkit can go on.
 //
-// C++ keeps no trace with an error, so the report carries the stack where the handler runs,
-// then the nested causes (innermost first), and last the error's type and text. A fault that
+// C++ keeps no trace with an error, so every throw records the calls that led to it: the report
+// carries the nested causes (innermost first), the stack where the error was thrown (where the
+// handler runs, for an error never thrown), each call named with its function, source file and
+// line, and last the error's type and text. A fault that
 // repeats (a paint that always throws, ten times a second) is reported once a minute: the
 // repeats are counted and written as one record before the next report.
 #include <chrono>
@@ -30,7 +32,7 @@ void set_clock(Clock clock);
 // Forgets what was reported (tests).
 void reset();
 
-// The report of one error: the stack, the causes, then "type: text", each line ending in a
+// The report of one error: the causes, the stack, then "type: text", each line ending in a
 // line feed.
 std::string trace_text(const std::exception_ptr& error);
 

@@ -60,6 +60,7 @@ public:
     // Set when we stop the reader ourselves; reason and offset replace the reader's own.
     std::string stop_reason;
     std::size_t stop_offset = 0;
+    bool too_deep = false;
 
     bool Null() { return push(Fields(nullptr)); }
     bool Bool(bool b) { return push(Fields(b)); }
@@ -174,6 +175,7 @@ private:
     bool open(Fields&& container) {
         if (stack_.size() >= MAX_DEPTH) {
             stop_reason = "Nesting is deeper than " + std::to_string(MAX_DEPTH) + " levels.";
+            too_deep = true;
             stop_offset = stream_.Tell() - 1;  // at the bracket
             return false;
         }
@@ -337,6 +339,218 @@ std::size_t utf8_error_offset(std::string_view bytes) {
     return std::string_view::npos;
 }
 
+namespace {
+
+// ---- Error positions as python3's json reports them -----------------------------------------
+// A second, plain scan of a text the reader refused. Structural characters are ASCII, so bytes
+// stand for characters; the caller turns the offset into a line and a column.
+
+constexpr std::size_t NO_ERROR = std::string_view::npos;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::size_t skip_space(std::string_view s, std::size_t i) {
+    while (i < s.size() && is_space(s[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// Four hex digits at i (the caller checked they are there), or -1.
+long hex4(std::string_view s, std::size_t i) {
+    long v = 0;
+    for (std::size_t k = i; k < i + 4; ++k) {
+        if (!is_hex(s[k])) {
+            return -1;
+        }
+        const char c = s[k];
+        v = v * 16 + (is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return v;
+}
+
+// A string whose opening quote is at quote: the offset after its closing quote, or the error's
+// offset in error.
+std::size_t scan_string(std::string_view s, std::size_t quote, std::size_t& error) {
+    const std::size_t n = s.size();
+    std::size_t next = quote + 1;
+    for (;;) {
+        for (; next < n && s[next] != '"' && s[next] != '\\'; ++next) {
+            if (static_cast<unsigned char>(s[next]) <= 0x1F) {
+                error = next;  // "Invalid control character at"
+                return 0;
+            }
+        }
+        if (next >= n) {
+            error = quote;  // "Unterminated string starting at"
+            return 0;
+        }
+        if (s[next] == '"') {
+            return next + 1;
+        }
+        if (++next == n) {
+            error = quote;
+            return 0;
+        }
+        const char escape = s[next];
+        if (escape != 'u') {
+            switch (escape) {
+                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                    ++next;
+                    continue;
+                default:
+                    error = next - 1;  // "Invalid \\escape", at the backslash
+                    return 0;
+            }
+        }
+        // "Invalid \\uXXXX escape", at the u: four digits and one more character are needed.
+        const std::size_t u = next;
+        const std::size_t end = u + 5;
+        const long code = end < n ? hex4(s, u + 1) : -1;
+        if (code < 0) {
+            error = u;
+            return 0;
+        }
+        next = end;
+        if (code >= 0xD800 && code <= 0xDBFF && end + 6 < n && s[end] == '\\' &&
+            s[end + 1] == 'u') {
+            const long low = hex4(s, end + 2);
+            if (low < 0) {
+                error = end + 1;
+                return 0;
+            }
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                next = end + 6;
+            }
+        }
+    }
+}
+
+// The end of the number at i, or npos where no number starts.
+std::size_t match_number(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    std::size_t j = i;
+    if (s[j] == '-' && ++j >= n) {
+        return NO_ERROR;
+    }
+    if (s[j] >= '1' && s[j] <= '9') {
+        while (++j < n && is_digit(s[j])) {
+        }
+    } else if (s[j] == '0') {
+        ++j;
+    } else {
+        return NO_ERROR;
+    }
+    if (j + 1 < n && s[j] == '.' && is_digit(s[j + 1])) {
+        j += 2;
+        while (j < n && is_digit(s[j])) {
+            ++j;
+        }
+    }
+    if (j + 1 < n && (s[j] == 'e' || s[j] == 'E')) {
+        const std::size_t e = j++;
+        if (j + 1 < n && (s[j] == '-' || s[j] == '+')) {
+            ++j;
+        }
+        while (j < n && is_digit(s[j])) {
+            ++j;
+        }
+        if (!is_digit(s[j - 1])) {
+            j = e;
+        }
+    }
+    return j;
+}
+
+}  // namespace
+
+std::size_t reference_error_offset(std::string_view s) {
+    const std::size_t n = s.size();
+    if (s.starts_with("\xEF\xBB\xBF")) {
+        return 0;  // "Unexpected UTF-8 BOM"
+    }
+    std::vector<char> open;  // '[' or '{' of each container around i
+    std::size_t i = skip_space(s, 0);
+    std::size_t error = NO_ERROR;
+    // A key, its colon and the space before its value, at i; false at an error.
+    const auto member = [&]() {
+        if (i >= n || s[i] != '"') {
+            error = i;  // "Expecting property name enclosed in double quotes"
+            return false;
+        }
+        i = scan_string(s, i, error);
+        if (error != NO_ERROR) {
+            return false;
+        }
+        i = skip_space(s, i);
+        if (i >= n || s[i] != ':') {
+            error = i;  // "Expecting ':' delimiter"
+            return false;
+        }
+        i = skip_space(s, i + 1);
+        return true;
+    };
+    for (;;) {
+        // A value at i.
+        if (i >= n) {
+            return i;  // "Expecting value"
+        }
+        const std::string_view rest = s.substr(i);
+        if (s[i] == '"') {
+            i = scan_string(s, i, error);
+            if (error != NO_ERROR) {
+                return error;
+            }
+        } else if (s[i] == '[' || s[i] == '{') {
+            const char bracket = s[i];
+            i = skip_space(s, i + 1);
+            if (i < n && s[i] == (bracket == '[' ? ']' : '}')) {
+                ++i;
+            } else {
+                open.push_back(bracket);
+                if (bracket == '{' && !member()) {
+                    return error;
+                }
+                continue;
+            }
+        } else if (rest.starts_with("null") || rest.starts_with("true") ||
+                   rest.starts_with("NaN")) {
+            i += rest[0] == 'N' ? 3 : 4;
+        } else if (rest.starts_with("false")) {
+            i += 5;
+        } else if (rest.starts_with("Infinity") || rest.starts_with("-Infinity")) {
+            i += rest[0] == '-' ? 9 : 8;
+        } else if (const std::size_t end = match_number(s, i); end != NO_ERROR) {
+            i = end;
+        } else {
+            return i;  // "Expecting value"
+        }
+        // After a value: close what it ends, up to the next value.
+        for (;;) {
+            i = skip_space(s, i);
+            if (open.empty()) {
+                return i == n ? NO_ERROR : i;  // "Extra data"
+            }
+            const char close = open.back() == '[' ? ']' : '}';
+            if (i < n && s[i] == close) {
+                ++i;
+                open.pop_back();
+                continue;
+            }
+            if (i >= n || s[i] != ',') {
+                return i;  // "Expecting ',' delimiter"
+            }
+            i = skip_space(s, i + 1);
+            if (open.back() == '{' && !member()) {
+                return error;
+            }
+            break;
+        }
+    }
+}
+
 Fields parse(std::string_view bytes) {
     return parse_owned(ByteBuffer(bytes, PARSE_SPARE), [bytes] { return std::string(bytes); });
 }
@@ -347,7 +561,7 @@ namespace {
 // decoded its strings in place. Bytes that are not UTF-8 anywhere come first, whatever the
 // reader stopped at.
 [[noreturn]] void refuse(std::string_view changed, const OriginalText& original,
-                         std::size_t offset, const std::string& reason) {
+                         std::size_t offset, const std::string& reason, bool too_deep = false) {
     std::string before;
     try {
         before = original ? original() : std::string();
@@ -361,6 +575,14 @@ namespace {
     }
     if (text.starts_with("\xEF\xBB\xBF")) {
         throw JsonSyntaxError("A byte-order mark is not JSON.", 0, 1, 1);
+    }
+    if (too_deep) {
+        const TextPosition p = text_position(text, offset);
+        throw JsonDepthError(reason, offset, p.line, p.column);
+    }
+    // Placed where the reference places it; where it reads the text, where our reader stopped.
+    if (const std::size_t at = reference_error_offset(text); at != NO_ERROR) {
+        offset = at;
     }
     const TextPosition p = text_position(text, offset);
     throw JsonSyntaxError(reason, offset, p.line, p.column);
@@ -399,7 +621,7 @@ Fields parse_owned(ByteBuffer text, const OriginalText& original) {
         refuse(changed, original, result.Offset(),
                rapidjson::GetParseError_En(rapidjson::kParseErrorValueInvalid));
     }
-    refuse(changed, original, builder.stop_offset, builder.stop_reason);
+    refuse(changed, original, builder.stop_offset, builder.stop_reason, builder.too_deep);
 }
 
 // ---- Writers ----------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ public:
 };
 
 // Text that is not JSON. line and column (from 1, column in characters) locate the point at
-// which the text stopped being JSON.
+// which the text stopped being JSON: where python3's json, the readers' reference, reports it.
 class JsonSyntaxError : public ValueError {
 public:
     JsonSyntaxError(const std::string& reason, std::size_t offset, std::size_t line,
@@ -35,13 +35,17 @@ public:
     std::size_t column;
 };
 
-// Deeper nesting is refused as a syntax error where it starts.
+// Deeper nesting is refused where it starts: valid JSON, but never a file of ours.
 inline constexpr std::size_t MAX_DEPTH = 256;
+class JsonDepthError : public JsonSyntaxError {
+public:
+    using JsonSyntaxError::JsonSyntaxError;
+};
 
 // Parses one JSON value. Accepts the literals NaN, Infinity and -Infinity; a member named twice
 // keeps its first position and takes the later value. A byte-order mark is not skipped (it is a
 // syntax error at line 1, column 1); CR LF, LF and lone CR each count as one line break.
-// Throws TextDecodeError or JsonSyntaxError.
+// Throws TextDecodeError, JsonSyntaxError or JsonDepthError.
 Fields parse(std::string_view bytes);
 
 // Bytes parse_owned pads its text with; text read with this much spare capacity is not copied.
@@ -61,6 +65,10 @@ struct TextPosition {
     std::size_t column = 1;
 };
 TextPosition text_position(std::string_view text, std::size_t offset);
+
+// Where python3's json (3.11, strict) reports the first error of UTF-8 text read with universal
+// newlines, as a byte offset; npos when it reads the text (lone surrogate escapes, any depth).
+std::size_t reference_error_offset(std::string_view text);
 
 // The offset of the first byte that breaks UTF-8, or npos when the bytes are valid UTF-8.
 std::size_t utf8_error_offset(std::string_view bytes);

@@ -96,6 +96,52 @@ TEST_F(CrashHandlerTest, NestedCausesComeFirstInnermostFirst) {
     EXPECT_TRUE(trace.ends_with("lumora::LessonFileError: Could not save\n")) << trace;
 }
 
+[[gnu::noinline]] void refuse_the_lesson() { throw LessonFileError("The lesson is damaged."); }
+
+[[gnu::noinline]] std::string read_the_fifth_cell(const std::vector<std::string>& cells) {
+    return cells.at(4);  // thrown inside the C++ library
+}
+
+TEST_F(CrashHandlerTest, TheReportNamesTheFunctionThatThrewItsFileAndLine) {
+    const auto caught = [](const auto& call) {
+        try {
+            call();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return std::exception_ptr();
+    };
+    // Reported after the stack was unwound, as the main loop reports.
+    const std::string ours = crash::trace_text(caught([] { refuse_the_lesson(); }));
+    EXPECT_NE(ours.find("crash_handler_test.cpp\", line "), std::string::npos) << ours;
+    EXPECT_NE(ours.find(", in lumora::testing::(anonymous namespace)::refuse_the_lesson()\n"),
+              std::string::npos)
+        << ours;
+    EXPECT_TRUE(ours.ends_with("lumora::LessonFileError: The lesson is damaged.\n")) << ours;
+
+    const std::string library = crash::trace_text(caught([] { read_the_fifth_cell({"a"}); }));
+    EXPECT_NE(library.find("in lumora::testing::(anonymous namespace)::read_the_fifth_cell("),
+              std::string::npos)
+        << library;
+    EXPECT_TRUE(library.ends_with("std::out_of_range: vector::_M_range_check: __n (which is 4) >= "
+                                  "this->size() (which is 1)\n"))
+        << library;
+    // The frames run outermost first: the test body before the function that threw.
+    EXPECT_LT(library.find("TheReportNamesTheFunctionThatThrewItsFileAndLine"),
+              library.find("read_the_fifth_cell"));
+}
+
+TEST_F(CrashHandlerTest, AnErrorNeverThrownIsReportedWithTheStackOfTheReport) {
+    try {
+        refuse_the_lesson();
+    } catch (...) {
+        // Its object is freed here: the next error may take its address.
+    }
+    const std::string trace = crash::trace_text(std::make_exception_ptr(LessonFileError("x")));
+    EXPECT_EQ(trace.find("refuse_the_lesson"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("in lumora::crash::trace_text"), std::string::npos) << trace;
+}
+
 TEST_F(CrashHandlerTest, ARepeatWithinAMinuteIsCountedAndWrittenBeforeTheNextReport) {
     configure_logging(logs.string());
     auto now = std::chrono::steady_clock::now();
@@ -130,9 +176,10 @@ public:
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             ++paints;
-            throw ValueError("paint fault");
+            draw();
         });
     }
+    [[gnu::noinline]] void draw() { throw ValueError("paint fault"); }
     int paints = 0;
 };
 
@@ -142,20 +189,37 @@ TEST_F(CrashHandlerTest, APaintThatAlwaysThrowsGivesOneBoxAndOneFullRecord) {
     auto* window = new FaultyWindow();
     window->Show();
 
+    // Repaints until the box was shown and three more paints threw after it, however slowly
+    // a loaded machine paints (the time limit only ends a test that would never get there).
     wxGUIEventLoop loop;
     wxTimer repaint;
-    repaint.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { window->Refresh(); });
-    wxTimer stop;
-    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    int paints_at_box = -1;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (paints_at_box < 0 && !boxes.empty()) {
+            paints_at_box = window->paints;
+        }
+        if ((paints_at_box >= 0 && window->paints >= paints_at_box + 3) ||
+            std::chrono::steady_clock::now() > give_up) {
+            loop.Exit();
+            return;
+        }
+        window->Refresh();
+    });
     repaint.Start(20);
-    stop.StartOnce(400);
     loop.Run();
     repaint.Stop();
 
-    EXPECT_GT(window->paints, 2);
+    ASSERT_GE(paints_at_box, 1);
+    EXPECT_GE(window->paints, paints_at_box + 3);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(count(log_text(), "CRITICAL crash: Unhandled exception\n"), 1u);
     EXPECT_EQ(count(log_text(), "repeated"), 0u);
+    // The paint handler that threw is named, though the toolkit caught the error.
+    EXPECT_NE(log_text().find(", in lumora::testing::(anonymous namespace)::FaultyWindow::draw()\n"
+                              "lumora::ValueError: paint fault\n"),
+              std::string::npos)
+        << log_text();
     window->Destroy();
 }
 

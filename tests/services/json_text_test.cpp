@@ -113,13 +113,59 @@ TEST(JsonRead, ErrorPositionsCountLinesAndCharacters) {
     }
 }
 
+// Placed where python3's json (3.11, the lesson reader's reference) places them, on the text as
+// read with universal newlines; the figures were taken from it.
+TEST(JsonRead, ErrorPositionsAreThoseOfTheReference) {
+    struct Case {
+        std::string text;
+        std::size_t line;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        // Unterminated strings: at the opening quote.
+        {"{\r\n  \"name\": \"Fractions\",\r\n  \"boards\": [{\"name\": \"Sta", 3, 23},
+        {"[\"caf\xC3\xA9\", \"\xF0\x9F\x98\x80 ok", 1, 10},
+        {"[\"ab\\", 1, 2},
+        // Missing comma or colon: at what stands in its place.
+        {"{\"a\": 1 \"b\": 2}", 1, 9},
+        {"[1\n 2]", 2, 2},
+        {"{\"a\" 1}", 1, 6},
+        // Bad escapes: at the backslash, or at the u of a \u escape.
+        {"[\"a\\qb\"]", 1, 4},
+        {"[\"\\u12G4\"]", 1, 4},
+        {"[\"ab\\u12", 1, 6},
+        {"[\"\\ud83d\\uDE0x\"]", 1, 10},
+        // Trailing commas: at the bracket.
+        {"[1, 2, ]", 1, 8},
+        {"{\"a\": 1,\n}", 2, 1},
+        // Truncated numbers: the number ends at its last complete part.
+        {"[1.", 1, 3},
+        {"[-", 1, 2},
+        {"{\"x\": 2e", 1, 8},
+        {"[1.e5]", 1, 3},
+        {"[01]", 1, 3},
+        {"[\"a\tb\"]", 1, 4},
+        {"{} x", 1, 4},
+        {"[tru]", 1, 2},
+        {"[-Inf]", 1, 2},
+        {"[NaNa]", 1, 5},
+    };
+    for (const Case& c : cases) {
+        const Where w = syntax_error_at(c.text);
+        EXPECT_EQ(std::pair(w.line, w.column), std::pair(c.line, c.column)) << c.text;
+    }
+}
+
 TEST(JsonRead, RefusesNestingDeeperThanTheLimitWhereItStarts) {
     const std::string ok = std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
     EXPECT_TRUE(json::parse(ok).is_array());
     const std::string deep(100000, '[');
-    const Where w = syntax_error_at(deep);
-    EXPECT_EQ(w.line, 1u);
-    EXPECT_EQ(w.column, json::MAX_DEPTH + 1);
+    try {
+        json::parse(deep);
+        FAIL();
+    } catch (const json::JsonDepthError& e) {
+        EXPECT_EQ(std::pair(e.line, e.column), std::pair(std::size_t{1}, json::MAX_DEPTH + 1));
+    }
 }
 
 TEST(JsonRead, RefusesBytesThatAreNotUtf8) {

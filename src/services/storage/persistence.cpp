@@ -330,6 +330,12 @@ Fields read_json_owned(ByteBuffer bytes, const json::OriginalText& original) {
         document = json::parse_owned(std::move(bytes), original);
     } catch (const json::TextDecodeError& e) {
         throw LessonFileError(std::string("The file could not be read: ") + e.what() + ".");
+    } catch (const json::JsonDepthError& e) {
+        // Valid JSON, so the syntax sentence would send the teacher looking for a typing error.
+        throw LessonFileError("This is not valid Lumora JSON. It is nested too deeply: more than " +
+                              std::to_string(json::MAX_DEPTH) + " levels at line " +
+                              std::to_string(e.line) + ", column " + std::to_string(e.column) +
+                              ".");
     } catch (const json::JsonSyntaxError& e) {
         throw LessonFileError("This is not valid Lumora JSON. JSON error at line " +
                               std::to_string(e.line) + ", column " + std::to_string(e.column) +

@@ -55,6 +55,10 @@ TEST_F(LessonFiles, EveryRefusalOfTheReadingRoad) {
         {"{\r\n  \"boards\": [\r\n  }\r\n}", "This is not valid Lumora JSON. JSON error at line 3, column 3."},
         {"{\"name\": \"\xC3\xA9\xFF\"}", "The file could not be read: the text is not valid UTF-8 at line 1, column 12."},
         {"{\"name\": \"\\u00e9\\n\",\n \"boards\": [\"\\t\" 1]}", "This is not valid Lumora JSON. JSON error at line 2, column 18."},
+        {"{\"boards\": [\"Sta", "This is not valid Lumora JSON. JSON error at line 1, column 13."},
+        {"{\"boards\": " + std::string(300, '['),
+         "This is not valid Lumora JSON. It is nested too deeply: more than 256 levels at line 1, "
+         "column 267."},
         {"[1, 2]", "The file contains JSON, but its top level is not an object."},
         {R"({"format": "lumora-lesson", "version": "one", "boards": []})", "The lesson file version is invalid."},
         {R"({"format": "lumora-lesson", "version": 3, "boards": 5})",

@@ -76,7 +76,8 @@ TEST_F(NudgeStepTest, TheLargeStepMovesTheSelectedComponentByFivePercentWithAltR
 }
 
 // A locale whose decimal separator is a comma and nothing else of note, compiled into the
-// scratch folder; none when the machine cannot compile locales.
+// scratch folder; none when the machine cannot compile locales (the locale sources come with
+// the `locales` package, which the set-up installs).
 locale_t comma_locale() {
     const fs::path dir = make_temp_dir("locales");
     std::ofstream(dir / "comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
@@ -98,9 +99,8 @@ locale_t comma_locale() {
 TEST_F(NudgeStepTest, TheSentenceIgnoresACommaDecimalSeparator) {
     auto& f = make_frame();
     locale_t comma = comma_locale();
-    if (!comma) {
-        GTEST_SKIP() << "no locale could be compiled (localedef)";
-    }
+    ASSERT_TRUE(comma) << "no locale could be compiled (localedef): is the locales package "
+                          "installed?";
     const locale_t previous = uselocale(comma);
     char printed[16];
     std::snprintf(printed, sizeof printed, "%g", 2.5);
