@@ -7,7 +7,8 @@ Runs on the display, window manager, buses, speech and Orca of screen_reader_wal
 another Orca of the same user runs in a session of its own beside it; that Orca must still run,
 untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
 that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
-question opens, answered Escape; a timer and its editor's check boxes; the unsaved-lesson box.
+question opens, answered Escape; a timer, its editor's check boxes and its context menu; the
+unsaved-lesson box.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
@@ -34,7 +35,6 @@ GRID_CLOSED = "Table updated in grid editor."
 TIMER_ADDED = "Five minute visual sand timer added at lower right."
 CHECKPOINTS = ["Announce at 1 minute", "Announce at 30 seconds", "Announce at completion"]
 UNSAVED = "Unsaved lesson"
-ROLE = re.compile(r"(push button|check box|spin button|combo box|toggle button|table)\b")
 
 
 def recovered_lesson():
@@ -155,18 +155,24 @@ def lesson_walk(program, session):
 
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
-        walk.step(["End"], "Timer", "the timer's row")
+        walk.step(["End"], "Sand timer", "the timer's row")
         walk.step(["Return"], "Edit timer", "opening the timer editor")
         heard = ""
         for _ in range(20):
-            heard += " " + walk.step(["Tab"], lambda h: ROLE.search(h), "Tab in the timer editor")
+            # Orca echoes the key, then reads the control that has the focus now.
+            heard += " " + walk.step(["Tab"], lambda h: re.sub(r"\btab\b", "", h).strip(),
+                                     "Tab in the timer editor")
             if base.said(heard, CHECKPOINTS[-1], "check box"):
                 break
         for name in CHECKPOINTS:
             if not base.said(heard, name, "check box"):
                 problems.append("the check box %r was not read by its full name: %r"
                                 % (name, heard))
-        walk.step(["Escape"], lambda h: h != "", "closing the timer editor")
+        walk.step(["Escape"], "Sand timer", "closing the timer editor")
+
+        # The context menu opened from the keyboard is read from its first entry on.
+        walk.step(["shift+F10"], lambda h: re.search(r"\bEdit\b", h), "the context menu")
+        walk.step(["Escape"], "Sand timer", "closing the context menu")
 
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
