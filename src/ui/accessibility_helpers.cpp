@@ -96,8 +96,7 @@ gboolean on_window_mapped(GSignalInvocationHint*, guint count, const GValue* val
 
 }  // namespace
 
-wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
-                                  DialogRole role) {
+wxTopLevelWindow* set_dialog_role(wxTopLevelWindow* dialog, DialogRole role) {
     if (!dialog) {
         throw ValueError("There is no dialog to describe.");
     }
@@ -105,6 +104,16 @@ wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& desc
     if (AtkObject* accessible = gtk_widget_get_accessible(dialog->GetHandle())) {
         atk_object_set_role(accessible,
                             role == DialogRole::alert ? ATK_ROLE_ALERT : ATK_ROLE_DIALOG);
+    }
+#endif
+    return dialog;
+}
+
+wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
+                                  DialogRole role) {
+    set_dialog_role(dialog, role);
+#ifdef __WXGTK__
+    if (AtkObject* accessible = gtk_widget_get_accessible(dialog->GetHandle())) {
         atk_object_set_description(accessible, description.utf8_str());
     }
 #endif

@@ -43,9 +43,8 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     sizer->Add(new wxStaticText(panel, wxID_ANY, HINT), 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
 
     panel->SetSizer(sizer);
-    // Orca reads the hint below the buttons by itself, as a label no control has; the message,
-    // which it leaves out, is the description.
-    describe_dialog(this, wxString::FromUTF8(message), DialogRole::alert);
+    // A question: the screen reader reads an alert's texts as it opens.
+    set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
     if (first) {
         first->SetFocus();

@@ -29,6 +29,9 @@ CELLS = {
     "Down": "Row 2 of 5, column 2 of 3, Idea. blank.",
 }
 OVERFLOW_HINT = "Escape chooses the safe Stop action."
+OVERFLOW_MESSAGE = "This change makes the table too large."
+GRID_EXPLANATION = "Arrow keys move between cells; Enter or F2 edits."
+TIMER_EXPLANATION = "Changing duration resets the timer."
 STOPPED = ["Table limit reached. Last fitting table restored.",
            "Table limit reached. Edit stopped before pupil content became hidden."]
 GRID_CLOSED = "Table updated in grid editor."
@@ -66,6 +69,11 @@ def heard_once_in_order(heard, sent, sentences):
             at = heard.index(sentence)
         problems += base.check_sent_once(sent, sentence)
     return problems
+
+
+def heard_once(heard, text, what):
+    count = heard.count(text)
+    return [] if count == 1 else ["%s: %r was heard %d times: %r" % (what, text, count, heard)]
 
 
 class Walk:
@@ -136,8 +144,8 @@ def lesson_walk(program, session):
             problems.append("the overlap warning was not heard after %r: %r" % (TABLE_ADDED, heard))
 
         # The grid editor: the dialog's explanation, then every cell the cursor reaches.
-        since = len(session.lines())
-        walk.step(["Return"], CELLS["first"], "opening the grid editor")
+        heard = walk.step(["Return"], CELLS["first"], "opening the grid editor")
+        problems += heard_once(heard, GRID_EXPLANATION, "opening the grid editor")
         for key in ("Right", "Down"):
             heard = walk.step([key], CELLS[key], "moving " + key)
             if heard.count(CELLS[key]) != 1:
@@ -147,7 +155,10 @@ def lesson_walk(program, session):
         # A cell too long for the board: the overflow question reads its explanation.
         walk.step(["F2"], "Editing cell.", "opening the cell editor")
         session.xdotool("type", "--delay", "15", "roots and shoots " * 14)
-        walk.step(["Return"], OVERFLOW_HINT, "the overflow question")
+        heard = walk.step(["Return"], lambda h: OVERFLOW_HINT in h and "push button" in h,
+                          "the overflow question")
+        for text in (OVERFLOW_MESSAGE, OVERFLOW_HINT):
+            problems += heard_once(heard, text, "the overflow question")
         since = len(session.lines())
         walk.step(["Escape"], STOPPED[1], "answering Stop")
         problems += heard_once_in_order(session.heard_since(since), sent(), STOPPED)
@@ -156,7 +167,8 @@ def lesson_walk(program, session):
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
         walk.step(["End"], "Sand timer", "the timer's row")
-        walk.step(["Return"], "Edit timer", "opening the timer editor")
+        heard = walk.step(["Return"], "spin button", "opening the timer editor")
+        problems += heard_once(heard, TIMER_EXPLANATION, "opening the timer editor")
         heard = ""
         for _ in range(20):
             # Orca echoes the key, then reads the control that has the focus now.

@@ -64,7 +64,6 @@ TableGridDialog::~TableGridDialog() {
 void TableGridDialog::build_controls() {
     auto* panel = new wxPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    describe_dialog(this, INSTRUCTIONS);
     column->Add(new wxStaticText(panel, wxID_ANY, INSTRUCTIONS), 0, wxEXPAND | wxALL, 8);
 
     grid = name_control(new wxGrid(panel, wxID_ANY), "Table grid",
