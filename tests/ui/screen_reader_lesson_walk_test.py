@@ -4,8 +4,8 @@ where a sentence used to be lost or a window stayed silent, and checks what Orca
 
 Usage: screen_reader_lesson_walk_test.py LUMORA
 Runs on the display, window manager, buses, speech and Orca of screen_reader_walk_test.py, while
-another Orca of the same user runs in a session of its own beside it; that Orca must still run,
-untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
+another Orca of the same user runs beside it (the one already running, or one it starts in a
+session of its own); that Orca must still run, untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
 that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
 question opens, answered Escape; a timer, its editor's check boxes and its context menu; the
 unsaved-lesson box.
@@ -15,6 +15,7 @@ exactly once and in the order it was said.
 import json
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -166,6 +167,8 @@ def lesson_walk(program, session):
 
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
+        # The new timer may already be the selected row, which End would leave unspoken.
+        walk.step(["Home"], "Roots", "the first row")
         walk.step(["End"], "Sand timer", "the timer's row")
         heard = walk.step(["Return"], "spin button", "opening the timer editor")
         problems += heard_once(heard, TIMER_EXPLANATION, "opening the timer editor")
@@ -194,19 +197,37 @@ def lesson_walk(program, session):
     return problems
 
 
+def running_orcas():
+    """The pids of the Orcas of this user that Orca itself would find."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+                           text=True).stdout
+    return [int(pid) for pid in found.split()]
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except OSError:
+        return False
+
+
 def main():
     other = base.Session()
     try:
-        # Another Orca of the same user, as on a teacher's own desktop.
-        other.start_display()
-        other.start_buses()
-        other.start_speech()
-        other_orca = other.start([base.ORCA])
-        if not other.wait_for_speech("Screen reader on."):
-            print("FAIL: the other Orca did not start", file=sys.stderr)
-            return 1
+        # Another Orca of the same user, as on a teacher's own desktop: the one already running,
+        # or one started in a session of its own (Orca refuses a second one of the same user).
+        others = running_orcas()
+        if not others:
+            other.start_display()
+            other.start_buses()
+            other.start_speech()
+            others = [other.start([base.ORCA]).pid]
+            if not other.wait_for_speech("Screen reader on."):
+                print("FAIL: the other Orca did not start", file=sys.stderr)
+                return 1
         status = base.run(lesson_walk)
-        if other_orca.poll() is not None:
+        if not all(alive(pid) for pid in others):
             print("FAIL: the other Orca of the same user was ended", file=sys.stderr)
             status = 1
         return status
