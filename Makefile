@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
-# A window test that fails is run once more: a fault fails twice, a lost focus race once.
+# Every test waits for the events it depends on, so a failure is a fault: none is run again.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 XVFB := ./scripts/with-display.sh
@@ -21,7 +21,7 @@ run: build
 	./$(BUILD)/lumora
 
 test: build
-	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] || continue; echo "== $$b"; $(XVFB) "$$b"; done

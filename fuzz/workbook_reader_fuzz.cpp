@@ -10,6 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
+        // As the import does: a package declaring more than it may unpack is refused first.
+        const lumora::workbook::PackageSize declared = lumora::workbook::package_size(bytes);
+        if (declared.zip64 || declared.unpacked > 256ull * 1024 * 1024) {
+            return 0;
+        }
         lumora::workbook::read_active_sheet(bytes, {100'000, 1'000, 2'000'000});
     } catch (const lumora::workbook::WorkbookError&) {
     }

@@ -12,6 +12,7 @@ PACKAGES=(
   libspeechd-dev speech-dispatcher
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core locales
   poppler-utils qpdf imagemagick python3 python3-openpyxl
   python3-pyatspi at-spi2-core dbus orca xdotool openbox x11-utils

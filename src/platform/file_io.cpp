@@ -106,7 +106,9 @@ void write_file_synced(const std::filesystem::path& path, std::string_view bytes
 
 void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to) {
     namespace fs = std::filesystem;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    // Created exclusively: a name that is taken, or a link planted there, is never written
+    // through.
+    fs::copy_file(from, to, fs::copy_options::none);
     fs::last_write_time(to, fs::last_write_time(from));
     sync_file(to);
 }

@@ -80,8 +80,9 @@ void create_private_folders(const std::filesystem::path& folder);
 // Gives the file at existing a second name (a symbolic link is followed), without copying a
 // byte; false when the file system refuses (no hard links, another device, a name taken).
 bool hard_link(const std::filesystem::path& existing, const std::filesystem::path& name) noexcept;
-// Copies the file's bytes, permissions and modification time, and has the copy on the disk
-// before returning. Failures are std::system_error; a partial copy may be left at to.
+// Copies the file's bytes, permissions and modification time to a new file at `to` (a name
+// already taken is a failure), and has the copy on the disk before returning. Failures are
+// std::system_error; a partial copy may be left at to.
 void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Makes a rename or creation inside the folder survive a power cut. Best effort: the change

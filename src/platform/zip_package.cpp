@@ -155,7 +155,9 @@ std::string unpack(std::string_view bytes, const Entry& entry) {
     } else {
         damaged();
     }
+#ifndef LUMORA_FUZZING  // a fuzzer's mutations would rarely get past the check sum
     if (crc_of(out) != entry.crc) damaged();
+#endif
     return out;
 }
 
@@ -205,7 +207,9 @@ void unpack_in_pieces(std::string_view bytes, const Entry& entry,
     } else {
         damaged();
     }
+#ifndef LUMORA_FUZZING
     if (static_cast<std::uint32_t>(crc) != entry.crc) damaged();
+#endif
 }
 
 void Writer::add_stored(std::string_view name, std::string_view contents) {

@@ -39,6 +39,33 @@ void name_native(wxWindow* control, const wxString& name, const wxString& descri
     }
 }
 
+// The toolkit ties each text label to the control after it, whenever it next orders the focus
+// chain, so that the label's mnemonic letter would reach that control; the screen reader then
+// reads the label as the control's name and drops the control's own ("Announce at" for the check
+// box "Announce at 1 minute", a note for the Cancel button after it). A label without a mnemonic
+// letter keeps no such tie.
+void untie_label(GtkLabel* label) {
+    if (gtk_label_get_mnemonic_widget(label) &&
+        gtk_label_get_mnemonic_keyval(label) == GDK_KEY_VoidSymbol) {
+        gtk_label_set_mnemonic_widget(label, nullptr);
+    }
+}
+
+void on_label_tied(GObject* label, GParamSpec*, gpointer) { untie_label(GTK_LABEL(label)); }
+
+void untie_plain_labels(GtkWidget* widget, gpointer) {
+    if (GTK_IS_LABEL(widget)) {
+        static const char* const WATCHED = "lumora-label-untied";
+        if (!g_object_get_data(G_OBJECT(widget), WATCHED)) {
+            g_object_set_data(G_OBJECT(widget), WATCHED, GINT_TO_POINTER(1));
+            g_signal_connect(widget, "notify::mnemonic-widget", G_CALLBACK(on_label_tied), nullptr);
+        }
+        untie_label(GTK_LABEL(widget));
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), untie_plain_labels, nullptr);
+    }
+}
+
 // A window that only now appears: the toolkit's own dialogs are built out of our reach.
 gboolean on_window_mapped(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count == 0 || !G_VALUE_HOLDS_OBJECT(&values[0])) {
@@ -49,6 +76,7 @@ gboolean on_window_mapped(GSignalInvocationHint*, guint count, const GValue* val
         return TRUE;
     }
     GtkWindow* window = GTK_WINDOW(object);
+    untie_plain_labels(GTK_WIDGET(window), nullptr);
     AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(window));
     if (!accessible) {
         return TRUE;
@@ -68,8 +96,7 @@ gboolean on_window_mapped(GSignalInvocationHint*, guint count, const GValue* val
 
 }  // namespace
 
-wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
-                                  DialogRole role) {
+wxTopLevelWindow* set_dialog_role(wxTopLevelWindow* dialog, DialogRole role) {
     if (!dialog) {
         throw ValueError("There is no dialog to describe.");
     }
@@ -77,6 +104,16 @@ wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& desc
     if (AtkObject* accessible = gtk_widget_get_accessible(dialog->GetHandle())) {
         atk_object_set_role(accessible,
                             role == DialogRole::alert ? ATK_ROLE_ALERT : ATK_ROLE_DIALOG);
+    }
+#endif
+    return dialog;
+}
+
+wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
+                                  DialogRole role) {
+    set_dialog_role(dialog, role);
+#ifdef __WXGTK__
+    if (AtkObject* accessible = gtk_widget_get_accessible(dialog->GetHandle())) {
         atk_object_set_description(accessible, description.utf8_str());
     }
 #endif

@@ -25,8 +25,13 @@ Control* name_control(Control* control, const wxString& accessible_name,
 // an alert, anything else a dialog.
 enum class DialogRole { dialog, alert };
 
-// Gives the dialog its role and its explanation as the accessible description, so that the
-// screen reader reads why it opened, not only the control that has the focus. Returns the dialog.
+// Gives the dialog its role. The screen reader reads a dialog's texts that label no control
+// as it opens, so an explanation shown in the dialog needs nothing more. Returns the dialog.
+wxTopLevelWindow* set_dialog_role(wxTopLevelWindow* dialog, DialogRole role = DialogRole::dialog);
+
+// Gives the dialog its role and, for an explanation the dialog does not show as text, that
+// explanation as its accessible description, which the screen reader reads as it opens. A shown
+// text given here too would be heard twice. Returns the dialog.
 wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& description,
                                   DialogRole role = DialogRole::dialog);
 

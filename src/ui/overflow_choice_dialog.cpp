@@ -43,7 +43,8 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     sizer->Add(new wxStaticText(panel, wxID_ANY, HINT), 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
 
     panel->SetSizer(sizer);
-    describe_dialog(this, wxString::FromUTF8(message) + " " + HINT, DialogRole::alert);
+    // A question: the screen reader reads an alert's texts as it opens.
+    set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
     if (first) {
         first->SetFocus();

@@ -4,16 +4,18 @@ where a sentence used to be lost or a window stayed silent, and checks what Orca
 
 Usage: screen_reader_lesson_walk_test.py LUMORA
 Runs on the display, window manager, buses, speech and Orca of screen_reader_walk_test.py, while
-another Orca of the same user runs in a session of its own beside it; that Orca must still run,
-untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
+another Orca of the same user runs beside it (the one already running, or one it starts in a
+session of its own); that Orca must still run, untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
 that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
-question opens, answered Escape; a timer and its editor's check boxes; the unsaved-lesson box.
+question opens, answered Escape; a timer, its editor's check boxes and its context menu; the
+unsaved-lesson box.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
 import json
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,13 +30,15 @@ CELLS = {
     "Down": "Row 2 of 5, column 2 of 3, Idea. blank.",
 }
 OVERFLOW_HINT = "Escape chooses the safe Stop action."
+OVERFLOW_MESSAGE = "This change makes the table too large."
+GRID_EXPLANATION = "Arrow keys move between cells; Enter or F2 edits."
+TIMER_EXPLANATION = "Changing duration resets the timer."
 STOPPED = ["Table limit reached. Last fitting table restored.",
            "Table limit reached. Edit stopped before pupil content became hidden."]
 GRID_CLOSED = "Table updated in grid editor."
 TIMER_ADDED = "Five minute visual sand timer added at lower right."
 CHECKPOINTS = ["Announce at 1 minute", "Announce at 30 seconds", "Announce at completion"]
 UNSAVED = "Unsaved lesson"
-ROLE = re.compile(r"(push button|check box|spin button|combo box|toggle button|table)\b")
 
 
 def recovered_lesson():
@@ -66,6 +70,11 @@ def heard_once_in_order(heard, sent, sentences):
             at = heard.index(sentence)
         problems += base.check_sent_once(sent, sentence)
     return problems
+
+
+def heard_once(heard, text, what):
+    count = heard.count(text)
+    return [] if count == 1 else ["%s: %r was heard %d times: %r" % (what, text, count, heard)]
 
 
 class Walk:
@@ -136,8 +145,8 @@ def lesson_walk(program, session):
             problems.append("the overlap warning was not heard after %r: %r" % (TABLE_ADDED, heard))
 
         # The grid editor: the dialog's explanation, then every cell the cursor reaches.
-        since = len(session.lines())
-        walk.step(["Return"], CELLS["first"], "opening the grid editor")
+        heard = walk.step(["Return"], CELLS["first"], "opening the grid editor")
+        problems += heard_once(heard, GRID_EXPLANATION, "opening the grid editor")
         for key in ("Right", "Down"):
             heard = walk.step([key], CELLS[key], "moving " + key)
             if heard.count(CELLS[key]) != 1:
@@ -147,7 +156,10 @@ def lesson_walk(program, session):
         # A cell too long for the board: the overflow question reads its explanation.
         walk.step(["F2"], "Editing cell.", "opening the cell editor")
         session.xdotool("type", "--delay", "15", "roots and shoots " * 14)
-        walk.step(["Return"], OVERFLOW_HINT, "the overflow question")
+        heard = walk.step(["Return"], lambda h: OVERFLOW_HINT in h and "push button" in h,
+                          "the overflow question")
+        for text in (OVERFLOW_MESSAGE, OVERFLOW_HINT):
+            problems += heard_once(heard, text, "the overflow question")
         since = len(session.lines())
         walk.step(["Escape"], STOPPED[1], "answering Stop")
         problems += heard_once_in_order(session.heard_since(since), sent(), STOPPED)
@@ -155,18 +167,27 @@ def lesson_walk(program, session):
 
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
-        walk.step(["End"], "Timer", "the timer's row")
-        walk.step(["Return"], "Edit timer", "opening the timer editor")
+        # The new timer may already be the selected row, which End would leave unspoken.
+        walk.step(["Home"], "Roots", "the first row")
+        walk.step(["End"], "Sand timer", "the timer's row")
+        heard = walk.step(["Return"], "spin button", "opening the timer editor")
+        problems += heard_once(heard, TIMER_EXPLANATION, "opening the timer editor")
         heard = ""
         for _ in range(20):
-            heard += " " + walk.step(["Tab"], lambda h: ROLE.search(h), "Tab in the timer editor")
+            # Orca echoes the key, then reads the control that has the focus now.
+            heard += " " + walk.step(["Tab"], lambda h: re.sub(r"\btab\b", "", h).strip(),
+                                     "Tab in the timer editor")
             if base.said(heard, CHECKPOINTS[-1], "check box"):
                 break
         for name in CHECKPOINTS:
             if not base.said(heard, name, "check box"):
                 problems.append("the check box %r was not read by its full name: %r"
                                 % (name, heard))
-        walk.step(["Escape"], lambda h: h != "", "closing the timer editor")
+        walk.step(["Escape"], "Sand timer", "closing the timer editor")
+
+        # The context menu opened from the keyboard is read from its first entry on.
+        walk.step(["shift+F10"], lambda h: re.search(r"\bEdit\b", h), "the context menu")
+        walk.step(["Escape"], "Sand timer", "closing the context menu")
 
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
@@ -176,19 +197,37 @@ def lesson_walk(program, session):
     return problems
 
 
+def running_orcas():
+    """The pids of the Orcas of this user that Orca itself would find."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+                           text=True).stdout
+    return [int(pid) for pid in found.split()]
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except OSError:
+        return False
+
+
 def main():
     other = base.Session()
     try:
-        # Another Orca of the same user, as on a teacher's own desktop.
-        other.start_display()
-        other.start_buses()
-        other.start_speech()
-        other_orca = other.start([base.ORCA])
-        if not other.wait_for_speech("Screen reader on."):
-            print("FAIL: the other Orca did not start", file=sys.stderr)
-            return 1
+        # Another Orca of the same user, as on a teacher's own desktop: the one already running,
+        # or one started in a session of its own (Orca refuses a second one of the same user).
+        others = running_orcas()
+        if not others:
+            other.start_display()
+            other.start_buses()
+            other.start_speech()
+            others = [other.start([base.ORCA]).pid]
+            if not other.wait_for_speech("Screen reader on."):
+                print("FAIL: the other Orca did not start", file=sys.stderr)
+                return 1
         status = base.run(lesson_walk)
-        if other_orca.poll() is not None:
+        if not all(alive(pid) for pid in others):
             print("FAIL: the other Orca of the same user was ended", file=sys.stderr)
             status = 1
         return status

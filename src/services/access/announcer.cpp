@@ -38,6 +38,12 @@ void Announcer::announce(const std::string& message) {
     }
 }
 
+void Announcer::show(const std::string& message) {
+    if (status_callback) {
+        status_callback(message);
+    }
+}
+
 void Announcer::interrupt() {
     if (output_) {
         try {

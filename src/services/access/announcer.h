@@ -30,6 +30,10 @@ public:
     // Sentences queue: each is spoken after the ones before it, none cuts another off.
     void announce(const std::string& message);
 
+    // Writes the status text only: for what the screen reader reads by itself, as the new name
+    // of the focused control, which spoken too would be heard twice.
+    void show(const std::string& message);
+
     // Silences whatever is still being spoken of earlier sentences, as a fresh key press does
     // in a screen reader; the status text is left alone. Errors are dropped.
     void interrupt();

@@ -339,7 +339,15 @@ std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
     const fs::path file = file_io::path_from_text(path);
     // Only a regular file, and an oversized one refused before more than the cap is read: a
     // device or a pipe has no end.
-    const std::optional<std::string> read = file_io::read_file_capped(file, MAX_IMAGE_BYTES);
+    std::optional<std::string> read;
+    try {
+        read = file_io::read_file_capped(file, MAX_IMAGE_BYTES);
+    } catch (const std::system_error& e) {
+        if (e.code() == file_io::not_a_regular_file()) {
+            throw ValueError("The selected image is not a regular file.");
+        }
+        throw;
+    }
     if (!read) {
         throw ValueError(TOO_LARGE);
     }

@@ -28,8 +28,8 @@ std::optional<std::uint64_t> declared_pixels(std::string_view bytes);
 bool within_pixel_cap(std::string_view bytes);
 
 // Reads the file and builds an image component holding its bytes. Operating-system errors pass
-// unchanged (std::system_error; a device or a pipe is file_io::not_a_regular_file()); an
-// empty or oversized file, or one declaring more than MAX_IMAGE_PIXELS, is a ValueError.
+// unchanged (std::system_error); a device or a pipe (never read), an empty or oversized file,
+// or one declaring more than MAX_IMAGE_PIXELS, is a ValueError.
 std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
                                                     const std::string& alt_text,
                                                     const std::string& fit_mode = "contain");

@@ -104,7 +104,6 @@ ComponentPropertiesDialog::ComponentPropertiesDialog(wxWindow* parent, BoardComp
         "or height would push it off the edge, its left or top position "
         "is adjusted automatically.";
     auto* note = new wxStaticText(panel, wxID_ANY, note_text);
-    describe_dialog(this, intro_text + " " + note_text);
     note->Wrap(600);
     root->Add(note, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 

@@ -35,7 +35,6 @@ ImageEditDialog::ImageEditDialog(wxWindow* parent, ImageComponent& component_)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const wxString explanation =
         "Private image description used by What are they seeing? and search";
-    describe_dialog(this, explanation);
     sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 4);
 
     alt_text = name_control(new wxTextCtrl(panel, wxID_ANY, wxString::FromUTF8(component.alt_text),

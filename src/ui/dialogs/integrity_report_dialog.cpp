@@ -15,7 +15,6 @@ IntegrityReportDialog::IntegrityReportDialog(wxWindow* parent, const std::string
                wxSize(760, 520)) {
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    describe_dialog(this, wxString::FromUTF8(summary));
     sizer->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(summary)), 0, wxALL, 10);
     report = name_control(new wxTextCtrl(panel, wxID_ANY, wxString::FromUTF8(details),
                                          wxDefaultPosition, wxDefaultSize,

@@ -20,7 +20,6 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const wxString explanation =
         "Search board titles, private teacher notes, text and table cells";
-    describe_dialog(this, explanation);
     sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 4);
     query = name_control(new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition,
                                         wxDefaultSize, wxTE_PROCESS_ENTER),

@@ -106,7 +106,6 @@ void TableEditDialog::build_controls() {
     const wxString explanation =
         "Edit one table cell at a time. Row 1 is normally the heading row. "
         "Use Previous/Next cell or Alt+Left/Alt+Right to move.";
-    describe_dialog(this, explanation);
     root->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 8);
 
     auto* position = new wxBoxSizer(wxHORIZONTAL);

@@ -17,7 +17,6 @@ TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& note
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const wxString explanation =
         "These notes are private and never appear on the pupil-facing board.";
-    describe_dialog(this, explanation);
     sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 6);
     notes = name_control(new wxTextCtrl(panel, wxID_ANY, wxString::FromUTF8(notes_text),
                                         wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE),

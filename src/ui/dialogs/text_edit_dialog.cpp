@@ -103,7 +103,6 @@ void TextEditDialog::build_controls() {
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const wxString explanation = "Text. Select text then use the formatting buttons or shortcuts.";
-    describe_dialog(this, explanation);
     sizer->Add(new wxStaticText(panel, wxID_ANY, explanation), 0, wxBOTTOM, 4);
 
     text = name_control(new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,

@@ -64,7 +64,6 @@ TimerEditDialog::TimerEditDialog(wxWindow* parent, TimerComponent& component_)
                            std::to_string(left.seconds) +
                            " seconds. Changing duration resets the timer."));
     sizer->Add(remaining, 0, wxBOTTOM, 10);
-    describe_dialog(this, remaining->GetLabel());
 
     add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);

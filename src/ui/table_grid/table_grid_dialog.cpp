@@ -64,7 +64,6 @@ TableGridDialog::~TableGridDialog() {
 void TableGridDialog::build_controls() {
     auto* panel = new wxPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    describe_dialog(this, INSTRUCTIONS);
     column->Add(new wxStaticText(panel, wxID_ANY, INSTRUCTIONS), 0, wxEXPAND | wxALL, 8);
 
     grid = name_control(new wxGrid(panel, wxID_ANY), "Table grid",
@@ -103,6 +102,10 @@ void TableGridDialog::set_up_grid() {
     grid->SetColLabelSize(32);
     grid->SetDefaultCellOverflow(false);
     grid->AutoSizeColumns(false);
+    // The toolkit can focus the label windows too; none may reach the screen reader unnamed.
+    name_control(grid->GetGridRowLabelWindow(), "Row labels");
+    name_control(grid->GetGridColLabelWindow(), "Column labels");
+    name_control(grid->GetGridCornerLabelWindow(), "Table grid corner");
 }
 
 void TableGridDialog::bind_events() {
@@ -187,9 +190,10 @@ void TableGridDialog::on_select_cell(wxGridEvent& event) {
 }
 
 void TableGridDialog::speak_cell(CellPosition at) {
+    // The screen reader reads the focused grid's new name by itself; the status text shows it.
     const std::string description = model.cell_description(at.row, at.column);
     name_control(grid->GetGridWindow(), wxString::FromUTF8(description));
-    announcer.announce(description);
+    announcer.show(description);
 }
 
 void TableGridDialog::on_editor_shown(wxGridEvent& event) {

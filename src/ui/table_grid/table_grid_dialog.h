@@ -69,8 +69,8 @@ public:
     void on_cell_changed(wxGridEvent& event);
     void on_editor_shown(wxGridEvent& event);
     void on_editor_hidden(wxGridEvent& event);
-    // Speaks the cell the cursor reaches and makes it the grid's accessible name, so that the
-    // screen reader's own keys read it too.
+    // Makes the cell the cursor reaches the focused grid's accessible name, which the screen
+    // reader reads at once and again on its own keys, and the status text.
     void speak_cell(CellPosition at);
     void on_describe();
     void on_actions();

@@ -79,6 +79,24 @@ TEST_F(AnnouncerTest, DisabledWritesStatusOnlyAndSwitchingTakesEffectNextMessage
     EXPECT_EQ(log->opened, 1);
 }
 
+TEST_F(AnnouncerTest, ShowWritesTheStatusTextOnlyAndInterruptReachesTheChannel) {
+    struct Channel : screen_reader::Output {
+        std::vector<std::string>* log;
+        explicit Channel(std::vector<std::string>* l) : log(l) {}
+        void output(const std::string& text) override { log->push_back(text); }
+        void interrupt() override { log->push_back("<interrupt>"); }
+    };
+    std::vector<std::string> channel;
+    Announcer a(true, status_bar(), [&] { return std::make_unique<Channel>(&channel); });
+    a.announce("Table added. Five rows by three columns.");
+    a.show("Row 1 of 5, column 2 of 3, Idea. Idea. Heading cell.");
+    a.interrupt();
+    EXPECT_EQ(status, (std::vector<std::string>{"Table added. Five rows by three columns.",
+                                                "Row 1 of 5, column 2 of 3, Idea. Idea. Heading cell."}));
+    EXPECT_EQ(channel, (std::vector<std::string>{"Table added. Five rows by three columns.",
+                                                 "<interrupt>"}));
+}
+
 TEST_F(AnnouncerTest, NoCallbackOnlySpeaks) {
     Announcer a(true, {}, recording());
     a.announce("Lumora ready.");

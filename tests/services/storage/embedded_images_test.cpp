@@ -63,6 +63,51 @@ TEST_F(ImagesFixture, TheSizeLimitIsEightMegabytesInclusive) {
     EXPECT_THROW(component_from_file((dir / "missing.png").string(), "x"), std::system_error);
 }
 
+// A PNG or JPEG header's declared size is read before anything decodes the picture.
+TEST(ImageHeaders, TheDeclaredSizeIsReadBeforeDecoding) {
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const auto png = [&](std::uint32_t w, std::uint32_t h) {
+        return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
+               std::string("\x08\x02\x00\x00\x00", 5) + be32(0);
+    };
+    // A JPEG with a metadata segment before its frame header.
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab" "\xFF\xC0\x00\x11\x08", 13) +
+                             std::string("\x65\x90\x65\x90", 4) + std::string(12, '\0');
+    EXPECT_EQ(declared_pixels(png(26000, 26000)), std::uint64_t{26000} * 26000);
+    EXPECT_EQ(declared_pixels(png(640, 480)), 640u * 480u);
+    EXPECT_EQ(declared_pixels(jpeg), std::uint64_t{26000} * 26000);
+    EXPECT_EQ(declared_pixels(std::string("GIF89a\x10\x00\x20\x00", 10)), 16u * 32u);
+    EXPECT_EQ(declared_pixels("not an image"), std::nullopt);
+    EXPECT_EQ(declared_pixels(png(1, 1).substr(0, 20)), std::nullopt);
+    EXPECT_FALSE(within_pixel_cap(png(26000, 26000)));
+    EXPECT_FALSE(within_pixel_cap(jpeg));
+    EXPECT_TRUE(within_pixel_cap(png(11585, 11585)));
+    EXPECT_TRUE(within_pixel_cap("not an image"));
+}
+
+TEST_F(ImagesFixture, WhatCannotBeAnImageIsRefusedBeforeItIsRead) {
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const fs::path vast = write("vast.png", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" +
+                                                be32(26000) + be32(26000) + std::string(82'000, '\0'));
+    EXPECT_EQ(message_of([&] { component_from_file(vast.string(), "x"); }),
+              "The selected image has more than 134 million pixels. Resize it before embedding it "
+              "in the lesson.");
+    // A device without an end and a pipe without a writer: neither is opened for long.
+    const fs::path fifo = dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& path : {fs::path("/dev/zero"), fifo}) {
+        EXPECT_EQ(message_of([&] { component_from_file(path.string(), "x"); }),
+                  "The selected image is not a regular file.")
+            << path;
+    }
+}
+
 TEST_F(ImagesFixture, TheComponentCarriesTheFileAndItsNames) {
     const std::string bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
     const fs::path file = write("Photo.Of.Leaf.PNG", bytes);

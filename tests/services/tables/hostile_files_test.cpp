@@ -1,7 +1,6 @@
 // Damaged and hostile table files and pasted texts, each read in a child process with a
 // bounded address space and time: every one ends in rows or in a sentence, never in a signal.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,74 +51,9 @@ std::string one_sheet(const std::string& cells) {
     return testing::fixture_package(book);
 }
 
-// The package with its first worksheet replaced by a deflated one that `piece` writes a piece
-// at a time (called until it returns false), so a sheet of hundreds of megabytes is never held.
-std::string with_deflated_sheet(const std::function<bool(std::string&)>& piece) {
-    FixtureWorkbook book;
-    book.sheets = {{"S", "", false}};
-    const std::string base = testing::fixture_package(book);
-    z_stream stream{};
-    deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string packed;
-    std::string text;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::uint64_t size = 0;
-    char out[1 << 16];
-    bool more = true;
-    while (more) {
-        text.clear();
-        more = piece(text);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
-        size += text.size();
-        stream.next_in = reinterpret_cast<Bytef*>(text.data());
-        stream.avail_in = static_cast<uInt>(text.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
-            packed.append(out, sizeof out - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    // A local header of its own in front of the data, so the entry can be copied as it is.
-    std::string source(30, '\0');
-    source[0] = 'P', source[1] = 'K', source[2] = 3, source[3] = 4;
-    source += packed;
-    zip::Entry sheet;
-    sheet.name = "xl/worksheets/sheet1.xml";
-    sheet.method = 8;
-    sheet.crc = static_cast<std::uint32_t>(crc);
-    sheet.compressed_size = packed.size();
-    sheet.size = size;
-    zip::Writer writer;
-    for (const zip::Entry& e : zip::read_directory(base).entries) {
-        if (e.name == sheet.name) {
-            writer.add_copied(source, sheet);
-        } else {
-            writer.add_copied(base, e);
-        }
-    }
-    return writer.finish();
-}
-
 const std::string SHEET_OPEN =
     "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
 const std::string SHEET_CLOSE = "</sheetData></worksheet>";
-
-// Rows of `columns` numeric cells without references, as many as asked.
-std::string rows_sheet(std::size_t rows, std::size_t columns) {
-    std::string row = "<row>";
-    for (std::size_t c = 0; c < columns; ++c) row += "<c><v>1</v></c>";
-    row += "</row>";
-    std::size_t made = 0;
-    return with_deflated_sheet([&](std::string& text) {
-        if (made == 0) text += SHEET_OPEN;
-        for (std::size_t i = 0; i < 10000 && made < rows; ++i, ++made) text += row;
-        if (made < rows) return true;
-        text += SHEET_CLOSE;
-        return false;
-    });
-}
 
 TEST(HostileWorkbooks, CellStyleIndexesTheWorkbookDoesNotHaveReadAsPlainValues) {
     for (const std::string style : {"-1", "4000000000", "99"}) {
@@ -156,17 +90,17 @@ TEST(HostileWorkbooks, DamagedSheetXmlEndsInRowsOrTheSentence) {
 
 TEST(HostileWorkbooks, ASheetPastTheCapsIsRefusedWhileItIsUnpacked) {
     // Every row of Excel's largest sheet, fifteen cells each: 250 MB of sheet.
-    const auto full = imported(put("full.xlsx", rows_sheet(1048576, 15)));
+    const auto full = imported(put("full.xlsx", testing::deflated_rows_package(1048576, 15)));
     EXPECT_EQ(full.signal, 0);
     EXPECT_EQ(full.text, TABLE_TOO_LARGE);
     // One row past the cap of rows, and a row as wide as a sheet may be.
     for (const auto& [rows, columns] : {std::pair<std::size_t, std::size_t>{100001, 1}, {1, 16384}}) {
-        const auto outcome = imported(put("over.xlsx", rows_sheet(rows, columns)));
+        const auto outcome = imported(put("over.xlsx", testing::deflated_rows_package(rows, columns)));
         EXPECT_EQ(outcome.signal, 0) << rows;
         EXPECT_EQ(outcome.text, TABLE_TOO_LARGE) << rows;
     }
     // Exactly at the cap of rows is read.
-    const auto at_cap = imported(put("cap.xlsx", rows_sheet(100000, 1)));
+    const auto at_cap = imported(put("cap.xlsx", testing::deflated_rows_package(100000, 1)));
     EXPECT_EQ(at_cap.signal, 0);
     EXPECT_EQ(std::count(at_cap.text.begin(), at_cap.text.end(), '\n'), 100000);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Workbook packages written part by part, for the cases a library's own writer does not make:
 // stored formula results, errors, inline strings, absolute part names, the 1904 calendar.
+#include <zlib.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +100,62 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
                            "sheetData></" + p + "worksheet>");
     }
     return zip.finish();
+}
+
+// A workbook of one sheet holding `rows` rows of `columns` numeric cells without references,
+// its sheet deflated a piece at a time so that a sheet of hundreds of megabytes is never held.
+inline std::string deflated_rows_package(std::size_t rows, std::size_t columns) {
+    FixtureWorkbook book;
+    book.sheets = {{"S", "", false}};
+    const std::string base = fixture_package(book);
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    std::string row = "<row>";
+    for (std::size_t c = 0; c < columns; ++c) row += "<c><v>1</v></c>";
+    row += "</row>";
+    z_stream stream{};
+    deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t size = 0;
+    char out[1 << 16];
+    std::size_t made = 0;
+    bool more = true;
+    while (more) {
+        std::string text = made == 0 ? "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns + "\"><sheetData>" : "";
+        for (std::size_t i = 0; i < 10000 && made < rows; ++i, ++made) text += row;
+        more = made < rows;
+        if (!more) text += "</sheetData></worksheet>";
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+        size += text.size();
+        stream.next_in = reinterpret_cast<Bytef*>(text.data());
+        stream.avail_in = static_cast<uInt>(text.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    // A local header of its own in front of the data, so the entry can be copied as it is.
+    std::string source(30, '\0');
+    source[0] = 'P', source[1] = 'K', source[2] = 3, source[3] = 4;
+    source += packed;
+    zip::Entry sheet;
+    sheet.name = "xl/worksheets/sheet1.xml";
+    sheet.method = 8;
+    sheet.crc = static_cast<std::uint32_t>(crc);
+    sheet.compressed_size = packed.size();
+    sheet.size = size;
+    zip::Writer writer;
+    for (const zip::Entry& e : zip::read_directory(base).entries) {
+        if (e.name == sheet.name) {
+            writer.add_copied(source, sheet);
+        } else {
+            writer.add_copied(base, e);
+        }
+    }
+    return writer.finish();
 }
 
 }  // namespace lumora::testing

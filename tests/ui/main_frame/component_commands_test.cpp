@@ -16,6 +16,7 @@
 #include "services/layout/geometry.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 #include "support/test_env.h"
 #include "ui/dialogs/component_properties_dialog.h"
 #include "ui/presentation/board_canvas.h"
@@ -85,7 +86,7 @@ TEST_F(ComponentCommandsTest, AddTableSelectsOnlyItsRowAndHasItsOwnRows) {
 TEST_F(ComponentCommandsTest, AddTimerFromItsButtonLeavesTheFocusOnTheButton) {
     auto& f = frame_with({});
     f.add_timer_btn->SetFocus();
-    pump(20);
+    ASSERT_TRUE(focus_reached(f.add_timer_btn));
     wxCommandEvent click(wxEVT_BUTTON, f.add_timer_btn->GetId());
     click.SetEventObject(f.add_timer_btn);
     f.add_timer_btn->ProcessWindowEvent(click);
@@ -503,7 +504,7 @@ TEST_F(ComponentCommandsTest, PropertiesCancelledOrUnchangedSayNothing) {
     auto clock = std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}});
     auto& f = frame_with({clock});
     f.board_list->SetFocus();
-    pump(20);
+    ASSERT_TRUE(focus_reached(f.board_list));
     prompter->answer_modal([](wxDialog& dialog) {
         auto& d = dynamic_cast<ComponentPropertiesDialog&>(dialog);
         d.controls.at("x").slider->SetValue(100);

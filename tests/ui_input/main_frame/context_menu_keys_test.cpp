@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/listbox.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -63,6 +64,51 @@ TEST_F(ContextMenuKeysTest, ARealPopupRunsTheCheckedStyleAgain) {
     guard.Stop();
     EXPECT_EQ(*spoken, std::vector<std::string>{"Timer style sand."});
     EXPECT_FALSE(f.history->can_undo());
+}
+
+// The label of the entry the open popup has selected; empty while none is, or no popup is open.
+std::string selected_in_open_popup() {
+    GtkWidget* grab = gtk_grab_get_current();
+    if (!grab || !GTK_IS_MENU(grab) || !gtk_widget_get_mapped(grab)) {
+        return {};
+    }
+    GtkWidget* item = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(grab));
+    const char* label = item && GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_label(GTK_MENU_ITEM(item))
+                                                       : nullptr;
+    return label ? label : "";
+}
+
+// Opened from the keyboard the menu starts on its first entry, which the screen reader reads.
+TEST_F(ContextMenuKeysTest, TheKeyboardOpensARealPopupOnItsFirstEntry) {
+    real_popup_menus = true;
+    auto& f = focused_frame();
+    f.board->add(std::make_shared<TimerComponent>());
+    f.refresh_components();
+    f.component_list->SetFocus();
+    pump(40);
+    std::string selected;
+    // Looks every 20 ms while the popup runs its loop, until an entry is selected; the guard
+    // ends a popup that never selects one.
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        selected = selected_in_open_popup();
+        if (!selected.empty()) {
+            look.Stop();
+            input.Char(WXK_ESCAPE);
+        }
+    });
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        for (int i = 0; i < 4; ++i) {
+            input.Char(WXK_ESCAPE);
+        }
+    });
+    look.Start(20);
+    guard.StartOnce(10000);
+    press(WXK_F10, wxMOD_SHIFT);
+    look.Stop();
+    guard.Stop();
+    EXPECT_EQ(selected, "Edit");
 }
 
 TEST_F(ContextMenuKeysTest, MenuKeyShiftF10AndARightClickOpenTheMenuOfTheSelection) {

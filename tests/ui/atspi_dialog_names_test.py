@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Opens the program's dialogs with the keyboard and reads each over AT-SPI, as a screen reader
+does: every dialog has the dialog or alert role, no two of its focusable controls share one name
+(a check box named only "1 minute" beside "30 seconds" is heard without its group), and no label
+stands in for a control's own name.
+
+Usage: atspi_dialog_names_test.py LUMORA
+Runs on a display, window manager and buses of its own (those of screen_reader_walk_test.py,
+without Orca); every process it started is ended by its pid.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen_reader_walk_test as base  # noqa: E402
+
+# How each dialog is reached from the main window, and its title. Each starts from the board
+# list's focus and ends with the dialog closed by Escape.
+DIALOGS = [
+    (["ctrl+shift+t", "Return"], "Edit rich text"),
+    (["ctrl+shift+b", "Return"], "Edit table"),
+    (["ctrl+shift+m", "End", "Return"], "Edit timer"),
+    (["ctrl+f"], "Find in lesson"),
+    (["F1"], "Keyboard commands"),
+]
+
+
+def walk(node, inside=(), depth=0):
+    """Every node below `node`, each with the nodes it is inside."""
+    if node is None or depth > 40:
+        return
+    yield node, inside
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, inside + (node,), depth + 1)
+
+
+def top_levels(pyatspi, pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
+        if app is None:
+            continue
+        try:
+            if app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None:
+                yield window
+
+
+def find_window(pyatspi, pid, title):
+    found = []
+
+    def shown():
+        found[:] = [w for w in top_levels(pyatspi, pid)
+                    if w.name == title and w.getState().contains(pyatspi.STATE_SHOWING)]
+        return found
+    return found[0] if base.Session.wait(shown, base.PATIENCE) else None
+
+
+def repeated_names(pyatspi, dialog):
+    """Names that focusable controls share; a control's inner widget, which carries its name as
+    well for the screen reader to read on it, is the same control."""
+    names = {}
+    for node, inside in walk(dialog):
+        states = node.getState()
+        if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SHOWING):
+            names.setdefault(node.name, []).append((node, inside))
+    repeated = {}
+    for name, nodes in names.items():
+        outermost = [node for node, inside in nodes
+                     if not any(other in inside for other, _ in nodes if other is not node)]
+        if len(outermost) > 1:
+            repeated[name] = [node.getRoleName() for node in outermost]
+    return repeated
+
+
+def relabelled(pyatspi, dialog):
+    """Focusable controls that a label names instead of their own name: the screen reader reads
+    the label and drops the name."""
+    found = []
+    for node, _ in walk(dialog):
+        states = node.getState()
+        if not (states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SHOWING)):
+            continue
+        for relation in node.getRelationSet():
+            if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
+                continue
+            labels = [relation.getTarget(i).name for i in range(relation.getNTargets())]
+            if labels != [node.name]:
+                found.append((node.name, labels))
+    return found
+
+
+def check_dialogs(program, session):
+    session.start_display()
+    if not session.start_window_manager():
+        return ["the window manager did not start"]
+    session.start_buses()
+    session.start_speech()
+    os.environ.update(DISPLAY=session.env["DISPLAY"],
+                      DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
+    import pyatspi
+    app = session.start([program])
+    main = find_window(pyatspi, app.pid, base.TITLE)
+    if main is None:
+        return ["no main window appeared"]
+    windows = session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
+    session.xdotool("windowactivate", "--sync", windows[-1])
+    problems = []
+    for keys, title in DIALOGS:
+        for key in keys:
+            session.xdotool("key", key)
+        dialog = find_window(pyatspi, app.pid, title)
+        if dialog is None:
+            problems.append("the dialog %r did not open" % title)
+            break
+        if dialog.getRoleName() not in ("dialog", "alert"):
+            problems.append("%r reaches AT-SPI as a %s" % (title, dialog.getRoleName()))
+        for name, roles in repeated_names(pyatspi, dialog).items():
+            problems.append("in %r %d focusable controls are all named %r (%s)"
+                            % (title, len(roles), name, ", ".join(roles)))
+        for name, labels in relabelled(pyatspi, dialog):
+            problems.append("in %r the control %r is read as labelled by %r" % (title, name, labels))
+        session.xdotool("key", "Escape")
+        if not session.wait(lambda: not dialog.getState().contains(pyatspi.STATE_SHOWING),
+                            base.PATIENCE):
+            problems.append("the dialog %r did not close on Escape" % title)
+            break
+    return problems
+
+
+if __name__ == "__main__":
+    sys.exit(base.run(check_dialogs))
