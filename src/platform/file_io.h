@@ -65,7 +65,7 @@ void write_file_synced(const std::filesystem::path& path,
 // file's (less the umask).
 struct ReplaceOptions {
     unsigned mode = 0666;
-    std::function<void()> before_replace;
+    std::function<void()> before_replace = nullptr;
 };
 void replace_file(const std::filesystem::path& path,
                   const std::function<void(const ByteSink&)>& produce,

@@ -58,6 +58,19 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
+def a11y_bus_ready(env, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        asked = subprocess.run(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                               env=env, capture_output=True, text=True, timeout=10)
+        if "boolean true" in asked.stdout:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def find_frame(pyatspi, title, seconds):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -128,7 +141,9 @@ def inner(program):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     app = None
     try:
-        time.sleep(1)
+        # The program's bridge finds the accessibility bus only once the launcher owns its name.
+        if not a11y_bus_ready(env, 60):
+            return fail("the accessibility bus did not start")
         app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE)
         frame = find_frame(pyatspi, "Untitled lesson - Lumora", 30)
