@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <sstream>
 #include <string>
+#include "python_runner.h"
 
 #include "image_lesson.h"
 #include "core/json_text.h"
@@ -63,59 +64,12 @@ void BM_LessonText(benchmark::State& state) {
 }
 BENCHMARK(BM_LessonText)->Unit(benchmark::kMillisecond);
 
-// One argument for /bin/sh, whatever the temporary folder's name holds.
-std::string shell_quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
+using bench::reported_seconds;
+using bench::shell_quoted;
 
-// The seconds python3 reports for one mode ("load" or "dump"), or a negative value when it
-// cannot be run.
 double python_seconds(const std::string& mode, const std::string& path) {
-    const std::string command = "python3 " +
-                                shell_quoted(LUMORA_SOURCE_DIR "/scripts/bench_json_python.py") +
-                                " " + mode + " " + shell_quoted(path) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    if (pclose(pipe) != 0) {
-        return -1;
-    }
-    std::istringstream in(output);
-    std::string word;
-    double seconds = -1;
-    in >> word >> seconds;
-    return word == mode ? seconds : -1;
-}
-
-// The seconds a command prints as "<word> <seconds>", or a negative value when it fails.
-double reported_seconds(const std::string& command, const std::string& word) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    if (pclose(pipe) != 0) {
-        return -1;
-    }
-    std::istringstream in(output);
-    std::string said;
-    double seconds = -1;
-    in >> said >> seconds;
-    return said == word ? seconds : -1;
+    return bench::python_seconds("python3", LUMORA_SOURCE_DIR "/scripts/bench_json_python.py",
+                                 mode, path);
 }
 
 // Each iteration is this program started afresh to load the file once; the time is what it

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include "python_runner.h"
 
 #include "services/tables/table_files.h"
 
@@ -83,36 +84,8 @@ void BM_ExportXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
 
-std::string shell_quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-// The seconds the script measured, or a negative value when it cannot be run.
 double python_seconds(const std::string& mode, const std::string& path) {
-    const std::string command = "/usr/bin/python3 " +
-                                shell_quoted(LUMORA_SOURCE_DIR "/scripts/bench_tables_python.py") +
-                                " " + mode + " " + shell_quoted(path) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    if (pclose(pipe) != 0) {
-        return -1;
-    }
-    std::istringstream in(output);
-    std::string word;
-    double seconds = -1;
-    in >> word >> seconds;
-    return word == mode ? seconds : -1;
+    return bench::python_seconds("/usr/bin/python3", LUMORA_SOURCE_DIR "/scripts/bench_tables_python.py", mode, path);
 }
 
 void python_import(benchmark::State& state, const char* mode, const char* extension) {

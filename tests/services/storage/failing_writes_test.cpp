@@ -20,6 +20,7 @@
 #include "services/tables/table_files.h"
 #include "support/board_bitmaps.h"
 #include "support/bounded_child.h"
+#include "support/small_lessons.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -27,11 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Lesson named(const std::string& name) {
-    auto board = std::make_shared<Board>();
-    board->add(std::make_shared<TextComponent>("Hello", Fields{{"id", "aaaaaaaaaa"}}));
-    return Lesson({board}, name);
-}
+using testing::named;
 
 // Every way the program writes a file over an existing one.
 struct Writer {

@@ -15,6 +15,7 @@
 #include "components/components.h"
 #include "platform/file_io.h"
 #include "services/storage/persistence.h"
+#include "support/small_lessons.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -22,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Lesson named(const std::string& name) {
-    auto board = std::make_shared<Board>();
-    board->add(std::make_shared<TextComponent>("Hello", Fields{{"id", "aaaaaaaaaa"}}));
-    return Lesson({board}, name);
-}
+using testing::named;
 
 // Writes the first half of the file, as a copy cut short would.
 void copy_half(const fs::path& from, const fs::path& to) {
