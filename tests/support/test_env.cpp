@@ -22,6 +22,10 @@ const std::filesystem::path& scratch_root() {
         std::filesystem::path p(pattern);
         std::filesystem::create_directories(p / "appdata");
         setenv("APPDATA", (p / "appdata").c_str(), 1);
+        // Test processes run side by side and beside the user's own Lumora: whatever the code
+        // keeps in the temporary folder (the image cache) must be this process's alone.
+        std::filesystem::create_directories(p / "tmp");
+        setenv("TMPDIR", (p / "tmp").c_str(), 1);
         return p;
     }();
     return root;
