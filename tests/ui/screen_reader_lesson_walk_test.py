@@ -111,6 +111,54 @@ class StepFailed(Exception):
     pass
 
 
+# Typed keys are echoed one by one through the recording voice, one process per letter, which
+# falls a minute behind on a loaded machine; the long cell text goes in at once, as a paste would.
+PUT_TEXT = r"""
+import sys
+import pyatspi
+
+pid, text = int(sys.argv[1]), sys.argv[2]
+
+
+def focused_entry(node, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        states = node.getState()
+        if states.contains(pyatspi.STATE_FOCUSED) and states.contains(pyatspi.STATE_EDITABLE):
+            return node
+        for i in range(node.childCount):
+            found = focused_entry(node.getChildAtIndex(i), depth + 1)
+            if found is not None:
+                return found
+    except Exception:
+        pass
+    return None
+
+
+desktop = pyatspi.Registry.getDesktop(0)
+for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
+    try:
+        if app is None or app.get_process_id() != pid:
+            continue
+    except Exception:
+        continue
+    entry = focused_entry(app)
+    if entry is not None:
+        at = entry.queryText().caretOffset
+        sys.exit(0 if entry.queryEditableText().insertText(at, text, len(text)) else 2)
+sys.exit(1)
+"""
+
+
+def put_text(session, app, text):
+    """Puts text into the program's focused entry over AT-SPI."""
+    put = subprocess.run([base.ORCA_PYTHON, "-c", PUT_TEXT, str(app.pid), text], env=session.env,
+                         timeout=base.PATIENCE, capture_output=True, text=True)
+    if put.returncode != 0:
+        raise StepFailed("the focused entry took no text: %s" % put.stderr.strip())
+
+
 def lesson_walk(program, session):
     problems = base.start_session(session)
     if problems:
@@ -155,7 +203,7 @@ def lesson_walk(program, session):
 
         # A cell too long for the board: the overflow question reads its explanation.
         walk.step(["F2"], "Editing cell.", "opening the cell editor")
-        session.xdotool("type", "--delay", "15", "roots and shoots " * 14)
+        put_text(session, app, "roots and shoots " * 14)
         heard = walk.step(["Return"], lambda h: OVERFLOW_HINT in h and "push button" in h,
                           "the overflow question")
         for text in (OVERFLOW_MESSAGE, OVERFLOW_HINT):
