@@ -8,7 +8,7 @@ another Orca of the same user runs beside it (the one already running, or one it
 session of its own); that Orca must still run, untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
 that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
 question opens, answered Escape; a timer, its editor's check boxes and its context menu; the
-unsaved-lesson box.
+unsaved-lesson box; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
@@ -240,6 +240,13 @@ def lesson_walk(program, session):
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
         walk.step(["Escape"], lambda h: h != "", "cancelling the box")
+
+        # The File menu's last entry is read by the menu table's label alone: Exit has no key.
+        walk.step(["alt+f"], "New lesson", "the File menu")
+        heard = walk.step(["Up"], "Exit", "the File menu's last entry")
+        if re.search(r"ctrl|control|\bQ\b", heard, re.IGNORECASE):
+            problems.append("Exit was read with a key: %r" % heard)
+        walk.step(["Escape"], lambda h: h != "", "closing the File menu")
     except StepFailed as failed:
         problems.append(str(failed))
     return problems
