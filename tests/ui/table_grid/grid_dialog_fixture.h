@@ -148,13 +148,15 @@ struct GridDialogTest : ::testing::Test {
         return {dialog->grid->GetGridCursorRow(), dialog->grid->GetGridCursorCol()};
     }
 
-    // Runs the event loop for about `ms` milliseconds, so timers can fire.
+    // Runs the event loop for at least `ms` milliseconds, so timers can fire; the last turn comes
+    // after the time is up, so a timer due by then has fired even if the test was held up.
     static void run_for(int ms) {
         const wxLongLong end = wxGetLocalTimeMillis() + ms;
         while (wxGetLocalTimeMillis() < end) {
             wxYield();
             wxMilliSleep(5);
         }
+        wxYield();
     }
 };
 
