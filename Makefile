@@ -21,7 +21,7 @@ run: build
 	./$(BUILD)/lumora
 
 test: build
-	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE unsteady
+	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] || continue; echo "== $$b"; $(XVFB) "$$b"; done
