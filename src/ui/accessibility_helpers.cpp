@@ -92,6 +92,50 @@ gboolean on_window_mapped(GSignalInvocationHint*, guint count, const GValue* val
     }
     return TRUE;  // stays for every later window
 }
+
+// The toolkit reports a focus change twice: at once, and again from an idle callback. A text
+// entry (a spin control, a one-line text) reached by Tab selects its text in between, and the
+// entry left behind drops its selection; the screen reader, which drops the first report as a
+// duplicate of the second, meets those first: it takes the entry as focused without reading it
+// and says only "0 selected", or reads the entry left as "Text unselected". The notifications of
+// both entries, from which their text selection and caret events come, are held until both
+// reports are out; the selection itself is made at once, so the screen reader, reading the entry
+// on its focus, finds it selected and has nothing new to say when the events arrive.
+gboolean release_notifications(gpointer entry) {
+    g_object_thaw_notify(G_OBJECT(entry));
+    g_object_unref(entry);
+    return G_SOURCE_REMOVE;
+}
+
+void hold_notifications(GtkWidget* widget) {
+    if (!GTK_IS_ENTRY(widget)) {
+        return;
+    }
+    g_object_freeze_notify(G_OBJECT(widget));
+    // After the toolkit's own idle focus report, which runs at the default idle priority.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE + 10, release_notifications, g_object_ref(widget),
+                    nullptr);
+}
+
+gboolean on_focus_grabbed(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count == 0 || !G_VALUE_HOLDS_OBJECT(&values[0])) {
+        return TRUE;
+    }
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!GTK_IS_WIDGET(object) || gtk_widget_has_focus(GTK_WIDGET(object))) {
+        return TRUE;
+    }
+    GtkWidget* widget = GTK_WIDGET(object);
+    hold_notifications(widget);
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (GTK_IS_WINDOW(top)) {
+        GtkWidget* left = gtk_window_get_focus(GTK_WINDOW(top));
+        if (left && left != widget) {
+            hold_notifications(left);
+        }
+    }
+    return TRUE;  // stays for every later focus
+}
 #endif
 
 }  // namespace
@@ -129,6 +173,8 @@ void install_dialog_accessibility() {
     installed = true;
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_window_mapped,
                                nullptr, nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("grab-focus", GTK_TYPE_WIDGET), 0,
+                               on_focus_grabbed, nullptr, nullptr);
 #endif
 }
 

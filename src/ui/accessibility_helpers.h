@@ -37,7 +37,8 @@ wxTopLevelWindow* describe_dialog(wxTopLevelWindow* dialog, const wxString& desc
 
 // Mends, once for the whole program, what the toolkit gives every dialog window: the dialog
 // role instead of a plain window's, and for a message box the caption the program gave it as
-// its name instead of its kind ("Warning", "Question").
+// its name instead of its kind ("Warning", "Question"); and for a text entry reached by Tab,
+// its focus reported before its selected text, so that its name and role are read.
 void install_dialog_accessibility();
 
 // A menu item reads what the program's label says and answers no other key: the toolkit gives

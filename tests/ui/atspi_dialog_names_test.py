@@ -2,7 +2,11 @@
 """Opens the program's dialogs with the keyboard and reads each over AT-SPI, as a screen reader
 does: every dialog has the dialog or alert role, no two of its focusable controls share one name
 (a check box named only "1 minute" beside "30 seconds" is heard without its group), and no label
-stands in for a control's own name.
+stands in for a control's own name. In the dialogs walked with Tab, each control Tab reaches has
+its name when its focus is reported, and no text selection or caret move (of it or of the control
+left) comes between its focus reports: the screen reader drops the first report as a duplicate of
+the second, and one that meets the selected text first reads only that ("0 selected" for a spin
+control, "Text unselected" for the one left).
 
 Usage: atspi_dialog_names_test.py LUMORA
 Runs on a display, window manager and buses of its own (those of screen_reader_walk_test.py,
@@ -10,6 +14,7 @@ without Orca); every process it started is ended by its pid.
 """
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screen_reader_walk_test as base  # noqa: E402
@@ -23,6 +28,13 @@ DIALOGS = [
     (["ctrl+f"], "Find in lesson"),
     (["F1"], "Keyboard commands"),
 ]
+
+# The dialogs walked with Tab (a multi-line text would take the Tab as text), and the most Tabs
+# that go round each.
+TAB_WALKS = {"Edit timer": 16, "Find in lesson": 8}
+FOCUS_EVENTS = ["object:state-changed:focused", "object:text-selection-changed",
+                "object:text-caret-moved"]
+QUIET = 1.5  # seconds without an event after which a Tab's reports are taken as complete
 
 
 def walk(node, inside=(), depth=0):
@@ -98,6 +110,97 @@ def relabelled(pyatspi, dialog):
     return found
 
 
+class FocusEvents:
+    """The focus, text selection and caret events of the program, as the screen reader gets
+    them, each with its source's name and role read when it arrived."""
+
+    def __init__(self, pyatspi):
+        from gi.repository import GLib
+        self.context = GLib.MainContext.default()
+        self.pyatspi = pyatspi
+        self.events = []
+        self.last = time.time()
+        pyatspi.Registry.registerEventListener(self.arrived, *FOCUS_EVENTS)
+
+    def arrived(self, event):
+        try:
+            source = event.source
+            if source.getRoleName() == "toggle button":
+                # A combo box takes the focus on its button, inside it, which a screen reader
+                # reads as the combo box.
+                outer = source.parent
+                while outer is not None and outer.getRoleName() in ("panel", "filler"):
+                    outer = outer.parent
+                if outer is not None and outer.getRoleName() == "combo box":
+                    source = outer
+            name, role = source.name, source.getRoleName()
+        except Exception:
+            source, name, role = None, None, None
+        self.events.append((event.type, event.detail1, source, name, role))
+        self.last = time.time()
+
+    def pump(self, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            while self.context.pending():
+                self.context.iteration(False)
+            time.sleep(0.02)
+
+    def settle(self, since=None):
+        """Waits until, when `since` is given, a focus has been reported since that event, and
+        then until the events have been quiet for a while."""
+        deadline = time.time() + base.PATIENCE
+
+        def reported():
+            return since is None or any(kind == FOCUS_EVENTS[0] and detail == 1
+                                        for kind, detail, *_ in self.events[since:])
+        self.pump(0.1)
+        while time.time() < deadline and (not reported() or time.time() - self.last < QUIET):
+            self.pump(0.1)
+
+
+def focus_reached(events):
+    """The control that the events give the focus to (name, role), and the problems in how they
+    report it."""
+    focused = [i for i, (kind, detail, *_rest) in enumerate(events)
+               if kind == FOCUS_EVENTS[0] and detail == 1]
+    if not focused:
+        return None, ["no focus was reported"]
+    _kind, _detail, source, name, role = events[focused[-1]]
+    problems = []
+    if not name:
+        problems.append("the %s reached had no name when its focus was reported" % role)
+    first = min(i for i in focused if events[i][2] == source)
+    # Of this control, or of the one the focus left, which the screen reader still has as its
+    # focus until it takes a report of the new one.
+    watched = {source} | {other for kind, detail, other, *_ in events
+                          if kind == FOCUS_EVENTS[0] and detail == 0}
+    between = sorted({"%s of %r" % (kind, other_name)
+                      for kind, _d, other, other_name, _r in events[first:focused[-1]]
+                      if kind != FOCUS_EVENTS[0] and other in watched})
+    if between:
+        problems.append("%r %s: %s came between its focus reports"
+                        % (name, role, ", ".join(between)))
+    return (name, role), problems
+
+
+def tab_walk(session, listener, title, most):
+    """Tabs round the dialog until the focus is back on the control it started on."""
+    problems = []
+    start = None
+    listener.settle()  # what opening the dialog reported is no Tab's
+    for _ in range(most):
+        since = len(listener.events)
+        session.xdotool("key", "Tab")
+        listener.settle(since)
+        reached, found = focus_reached(listener.events[since:])
+        problems += ["in %r after Tab %s" % (title, p) for p in found]
+        if reached is None or reached == start:
+            break
+        start = start or reached
+    return problems
+
+
 def check_dialogs(program, session):
     session.start_display()
     if not session.start_window_manager():
@@ -107,6 +210,7 @@ def check_dialogs(program, session):
     os.environ.update(DISPLAY=session.env["DISPLAY"],
                       DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
     import pyatspi
+    listener = FocusEvents(pyatspi)
     app = session.start([program])
     main = find_window(pyatspi, app.pid, base.TITLE)
     if main is None:
@@ -128,6 +232,8 @@ def check_dialogs(program, session):
                             % (title, len(roles), name, ", ".join(roles)))
         for name, labels in relabelled(pyatspi, dialog):
             problems.append("in %r the control %r is read as labelled by %r" % (title, name, labels))
+        if title in TAB_WALKS:
+            problems += tab_walk(session, listener, title, TAB_WALKS[title])
         session.xdotool("key", "Escape")
         if not session.wait(lambda: not dialog.getState().contains(pyatspi.STATE_SHOWING),
                             base.PATIENCE):

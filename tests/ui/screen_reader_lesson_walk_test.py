@@ -7,8 +7,9 @@ Runs on the display, window manager, buses, speech and Orca of screen_reader_wal
 another Orca of the same user runs beside it (the one already running, or one it starts in a
 session of its own); that Orca must still run, untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
 that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
-question opens, answered Escape; a timer, its editor's check boxes and its context menu; the
-unsaved-lesson box; the File menu's Exit.
+question opens, answered Escape; a timer, its editor's controls reached by Tab (the spin controls,
+the style choice, the check boxes) and its context menu; the unsaved-lesson box; the File menu's
+Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
@@ -38,6 +39,11 @@ STOPPED = ["Table limit reached. Last fitting table restored.",
 GRID_CLOSED = "Table updated in grid editor."
 TIMER_ADDED = "Five minute visual sand timer added at lower right."
 CHECKPOINTS = ["Announce at 1 minute", "Announce at 30 seconds", "Announce at completion"]
+# The timer editor's controls before its check boxes that Tab reaches, each read by its name, its
+# value (a spin control's number) and its role.
+TIMER_CONTROLS = [("Timer seconds", "spin button"), ("Timer visual style", "combo box"),
+                  ("Set timer to 1 minutes", "push button")]
+CONTROL_ROLE = re.compile(r"\b(spin button|combo box|push button|check box)\b")
 UNSAVED = "Unsaved lesson"
 
 
@@ -222,8 +228,9 @@ def lesson_walk(program, session):
         problems += heard_once(heard, TIMER_EXPLANATION, "opening the timer editor")
         heard = ""
         for _ in range(20):
-            # Orca echoes the key, then reads the control that has the focus now.
-            heard += " " + walk.step(["Tab"], lambda h: re.sub(r"\btab\b", "", h).strip(),
+            # Orca echoes the key, then reads the control that has the focus now, its role among
+            # it; a Tab pressed before that would cut it off.
+            heard += " " + walk.step(["Tab"], lambda h: CONTROL_ROLE.search(h),
                                      "Tab in the timer editor")
             if base.said(heard, CHECKPOINTS[-1], "check box"):
                 break
@@ -231,6 +238,10 @@ def lesson_walk(program, session):
             if not base.said(heard, name, "check box"):
                 problems.append("the check box %r was not read by its full name: %r"
                                 % (name, heard))
+        for name, role in TIMER_CONTROLS:
+            if not re.search(re.escape(name) + r"( \S+)? " + re.escape(role) + r"\b", heard):
+                problems.append("Tab to %r: its name and role %r were not read: %r"
+                                % (name, role, heard))
         walk.step(["Escape"], "Sand timer", "closing the timer editor")
 
         # The context menu opened from the keyboard is read from its first entry on.
