@@ -140,6 +140,37 @@ TEST(FailingWrites, PastAFileSizeLimitTheWriteFailsAndThePreviousFileStays) {
     }
 }
 
+// Limits at which the library's own temporary parts are cut while it still reports success:
+// only reading the package back finds it short.
+TEST(FailingWrites, AWorkbookCutByAFileSizeLimitIsReportedAsNotCompletelyWritten) {
+    const Writer xlsx = writers()[3];
+    ASSERT_STREQ(xlsx.name, "xlsx export");
+    for (const rlim_t bytes : {20'000, 40'000, 60'000, 100'000}) {
+        SCOPED_TRACE(bytes);
+        const fs::path dir = testing::make_temp_dir("fsize-xlsx");
+        const fs::path target = dir / xlsx.file;
+        std::ofstream(target, std::ios::binary) << PREVIOUS;
+        const auto outcome = testing::run_bounded(
+            [&] {
+                xlsx.write(target);
+                return std::string("written");
+            },
+            std::size_t{1} << 30, 8, [bytes] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{bytes, bytes};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text,
+                  "error: The table file could not be written: the workbook was not completely "
+                  "written.");
+        EXPECT_EQ(testing::read_file(target), PREVIOUS);
+        std::vector<fs::path> left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<fs::path>{xlsx.file});
+    }
+}
+
 TEST(FailingWrites, AFolderRemovedWhileTheFileIsWrittenFailsTheWrite) {
     const fs::path dir = testing::make_temp_dir("removed") / "exports";
     fs::create_directories(dir);
