@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -32,8 +33,16 @@ public:
 
 constexpr std::size_t TAG_LENGTH_FOR_NAME = 12;
 
+std::function<fs::path(const fs::path&)>& sibling_names() {
+    static std::function<fs::path(const fs::path&)> names;
+    return names;
+}
+
 // A name beside the target that nobody is likely to be using.
 fs::path unique_sibling(const fs::path& target) {
+    if (sibling_names()) {
+        return sibling_names()(target);
+    }
     static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::string tag(TAG_LENGTH_FOR_NAME, 'x');
@@ -71,6 +80,10 @@ void remove_stale_siblings(const fs::path& target) {
 }
 
 }  // namespace
+
+void set_sibling_names_for_testing(std::function<fs::path(const fs::path& target)> names) {
+    sibling_names() = std::move(names);
+}
 
 void fail(int code, const std::string& what) {
     throw std::system_error(code, std::generic_category(), what);

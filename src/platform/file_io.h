@@ -72,6 +72,10 @@ void replace_file(const std::filesystem::path& path,
                   const ReplaceOptions& options = {});
 void replace_file(const std::filesystem::path& path, std::string_view bytes,
                   const ReplaceOptions& options = {});
+// For tests: where replace_file's siblings are created, one call per attempt (random names
+// again when empty).
+void set_sibling_names_for_testing(
+    std::function<std::filesystem::path(const std::filesystem::path& target)> names);
 
 // Makes the folder (and its parents) when missing, new ones private to the user (0700); a
 // folder that exists keeps the mode its owner gave it.

@@ -10,8 +10,9 @@
 
 namespace lumora {
 
-// Writes the recovery file at path through a ".tmp" sibling that is on the disk before it
-// replaces the old copy. source_path is the lesson file the work belongs to, if any.
+// Writes the recovery file at path (private to the user) into a new sibling of a unique name,
+// which is on the disk before it is renamed onto the old copy. source_path is the lesson file
+// the work belongs to, if any.
 void save_recovery(const Lesson& lesson, const std::string& path,
                    const std::optional<std::string>& source_path = std::nullopt);
 // The lesson read back and its source path (none unless it is non-empty text).

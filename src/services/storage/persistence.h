@@ -17,16 +17,16 @@ LessonPtr load_lesson(const std::string& path);
 // The current board of a lesson file, or the board of a legacy file.
 BoardPtr load_board(const std::string& path);
 
-// Refuses a lesson with an integrity error before anything is created; then writes
-// "<path>.tmp" to the disk, puts the old file in place as "<path>.bak" (whole or not at all; a
-// failure there is ignored) and renames the temporary file onto the path. LessonFileError on a
+// Refuses a lesson with an integrity error before anything is created; then writes a new
+// sibling of a unique name to the disk, puts the old file in place as "<path>.bak" (whole or not
+// at all; a failure there is ignored) and renames the sibling onto the path. LessonFileError on a
 // refusal or a write failure; a folder that cannot be created reaches the caller as the
 // std::filesystem::filesystem_error itself.
 void save_lesson(const Lesson& lesson, const std::string& path);
 // The same with the backup prepared by the given steps.
 void save_lesson(const Lesson& lesson, const std::string& path, const BackupSteps& backup_steps);
-// A one-board lesson document written straight to the path; a write failure reaches the caller
-// as std::system_error.
+// A one-board lesson document replacing the file at path the same way, without a backup; a
+// write failure reaches the caller as std::system_error and leaves the old file as it was.
 void save_board(const BoardPtr& board, const std::string& path);
 
 // ---- Steps of the reading road, shared with the recovery copy and the fuzz target ----------

@@ -72,6 +72,49 @@ TEST(FailingWrites, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
     }
 }
 
+// A link planted at the very name the sibling is about to be created under (as a process
+// racing the write would) is refused and left as it is; the write goes on under another name.
+TEST(FailingWrites, ALinkPlantedAtTheSiblingsNameIsNotWrittenThrough) {
+    struct Planted {
+        const char* name;
+        bool dangling;  // pointing at a file not there yet, which a plain create would make
+    };
+    for (const Planted planted : {Planted{"link to a file", false}, Planted{"dangling link", true}}) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(planted.name) + ", " + w.name);
+            const fs::path dir = testing::make_temp_dir("planted-sibling");
+            const fs::path target = dir / w.file;
+            const fs::path victim = dir / "victim.txt";
+            if (!planted.dangling) {
+                std::ofstream(victim, std::ios::binary) << "not yours";
+            }
+            const fs::path link = dir / "planted.tmp";
+            int attempts = 0;
+            file_io::set_sibling_names_for_testing([&](const fs::path& for_target) {
+                EXPECT_EQ(for_target, target);
+                if (attempts++ == 0) {
+                    fs::create_symlink(victim, link);
+                    return link;
+                }
+                return dir / "fresh.tmp";
+            });
+            EXPECT_NO_THROW(w.write(target));
+            file_io::set_sibling_names_for_testing(nullptr);
+            EXPECT_EQ(attempts, 2);
+            if (planted.dangling) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+            } else {
+                EXPECT_EQ(testing::read_file(victim), "not yours");
+            }
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+            EXPECT_EQ(fs::read_symlink(link), victim);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            EXPECT_GT(fs::file_size(target), 0u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "fresh.tmp")));
+        }
+    }
+}
+
 TEST(FailingWrites, PastAFileSizeLimitTheWriteFailsAndThePreviousFileStays) {
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
@@ -94,6 +137,37 @@ TEST(FailingWrites, PastAFileSizeLimitTheWriteFailsAndThePreviousFileStays) {
         std::vector<fs::path> left;
         for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
         EXPECT_EQ(left, std::vector<fs::path>{w.file});
+    }
+}
+
+// Limits at which the library's own temporary parts are cut while it still reports success:
+// only reading the package back finds it short.
+TEST(FailingWrites, AWorkbookCutByAFileSizeLimitIsReportedAsNotCompletelyWritten) {
+    const Writer xlsx = writers()[3];
+    ASSERT_STREQ(xlsx.name, "xlsx export");
+    for (const rlim_t bytes : {20'000, 40'000, 60'000, 100'000}) {
+        SCOPED_TRACE(bytes);
+        const fs::path dir = testing::make_temp_dir("fsize-xlsx");
+        const fs::path target = dir / xlsx.file;
+        std::ofstream(target, std::ios::binary) << PREVIOUS;
+        const auto outcome = testing::run_bounded(
+            [&] {
+                xlsx.write(target);
+                return std::string("written");
+            },
+            std::size_t{1} << 30, 8, [bytes] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{bytes, bytes};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text,
+                  "error: The table file could not be written: the workbook was not completely "
+                  "written.");
+        EXPECT_EQ(testing::read_file(target), PREVIOUS);
+        std::vector<fs::path> left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<fs::path>{xlsx.file});
     }
 }
 

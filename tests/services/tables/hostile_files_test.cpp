@@ -25,6 +25,8 @@ const std::string TABLE_TOO_LARGE =
 const std::string NOT_READ =
     "error: The workbook could not be read: the file is not a valid .xlsx or .xlsm workbook.";
 
+const std::string MALFORMED = "error: The workbook could not be read: malformed_xml_error: ";
+
 std::string rows_text(const TableRows& rows) {
     std::string out;
     for (const auto& row : rows) {
@@ -64,27 +66,34 @@ TEST(HostileWorkbooks, CellStyleIndexesTheWorkbookDoesNotHaveReadAsPlainValues) 
     }
 }
 
+// Each part ends in one exact sentence (the program's own for a reader that died in its child
+// or a sheet past the caps, the parser's for malformed XML) or in the rows it holds: text of
+// the library's insides would fail it.
 TEST(HostileWorkbooks, DamagedSheetXmlEndsInRowsOrTheSentence) {
-    const std::vector<std::string> parts = {
-        "<![CDATA[",
-        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#x110000;</t></is></c></row>" + SHEET_CLOSE,
-        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&#x110000;b</v></c></row>" + SHEET_CLOSE,
-        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>cut",
-        SHEET_OPEN + "<row r=\"1\"><![CDATA[<c r=\"A1\"><v>1</v></c>",
-        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5000000\"><c><v>2</v></c></row>" + SHEET_CLOSE,
-        SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"9999999\"/>" + SHEET_CLOSE,
-        "<", "<?", "<!--", std::string("\0\0\0", 3), SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>" + SHEET_CLOSE,
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<![CDATA[", NOT_READ},
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#x110000;</t></is></c></row>" + SHEET_CLOSE, NOT_READ},
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&#x110000;b</v></c></row>" + SHEET_CLOSE, NOT_READ},
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>cut", NOT_READ},
+        {SHEET_OPEN + "<row r=\"1\"><![CDATA[<c r=\"A1\"><v>1</v></c>", MALFORMED + "malformed CDATA section. (offset=152)"},
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5000000\"><c><v>2</v></c></row>" + SHEET_CLOSE, NOT_READ},
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"9999999\"/>" + SHEET_CLOSE, NOT_READ},
+        {"<", MALFORMED + "name must begin with an alphabet, but got this instead '"},
+        {"<?", MALFORMED + "name must begin with an alphabet, but got this instead '"},
+        {"<!--", MALFORMED + "malformed comment. (offset=3)"},
+        {std::string("\0\0\0", 3),
+         MALFORMED + "unsupported encoding. only 8 bit encodings are supported (offset=0)"},
+        // A shared string the workbook does not have: no rows.
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>" + SHEET_CLOSE, ""},
     };
-    for (const std::string& part : parts) {
+    for (const auto& [part, expected] : cases) {
         FixtureWorkbook book;
         book.sheets = {{"S", "", false}};
         book.first_sheet_part = part;
         const auto outcome = imported(put("damaged.xlsx", testing::fixture_package(book)));
         EXPECT_EQ(outcome.signal, 0) << part;
         EXPECT_EQ(outcome.exit_code, 0) << part;
-        EXPECT_TRUE(outcome.text.starts_with("error: The workbook could not be read: ") ||
-                    outcome.text.find('[') != std::string::npos || outcome.text.empty())
-            << part << "\n" << outcome.text;
+        EXPECT_EQ(outcome.text, expected) << part;
     }
 }
 
