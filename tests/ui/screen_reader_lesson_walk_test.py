@@ -263,6 +263,16 @@ def lesson_walk(program, session):
     return problems
 
 
+def started_by_a_walk(pid):
+    """Whether the process belongs to another walk (a test run beside this one), which may end
+    at any time: every process of a walk inherits its mark."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            return any(entry.startswith(b"LUMORA_ORCA_WALK=") for entry in f.read().split(b"\0"))
+    except OSError:
+        return False
+
+
 def running_orcas():
     """The pids of the Orcas of this user that Orca itself would find."""
     found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
@@ -283,15 +293,22 @@ def main():
     try:
         # Another Orca of the same user, as on a teacher's own desktop: the one already running,
         # or one started in a session of its own (Orca refuses a second one of the same user).
-        others = running_orcas()
-        if not others:
+        running = running_orcas()
+        # One that another walk started beside this one ends with that walk: it counts as the
+        # other Orca, but only the user's own must outlive this walk.
+        others = [pid for pid in running if not started_by_a_walk(pid)]
+        if not running:
             other.start_display()
             other.start_buses()
             other.start_speech()
             others = [other.start([base.ORCA]).pid]
             if not other.wait_for_speech("Screen reader on."):
-                print("FAIL: the other Orca did not start", file=sys.stderr)
-                return 1
+                # Refused because another walk's Orca started in the same moment, which does
+                # as well.
+                if not any(started_by_a_walk(pid) for pid in running_orcas() if pid not in others):
+                    print("FAIL: the other Orca did not start", file=sys.stderr)
+                    return 1
+                others = []
         status = base.run(lesson_walk)
         if not all(alive(pid) for pid in others):
             print("FAIL: the other Orca of the same user was ended", file=sys.stderr)
