@@ -270,9 +270,7 @@ TEST_F(ComponentCommandsTest, ClipboardSurvivesBoardSwitchesAndOtherLessons) {
     choose(f, wxID_PASTE);
     ASSERT_EQ(f.board->components.size(), 1u);
     EXPECT_DOUBLE_EQ(f.board->components[0]->x, 0.32);
-    f.lesson = std::make_shared<Lesson>();
-    f.board = f.lesson->current_board_ptr();
-    f.history->reset(*f.lesson);
+    install(f, std::make_shared<Lesson>());
     choose(f, wxID_PASTE);
     EXPECT_EQ(f.board->components.size(), 1u);
 }

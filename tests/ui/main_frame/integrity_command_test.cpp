@@ -24,10 +24,9 @@ ComponentPtr ragged_table() {
     return std::make_shared<TableComponent>(TableRows{{"a", "b"}, {"c"}});
 }
 
-void give_lesson(MainFrame& f, std::vector<ComponentPtr> components) {
-    f.lesson = std::make_shared<Lesson>(
-        std::vector<BoardPtr>{std::make_shared<Board>(std::move(components), "Board 1")});
-    f.board = f.lesson->current_board_ptr();
+void give_lesson(TestMainFrame& f, std::vector<ComponentPtr> components) {
+    install(f, std::make_shared<Lesson>(
+                   std::vector<BoardPtr>{std::make_shared<Board>(std::move(components), "Board 1")}));
 }
 
 std::vector<std::string> lines(const wxString& text) {

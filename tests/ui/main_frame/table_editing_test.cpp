@@ -32,11 +32,7 @@ struct TableEditingTest : MainFrameTest {
             boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{}, name));
         }
         boards.front()->add(table);
-        f.lesson = std::make_shared<Lesson>(std::move(boards), "Lesson", 0);
-        f.board = f.lesson->current_board_ptr();
-        f.history->reset(*f.lesson);
-        f.refresh_boards();
-        f.refresh_components(false);
+        install(f, std::make_shared<Lesson>(std::move(boards), "Lesson", 0));
         spoken->clear();
         return f;
     }
