@@ -215,7 +215,14 @@ def check_dialogs(program, session):
     main = find_window(pyatspi, app.pid, base.TITLE)
     if main is None:
         return ["no main window appeared"]
-    windows = session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
+    # The accessibility tree can hold the window before the display has mapped it.
+    windows = []
+
+    def window_shown():
+        windows[:] = session.xdotool("search", "--onlyvisible", "--pid", str(app.pid)).stdout.split()
+        return windows
+    if not session.wait(window_shown, base.PATIENCE):
+        return ["no window of the program was shown"]
     session.xdotool("windowactivate", "--sync", windows[-1])
     problems = []
     for keys, title in DIALOGS:
