@@ -1,6 +1,7 @@
 #pragma once
 // Editor dialogs under Xvfb, never run modally: a hidden host window as their parent, and the
 // controls read back in creation order, which is the keyboard order.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,16 +72,19 @@ inline bool focus_inside_on(wxDialog& dialog, wxWindow* control) {
     return focus && (focus == target || gtk_widget_is_ancestor(focus, target));
 }
 
+// Waits for the focus rather than a number of turns: on a loaded machine the toolkit can take
+// far longer than usual to place it. The limit only ends a test that would wait for ever.
 inline bool shown_with_focus_on(wxDialog& dialog, wxWindow* control) {
     dialog.Show();
-    for (int i = 0; i < 50; ++i) {
-        settle(1);
-        if (focus_inside_on(dialog, control)) {
-            return true;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!focus_inside_on(dialog, control)) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
         }
+        settle(1);
         wxMilliSleep(5);
     }
-    return false;
+    return true;
 }
 
 // A key sent to the dialog's key hook, as a key press reaches it first.

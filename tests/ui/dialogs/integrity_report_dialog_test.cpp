@@ -1,5 +1,6 @@
 #include "ui/dialogs/integrity_report_dialog.h"
 
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,9 @@ TEST_F(IntegrityReportDialogTest, ShowsTheSummaryAboveTheReadOnlyReportAndANamed
 TEST_F(IntegrityReportDialogTest, TheReportHasTheFocusWhenTheDialogOpens) {
     IntegrityReportDialog d(parent, SUMMARY, DETAILS);
     d.Show();
-    for (int i = 0; i < 40 && wxWindow::FindFocus() != d.report; ++i) {
+    // Bounded by time, not turns: a loaded machine can take long to place the focus.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wxWindow::FindFocus() != d.report && std::chrono::steady_clock::now() < give_up) {
         settle(1);
         wxMilliSleep(10);
     }

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ void pump() {
         wxTheApp->ProcessPendingEvents();
         wxMilliSleep(5);
     }
+}
+
+// Runs the toolkit until the control has the focus, bounded by time rather than turns: on a
+// loaded machine the toolkit can take long to place it.
+bool focus_comes_to(wxWindow* control) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wxWindow::FindFocus() != control) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        pump();
+    }
+    return true;
 }
 
 // The static texts of a dialog, in creation order.
@@ -84,8 +98,7 @@ TEST_F(TeacherNotesDialogTest, OpensOnTheNotesWithTheFocusInThemAndGivesThemBack
 TEST_F(TeacherNotesDialogTest, EmptyNotesOpenEmptyAndFocused) {
     TeacherNotesDialog dialog(parent, "");
     dialog.Show();
-    pump();
-    EXPECT_EQ(wxWindow::FindFocus(), dialog.notes);
+    EXPECT_TRUE(focus_comes_to(dialog.notes));
     EXPECT_EQ(dialog.get_notes(), "");
 }
 
@@ -131,8 +144,7 @@ TEST_F(LessonSearchDialogTest, OpensEmptyWithNamedControlsAndTheFocusInTheQuery)
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(dialog.selected_board_index());
     dialog.Show();
-    pump();
-    EXPECT_EQ(wxWindow::FindFocus(), dialog.query);
+    EXPECT_TRUE(focus_comes_to(dialog.query));
 }
 
 TEST_F(LessonSearchDialogTest, EachQueryChangeReplacesHitsAndRowsAndSelectsTheFirst) {

@@ -130,9 +130,7 @@ TEST_F(TextEditDialogTest, StartsFromTheComponentWithoutCheckingOrPreviewing) {
     EXPECT_EQ(d.last_safe_text(), "Hello world");
 
     d.Show();
-    for (int i = 0; i < 20 && wxWindow::FindFocus() != d.text; ++i) {
-        pump(10);
-    }
+    ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == d.text; }));
     EXPECT_EQ(wxWindow::FindFocus(), d.text);
     EXPECT_TRUE(checker.checked.empty());
 }

@@ -126,13 +126,29 @@ protected:
                                                       [](const Ask& a) { return a.kind == "overflow"; }));
     }
 
-    // Runs the toolkit's loop for a while, so timers fire.
+    // Runs the toolkit's loop for at least a while, so timers fire; the last turn comes after the
+    // time is up, so a timer due by then has fired even if the test was held up.
     static void pump(long milliseconds) {
         wxStopWatch watch;
         while (watch.Time() < milliseconds) {
             wxYield();
             wxMilliSleep(5);
         }
+        wxYield();
+    }
+    // Runs the toolkit's loop until `done` holds; false if it never did (the limit only ends a
+    // test that would wait for ever).
+    template <typename Done>
+    static bool pump_until(Done done) {
+        wxStopWatch watch;
+        while (!done()) {
+            if (watch.Time() > 30000) {
+                return false;
+            }
+            wxYield();
+            wxMilliSleep(5);
+        }
+        return true;
     }
 
     // The component under edit; a new one closes the dialog that edits the old one.

@@ -330,7 +330,8 @@ TEST_F(TextEditGuardTest, ABurstOfChangesGivesOnePreviewOfTheLatestState) {
     toggled.SetEventObject(d.wrap_text);
     d.wrap_text->ProcessWindowEvent(toggled);
     flush();
-    pump(450);
+    ASSERT_TRUE(pump_until([&] { return !previews.empty(); }));
+    pump(450);  // time for a second preview, which must not come
     ASSERT_EQ(previews.size(), 1u);
     const TextComponent& candidate = *previews[0];
     EXPECT_EQ(candidate.text, "Hello world ab");

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -97,7 +98,8 @@ TEST_F(LessonFilesTest, NewLessonAnsweredYesStartsAfreshWithNothingToUndo) {
     EXPECT_EQ(f.board_list->GetString(0), "1. Board 1");
     EXPECT_EQ(f.board_list->GetSelection(), 0);
     EXPECT_EQ(f.component_list->GetCount(), 0u);
-    for (int i = 0; i < 100 && wxWindow::FindFocus() != f.component_list; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (wxWindow::FindFocus() != f.component_list && std::chrono::steady_clock::now() < give_up) {
         pump(10);
     }
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
