@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -17,11 +19,13 @@ inline std::string shell_quoted(const std::string& s) {
     return out + "'";
 }
 
-// The seconds a command prints as "<word> <seconds>", or a negative value when it fails.
-inline double reported_seconds(const std::string& command, const std::string& word) {
+// Every "<name> <figure>" pair a command prints, in order; none when the command fails.
+using Figures = std::vector<std::pair<std::string, double>>;
+inline Figures reported_figures(const std::string& command) {
+    Figures figures;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
-        return -1;
+        return figures;
     }
     std::string output;
     char buffer[256];
@@ -29,13 +33,31 @@ inline double reported_seconds(const std::string& command, const std::string& wo
         output += buffer;
     }
     if (pclose(pipe) != 0) {
-        return -1;
+        return figures;
     }
     std::istringstream in(output);
-    std::string said;
-    double seconds = -1;
-    in >> said >> seconds;
-    return said == word ? seconds : -1;
+    std::string name;
+    double figure = 0;
+    while (in >> name >> figure) {
+        figures.emplace_back(name, figure);
+    }
+    return figures;
+}
+
+// The figure printed after name, or a negative value when there is none.
+inline double figure_of(const Figures& figures, const std::string& name) {
+    for (const auto& [said, figure] : figures) {
+        if (said == name) {
+            return figure;
+        }
+    }
+    return -1;
+}
+
+// The seconds a command prints first as "<word> <seconds>", or a negative value when it fails.
+inline double reported_seconds(const std::string& command, const std::string& word) {
+    const Figures figures = reported_figures(command);
+    return !figures.empty() && figures.front().first == word ? figures.front().second : -1;
 }
 
 // The seconds one of our python3 comparison scripts reports for a mode, or a negative value.

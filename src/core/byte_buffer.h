@@ -1,11 +1,24 @@
 #pragma once
 // A growable run of bytes that, unlike a string, is not filled with zeros before bytes are
 // written into it: for a file of tens of megabytes the filling costs as much as the reading.
+//
+// Large buffers (a lesson file of tens of megabytes) are mapped directly and asked for huge
+// pages where the system has them, so filling one takes a handful of page faults instead of one
+// per 4 KB. The last large buffer freed is kept for the next one that fits, so a second opening
+// of a large file faults nothing in again.
 #include <cstddef>
 #include <memory>
 #include <string_view>
 
 namespace lumora {
+
+namespace detail {
+// Frees a buffer's bytes: a mapping of its own (mapped bytes long), or a block of the heap.
+struct ReleaseBytes {
+    std::size_t mapped = 0;
+    void operator()(char* p) const;
+};
+}  // namespace detail
 
 class ByteBuffer {
 public:
@@ -27,8 +40,12 @@ public:
     void grow_by(std::size_t n) { size_ += n; }
     void append(std::string_view bytes);
 
+    // From this many bytes a buffer is mapped on its own (and may have huge pages).
+    static constexpr std::size_t LARGE = std::size_t{4} << 20;
+
 private:
-    std::unique_ptr<char[]> bytes_;
+    using Release = detail::ReleaseBytes;
+    std::unique_ptr<char[], Release> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/pymath.h"
 
 // SSE2 is part of every x86-64; it speeds up the long base64 strings of embedded images.
@@ -597,6 +598,10 @@ Fields parse_owned(ByteBuffer text, const OriginalText& original) {
     // its capacity allows: a lesson file is tens of megabytes).
     text.reserve(size + PARSE_SPARE);
     std::memset(text.end(), 0, PARSE_SPARE);
+    if (size >= ByteBuffer::LARGE) {
+        // Its strings (image text, mostly) will take about its size of the heap.
+        prepare_heap_for(size);
+    }
     // In place: strings are decoded where they lie instead of being copied out first.
     rapidjson::InsituStringStream stream(text.data());
     Builder builder(stream);

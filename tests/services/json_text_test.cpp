@@ -156,6 +156,34 @@ TEST(JsonRead, ErrorPositionsAreThoseOfTheReference) {
     }
 }
 
+// A text of many megabytes (a lesson with images) is read in a buffer of its own, and its
+// strings from memory made ready for them: values and error places are those of a small text.
+TEST(JsonRead, LargeTextsReadAsSmallOnes) {
+    std::string image(9 << 20, 'Q');
+    for (std::size_t i = 0; i < image.size(); i += 4099) {
+        image[i] = "AZaz09+/"[(i / 4099) % 8];
+    }
+    Fields document = {
+        {"name", "Big \u00e9"}, {"images", Fields::array()}, {"numbers", Fields::array()}};
+    for (int i = 0; i < 3; ++i) {
+        document["images"].push_back({{"data_base64", image}, {"n", i}});
+    }
+    for (int i = 0; i < 20000; ++i) {
+        document["numbers"].push_back(i % 7 == 0 ? Fields(i * 0.5) : Fields(i));
+    }
+    const std::string text = json::dump_ascii(document);
+    ASSERT_GE(text.size(), std::size_t{27} << 20);
+    EXPECT_EQ(json::parse(text), document);
+    // Twice: the second reading takes the buffer the first one gave back.
+    EXPECT_EQ(json::parse(text), document);
+
+    const std::string broken = text.substr(0, text.size() - 1) + ",\n  ]";
+    const Where w = syntax_error_at(broken);
+    const auto lines = static_cast<std::size_t>(std::count(broken.begin(), broken.end(), '\n'));
+    EXPECT_EQ(w.line, lines + 1);
+    EXPECT_EQ(w.column, 3u);
+}
+
 TEST(JsonRead, RefusesNestingDeeperThanTheLimitWhereItStarts) {
     const std::string ok = std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
     EXPECT_TRUE(json::parse(ok).is_array());
