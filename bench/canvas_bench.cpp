@@ -2,7 +2,9 @@
 // of every kind with about 1,500 visible characters. A running timer repaints it ten times a
 // second, so a tick and its repaint must leave the GUI thread free (8 ms at most), an
 // unchanged repaint costs at most 2 ms, two large embedded images add at most 1 ms, and a tick
-// with no running timer costs at most 1 µs and asks for no repaint.
+// with no running timer costs at most 1 µs and asks for no repaint. A first paint with two
+// 1.5 MB images, and an edit repainted on both the editor's and the pupils' canvas, each fit
+// in one frame at 60 Hz (16.7 ms).
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -270,6 +272,49 @@ void BM_TickWithoutRunningTimer(benchmark::State& state) {
     state.counters["repaints"] = f.canvas->refreshes;
 }
 BENCHMARK(BM_TickWithoutRunningTimer)->Unit(benchmark::kMicrosecond);
+
+// An edit of the board, as from the editor, and the repaint of both canvases that show it: the
+// editor's preview (selection drawn) and the pupil view. Arg 0 moves the selected text box a
+// little (Alt+Right, then back), arg 1 types a character into it (then takes it away).
+void BM_EditingRepaintBothCanvases(benchmark::State& state) {
+    const bool typing = state.range(0) != 0;
+    CanvasFixture f(true);
+    f.lesson.running->pause();
+    auto* pupil_frame =
+        new wxFrame(nullptr, wxID_ANY, "pupils", wxDefaultPosition, wxSize(1700, 1000));
+    auto* pupil_view = new BoardCanvas(pupil_frame, f.lesson.board);
+    pupil_frame->Show();
+    pupil_view->SetSize(SIZE);
+    wxBitmap pupil_target(SIZE, 32);
+    wxMemoryDC pupil_dc(pupil_target);
+    f.paint();
+    pupil_view->render_board(pupil_dc, SIZE, false);
+    auto& text = static_cast<TextComponent&>(*f.lesson.board->components.front());
+    bool forth = true;
+    for (auto _ : state) {
+        if (typing) {
+            if (forth) {
+                text.text += "s";
+            } else {
+                text.text.pop_back();
+            }
+        } else {
+            text.x += forth ? 0.01 : -0.01;
+        }
+        forth = !forth;
+        f.canvas->set_board(f.lesson.board);
+        pupil_view->set_board(f.lesson.board);
+        f.paint();
+        pupil_view->render_board(pupil_dc, SIZE, false);
+    }
+    pupil_dc.SelectObject(wxNullBitmap);
+    delete pupil_frame;
+}
+BENCHMARK(BM_EditingRepaintBothCanvases)
+    ->ArgName("typing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // One step of a mouse drag of a text box across the board, and its repaint.
 void BM_DragStep(benchmark::State& state) {

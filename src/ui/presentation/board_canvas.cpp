@@ -30,6 +30,12 @@ BoardCanvas::BoardCanvas(wxWindow* parent, BoardPtr board, ContextCallback conte
       interactive_(interactive),
       timer_(this) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Every paint context starts from the window's font and colours; left unset, each is asked
+    // of the theme again on every paint, which costs more than copying a changed area. The
+    // board's drawing sets its own before use, so these only spare the asking.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
+    SetOwnBackgroundColour(GetBackgroundColour());
     Bind(wxEVT_PAINT, &BoardCanvas::on_paint, this);
     Bind(wxEVT_RIGHT_DOWN, &BoardCanvas::on_right_down, this);
     Bind(wxEVT_LEFT_DOWN, &BoardCanvas::on_left_down, this);

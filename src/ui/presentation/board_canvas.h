@@ -24,6 +24,7 @@
 
 #include "components/components.h"
 #include "services/layout/measure.h"
+#include "ui/presentation/text_painter.h"
 
 namespace lumora {
 
@@ -203,6 +204,7 @@ private:
     // Bound to each paint's context and kept across them: a repaint measures nothing measured
     // before.
     DcMeasurer measurer_;
+    TextPainter text_painter_;
     std::optional<wxRect> outer_clip_;
     std::optional<wxRect> clip_;
 

@@ -180,17 +180,25 @@ const wxBitmap& BoardCanvas::image_bitmap(const ImageComponent& c, const wxRect&
 }
 
 void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& rect) {
+    const auto notice = [&] {
+        set_clip(dc, rect);
+        measurer_.use_font(plain_font(14, true));
+        dc.SetTextForeground(NOTICE_COLOUR);
+        text_painter_.draw(dc, "Image unavailable", rect.x + 8, rect.y + 8);
+        remove_clip(dc);
+    };
+    // A picture known to be unreadable is not tried, nor its failure thrown, on every paint.
+    if (const ImagePathMemo* memo = image_memo(c); memo && memo->unreadable) {
+        notice();
+        return;
+    }
     try {
         const wxBitmap& bitmap = image_bitmap(c, rect);
         set_clip(dc, rect);
         dc.DrawBitmap(bitmap, image_position(rect, bitmap.GetSize()), true);
         remove_clip(dc);
     } catch (const std::exception&) {
-        set_clip(dc, rect);
-        measurer_.use_font(plain_font(14, true));
-        dc.SetTextForeground(NOTICE_COLOUR);
-        dc.DrawText("Image unavailable", rect.x + 8, rect.y + 8);
-        remove_clip(dc);
+        notice();
     }
 }
 

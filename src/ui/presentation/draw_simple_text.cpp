@@ -34,7 +34,7 @@ void BoardCanvas::draw_simple_text(wxDC& dc, const std::string& text, std::int64
         std::max(1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight() + 4);
     for (const std::string& line : text::splitlines(text)) {
         if (!line.empty()) {
-            dc.DrawText(wxString::FromUTF8(line), x, y);
+            text_painter_.draw(dc, line, x, y);
         }
         y += line_height;
     }

@@ -57,7 +57,7 @@ void BoardCanvas::draw_table(wxDC& dc, const TableComponent& c, const wxRect& re
         int text_y = cell.rect.y + TABLE_CELL_PADDING_Y;
         for (const std::string& line : cell.wrapped_lines) {
             if (!line.empty()) {
-                dc.DrawText(wxString::FromUTF8(line), cell.rect.x + TABLE_CELL_PADDING_X, text_y);
+                text_painter_.draw(dc, line, cell.rect.x + TABLE_CELL_PADDING_X, text_y);
             }
             text_y += line_height;
         }

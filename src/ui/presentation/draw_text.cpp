@@ -94,7 +94,7 @@ void BoardCanvas::draw_text(wxDC& dc, const TextComponent& c, const wxRect& rect
             dc.SetTextForeground(fg);
             colour = fg;
         }
-        dc.DrawText(wxString::FromUTF8(g.character), g.x, g.y);
+        text_painter_.draw(dc, g.character, g.x, g.y);
     }
     remove_clip(dc);
 }

@@ -148,7 +148,8 @@ void BoardCanvas::draw_digital_timer(wxDC& dc, const TimerComponent& c, const wx
     const wxString shown = wxString::FromUTF8(text);
     const wxSize size = measurer_.text_extent(shown);
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawText(shown, digital_text_position(rect, size));
+    const wxPoint at = digital_text_position(rect, size);
+    text_painter_.draw(dc, text, at.x, at.y);
 }
 
 }  // namespace lumora

@@ -78,7 +78,7 @@ void BoardCanvas::draw_progress(wxDC& dc, const ProgressComponent& c, const wxRe
     const wxString label = wxString::FromUTF8(spec.text());
     const ProgressBar figures =
         progress_bar(rect, measurer_.text_extent(label).GetHeight(), c.value);
-    dc.DrawText(label, rect.x + 6, rect.y + 4);
+    text_painter_.draw(dc, spec.text(), rect.x + 6, rect.y + 4);
     dc.SetBrush(wxBrush(TRACK));
     dc.SetPen(wxPen(*wxBLACK, 1));
     dc.DrawRectangle(figures.bar);

@@ -1,12 +1,15 @@
 // The canvas keeps the board as last drawn and redraws only what changed: every picture it
 // gives must be the picture a whole redraw gives.
 #include <ctime>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/sources.h"
 #include "ui/presentation/board_canvas.h"
+#include "ui/presentation/canvas_figures.h"
 #include "ui/presentation/canvas_support.h"
 
 namespace lumora {
@@ -14,8 +17,12 @@ namespace {
 
 using testing::CanvasFrame;
 using testing::mouse;
+using testing::pixel;
 using testing::placed;
+using testing::png_base64;
 using testing::rendered;
+using testing::Rgb;
+using testing::WHITE;
 
 const wxSize SIZE(800, 450);
 
@@ -75,10 +82,11 @@ protected:
         view->canvas().set_selected(text->id);
     }
 
-    // The picture a whole redraw gives now.
+    // The picture a whole redraw gives now: a new canvas on the board, nothing kept.
     wxImage whole() {
-        view->canvas().set_board(board);
-        return rendered(view->canvas(), SIZE, true);
+        CanvasFrame<> fresh(SIZE, board, nullptr, nullptr, nullptr, true);
+        fresh->set_selected(view->canvas().selected_id());
+        return rendered(fresh.canvas(), SIZE, true);
     }
 
     ScopedSources saved;
@@ -151,6 +159,106 @@ TEST_F(BoardBuffer, ThePaintHandlerDrawsTheBoard) {
     view->canvas().Update();
     EXPECT_TRUE(same_pixels(rendered(view->canvas(), SIZE, true), whole()));
 }
+
+// The same board shown again after an edit: only what changed is drawn again, so a component
+// that moved must leave the board's white where it was and be whole where it is, over and
+// under the others, on the editor's canvas (selection drawn) and the pupils' (none).
+class BoardShownAgain : public ::testing::TestWithParam<bool> {
+protected:
+    static constexpr Rgb RED{255, 0, 0};
+    static constexpr Rgb BLUE{0, 0, 255};
+
+    BoardShownAgain() {
+        text = std::make_shared<TextComponent>(placed(
+            wxRect(20, 20, 360, 200), SIZE,
+            {{"text", "Lesson text under the light when it moves over it, and more."},
+             {"font_size", 28}}));
+        light = std::make_shared<TrafficLightComponent>(
+            placed(wxRect(600, 40, 80, 180), SIZE, {{"state", "green"}}));
+        picture = std::make_shared<ImageComponent>(
+            png_base64(120, 60, RED, BLUE), placed(wxRect(560, 300, 120, 60), SIZE));
+        board = std::make_shared<Board>(std::vector<ComponentPtr>{text, light, picture});
+        view.emplace(SIZE, board, nullptr, nullptr, nullptr, interactive());
+        view->canvas().set_selected(light->id);
+    }
+
+    bool interactive() const { return GetParam(); }
+
+    wxImage shown() { return rendered(view->canvas(), SIZE, interactive()); }
+
+    wxImage whole() {
+        CanvasFrame<> fresh(SIZE, board, nullptr, nullptr, nullptr, interactive());
+        fresh->set_selected(light->id);
+        return rendered(fresh.canvas(), SIZE, interactive());
+    }
+
+    static void place(BoardComponent& c, const wxRect& r) {
+        const Fields f = placed(r, SIZE);
+        c.x = f["x"].get<double>();
+        c.y = f["y"].get<double>();
+        c.width = f["width"].get<double>();
+        c.height = f["height"].get<double>();
+    }
+
+    // The centre of the green lamp of a light in the rectangle.
+    static wxPoint green_lamp(const wxRect& r) {
+        return traffic_light_lamps(r, TrafficLightState::Green)[2].centre;
+    }
+
+    std::shared_ptr<TextComponent> text;
+    std::shared_ptr<TrafficLightComponent> light;
+    std::shared_ptr<ImageComponent> picture;
+    BoardPtr board;
+    std::optional<CanvasFrame<>> view;
+};
+
+TEST_P(BoardShownAgain, AMovedComponentLeavesWhiteWhereItWasAndIsWholeWhereItIs) {
+    const wxRect before(600, 40, 80, 180);
+    const wxImage first = shown();
+    const Rgb lit = pixel(first, green_lamp(before).x, green_lamp(before).y);
+    ASSERT_NE(lit, WHITE);
+
+    const wxRect after(450, 250, 80, 180);
+    place(*light, after);
+    view->canvas().set_board(board);
+    const wxImage moved = shown();
+    EXPECT_EQ(pixel(moved, green_lamp(before).x, green_lamp(before).y), WHITE);
+    EXPECT_EQ(pixel(moved, green_lamp(after).x, green_lamp(after).y), lit);
+    EXPECT_TRUE(same_pixels(moved, whole()));
+}
+
+TEST_P(BoardShownAgain, EachEditOfTheSameBoardShowsWhatAWholeRedrawShows) {
+    shown();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"light onto the text", [&] { place(*light, wxRect(100, 60, 80, 180)); }},
+        {"light off the text", [&] { place(*light, wxRect(420, 60, 80, 180)); }},
+        {"light made smaller", [&] { place(*light, wxRect(420, 60, 30, 60)); }},
+        {"light half off the board", [&] { place(*light, wxRect(760, 400, 80, 180)); }},
+        {"light state", [&] { light->state = TrafficLightState::Red; }},
+        {"picture moved onto the text", [&] { place(*picture, wxRect(200, 100, 120, 60)); }},
+        {"picture resized", [&] { place(*picture, wxRect(200, 100, 240, 120)); }},
+        {"picture new data", [&] { picture->data_base64 = png_base64(40, 40, BLUE, RED); }},
+        {"text changed under the others", [&] { text->text = "Shorter."; }},
+        {"text grown under the picture", [&] { place(*text, wxRect(10, 10, 500, 300)); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        view->canvas().set_board(board);
+        EXPECT_TRUE(same_pixels(shown(), whole())) << what;
+    }
+}
+
+TEST_P(BoardShownAgain, ThePaintHandlerShowsTheMovedComponentWhereItIs) {
+    view->canvas().Refresh();
+    view->canvas().Update();
+    place(*light, wxRect(450, 250, 80, 180));
+    view->canvas().set_board(board);
+    view->canvas().Update();
+    EXPECT_TRUE(same_pixels(shown(), whole()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, BoardShownAgain, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Editor" : "PupilView"; });
 
 }  // namespace
 }  // namespace lumora

@@ -1,0 +1,59 @@
+#pragma once
+// Text drawn as the toolkit draws it on a cairo context, without the cost the toolkit adds on
+// every call: a new Pango context and layout, shaping the text again, and measuring it once
+// more for the context's bounding box. A board draws its text glyph by glyph, so the same few
+// characters in the same few fonts are drawn thousands of times a paint.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <wx/dc.h>
+
+#include <cairo.h>
+
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace lumora {
+
+class TextPainter {
+public:
+    TextPainter() = default;
+    ~TextPainter();
+    TextPainter(const TextPainter&) = delete;
+    TextPainter& operator=(const TextPainter&) = delete;
+
+    // What dc.DrawText(text, x, y) draws with the context's font and text colour, text in UTF-8.
+    void draw(wxDC& dc, std::string_view text, int x, int y);
+
+private:
+    struct Key {
+        PangoFontDescription* font;  // owned by the entry
+        bool underlined;
+        bool struck;
+        std::string text;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    struct KeyEqual {
+        bool operator()(const Key& a, const Key& b) const;
+    };
+
+    void clear();
+    // True when the context transforms and hints text as it did for the kept layouts; when not,
+    // they are let go and the context's state becomes the one they are made for.
+    bool same_state(cairo_t* cr);
+
+    std::unordered_map<Key, PangoLayout*, KeyHash, KeyEqual> layouts_;
+    // The context state the layouts were made for, and scratch space to read the current one.
+    bool has_state_ = false;
+    cairo_matrix_t matrix_{};
+    cairo_font_options_t* surface_options_ = nullptr;
+    cairo_font_options_t* context_options_ = nullptr;
+    cairo_font_options_t* scratch_surface_ = nullptr;
+    cairo_font_options_t* scratch_context_ = nullptr;
+};
+
+}  // namespace lumora
