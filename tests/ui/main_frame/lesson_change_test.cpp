@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include "components/visit.h"
 #include "support/frame_commands.h"
