@@ -236,67 +236,44 @@ Fields to_fields(const Node& node, bool no_image_text = false) {
         node.value);
 }
 
-// Equal by value as take() judges it: numbers by numeric value, objects in any key order, and
-// a node shared by both is equal to itself.
-bool same_value(const Node& a, const Node& b) {
-    if (&a == &b) {
-        return true;
-    }
-    if (is_number(a) && is_number(b)) {
-        return number_of(a) == number_of(b);
-    }
-    if (a.value.index() != b.value.index()) {
-        return false;
-    }
-    if (const auto* ta = std::get_if<Text>(&a.value)) {
-        const Text& tb = std::get<Text>(b.value);
-        return *ta == tb || **ta == *tb;
-    }
-    if (const auto* xa = std::get_if<Array>(&a.value)) {
-        const Array& xb = std::get<Array>(b.value);
-        if (xa->size() != xb.size()) return false;
-        for (std::size_t i = 0; i < xa->size(); ++i) {
-            if (!same_value(*(*xa)[i], *xb[i])) return false;
-        }
-        return true;
-    }
-    if (const auto* oa = std::get_if<Object>(&a.value)) {
-        const Object& ob = std::get<Object>(b.value);
-        if (oa->size() != ob.size()) return false;
-        for (std::size_t i = 0; i < oa->size(); ++i) {
-            const NodePtr* other = member(ob, i, (*oa)[i].first);
-            if (!other || !same_value(*(*oa)[i].second, **other)) return false;
-        }
-        return true;
-    }
-    return a.value == b.value;
-}
+// The two number rules of same_tree. By value, as take() judges it: any two numbers by numeric
+// value.
+bool same_number_value(const Node& a, const Node& b) { return number_of(a) == number_of(b); }
 
-// Equal as fingerprints are (see document_state.h): whole numbers by value whatever their
-// width, floats bit for bit except that every NaN is alike, a whole number never equal to a
-// float, objects in any key order; skip names a member of the outer object left out.
-bool same_print(const Node& a, const Node& b, std::string_view skip = {}) {
-    if (&a == &b) {
-        return true;
+// As fingerprints are (see document_state.h): whole numbers by value whatever their width,
+// floats bit for bit except that every NaN is alike, a whole number never equal to a float.
+bool same_number_print(const Node& a, const Node& b) {
+    const auto* da = std::get_if<double>(&a.value);
+    const auto* db = std::get_if<double>(&b.value);
+    if (da || db) {
+        if (!da || !db) return false;
+        if (std::isnan(*da) || std::isnan(*db)) return std::isnan(*da) && std::isnan(*db);
+        return std::bit_cast<std::uint64_t>(*da) == std::bit_cast<std::uint64_t>(*db);
     }
     const auto* ia = std::get_if<std::int64_t>(&a.value);
     const auto* ua = std::get_if<std::uint64_t>(&a.value);
     const auto* ib = std::get_if<std::int64_t>(&b.value);
     const auto* ub = std::get_if<std::uint64_t>(&b.value);
-    if ((ia || ua) && (ib || ub)) {
-        if (ia && ib) return *ia == *ib;
-        if (ua && ub) return *ua == *ub;
-        const std::int64_t i = ia ? *ia : *ib;
-        const std::uint64_t u = ua ? *ua : *ub;
-        return i >= 0 && static_cast<std::uint64_t>(i) == u;
+    if (ia && ib) return *ia == *ib;
+    if (ua && ub) return *ua == *ub;
+    const std::int64_t i = ia ? *ia : *ib;
+    const std::uint64_t u = ua ? *ua : *ub;
+    return i >= 0 && static_cast<std::uint64_t>(i) == u;
+}
+
+using SameNumber = bool (*)(const Node&, const Node&);
+
+// Two snapshot trees equal with numbers compared by the given rule, objects in any key order,
+// and a node shared by both equal to itself; skip names a member of the outer object left out.
+bool same_tree(const Node& a, const Node& b, SameNumber same_number, std::string_view skip = {}) {
+    if (&a == &b) {
+        return true;
+    }
+    if (is_number(a) && is_number(b)) {
+        return same_number(a, b);
     }
     if (a.value.index() != b.value.index()) {
         return false;
-    }
-    if (const auto* da = std::get_if<double>(&a.value)) {
-        const double db = std::get<double>(b.value);
-        if (std::isnan(*da) || std::isnan(db)) return std::isnan(*da) && std::isnan(db);
-        return std::bit_cast<std::uint64_t>(*da) == std::bit_cast<std::uint64_t>(db);
     }
     if (const auto* ta = std::get_if<Text>(&a.value)) {
         const Text& tb = std::get<Text>(b.value);
@@ -306,7 +283,7 @@ bool same_print(const Node& a, const Node& b, std::string_view skip = {}) {
         const Array& xb = std::get<Array>(b.value);
         if (xa->size() != xb.size()) return false;
         for (std::size_t i = 0; i < xa->size(); ++i) {
-            if (!same_print(*(*xa)[i], *xb[i])) return false;
+            if (!same_tree(*(*xa)[i], *xb[i], same_number)) return false;
         }
         return true;
     }
@@ -320,7 +297,7 @@ bool same_print(const Node& a, const Node& b, std::string_view skip = {}) {
             const auto& [key, value] = (*oa)[i];
             if (!skip.empty() && key == skip) continue;
             const NodePtr* other = member(ob, i, key);
-            if (!other || !same_print(*value, **other)) return false;
+            if (!other || !same_tree(*value, **other, same_number)) return false;
         }
         return true;
     }
@@ -404,7 +381,7 @@ void share_image_text(const Lesson& lesson, const Node& root) {
 namespace snapshot {
 
 bool same_content(const NodePtr& a, const NodePtr& b) {
-    return a && b && same_print(*a, *b, "current_index");
+    return a && b && same_tree(*a, *b, same_number_print, "current_index");
 }
 
 }  // namespace snapshot
@@ -490,7 +467,8 @@ void LessonHistory::record(const Lesson& lesson, std::span<const Board* const> c
             same_as_before = t.equal;
         }
         if (equal) {
-            equal = before == same_place ? same_as_before : same_value(*node, **same_place);
+            equal = before == same_place ? same_as_before
+                                         : same_tree(*node, **same_place, same_number_value);
         }
         boards.push_back(std::move(node));
     }

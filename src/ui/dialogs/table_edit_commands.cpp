@@ -38,7 +38,7 @@ const KeyRow KEYS[] = {
 
 }  // namespace
 
-void TableEditDialog::finish_command(const TableWorkingCopy::Outcome& outcome) {
+void TableEditDialog::finish_step(const TableWorkingCopy::Outcome& outcome) {
     load_cell(false);
     announcer.announce(outcome.sentence);
     if (outcome.focus_cell) {
@@ -46,13 +46,13 @@ void TableEditDialog::finish_command(const TableWorkingCopy::Outcome& outcome) {
     }
 }
 
-void TableEditDialog::on_add_row() { finish_command(working.add_row()); }
+void TableEditDialog::on_add_row() { finish_step(working.add_row()); }
 
-void TableEditDialog::on_remove_row() { finish_command(working.remove_row()); }
+void TableEditDialog::on_remove_row() { finish_step(working.remove_row()); }
 
-void TableEditDialog::on_add_column() { finish_command(working.add_column()); }
+void TableEditDialog::on_add_column() { finish_step(working.add_column()); }
 
-void TableEditDialog::on_remove_column() { finish_command(working.remove_column()); }
+void TableEditDialog::on_remove_column() { finish_step(working.remove_column()); }
 
 void TableEditDialog::on_paste_tabular() {
     if (!clipboard_.open()) {
@@ -79,7 +79,7 @@ void TableEditDialog::on_paste_tabular() {
         announcer.announce("The clipboard text is empty.");
         return;
     }
-    finish_command({working.paste(matrix)});
+    finish_step({working.paste(matrix)});
 }
 
 void TableEditDialog::on_toggle_highlight(std::string_view kind) {

@@ -76,7 +76,8 @@ private:
 
     void build_controls();
     void bind_events();
-    void finish_command(const TableWorkingCopy::Outcome& outcome);
+    // After a step on the working copy: the cell shown again, the sentence, the focus.
+    void finish_step(const TableWorkingCopy::Outcome& outcome);
 };
 
 }  // namespace lumora

@@ -57,10 +57,11 @@ void MainFrame::on_layer_order(const std::string& action) {
     }
     const auto position = std::find(components.begin(), components.end(), target) -
                           components.begin() + 1;
-    finish_command(std::string(found->wording) + ": " + target->label() + ". Layer " +
-                       std::to_string(position) + " of " + count_text(components.size()) + ".",
-                   {.select_last = false, .focus = true,
-                    .selected_ids = std::vector<std::string>{target->id}});
+    finish_command(board_change()
+                       .say(std::string(found->wording) + ": " + target->label() + ". Layer " +
+                            std::to_string(position) + " of " + count_text(components.size()) + ".")
+                       .select({target->id})
+                       .focus_list());
 }
 
 void MainFrame::arrange_selected(ArrangeStep step, const std::string& key,
@@ -72,7 +73,7 @@ void MainFrame::arrange_selected(ArrangeStep step, const std::string& key,
         announce(refused.what());
         return;
     }
-    finish_command(sentence(chosen.size(), key), {.select_last = false, .warn = true});
+    finish_command(board_change().say(sentence(chosen.size(), key)).keep_selection().warn());
 }
 
 void MainFrame::on_align_selected(const std::string& edge) {
@@ -103,12 +104,10 @@ void MainFrame::on_place_selected(const std::string& position) {
         return;
     }
     const GeometryChange change = place(*target, position);
-    if (change.changed()) {
-        record_lesson(board_change());
-        refresh_components(false);
-    }
-    announce("Placed " + target->kind + ". " + change.message() + ".");
-    announce_visibility_if_broken();
+    finish_command(board_change_if(change.changed())
+                       .keep_selection()
+                       .say("Placed " + target->kind + ". " + change.message() + ".")
+                       .warn());
 }
 
 void MainFrame::on_full_width(wxCommandEvent&) { on_full_width(); }
@@ -120,12 +119,11 @@ void MainFrame::on_full_width() {
         return;
     }
     const GeometryChange change = set_full_width(*target);
-    if (change.changed()) {
-        record_lesson(board_change());
-        refresh_components(false);
-    }
-    announce(text::title_case(target->kind) + " set to full width. " + change.message() + ".");
-    announce_visibility_if_broken();
+    finish_command(board_change_if(change.changed())
+                       .keep_selection()
+                       .say(text::title_case(target->kind) + " set to full width. " +
+                            change.message() + ".")
+                       .warn());
 }
 
 // Measured on the surface pupils see. Recorded whenever the component changed at all: a run
@@ -145,13 +143,12 @@ void MainFrame::on_auto_fit_selected() {
         const wxRect rect = component_rect(*text, surface.size.x, surface.size.y);
         size = apply_maximum_fit(surface.measurer, *text, rect, 8, 120);
     }
-    if (text->to_dict() != before) {
-        record_lesson(board_change());
-        refresh_components(false);
-    }
-    announce("Maximum fitting text size: " + std::to_string(size) + " point. Wrapping is " +
-             (text->wrap_mode == "wrap" ? "on" : "off") + ".");
-    announce_visibility_if_broken();
+    finish_command(board_change_if(text->to_dict() != before)
+                       .keep_selection()
+                       .say("Maximum fitting text size: " + std::to_string(size) +
+                            " point. Wrapping is " + (text->wrap_mode == "wrap" ? "on" : "off") +
+                            ".")
+                       .warn());
 }
 
 void MainFrame::on_toggle_wrap_selected(wxCommandEvent&) { on_toggle_wrap_selected(); }
@@ -163,8 +160,11 @@ void MainFrame::on_toggle_wrap_selected() {
         return;
     }
     text->wrap_mode = text->wrap_mode == "wrap" ? "clip" : "wrap";
-    finish_command(std::string("Text wrapping ") + (text->wrap_mode == "wrap" ? "on" : "off") + ".",
-                   {.select_last = false, .warn = true});
+    finish_command(board_change()
+                       .say(std::string("Text wrapping ") +
+                            (text->wrap_mode == "wrap" ? "on" : "off") + ".")
+                       .keep_selection()
+                       .warn());
 }
 
 }  // namespace lumora

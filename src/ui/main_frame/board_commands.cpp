@@ -14,8 +14,6 @@ namespace {
 
 std::string number(std::int64_t n) { return std::to_string(n); }
 
-const MainFrame::Refresh BOARD_CHANGE{.boards = true, .select_last = false};
-
 }  // namespace
 
 void MainFrame::on_new_board(wxCommandEvent&) { on_new_board(); }
@@ -25,9 +23,10 @@ void MainFrame::on_new_board() {
     const auto i = lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, name),
                                      lesson->current_index);
     board = lesson->current_board_ptr();
-    finish_command("New blank board added. Board " + number(i + 1) + " of " +
-                       number(static_cast<std::int64_t>(lesson->boards.size())) + ".",
-                   BOARD_CHANGE);
+    finish_command(board_list_change()
+                       .say("New blank board added. Board " + number(i + 1) + " of " +
+                            number(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                       .keep_selection());
 }
 
 void MainFrame::on_duplicate_board(wxCommandEvent&) { on_duplicate_board(); }
@@ -35,10 +34,11 @@ void MainFrame::on_duplicate_board(wxCommandEvent&) { on_duplicate_board(); }
 void MainFrame::on_duplicate_board() {
     const auto i = lesson->duplicate_board();
     board = lesson->current_board_ptr();
-    finish_command("Board duplicated. Board " + number(i + 1) + " of " +
-                       number(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
-                       board->name + ".",
-                   BOARD_CHANGE);
+    finish_command(board_list_change()
+                       .say("Board duplicated. Board " + number(i + 1) + " of " +
+                            number(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
+                            board->name + ".")
+                       .keep_selection());
 }
 
 void MainFrame::on_delete_board(wxCommandEvent&) { on_delete_board(); }
@@ -48,11 +48,12 @@ void MainFrame::on_delete_board() {
     const bool only = lesson->boards.size() == 1;
     const auto i = lesson->remove_board();
     board = lesson->current_board_ptr();
-    finish_command(only ? "Cleared " + old_name + ". The lesson keeps one blank board."
-                        : "Deleted " + old_name + ". Board " + number(i + 1) + " of " +
-                              number(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
-                              board->name + ".",
-                   BOARD_CHANGE);
+    finish_command(board_list_change()
+                       .say(only ? "Cleared " + old_name + ". The lesson keeps one blank board."
+                                 : "Deleted " + old_name + ". Board " + number(i + 1) + " of " +
+                                       number(static_cast<std::int64_t>(lesson->boards.size())) +
+                                       ": " + board->name + ".")
+                       .keep_selection());
 }
 
 void MainFrame::on_rename_board(wxCommandEvent&) { on_rename_board(); }
@@ -69,24 +70,24 @@ void MainFrame::on_rename_board() {
         return;
     }
     current.name = name;
-    record_lesson();
-    refresh_boards();
-    announce("Board renamed " + name + ".");
+    finish_command(LessonChange::of_boards({lesson->current_board_ptr()},
+                                           LessonChange::Touched::board_name)
+                       .say("Board renamed " + name + "."));
 }
 
 void MainFrame::on_move_board(int delta) {
     const auto old_index = lesson->current_index;
     const auto new_index = lesson->move_board(old_index, delta);
     board = lesson->current_board_ptr();
-    refresh_boards();
     if (new_index == old_index) {
+        refresh_boards();
         announce("Board cannot move further in that direction.");
         return;
     }
-    record_lesson();
-    refresh_components(false);
-    announce("Board moved to position " + number(new_index + 1) + " of " +
-             number(static_cast<std::int64_t>(lesson->boards.size())) + ".");
+    finish_command(board_list_change()
+                       .say("Board moved to position " + number(new_index + 1) + " of " +
+                            number(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                       .keep_selection());
 }
 
 void MainFrame::on_add_template(const std::string& key) {
@@ -96,10 +97,11 @@ void MainFrame::on_add_template(const std::string& key) {
     }
     const auto i = lesson->add_board(found->build(), lesson->current_index);
     board = lesson->current_board_ptr();
-    finish_command(board->name + " template added as board " + number(i + 1) + " of " +
-                       number(static_cast<std::int64_t>(lesson->boards.size())) + ".",
-                   BOARD_CHANGE);
-    announce_visibility_if_broken();
+    finish_command(board_list_change()
+                       .say(board->name + " template added as board " + number(i + 1) + " of " +
+                            number(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                       .keep_selection()
+                       .warn());
 }
 
 }  // namespace lumora

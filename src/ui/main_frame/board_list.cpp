@@ -28,7 +28,7 @@ std::pair<std::string, std::string> delete_question(const Lesson& lesson, int ro
 
 }  // namespace
 
-void MainFrame::refresh_boards() {
+void MainFrame::show_board_rows() {
     wxArrayString rows;
     rows.reserve(lesson->boards.size());
     for (std::size_t i = 0; i < lesson->boards.size(); ++i) {
@@ -39,7 +39,6 @@ void MainFrame::refresh_boards() {
     if (!rows.empty()) {
         board_list->SetSelection(static_cast<int>(lesson->current_index));
     }
-    update_window_title();
 }
 
 void MainFrame::switch_board(std::int64_t index, bool speak) {

@@ -52,9 +52,6 @@ std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
     return image;
 }
 
-const MainFrame::Refresh ADDED{.focus = true};
-const MainFrame::Refresh ADDED_WARN{.focus = true, .warn = true};
-
 }  // namespace
 
 void MainFrame::on_add_text(wxCommandEvent&) { on_add_text(); }
@@ -62,7 +59,9 @@ void MainFrame::on_add_text(wxCommandEvent&) { on_add_text(); }
 void MainFrame::on_add_text() {
     board->add(std::make_shared<TextComponent>(
         "Big Question: What did you learn today?", with_field(placed(0.05, 0.05, 0.9, 0.22), "font_size", 36)));
-    finish_command("Text added. Big Question: What did you learn today? 36 point.", ADDED);
+    finish_command(board_change()
+                       .say("Text added. Big Question: What did you learn today? 36 point.")
+                       .focus_list());
 }
 
 void MainFrame::on_add_table(wxCommandEvent&) { on_add_table(); }
@@ -70,7 +69,8 @@ void MainFrame::on_add_table(wxCommandEvent&) { on_add_table(); }
 void MainFrame::on_add_table() {
     board->add(std::make_shared<TableComponent>(starting_rows(),
                                                 with_field(placed(0.05, 0.32, 0.72, 0.6), "font_size", 22)));
-    finish_command("Table added. Five rows by three columns.", ADDED_WARN);
+    finish_command(
+        board_change().say("Table added. Five rows by three columns.").focus_list().warn());
 }
 
 void MainFrame::on_add_timer(wxCommandEvent&) { on_add_timer(); }
@@ -78,9 +78,9 @@ void MainFrame::on_add_timer(wxCommandEvent&) { on_add_timer(); }
 void MainFrame::on_add_timer() {
     board->add(std::make_shared<TimerComponent>(300, placed(0.79, 0.62, 0.18, 0.3)));
     // The focus stays where it was, on the button when the button was used.
-    finish_command("Five minute visual sand timer added at lower right. Edit it to choose sand, "
-                   "bar, circle, or digital style.",
-                   {});
+    finish_command(board_change().say(
+        "Five minute visual sand timer added at lower right. Edit it to choose sand, bar, circle, "
+        "or digital style."));
 }
 
 void MainFrame::on_add_image(wxCommandEvent&) { on_add_image(); }
@@ -111,8 +111,11 @@ void MainFrame::on_add_image() {
     image->width = 0.55;
     image->height = 0.55;
     board->add(image);
-    finish_command("Image added: " + image->alt_text + ". Embedded in the lesson so it can move with the file.",
-                   ADDED_WARN);
+    finish_command(board_change()
+                       .say("Image added: " + image->alt_text +
+                            ". Embedded in the lesson so it can move with the file.")
+                       .focus_list()
+                       .warn());
 }
 
 void MainFrame::on_add_classroom_component(const std::string& kind) {
@@ -125,7 +128,7 @@ void MainFrame::on_add_classroom_component(const std::string& kind) {
     }
     const ComponentPtr component = found->make();
     board->add(component);
-    finish_command("Added " + component->label() + ".", ADDED);
+    finish_command(board_change().say("Added " + component->label() + ".").focus_list());
 }
 
 void MainFrame::on_copy_component(wxCommandEvent&) { on_copy_component(); }
@@ -154,7 +157,10 @@ void MainFrame::on_paste_component() {
     }
     place_as_copy(*copy);
     board->add(copy);
-    finish_command("Pasted " + copy->label() + ". " + describe_geometry(*copy) + ".", ADDED_WARN);
+    finish_command(board_change()
+                       .say("Pasted " + copy->label() + ". " + describe_geometry(*copy) + ".")
+                       .focus_list()
+                       .warn());
 }
 
 void MainFrame::duplicate_component(const ComponentPtr& component) {
@@ -164,8 +170,12 @@ void MainFrame::duplicate_component(const ComponentPtr& component) {
     }
     place_as_copy(*copy);
     board->add(copy);
-    finish_command("Duplicated " + component->label() + ". " + describe_geometry(*copy) + ".",
-                   {.focus = true, .selected_ids = std::vector{copy->id}, .warn = true});
+    // The copy is the last row, which is selected.
+    finish_command(board_change()
+                       .say("Duplicated " + component->label() + ". " +
+                            describe_geometry(*copy) + ".")
+                       .focus_list()
+                       .warn());
 }
 
 void MainFrame::delete_component(const ComponentPtr& component) {
@@ -181,8 +191,8 @@ void MainFrame::delete_component(const ComponentPtr& component) {
     if (!components.empty()) {
         neighbour.push_back(components[std::min(position, components.size() - 1)]->id);
     }
-    finish_command("Deleted " + label + ".",
-                   {.select_last = false, .focus = true, .selected_ids = std::move(neighbour)});
+    finish_command(
+        board_change().say("Deleted " + label + ".").select(std::move(neighbour)).focus_list());
 }
 
 void MainFrame::on_describe_selected(wxEvent&) { on_describe_selected(); }

@@ -169,7 +169,8 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
         announce(outcome.sentence);
         return;
     }
-    finish_command(outcome.sentence, {.select_last = false, .warn = outcome.warn});
+    LessonChange change = board_change().say(outcome.sentence).keep_selection();
+    finish_command(outcome.warn ? std::move(change).warn() : std::move(change));
 }
 
 }  // namespace lumora

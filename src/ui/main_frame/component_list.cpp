@@ -48,9 +48,8 @@ ComponentPtr MainFrame::selected_component() const {
     return chosen.empty() ? nullptr : chosen.front();
 }
 
-void MainFrame::refresh_components(bool select_last, bool focus,
-                                   std::optional<std::vector<std::string>> selected_ids) {
-    update_window_title();
+void MainFrame::show_component_rows(bool select_last,
+                                    const std::optional<std::vector<std::string>>& selected_ids) {
     std::set<std::string, std::less<>> wanted;
     if (selected_ids) {
         wanted.insert(selected_ids->begin(), selected_ids->end());
@@ -94,11 +93,6 @@ void MainFrame::refresh_components(bool select_last, bool focus,
     } else {
         preview->set_selected(std::nullopt);
     }
-    preview->set_board(board);
-    update_pupil_views();
-    if (focus) {
-        component_list->SetFocus();
-    }
 }
 
 void MainFrame::select_component_object(const ComponentPtr& component) {
@@ -136,10 +130,10 @@ void MainFrame::on_canvas_select(const ComponentPtr& component) {
 
 // The drag has already changed the component in the model.
 void MainFrame::on_canvas_geometry_changed(const ComponentPtr& component) {
-    record_lesson(board_change());
-    refresh_components(false);
-    SetStatusText(wxString::FromUTF8(component->label() + ": " + describe_geometry(*component)));
-    announce_visibility_if_broken();
+    finish_command(board_change()
+                       .keep_selection()
+                       .show(component->label() + ": " + describe_geometry(*component))
+                       .warn());
 }
 
 }  // namespace lumora

@@ -22,9 +22,7 @@ void MainFrame::on_component_properties(const ComponentPtr& component) {
         component_list->SetFocus();
         return;
     }
-    finish_command(change.message, {.select_last = false, .focus = true,
-                                    .selected_ids = std::vector<std::string>{component->id}});
-    announce_visibility_if_broken();
+    finish_command(board_change().say(change.message).select({component->id}).focus_list().warn());
 }
 
 }  // namespace lumora

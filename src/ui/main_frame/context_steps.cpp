@@ -13,9 +13,10 @@ namespace lumora {
 namespace {
 
 // The acted-on component stays the one selected row; the focus stays where it is.
-MainFrame::Refresh keep_selected(const BoardComponent& component, bool warn = true) {
-    return {.select_last = false, .selected_ids = std::vector<std::string>{component.id},
-            .warn = warn};
+LessonChange keep_selected(LessonChange change, const BoardComponent& component,
+                           bool warn = true) {
+    LessonChange kept = std::move(change).select({component.id});
+    return warn ? std::move(kept).warn() : std::move(kept);
 }
 
 }  // namespace
@@ -28,12 +29,10 @@ void MainFrame::context_move(double dx, double dy) {
         return;
     }
     const GeometryChange change = move(*component, dx, dy);
-    if (change.changed()) {
-        record_lesson(board_change());
-        refresh_components(false, false, std::vector<std::string>{component->id});
-        announce_visibility_if_broken();
-    }
-    announce("Moved " + component->label() + ". " + change.message() + ".");
+    LessonChange step = change.changed() ? board_change().select({component->id}).warn_first()
+                                         : LessonChange::nothing();
+    finish_command(
+        std::move(step).say("Moved " + component->label() + ". " + change.message() + "."));
 }
 
 void MainFrame::context_resize(double dw, double dh) {
@@ -42,12 +41,10 @@ void MainFrame::context_resize(double dw, double dh) {
         return;
     }
     const GeometryChange change = resize(*component, dw, dh);
-    if (change.changed()) {
-        record_lesson(board_change());
-        refresh_components(false, false, std::vector<std::string>{component->id});
-        announce_visibility_if_broken();
-    }
-    announce("Resized " + component->label() + ". " + change.message() + ".");
+    LessonChange step = change.changed() ? board_change().select({component->id}).warn_first()
+                                         : LessonChange::nothing();
+    finish_command(
+        std::move(step).say("Resized " + component->label() + ". " + change.message() + "."));
 }
 
 // The minute sentences are fixed: they are said even when the time is already at its limit.
@@ -67,38 +64,38 @@ void MainFrame::context_timer_action(const std::shared_ptr<TimerComponent>& c,
         c->adjust(-60);
         sentence = "Removed one minute.";
     }
-    finish_command(sentence, keep_selected(*c, false));
+    finish_command(keep_selected(board_change(), *c, false).say(sentence));
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<TimerComponent>& c,
                                  TimerComponent::VisualStyle visual_style,
                                  const std::string& message) {
     c->visual_style = visual_style;
-    finish_command(message, keep_selected(*c));
+    finish_command(keep_selected(board_change(), *c).say(message));
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<ImageComponent>& c,
                                  ImageComponent::FitMode fit_mode, const std::string& message) {
     c->fit_mode = fit_mode;
-    finish_command(message, keep_selected(*c));
+    finish_command(keep_selected(board_change(), *c).say(message));
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<TrafficLightComponent>& c,
                                  TrafficLightState state, const std::string& message) {
     c->state = state;
-    finish_command(message, keep_selected(*c));
+    finish_command(keep_selected(board_change(), *c).say(message));
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<ProgressComponent>& c, std::int64_t value,
                                  const std::string& message) {
     c->value = value;
-    finish_command(message, keep_selected(*c));
+    finish_command(keep_selected(board_change(), *c).say(message));
 }
 
 void MainFrame::context_set_attr(const std::shared_ptr<RevealComponent>& c, bool revealed,
                                  const std::string& message) {
     c->revealed = revealed;
-    finish_command(message, keep_selected(*c));
+    finish_command(keep_selected(board_change(), *c).say(message));
 }
 
 void MainFrame::context_font_size(const ComponentPtr& component, int delta) {
@@ -107,14 +104,16 @@ void MainFrame::context_font_size(const ComponentPtr& component, int delta) {
         return;
     }
     *size = std::max<std::int64_t>(10, std::min<std::int64_t>(96, *size + delta));
-    finish_command("Text size " + std::to_string(*size) + " point.", keep_selected(*component));
+    finish_command(keep_selected(board_change(), *component)
+                       .say("Text size " + std::to_string(*size) + " point."));
 }
 
 void MainFrame::context_choose_pupil(const std::shared_ptr<RandomPickerComponent>& picker) {
     picker->choose();
-    finish_command(picker->current_choice.empty() ? "No pupil names are configured."
-                                                  : "Selected " + picker->current_choice + ".",
-                   keep_selected(*picker, false));
+    finish_command(keep_selected(board_change(), *picker, false)
+                       .say(picker->current_choice.empty()
+                                ? "No pupil names are configured."
+                                : "Selected " + picker->current_choice + "."));
 }
 
 }  // namespace lumora

@@ -77,8 +77,7 @@ void MainFrame::run_plain_editor(wxDialog* editor, const BoardComponent& compone
         return;
     }
     const std::string sentence = apply(*editor);
-    finish_command(sentence, {.select_last = false, .focus = true,
-                              .selected_ids = std::vector<std::string>{component.id}});
+    finish_command(board_change().say(sentence).select({component.id}).focus_list());
 }
 
 void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
@@ -101,13 +100,14 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
         continuation_text = editor->continuation_text;
         properties_requested = editor->properties_requested;
         editor->apply();
+        LessonChange edited = board_change()
+                                  .say("Text updated. " + std::to_string(c->font_size) + " point.")
+                                  .select({c->id})
+                                  .focus_list()
+                                  .warn();
         // With a continuation the shortened text and its rest are recorded as one step there.
-        if (continuation_text.empty()) {
-            record_lesson(board_change());
-        }
-        refresh_components(false, true, std::vector<std::string>{c->id});
-        announce("Text updated. " + std::to_string(c->font_size) + " point.");
-        announce_visibility_if_broken();
+        finish_command(continuation_text.empty() ? std::move(edited)
+                                                 : std::move(edited).recorded_later());
     }
     if (properties_requested) {
         on_component_properties(c);
@@ -144,12 +144,13 @@ void MainFrame::continue_text_on_next_board(const std::shared_ptr<TextComponent>
     lesson->current_index = next_index;
     board = continuation_board;
     // The shortened text's board and the continuation's, in one step.
-    record_lesson(LessonChange::of_boards({source_board, continuation_board}));
-    show_real_board();
-    refresh_boards();
-    refresh_components(false, true, std::vector<std::string>{continuation->id});
-    announce("Continued overflowing text on board " + std::to_string(next_index + 1) +
-             ". The previous board remains within its visible text area.");
+    finish_command(LessonChange::of_boards({source_board, continuation_board},
+                                           LessonChange::Touched::board_list)
+                       .say("Continued overflowing text on board " +
+                            std::to_string(next_index + 1) +
+                            ". The previous board remains within its visible text area.")
+                       .select({continuation->id})
+                       .focus_list());
 }
 
 }  // namespace lumora

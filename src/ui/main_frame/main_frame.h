@@ -85,16 +85,6 @@ public:
     explicit MainFrame(MainFrameSeams seams);
     ~MainFrame() override;
 
-    // What a finished command refreshes (see finish_command).
-    struct Refresh {
-        bool boards = false;
-        bool select_last = true;
-        bool focus = false;
-        std::optional<std::vector<std::string>> selected_ids = std::nullopt;
-        // After the sentence, the visibility warning (changes of geometry, size or text).
-        bool warn = false;
-    };
-
     // ---- Start-up, recovery, autosave, close, menu bar (startup.cpp, menu_bar.cpp) ----
 protected:
     void setup_autosave();
@@ -119,6 +109,7 @@ protected:
 
 public:
     // ---- Board list and switching (board_list.cpp) ----
+    // The board list and the title as the lesson is now (see show_change).
     void refresh_boards();
     void switch_board(std::int64_t index, bool announce = true);
     void on_board_list_selected(wxCommandEvent& event);
@@ -144,8 +135,9 @@ public:
     std::vector<ComponentPtr> selected_components() const;
     // Null when no row is selected.
     ComponentPtr selected_component() const;
-    // Rebuilds the rows and keeps the logical selection by component id, not by row: after a
-    // delete, a reorder, an undo or a redo a row may hold another component.
+    // The title, the component list, the preview, the pupil canvas and the console as the
+    // board is now (see show_change). The rows keep the logical selection by component id, not
+    // by row: after a delete, a reorder, an undo or a redo a row may hold another component.
     void refresh_components(bool select_last = true, bool focus = false,
                             std::optional<std::vector<std::string>> selected_ids = std::nullopt);
     void on_layer_order(const std::string& action);
@@ -448,20 +440,30 @@ protected:
     // Every modal question goes through here.
     Prompter& prompter() { return *seams_.prompter; }
 
-    // The one road of a command that changed the lesson, in this order: record the lesson in
-    // the history, rebuild the board list when asked, rebuild the component list with the
-    // given arguments (which also pushes the board to the editor preview and the views that
-    // exist), announce the sentence, then run the visibility warning when asked. Commands that
-    // need another order (rename, move) call the steps themselves: record_lesson,
-    // refresh_boards, refresh_components, announce. The refresh takes refresh_components'
-    // arguments; boards asks for the board list and warn for the warning.
-    void finish_command(const std::string& sentence, const Refresh& refresh);
+    // The one road of a command, from what its change states, in this order: record the lesson
+    // in the history (unless nothing changed or a later step records it), the views that the
+    // change concerns (show_change), then the sentence, with the visibility warning after it
+    // or before it when asked.
+    void finish_command(const LessonChange& change);
+    // The views learn of a change, in this order: the board list, the title, the component
+    // list's rows and selection, the preview, the pupil canvas, the presenter console, and the
+    // focus in the component list when asked. Only those that show what was touched.
+    void show_change(const LessonChange& change);
+    void show_board_rows();
+    void show_component_rows(bool select_last,
+                             const std::optional<std::vector<std::string>>& selected_ids);
     // The whole lesson compared with the last record.
     void record_lesson();
     // Only what the change names (and what it added, removed or moved) compared.
     void record_lesson(const LessonChange& change);
-    // The current board, and the board the window showed, as a command's change.
+    // The components of the current board changed: it and the board the window showed.
     LessonChange board_change() const;
+    // The same, or nothing when the command found nothing to change.
+    LessonChange board_change_if(bool changed) const {
+        return changed ? board_change() : LessonChange::nothing();
+    }
+    // Boards added, removed or moved, or another board current: the board list changed too.
+    LessonChange board_list_change() const;
     void announce(const std::string& sentence);
 
     // After a setter whose flush failed: the notice follows the command's announcement.

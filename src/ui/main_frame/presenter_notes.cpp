@@ -44,9 +44,10 @@ void MainFrame::save_presenter_notes(const std::string& notes, const BoardPtr& n
         return;
     }
     target.teacher_notes = notes;
-    record_lesson();
-    refresh_boards();
-    announce("Private teacher notes saved.");
+    finish_command(LessonChange::of_boards({kept ? notes_board : board},
+                                           LessonChange::Touched::board_notes)
+                       .say("Private teacher notes saved.")
+                       .from_console());
 }
 
 }  // namespace lumora

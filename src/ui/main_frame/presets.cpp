@@ -69,12 +69,13 @@ void MainFrame::on_insert_component_preset() {
     }
     place_as_copy(*component);
     board->add(component);
-    record_lesson();
-    refresh_components(true, true);
     // The name as it was listed, which need not match the component's label.
-    announce("Inserted reusable component " + names.at(static_cast<std::size_t>(*chosen)) + ". " +
-             describe_geometry(*component) + ".");
-    announce_visibility_if_broken();
+    finish_command(board_change()
+                       .say("Inserted reusable component " +
+                            names.at(static_cast<std::size_t>(*chosen)) + ". " +
+                            describe_geometry(*component) + ".")
+                       .focus_list()
+                       .warn());
 }
 
 }  // namespace lumora

@@ -44,8 +44,7 @@ void MainFrame::on_edit_table_grid(const std::shared_ptr<TableComponent>& table)
     if (split_requested && split_table(table)) {
         return;
     }
-    record_lesson();
-    refresh_components(false, true, std::vector<std::string>{table->id});
+    finish_command(board_change().select({table->id}).focus_list());
     if (properties_requested) {
         on_component_properties(table);
         if (!check_table_candidate(*table).fits() && settings->overflow_policy == "prevent") {
@@ -53,8 +52,8 @@ void MainFrame::on_edit_table_grid(const std::shared_ptr<TableComponent>& table)
                      "rows or enlarge the table further.");
         }
     }
-    announce("Table updated in grid editor. " + size_words(*table));
-    announce_visibility_if_broken();
+    finish_command(
+        LessonChange::nothing().say("Table updated in grid editor. " + size_words(*table)).warn());
 }
 
 void MainFrame::on_edit_table_legacy(const std::shared_ptr<TableComponent>& table) {
@@ -66,10 +65,11 @@ void MainFrame::on_edit_table_legacy(const std::shared_ptr<TableComponent>& tabl
         }
         editor->apply();
     }
-    finish_command("Table updated in legacy editor. " + size_words(*table),
-                   {.select_last = false, .focus = true,
-                    .selected_ids = std::vector<std::string>{table->id}});
-    announce_visibility_if_broken();
+    finish_command(board_change()
+                       .say("Table updated in legacy editor. " + size_words(*table))
+                       .select({table->id})
+                       .focus_list()
+                       .warn());
 }
 
 void MainFrame::on_split_table(const std::shared_ptr<TableComponent>& table) {
@@ -100,15 +100,13 @@ bool MainFrame::split_table(const std::shared_ptr<TableComponent>& table) {
     // The board with the shortened table stays current.
     lesson->current_index = insert_after;
     board = lesson->current_board_ptr();
-    record_lesson();
-    show_real_board();
-    refresh_boards();
-    refresh_components(false);
     const std::int64_t moved = result->moved_data_rows();
-    announce("Table split. " + std::to_string(moved) + " overflowing row" +
-             (moved == 1 ? "" : "s") + " moved to new board " + std::to_string(insert_after + 2) +
-             ", with heading rows repeated.");
-    announce_visibility_if_broken();
+    finish_command(board_list_change()
+                       .say("Table split. " + std::to_string(moved) + " overflowing row" +
+                            (moved == 1 ? "" : "s") + " moved to new board " +
+                            std::to_string(insert_after + 2) + ", with heading rows repeated.")
+                       .keep_selection()
+                       .warn());
     return true;
 }
 

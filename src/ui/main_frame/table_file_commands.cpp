@@ -68,10 +68,11 @@ void MainFrame::on_import_table_file(const std::shared_ptr<TableComponent>& tabl
     }
     table->rows = std::move(rows);
     table->normalise();
-    finish_command("Imported table with " + std::to_string(table->row_count()) + " rows and " +
-                       std::to_string(table->column_count()) + " columns.",
-                   {.select_last = false});
-    announce_visibility_if_broken();
+    finish_command(board_change()
+                       .say("Imported table with " + std::to_string(table->row_count()) +
+                            " rows and " + std::to_string(table->column_count()) + " columns.")
+                       .keep_selection()
+                       .warn());
 }
 
 void MainFrame::on_export_table_file(const std::shared_ptr<TableComponent>& table) {

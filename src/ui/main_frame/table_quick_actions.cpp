@@ -73,7 +73,7 @@ void MainFrame::table_quick_action(const std::shared_ptr<TableComponent>& table,
     for (const QuickAction& quick : QUICK_ACTIONS) {
         if (quick.key == action) {
             const std::string sentence = quick.run(*table, row, column, context_table_cell);
-            finish_command(sentence, {.select_last = false, .warn = true});
+            finish_command(board_change().say(sentence).keep_selection().warn());
             return;
         }
     }

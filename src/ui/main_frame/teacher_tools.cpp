@@ -35,14 +35,10 @@ void MainFrame::on_teacher_notes() {
         return;
     }
     board->teacher_notes = notes;
-    record_lesson();
-    // Notes are never drawn: the component list and the canvases stay as they are.
-    refresh_boards();
-    // Shown or hidden, the console's notes box shows the new text.
-    if (PresenterConsole* console = live_console(presenter_console)) {
-        console->update_lesson(*lesson);
-    }
-    announce("Private teacher notes updated. They are not shown to pupils.");
+    // Notes are never drawn: the component list and the canvases stay as they are. Shown or
+    // hidden, the console's notes box shows the new text.
+    finish_command(LessonChange::of_boards({board}, LessonChange::Touched::board_notes)
+                       .say("Private teacher notes updated. They are not shown to pupils."));
 }
 
 void MainFrame::on_teacher_summary(wxCommandEvent&) { on_teacher_summary(); }

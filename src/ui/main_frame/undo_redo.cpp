@@ -29,11 +29,13 @@ void MainFrame::on_redo() {
 }
 
 void MainFrame::replace_lesson_from_history(const LessonPtr& restored, const std::string& action) {
+    // Nothing to record: the history moved itself.
     install_lesson(restored, false);
-    announce(action + ". Board " + std::to_string(lesson->current_index + 1) + " of " +
-             std::to_string(lesson->boards.size()) + ": " + board->name + ". " +
-             std::to_string(board->components.size()) + " components.");
-    announce_visibility_if_broken();
+    finish_command(LessonChange::nothing()
+                       .say(action + ". Board " + std::to_string(lesson->current_index + 1) +
+                            " of " + std::to_string(lesson->boards.size()) + ": " + board->name +
+                            ". " + std::to_string(board->components.size()) + " components.")
+                       .warn());
 }
 
 }  // namespace lumora

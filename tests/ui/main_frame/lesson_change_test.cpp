@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include "components/visit.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
+#include "ui/dialogs/teacher_notes_dialog.h"
+#include "ui/table_grid/table_grid_dialog.h"
 
 namespace lumora::testing {
 namespace {
@@ -47,7 +50,20 @@ void press(TestMainFrame& f, std::mt19937& random, wxKeyEvent event) {
     f.on_component_key(event);
 }
 
-std::vector<Step> steps(const std::filesystem::path& saved) {
+// The first component of this kind on the current board, one added when there is none.
+template <typename Kind>
+std::shared_ptr<Kind> some(TestMainFrame& f, void (MainFrame::*add)()) {
+    for (const ComponentPtr& component : f.board->components) {
+        if (auto found = as_kind<Kind>(component)) {
+            return found;
+        }
+    }
+    (f.*add)();
+    return as_kind<Kind>(f.board->components.back());
+}
+
+std::vector<Step> steps(const std::filesystem::path& saved,
+                        const std::shared_ptr<ScriptedPrompter>& prompter) {
     wxCommandEvent none;
     return {
         {"nudge", [](auto& f, auto& r) { press(f, r, key(r() % 2 ? WXK_RIGHT : WXK_DOWN, true)); }},
@@ -119,13 +135,78 @@ std::vector<Step> steps(const std::filesystem::path& saved) {
              f.current_path = saved.string();
              f.save_current_lesson();
          }},
+        {"drag", [](auto& f, auto& r) {
+             select_some(f, r);
+             if (const ComponentPtr c = f.selected_component()) {
+                 c->x = 0.1 + 0.05 * static_cast<double>(r() % 8);
+                 f.on_canvas_geometry_changed(c);
+             }
+         }},
+        {"auto fit", [none](auto& f, auto& r) mutable {
+             select_some(f, r);
+             f.on_auto_fit_selected(none);
+         }},
+        {"context text size", [](auto& f, auto& r) {
+             select_some(f, r);
+             if (const ComponentPtr c = f.selected_component()) {
+                 f.context_font_size(c, r() % 2 ? 2 : -2);
+             }
+         }},
+        {"timer minute", [](auto& f, auto& r) {
+             f.context_timer_action(some<TimerComponent>(f, &MainFrame::on_add_timer),
+                                    r() % 2 ? "plus" : "minus");
+         }},
+        {"table row", [](auto& f, auto&) {
+             f.table_quick_action(some<TableComponent>(f, &MainFrame::on_add_table),
+                                  "add-row", 1, 1);
+         }},
+        // Rows enough to overflow, split onto a new board on every other edit.
+        {"table grid edit", [prompter](auto& f, auto& r) {
+             const auto table = some<TableComponent>(f, &MainFrame::on_add_table);
+             const bool split = r() % 2;
+             const auto rows = 3 + r() % 30;
+             prompter->answer_modal([split, rows](wxDialog& d) {
+                 auto& grid = dynamic_cast<TableGridDialog&>(d);
+                 grid.model.rows.assign(rows, {"cell", "text"});
+                 grid.split_requested = split;
+                 return wxID_OK;
+             });
+             f.on_edit_table_grid(table);
+         }},
+        {"rename board", [prompter](auto& f, auto& r) {
+             prompter->answer_text("Board " + std::to_string(r() % 4));
+             f.on_rename_board();
+         }},
+        {"teacher notes", [prompter](auto& f, auto& r) {
+             const std::string typed = "note " + std::to_string(r() % 4);
+             prompter->answer_modal([typed](wxDialog& d) {
+                 dynamic_cast<TeacherNotesDialog&>(d).notes->SetValue(typed);
+                 return wxID_OK;
+             });
+             f.on_teacher_notes();
+         }},
+        // Typed in the console for another board than the current one, when there is one.
+        {"console notes", [](auto& f, auto& r) {
+             const auto& boards = f.lesson->boards;
+             f.save_presenter_notes("console " + std::to_string(r() % 4),
+                                    boards[r() % boards.size()]);
+         }},
+        {"insert preset", [prompter](auto& f, auto& r) {
+             if (f.component_library->names().empty()) {
+                 f.on_add_text();
+                 f.component_library->save("heading", *f.board->components.back());
+             }
+             prompter->answer_choice(0);
+             select_some(f, r);
+             f.on_insert_component_preset();
+         }},
     };
 }
 
 TEST_F(LessonChangeTest, IncrementalUndoAndDirtyStateMatchTheFullComparisonAfterEveryCommand) {
     auto& f = make_frame();
     const std::filesystem::path saved = appdata / "lesson.json";
-    const std::vector<Step> all = steps(saved);
+    const std::vector<Step> all = steps(saved, prompter);
     std::mt19937 random(33);
     std::vector<int> used(all.size(), 0);
     for (int n = 0; n < 300; ++n) {
