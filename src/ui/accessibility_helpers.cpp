@@ -28,14 +28,40 @@ void set_accessible(GtkWidget* widget, const wxString& name, const wxString& des
     }
 }
 
-// Composite controls (a multi-line text inside its scrolled window, a slider inside its box)
-// take the focus on an inner widget; the screen reader reads the name of the focused one.
+// The button inside a choice (a combo box without an entry), which is what takes the focus.
+GtkWidget* inner_toggle_button(GtkWidget* widget) {
+    if (GTK_IS_TOGGLE_BUTTON(widget)) {
+        return widget;
+    }
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer result) {
+                auto** found_so_far = static_cast<GtkWidget**>(result);
+                if (!*found_so_far) {
+                    *found_so_far = inner_toggle_button(child);
+                }
+            },
+            &found);
+    }
+    return found;
+}
+
+// Composite controls (a multi-line text inside its scrolled window, a slider inside its box, a
+// choice's button) take the focus on an inner widget; the screen reader reads the name of the
+// focused one, and one that meets the choice's button unnamed reads the label beside it instead.
 void name_native(wxWindow* control, const wxString& name, const wxString& description) {
     GtkWidget* outer = control->GetHandle();
     GtkWidget* inner = control->GetConnectWidget();
     set_accessible(outer, name, description);
     if (inner != outer) {
         set_accessible(inner, name, description);
+    }
+    if (GTK_IS_COMBO_BOX(inner) && !gtk_combo_box_get_has_entry(GTK_COMBO_BOX(inner))) {
+        if (GtkWidget* button = inner_toggle_button(inner); button && button != inner) {
+            set_accessible(button, name, description);
+        }
     }
 }
 
