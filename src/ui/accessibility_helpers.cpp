@@ -69,11 +69,21 @@ void name_native(wxWindow* control, const wxString& name, const wxString& descri
 // chain, so that the label's mnemonic letter would reach that control; the screen reader then
 // reads the label as the control's name and drops the control's own ("Announce at" for the check
 // box "Announce at 1 minute", a note for the Cancel button after it). A label without a mnemonic
-// letter keeps no such tie.
+// letter keeps no such tie. A label whose accessible exists already (a screen reader read it as
+// the dialog opened) records the tie as relations of both accessibles, which outlive the tie and
+// keep the control read by the label ("Visual style" for the choice "Timer visual style").
 void untie_label(GtkLabel* label) {
-    if (gtk_label_get_mnemonic_widget(label) &&
-        gtk_label_get_mnemonic_keyval(label) == GDK_KEY_VoidSymbol) {
+    GtkWidget* control = gtk_label_get_mnemonic_widget(label);
+    if (control && gtk_label_get_mnemonic_keyval(label) == GDK_KEY_VoidSymbol) {
         gtk_label_set_mnemonic_widget(label, nullptr);
+        AtkObject* label_accessible = gtk_widget_get_accessible(GTK_WIDGET(label));
+        AtkObject* control_accessible = gtk_widget_get_accessible(control);
+        if (label_accessible && control_accessible) {
+            atk_object_remove_relationship(control_accessible, ATK_RELATION_LABELLED_BY,
+                                           label_accessible);
+            atk_object_remove_relationship(label_accessible, ATK_RELATION_LABEL_FOR,
+                                           control_accessible);
+        }
     }
 }
 
