@@ -28,8 +28,29 @@ void set_accessible(GtkWidget* widget, const wxString& name, const wxString& des
     }
 }
 
-// Composite controls (a multi-line text inside its scrolled window, a slider inside its box)
-// take the focus on an inner widget; the screen reader reads the name of the focused one.
+// The button inside a choice (a combo box without an entry), which is what takes the focus.
+GtkWidget* inner_toggle_button(GtkWidget* widget) {
+    if (GTK_IS_TOGGLE_BUTTON(widget)) {
+        return widget;
+    }
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer result) {
+                auto** found_so_far = static_cast<GtkWidget**>(result);
+                if (!*found_so_far) {
+                    *found_so_far = inner_toggle_button(child);
+                }
+            },
+            &found);
+    }
+    return found;
+}
+
+// Composite controls (a multi-line text inside its scrolled window, a slider inside its box, a
+// choice's button) take the focus on an inner widget; the screen reader reads the name of the
+// focused one, and one that meets the choice's button unnamed reads the label beside it instead.
 void name_native(wxWindow* control, const wxString& name, const wxString& description) {
     GtkWidget* outer = control->GetHandle();
     GtkWidget* inner = control->GetConnectWidget();
@@ -37,17 +58,32 @@ void name_native(wxWindow* control, const wxString& name, const wxString& descri
     if (inner != outer) {
         set_accessible(inner, name, description);
     }
+    if (GTK_IS_COMBO_BOX(inner) && !gtk_combo_box_get_has_entry(GTK_COMBO_BOX(inner))) {
+        if (GtkWidget* button = inner_toggle_button(inner); button && button != inner) {
+            set_accessible(button, name, description);
+        }
+    }
 }
 
 // The toolkit ties each text label to the control after it, whenever it next orders the focus
 // chain, so that the label's mnemonic letter would reach that control; the screen reader then
 // reads the label as the control's name and drops the control's own ("Announce at" for the check
 // box "Announce at 1 minute", a note for the Cancel button after it). A label without a mnemonic
-// letter keeps no such tie.
+// letter keeps no such tie. A label whose accessible exists already (a screen reader read it as
+// the dialog opened) records the tie as relations of both accessibles, which outlive the tie and
+// keep the control read by the label ("Visual style" for the choice "Timer visual style").
 void untie_label(GtkLabel* label) {
-    if (gtk_label_get_mnemonic_widget(label) &&
-        gtk_label_get_mnemonic_keyval(label) == GDK_KEY_VoidSymbol) {
+    GtkWidget* control = gtk_label_get_mnemonic_widget(label);
+    if (control && gtk_label_get_mnemonic_keyval(label) == GDK_KEY_VoidSymbol) {
         gtk_label_set_mnemonic_widget(label, nullptr);
+        AtkObject* label_accessible = gtk_widget_get_accessible(GTK_WIDGET(label));
+        AtkObject* control_accessible = gtk_widget_get_accessible(control);
+        if (label_accessible && control_accessible) {
+            atk_object_remove_relationship(control_accessible, ATK_RELATION_LABELLED_BY,
+                                           label_accessible);
+            atk_object_remove_relationship(label_accessible, ATK_RELATION_LABEL_FOR,
+                                           control_accessible);
+        }
     }
 }
 

@@ -159,6 +159,72 @@ TEST_F(NameControlTest, AMessageBoxIsNamedByItsCaptionNotItsKind) {
     EXPECT_EQ(atk_role(box), ATK_ROLE_ALERT);
     gtk_widget_destroy(box);
 }
+
+GtkWidget* inner_button(GtkWidget* widget) {
+    if (GTK_IS_TOGGLE_BUTTON(widget)) {
+        return widget;
+    }
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer result) {
+                auto** so_far = static_cast<GtkWidget**>(result);
+                *so_far = *so_far ? *so_far : inner_button(child);
+            },
+            &found);
+    }
+    return found;
+}
+
+TEST_F(NameControlTest, AChoiceTakesTheFocusOnAButtonNamedAsTheChoice) {
+    const wxString styles[] = {"Sand / hourglass", "Progress bar"};
+    auto* choice = new wxChoice(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, styles);
+    name_control(choice, "Timer visual style", "How pupils see the time left.");
+    GtkWidget* button = inner_button(choice->GetHandle());
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button, choice->GetHandle());
+    EXPECT_EQ(atk_name(button), "Timer visual style");
+    EXPECT_EQ(atk_description(button), "How pupils see the time left.");
+}
+
+bool relation_between(GtkWidget* from, AtkRelationType type, GtkWidget* to) {
+    AtkRelationSet* set = atk_object_ref_relation_set(gtk_widget_get_accessible(from));
+    AtkRelation* relation = atk_relation_set_get_relation_by_type(set, type);
+    bool found = false;
+    if (relation) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        for (guint i = 0; i < targets->len; ++i) {
+            found = found || targets->pdata[i] == gtk_widget_get_accessible(to);
+        }
+    }
+    g_object_unref(set);
+    return found;
+}
+
+TEST_F(NameControlTest, AnUntiedLabelLeavesNoRelationThatReadsTheControlByIt) {
+    install_dialog_accessibility();
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    GtkWidget* label = gtk_label_new("Visual style");
+    GtkWidget* choice = gtk_combo_box_text_new();
+    gtk_container_add(GTK_CONTAINER(window), row);
+    gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), choice, FALSE, FALSE, 0);
+    // Tied before the window is shown, and the tie read as a relation by then: the accessible
+    // keeps the relation it was once asked for.
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), choice);
+    ASSERT_TRUE(relation_between(choice, ATK_RELATION_LABELLED_BY, label));
+    map_now(window);
+    EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(label)), nullptr);
+    EXPECT_FALSE(relation_between(choice, ATK_RELATION_LABELLED_BY, label));
+    EXPECT_FALSE(relation_between(label, ATK_RELATION_LABEL_FOR, choice));
+    // Tied again once shown: untied at once.
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), choice);
+    EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(label)), nullptr);
+    EXPECT_FALSE(relation_between(choice, ATK_RELATION_LABELLED_BY, label));
+    gtk_widget_destroy(window);
+}
 #endif
 
 }  // namespace

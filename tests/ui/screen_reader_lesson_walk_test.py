@@ -40,10 +40,9 @@ GRID_CLOSED = "Table updated in grid editor."
 TIMER_ADDED = "Five minute visual sand timer added at lower right."
 CHECKPOINTS = ["Announce at 1 minute", "Announce at 30 seconds", "Announce at completion"]
 # The timer editor's controls before its check boxes that Tab reaches, each read by its name, its
-# value (a spin control's number) and its role: patterns of the name. The style choice is read by
-# its name or, when Orca meets the choice's inner button before the choice, by the label beside
-# it; either says which choice it is.
-TIMER_CONTROLS = [("Timer seconds", "spin button"), ("(?:Timer v|V)isual style", "combo box"),
+# value (a spin control's number) and its role; the style choice by its own name, not by the
+# label beside it.
+TIMER_CONTROLS = [("Timer seconds", "spin button"), ("Timer visual style", "combo box"),
                   ("Set timer to 1 minutes", "push button")]
 CONTROL_ROLE = re.compile(r"\b(spin button|combo box|push button|check box)\b")
 UNSAVED = "Unsaved lesson"
@@ -241,7 +240,7 @@ def lesson_walk(program, session):
                 problems.append("the check box %r was not read by its full name: %r"
                                 % (name, heard))
         for name, role in TIMER_CONTROLS:
-            if not re.search(name + r"( \S+)? " + re.escape(role) + r"\b", heard):
+            if not re.search(re.escape(name) + r"( \S+)? " + re.escape(role) + r"\b", heard):
                 problems.append("Tab to %r: its name and role %r were not read: %r"
                                 % (name, role, heard))
         walk.step(["Escape"], "Sand timer", "closing the timer editor")
