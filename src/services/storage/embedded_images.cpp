@@ -58,45 +58,63 @@ std::string encode_base64(const std::string& bytes) {
     return out;
 }
 
-int base64_value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The value of each byte in the standard alphabet; 0xFF for a byte outside it.
+constexpr std::array<unsigned char, 256> BASE64_VALUES = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(0xFF);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (unsigned char v = 0; v < 64; ++v) {
+        values[static_cast<unsigned char>(alphabet[v])] = v;
+    }
+    return values;
+}();
 
 // Strict RFC 4648 decoding: whole groups of four, the standard alphabet only, and padding only
 // as the last one or two characters of the last group. Unused bits of the last character are
-// not checked, as common decoders do not check them either.
+// not checked, as common decoders do not check them either. Embedded pictures are megabytes of
+// text decoded on a first paint, so whole groups go through a table into a string sized once.
 std::string decode_base64_strict(std::string_view text) {
     if (text.size() % 4 != 0) {
         throw ValueError("base64 text length is not a multiple of 4");
     }
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        std::size_t pad = 0;
-        if (last) {
-            pad = text[i + 3] == '=' ? (text[i + 2] == '=' ? 2 : 1) : 0;
+    if (text.empty()) {
+        return {};
+    }
+    const std::size_t pad = text[text.size() - 1] == '=' ? (text[text.size() - 2] == '=' ? 2 : 1) : 0;
+    std::string out(text.size() / 4 * 3 - pad, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    char* to = out.data();
+    const auto refuse = [&](std::size_t from, std::size_t count) {
+        for (std::size_t k = from; k < from + count; ++k) {
+            if (BASE64_VALUES[in[k]] == 0xFF) {
+                throw ValueError("invalid base64 character at offset " + std::to_string(k));
+            }
         }
+    };
+    const std::size_t whole = pad == 0 ? text.size() : text.size() - 4;
+    for (std::size_t i = 0; i < whole; i += 4) {
+        const unsigned a = BASE64_VALUES[in[i]], b = BASE64_VALUES[in[i + 1]],
+                       c = BASE64_VALUES[in[i + 2]], d = BASE64_VALUES[in[i + 3]];
+        if ((a | b | c | d) & 0x80) {
+            refuse(i, 4);
+        }
+        const std::uint32_t group = a << 18 | b << 12 | c << 6 | d;
+        *to++ = static_cast<char>(group >> 16);
+        *to++ = static_cast<char>(group >> 8 & 0xFF);
+        *to++ = static_cast<char>(group & 0xFF);
+    }
+    if (pad != 0) {
+        const std::size_t i = whole;
+        const std::size_t used = 4 - pad;
+        refuse(i, used);
         std::uint32_t group = 0;
         for (std::size_t k = 0; k < 4; ++k) {
-            int v = 0;
-            if (k < 4 - pad) {
-                v = base64_value(static_cast<unsigned char>(text[i + k]));
-                if (v < 0) {
-                    throw ValueError("invalid base64 character at offset " +
-                                     std::to_string(i + k));
-                }
-            }
-            group = (group << 6) | static_cast<std::uint32_t>(v);
+            group = group << 6 | (k < used ? BASE64_VALUES[in[i + k]] : 0u);
         }
-        out.push_back(static_cast<char>((group >> 16) & 0xFF));
-        if (pad < 2) out.push_back(static_cast<char>((group >> 8) & 0xFF));
-        if (pad < 1) out.push_back(static_cast<char>(group & 0xFF));
+        *to++ = static_cast<char>(group >> 16);
+        if (pad < 2) {
+            *to++ = static_cast<char>(group >> 8 & 0xFF);
+        }
     }
     return out;
 }

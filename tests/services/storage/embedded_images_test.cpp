@@ -1,6 +1,7 @@
 #include "services/storage/embedded_images.h"
 
 #include <gtest/gtest.h>
+#include <wx/base64.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -142,6 +143,20 @@ TEST_F(ImagesFixture, DamagedTextIsRefusedWithOneMessage) {
     }
     EXPECT_EQ(decoded_bytes(ImageComponent(std::string("YWI="))), "ab");
     EXPECT_EQ(decoded_bytes(ImageComponent(std::string(""))), "");
+}
+
+TEST_F(ImagesFixture, EveryByteComesBackWhateverThePadding) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                     std::size_t{4}, std::size_t{255}, std::size_t{256}}) {
+        const std::string bytes = all.substr(all.size() - length);
+        SCOPED_TRACE(length);
+        const wxString text = wxBase64Encode(bytes.data(), bytes.size());
+        EXPECT_EQ(decoded_bytes(ImageComponent(text.utf8_string())), bytes);
+    }
 }
 
 TEST_F(ImagesFixture, CacheNamesComeFromTheDigestAndTheExtension) {
