@@ -40,9 +40,8 @@ struct BenchFrame : MainFrame {
     // The lesson as if just opened: the history and the dirty tracker start from it, and it is
     // installed on the road New lesson and Open take.
     void open_lesson(LessonPtr opened) {
-        LessonForm form(*opened);
-        history->reset(*opened, form);
-        document_state = std::make_unique<DocumentState>(std::move(form), *history);
+        history->reset(*opened);
+        document_state = std::make_unique<DocumentState>(*history);
         install_lesson(std::move(opened), false);
     }
     void open_lesson(Lesson opened) { open_lesson(std::make_shared<Lesson>(std::move(opened))); }

@@ -86,6 +86,18 @@ void BM_LoadLessonAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLessonAlone)->Unit(benchmark::kMillisecond);
 
+// As Open loads: the lesson open until then stays in memory until the new one has loaded, and
+// is freed after.
+void BM_LoadLessonBesideOpenOne(benchmark::State& state) {
+    const std::string& path = lesson_file();
+    LessonPtr open = load_lesson(path);
+    for (auto _ : state) {
+        LessonPtr next = load_lesson(path);
+        open = std::move(next);
+    }
+}
+BENCHMARK(BM_LoadLessonBesideOpenOne)->Unit(benchmark::kMillisecond);
+
 void BM_OnOpen(benchmark::State& state) {
     Frame f;
     f.prompter->path = lesson_file();

@@ -41,6 +41,28 @@ void BM_LessonToDict(benchmark::State& state) {
 }
 BENCHMARK(BM_LessonToDict)->Unit(benchmark::kMillisecond);
 
+// Opening a lesson starts its history, and the dirty tracker takes the history's first snapshot
+// as the clean state; Open and New ask the tracker once more, over the whole lesson, before they
+// replace it.
+void BM_HistoryReset(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    LessonHistory history(lesson);
+    for (auto _ : state) {
+        history.reset(lesson);
+    }
+}
+BENCHMARK(BM_HistoryReset)->Unit(benchmark::kMillisecond);
+
+void BM_IsDirtyAgainstOpenedSnapshot(benchmark::State& state) {
+    const Lesson lesson = image_lesson();
+    const LessonHistory history(lesson);
+    const DocumentState tracker(history);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tracker.is_dirty(lesson));
+    }
+}
+BENCHMARK(BM_IsDirtyAgainstOpenedSnapshot)->Unit(benchmark::kMillisecond);
+
 // The window asks after every command, so usually with a few components changed.
 void BM_IsDirtyAfterEdit(benchmark::State& state) {
     const Lesson lesson = image_lesson();

@@ -216,8 +216,7 @@ bool same_fingerprint(const Fields& a, const Fields& b) {
 
 DocumentState::DocumentState(const Lesson& lesson) { mark_clean(lesson); }
 
-DocumentState::DocumentState(LessonForm&& form, const LessonHistory& history)
-    : clean_(std::move(form)), clean_snapshot_(history.current()) {}
+DocumentState::DocumentState(const LessonHistory& history) : clean_snapshot_(history.current()) {}
 
 void DocumentState::mark_clean(const Lesson& lesson) {
     clean_.emplace(lesson);
@@ -254,13 +253,15 @@ bool DocumentState::is_dirty(const Lesson& lesson) const {
     if (forced_) {
         return is_dirty(LessonForm(lesson));
     }
-    const Fields& clean = clean_->fields();
-    const Fields& clean_boards = clean.at("boards");
-    const Same same(nullptr, &*clean_);
-    // The lesson's own members and each board's, with no component's form.
-    const Fields outline = lesson.to_dict([](const BoardComponent&) { return Fields(); });
-    bool dirty = !same.objects(outline, clean, "current_index", "boards") ||
-                 outline.at("boards").size() != clean_boards.size();
+    // The clean state is a form or the history's snapshot of it.
+    const Fields* clean_boards = clean_ ? &clean_->fields().at("boards") : nullptr;
+    const Fields outline = lesson.outline_dict();
+    bool dirty = clean_ ? !Same(nullptr, &*clean_).objects(outline, clean_->fields(),
+                                                           "current_index", "boards") ||
+                              lesson.boards.size() != clean_boards->size()
+                        : !snapshot::same_print(outline, *clean_snapshot_, nullptr,
+                                                "current_index", "boards") ||
+                              lesson.boards.size() != snapshot::board_count(*clean_snapshot_);
     const std::size_t count = lesson.boards.size();
     const auto current = static_cast<std::size_t>(
         std::max<std::int64_t>(0, std::min<std::int64_t>(lesson.current_index,
@@ -268,7 +269,9 @@ bool DocumentState::is_dirty(const Lesson& lesson) const {
     for (std::size_t k = 0; k < count && !dirty; ++k) {
         const std::size_t b = k == 0 ? current : k <= current ? k - 1 : k;
         const BoardForm board(*lesson.boards[b]);
-        dirty = !Same(&board, &*clean_).values(board.fields(), clean_boards.at(b));
+        dirty = clean_ ? !Same(&board, &*clean_).values(board.fields(), clean_boards->at(b))
+                       : !snapshot::same_print(board.fields(), snapshot::board(*clean_snapshot_, b),
+                                               &board);
     }
     if (dirty) {
         for (const BoardPtr& board : lesson.boards) {
@@ -285,6 +288,9 @@ bool DocumentState::is_dirty(const Lesson& lesson) const {
 bool DocumentState::is_dirty(const LessonForm& form) const {
     if (forced_) {
         return forced_->empty() || forced_->front() != '{' || fingerprint_of(form) != *forced_;
+    }
+    if (!clean_) {
+        return !snapshot::same_print(form.fields(), *clean_snapshot_, &form, "current_index");
     }
     return !Same(&form, &*clean_).objects(form.fields(), clean_->fields(), "current_index");
 }

@@ -23,9 +23,9 @@ bool same_fingerprint(const Fields& a, const Fields& b);
 class DocumentState {
 public:
     explicit DocumentState(const Lesson& lesson);
-    // The clean state is the lesson's form, which the history was just reset from; taken once
-    // for both.
-    DocumentState(LessonForm&& form, const LessonHistory& history);
+    // The clean state is the history's current snapshot, which it was just reset to: the
+    // lesson's form is not taken again, nor kept beside the snapshot.
+    explicit DocumentState(const LessonHistory& history);
 
     // The lesson's present state becomes the clean one.
     void mark_clean(const Lesson& lesson);
@@ -48,7 +48,8 @@ public:
 
 private:
     // The clean state's form, compared member by member; image text by its buffer, so a call
-    // costs the same whatever the size of the embedded images.
+    // costs the same whatever the size of the embedded images. Absent when the clean snapshot
+    // is the clean state itself.
     std::optional<LessonForm> clean_;
     std::optional<std::string> forced_;
     // The history's snapshot of the clean state, when known.

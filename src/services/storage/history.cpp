@@ -17,13 +17,16 @@ namespace lumora {
 
 namespace snapshot {
 
+// An image's text, shared with the lesson and every snapshot that holds it; other text is the
+// node's own.
 using Text = std::shared_ptr<const std::string>;
 using Array = std::vector<NodePtr>;
 using Object = std::vector<std::pair<std::string, NodePtr>>;
 
 // Never changed once built, so any number of snapshots may hold the same node.
 struct Node {
-    std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, Text, Array, Object>
+    std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, Text,
+                 Array, Object>
         value;
 };
 
@@ -33,8 +36,113 @@ namespace {
 
 using namespace snapshot;
 
+// Every node is one block of one size (the node with its reference count). A snapshot of a
+// large lesson is tens of thousands of them, made and dropped together, so freed blocks are kept
+// on a list of this thread for the next snapshot instead of going back to the general heap,
+// whose merging of small freed blocks costs more than the nodes themselves. The blocks stay
+// with the program, at most as many as the largest set of snapshots held at once.
+class BlockPool {
+public:
+    explicit BlockPool(std::size_t size) : size_(std::max(size, sizeof(Free))) {}
+
+    void* take() {
+        if (free_ == nullptr) {
+            grow();
+        }
+        Free* block = free_;
+        free_ = block->next;
+        return block;
+    }
+    void give(void* block) {
+        auto* freed = static_cast<Free*>(block);
+        freed->next = free_;
+        free_ = freed;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    void grow() {
+        constexpr std::size_t BLOCKS = 1024;
+        auto* chunk = static_cast<unsigned char*>(::operator new(size_ * BLOCKS));
+        for (std::size_t i = BLOCKS; i > 0; --i) {
+            give(chunk + (i - 1) * size_);
+        }
+    }
+
+    std::size_t size_;
+    Free* free_ = nullptr;
+};
+
+template <typename T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template <typename U>
+    NodeAllocator(const NodeAllocator<U>&) {}
+
+    static BlockPool& pool() {
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        thread_local BlockPool blocks((sizeof(T) + alignof(std::max_align_t) - 1) /
+                                      alignof(std::max_align_t) * alignof(std::max_align_t));
+        return blocks;
+    }
+    T* allocate(std::size_t n) {
+        return n == 1 ? static_cast<T*>(pool().take())
+                      : static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n == 1) {
+            pool().give(p);
+        } else {
+            ::operator delete(p);
+        }
+    }
+    template <typename U>
+    bool operator==(const NodeAllocator<U>&) const {
+        return true;
+    }
+};
+
 NodePtr make(auto value) {
-    return std::make_shared<const Node>(Node{std::move(value)});
+    return std::allocate_shared<const Node>(NodeAllocator<Node>{}, Node{std::move(value)});
+}
+
+// Nodes are never changed, so the commonest values are made once and shared by every snapshot:
+// most of a lesson's numbers are small whole ones and flags.
+NodePtr make(std::nullptr_t) {
+    static const NodePtr null = std::make_shared<const Node>(Node{nullptr});
+    return null;
+}
+
+NodePtr make(bool b) {
+    static const NodePtr yes = std::make_shared<const Node>(Node{true});
+    static const NodePtr no = std::make_shared<const Node>(Node{false});
+    return b ? yes : no;
+}
+
+NodePtr make(std::int64_t i) {
+    constexpr std::int64_t lowest = -256, highest = 4096;
+    static const std::vector<NodePtr> small = [] {
+        std::vector<NodePtr> made;
+        made.reserve(static_cast<std::size_t>(highest - lowest + 1));
+        for (std::int64_t k = lowest; k <= highest; ++k) {
+            made.push_back(std::make_shared<const Node>(Node{k}));
+        }
+        return made;
+    }();
+    if (i < lowest || i > highest) {
+        return std::make_shared<const Node>(Node{i});
+    }
+    return small[static_cast<std::size_t>(i - lowest)];
+}
+
+// The text a node holds, its own or an image's; nullptr for any other value.
+const std::string* text_of(const Node& n) {
+    if (const auto* own = std::get_if<std::string>(&n.value)) return own;
+    if (const auto* shared = std::get_if<Text>(&n.value)) return shared->get();
+    return nullptr;
 }
 
 bool is_number(const Node& n) {
@@ -190,15 +298,15 @@ Taken take(const Fields& value, const Node* old, const HeldImageForm* form) {
         case Fields::value_t::number_float:
             return take_scalar_number(value, old);
         case Fields::value_t::string: {
-            const auto* o = old ? std::get_if<Text>(&old->value) : nullptr;
+            const std::string* o = old ? text_of(*old) : nullptr;
             if (const auto* held = form ? form->image_text(value) : nullptr) {
                 // The same buffer needs no comparison; the same text shares the old one.
-                const bool same = o && (*o == *held || **o == **held);
+                const bool same = o && (o == held->get() || *o == **held);
                 return {same ? nullptr : make(*held), same};
             }
             const auto& s = value.get_ref<const std::string&>();
-            const bool same = o && **o == s;
-            return {same ? nullptr : make(std::make_shared<const std::string>(s)), same};
+            const bool same = o && *o == s;
+            return {same ? nullptr : make(s), same};
         }
         case Fields::value_t::array:
             return take_array(value, old, form);
@@ -217,6 +325,8 @@ Fields to_fields(const Node& node, bool no_image_text = false) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, Text>) {
                 return Fields(*v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return Fields(v);
             } else if constexpr (std::is_same_v<T, Array>) {
                 Fields out = Fields::array();
                 for (const NodePtr& item : v) out.push_back(to_fields(*item, no_image_text));
@@ -272,12 +382,13 @@ bool same_tree(const Node& a, const Node& b, SameNumber same_number, std::string
     if (is_number(a) && is_number(b)) {
         return same_number(a, b);
     }
+    const std::string* ta = text_of(a);
+    const std::string* tb = text_of(b);
+    if (ta || tb) {
+        return ta && tb && (ta == tb || *ta == *tb);
+    }
     if (a.value.index() != b.value.index()) {
         return false;
-    }
-    if (const auto* ta = std::get_if<Text>(&a.value)) {
-        const Text& tb = std::get<Text>(b.value);
-        return *ta == tb || **ta == *tb;
     }
     if (const auto* xa = std::get_if<Array>(&a.value)) {
         const Array& xb = std::get<Array>(b.value);
@@ -384,6 +495,69 @@ bool same_content(const NodePtr& a, const NodePtr& b) {
     return a && b && same_tree(*a, *b, same_number_print, "current_index");
 }
 
+bool same_print(const Fields& value, const Node& node, const HeldImageForm* form,
+                std::string_view skip, std::string_view also_skip) {
+    switch (value.type()) {
+        case Fields::value_t::null: return std::holds_alternative<std::nullptr_t>(node.value);
+        case Fields::value_t::boolean: {
+            const auto* b = std::get_if<bool>(&node.value);
+            return b && *b == value.get<bool>();
+        }
+        case Fields::value_t::number_integer:
+        case Fields::value_t::number_unsigned:
+        case Fields::value_t::number_float: {
+            if (!is_number(node)) return false;
+            const Node number{value.is_number_unsigned() ? Node{value.get<std::uint64_t>()}
+                              : value.is_number_integer() ? Node{value.get<std::int64_t>()}
+                                                          : Node{value.get<double>()}};
+            return same_number_print(number, node);
+        }
+        case Fields::value_t::string: {
+            const std::string* text = text_of(node);
+            if (!text) return false;
+            if (const auto* held = form ? form->image_text(value) : nullptr) {
+                return held->get() == text || **held == *text;
+            }
+            return value.get_ref<const std::string&>() == *text;
+        }
+        case Fields::value_t::array: {
+            const auto* items = std::get_if<Array>(&node.value);
+            if (!items || items->size() != value.size()) return false;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!same_print(value[i], *(*items)[i], form)) return false;
+            }
+            return true;
+        }
+        case Fields::value_t::object: {
+            const auto* members = std::get_if<Object>(&node.value);
+            if (!members) return false;
+            const auto skipped = [&](std::string_view key) {
+                return (!skip.empty() && key == skip) || (!also_skip.empty() && key == also_skip);
+            };
+            std::size_t counted = 0;
+            for (const auto& m : *members) counted += skipped(m.first) ? 0 : 1;
+            std::size_t position = 0, compared = 0;
+            for (auto it = value.begin(); it != value.end(); ++it, ++position) {
+                if (skipped(it.key())) continue;
+                const NodePtr* other = member(*members, position, it.key());
+                if (!other || !same_print(it.value(), **other, form)) return false;
+                ++compared;
+            }
+            return compared == counted;
+        }
+        default:
+            throw TypeError(std::string("a lesson fingerprint cannot hold ") + type_name(value));
+    }
+}
+
+std::size_t board_count(const Node& root) {
+    const Node* boards = child(&root, "boards");
+    const auto* list = boards ? std::get_if<Array>(&boards->value) : nullptr;
+    return list ? list->size() : 0;
+}
+
+const Node& board(const Node& root, std::size_t i) { return *child(child(&root, "boards"), i); }
+
 }  // namespace snapshot
 
 LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
@@ -391,11 +565,17 @@ LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
     reset(lesson);
 }
 
-void LessonHistory::reset(const Lesson& lesson) { reset(lesson, LessonForm(lesson)); }
-
-void LessonHistory::reset(const Lesson& lesson, const LessonForm& form) {
-    // Sharing with the old list would be harmless, but a reset starts a new document.
-    NodePtr first = take_lesson(form, nullptr).first;
+void LessonHistory::reset(const Lesson& lesson) {
+    // Board by board, so the whole lesson's form never exists at once: each board's form is
+    // freed while its memory is still in cache, and the next board's reuses it. Sharing with
+    // the old list would be harmless, but a reset starts a new document.
+    Array boards;
+    boards.reserve(lesson.boards.size());
+    for (const BoardPtr& board : lesson.boards) {
+        const BoardForm form(*board);
+        boards.push_back(take(form.fields(), nullptr, &form).fresh);
+    }
+    NodePtr first = take_root(lesson.outline_dict(), nullptr, make(std::move(boards)), false).first;
     snapshots_.clear();
     snapshots_.push_back(std::move(first));
     index_ = 0;

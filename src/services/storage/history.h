@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -23,6 +24,13 @@ using NodePtr = std::shared_ptr<const Node>;
 // Whether two snapshots have the same fingerprint (see document_state.h) with the board
 // position left out; boards held in common are not looked into.
 bool same_content(const NodePtr& a, const NodePtr& b);
+// Whether a value of a form (image text held beside it by form, when given) has the fingerprint
+// of the node; members named skip or also_skip are left out of the outer object of both.
+bool same_print(const Fields& value, const Node& node, const HeldImageForm* form,
+                std::string_view skip = {}, std::string_view also_skip = {});
+// The board list of a lesson's snapshot: its length, and board i (i < board_count).
+std::size_t board_count(const Node& root);
+const Node& board(const Node& root, std::size_t i);
 }  // namespace snapshot
 
 class LessonHistory {
@@ -30,10 +38,9 @@ public:
     // limit: the integer conversion of the value (toward zero), at least 2.
     explicit LessonHistory(const Lesson& lesson, const Fields& limit = 100);
 
-    // One snapshot of the lesson; nothing to undo or redo. The limit stays.
+    // One snapshot of the lesson; nothing to undo or redo. The limit stays. The snapshot is the
+    // lesson's form exactly, so the dirty tracker can take it as the clean state.
     void reset(const Lesson& lesson);
-    // The same from the lesson's form, taken once for the dirty tracker too.
-    void reset(const Lesson& lesson, const LessonForm& form);
     // Adds an undo step when the lesson differs by value from the current snapshot; an equal
     // lesson changes nothing and keeps the redo steps. Only the parts that changed are new in
     // the step; the rest is shared with the snapshot before.

@@ -73,9 +73,8 @@ void MainFrame::on_new_lesson() {
     }
     LessonPtr fresh = blank_lesson();
     current_path.reset();
-    LessonForm form(*fresh);
-    history->reset(*fresh, form);
-    document_state = std::make_unique<DocumentState>(std::move(form), *history);
+    history->reset(*fresh);
+    document_state = std::make_unique<DocumentState>(*history);
     install_lesson(std::move(fresh), true);
     remove_recovery_copy(recovery_path);
     announce("New lesson created. Board 1 is blank.");
@@ -105,10 +104,9 @@ void MainFrame::on_open() {
         return;
     }
     current_path = requested_path;
-    // One form of the opened lesson serves the history and the dirty tracker.
-    LessonForm form(*loaded);
-    history->reset(*loaded, form);
-    document_state = std::make_unique<DocumentState>(std::move(form), *history);
+    // The history's first snapshot is the dirty tracker's clean state too.
+    history->reset(*loaded);
+    document_state = std::make_unique<DocumentState>(*history);
     install_lesson(std::move(loaded), false);
     remove_recovery_copy(recovery_path);
     announce("Lesson opened. " + std::to_string(lesson->boards.size()) + " boards. Current board " +

@@ -94,7 +94,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     lesson = new_lesson();                                                          // 3
     board = lesson->current_board_ptr();                                            // 4
     history = std::make_unique<LessonHistory>(*lesson);                             // 5
-    document_state = std::make_unique<DocumentState>(LessonForm(*lesson), *history);  // 6
+    document_state = std::make_unique<DocumentState>(*history);                     // 6
     current_path.reset(), presentation.Release(), presenter_console.Release();      // 7
     timer_alerts = TimerAlertTracker{};                                             // 8
     component_clipboard.reset(), nudge_step = 0.01;                                 // 9

@@ -8,6 +8,8 @@
 
 #include "components/components.h"
 #include "core/sources.h"
+#include "services/storage/history.h"
+#include "services/storage/lesson_form.h"
 
 namespace lumora {
 namespace {
@@ -179,6 +181,49 @@ TEST_F(DirtyFixture, ImageTextIsComparedByContent) {
     Fields form = lesson.to_dict();
     form.erase("current_index");
     EXPECT_EQ(with_a, fingerprint_form(form));
+}
+
+// Open and New take the clean state from the history's first snapshot instead of a form of their
+// own; it must judge every change as the form does, spelling of numbers included.
+TEST_F(DirtyFixture, TheOpenedSnapshotJudgesChangesAsTheFormDoes) {
+    auto image = std::make_shared<ImageComponent>(std::string(1000, 'A'));
+    lesson.boards[1]->add(image);
+    BoardComponent& text = *lesson.boards[0]->components[0];
+    text.x = 0.0;
+    struct Edit {
+        const char* what;
+        std::function<void(bool)> apply;
+        bool dirty;
+    };
+    const Edit edits[] = {
+        {"lesson name", [&](bool on) { lesson.name = on ? "Renamed" : "Untitled lesson"; }, true},
+        {"board position", [&](bool on) { lesson.go(on ? 1 : 0); }, false},
+        {"one digit", [&](bool on) { text.x = on ? 5e-324 : 0.0; }, true},
+        {"negative zero", [&](bool on) { text.x = on ? -0.0 : 0.0; }, true},
+        {"same picture, new buffer",
+         [&](bool) { image->data_base64 = std::string(1000, 'A'); }, false},
+        {"other picture",
+         [&](bool on) { image->data_base64 = std::string(1000, on ? 'B' : 'A'); }, true},
+        {"board notes", [&](bool on) { lesson.boards[1]->teacher_notes = on ? "x" : ""; }, true},
+        {"board added",
+         [&](bool on) {
+             if (on) lesson.add_board(); else lesson.remove_board(2);
+         },
+         true},
+    };
+    const LessonHistory history(lesson);
+    const DocumentState from_form(lesson);
+    const DocumentState from_snapshot(history);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.apply(true);
+        EXPECT_EQ(from_form.is_dirty(lesson), edit.dirty);
+        EXPECT_EQ(from_snapshot.is_dirty(lesson), edit.dirty);
+        EXPECT_EQ(from_snapshot.is_dirty(LessonForm(lesson)), edit.dirty);
+        edit.apply(false);
+        EXPECT_FALSE(from_snapshot.is_dirty(lesson));
+        EXPECT_FALSE(from_snapshot.is_dirty(LessonForm(lesson)));
+    }
 }
 
 }  // namespace
