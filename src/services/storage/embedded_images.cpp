@@ -4,6 +4,7 @@
 #include <wx/base64.h>
 
 #include <array>
+#include <cstring>
 #include <cstdlib>
 #include <cerrno>
 #include <exception>
@@ -176,9 +177,9 @@ int open_private_folder(const fs::path& folder) {
     return fd;
 }
 
-// True when a regular file at the name already holds exactly these bytes.
-bool holds(int folder, const std::string& name, std::string_view bytes,
-           const std::array<unsigned char, 32>& digest) {
+// True when a regular file at the name already holds exactly these bytes: compared piece by
+// piece as they are read, which costs a fraction of digesting them again.
+bool holds(int folder, const std::string& name, std::string_view bytes) {
     Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return false;
@@ -188,18 +189,21 @@ bool holds(int folder, const std::string& name, std::string_view bytes,
         static_cast<std::size_t>(info.st_size) != bytes.size()) {
         return false;
     }
-    std::string content;
-    content.reserve(bytes.size());
+    std::size_t compared = 0;
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > bytes.size()) return false;
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - compared ||
+            std::memcmp(buffer, bytes.data() + compared, got) != 0) {
+            return false;
+        }
+        compared += got;
     }
-    return sha256(content) == digest;
+    return compared == bytes.size();
 }
 
 // Writes to a fresh temporary name and renames it into place, so a reader never sees half a
@@ -243,11 +247,10 @@ void write_into(int folder, const fs::path& folder_path, const std::string& name
     }
 }
 
-std::string cache_file(std::string_view bytes, const std::array<unsigned char, 32>& digest,
-                       const std::string& name) {
+std::string cache_file(std::string_view bytes, const std::string& name) {
     const fs::path folder_path = cache_folder();
     Fd folder(open_private_folder(folder_path));
-    if (!holds(folder.get(), name, bytes, digest)) {
+    if (!holds(folder.get(), name, bytes)) {
         write_into(folder.get(), folder_path, name, bytes);
     }
     return file_io::path_text(folder_path / name);
@@ -256,8 +259,7 @@ std::string cache_file(std::string_view bytes, const std::array<unsigned char, 3
 #else
 
 // The per-user temporary folder on Windows is private to the user already.
-std::string cache_file(std::string_view bytes, const std::array<unsigned char, 32>& digest,
-                       const std::string& name) {
+std::string cache_file(std::string_view bytes, const std::string& name) {
     const fs::path folder = cache_folder();
     fs::create_directories(folder);
     const fs::path target = folder / name;
@@ -265,7 +267,7 @@ std::string cache_file(std::string_view bytes, const std::array<unsigned char, 3
     bool good = fs::is_regular_file(target, ec) && fs::file_size(target, ec) == bytes.size();
     if (good) {
         try {
-            good = sha256(file_io::read_file(target)) == digest;
+            good = file_io::read_file(target) == bytes;
         } catch (const std::system_error&) {
             good = false;
         }
@@ -401,7 +403,7 @@ std::string cached_image_path(const ImageComponent& component) {
     const std::string bytes = decoded_bytes(component);
     const auto digest = sha256(bytes);
     const std::string name = hex(digest).substr(0, 20) + cache_extension(component.source_name);
-    return cache_file(bytes, digest, name);
+    return cache_file(bytes, name);
 }
 
 }  // namespace lumora

@@ -211,6 +211,10 @@ TEST_F(ImagesFixture, AFileFoundAtTheTargetIsUsedOnlyWithTheRightContent) {
     std::ofstream(p, std::ios::binary) << "planted";
     EXPECT_EQ(cached_image_path(image), p.string());
     EXPECT_EQ(read(p), "ab");
+    std::ofstream(p, std::ios::binary) << "xy";  // the same size
+    cached_image_path(image);
+    EXPECT_EQ(read(p), "ab");
+
 
     // A link planted at the target is replaced, and what it pointed at is left alone.
     const fs::path victim = write("victim", "keep me");
@@ -226,6 +230,17 @@ TEST_F(ImagesFixture, AFileFoundAtTheTargetIsUsedOnlyWithTheRightContent) {
     EXPECT_EQ(read(p), "ab");
     // Nothing is left under a temporary name.
     EXPECT_EQ(std::distance(fs::directory_iterator(p.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ImagesFixture, ALargeFileDifferingOnlyInItsLastByteIsWrittenAgain) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "QUFB";  // 90,000 times "A", read in pieces
+    const fs::path large = cached_image_path(ImageComponent(text));
+    const std::string content(90000, 'A');
+    ASSERT_EQ(read(large), content);
+    std::ofstream(large, std::ios::binary) << content.substr(0, 89999) << 'B';
+    EXPECT_EQ(cached_image_path(ImageComponent(text)), large.string());
+    EXPECT_EQ(read(large), content);
 }
 
 }  // namespace
