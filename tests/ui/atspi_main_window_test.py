@@ -71,19 +71,34 @@ def a11y_bus_ready(env, seconds):
     return False
 
 
-def find_frame(pyatspi, title, seconds):
+def find_frame(pyatspi, title, seconds, seen):
+    """The frame of that title, or None; seen then holds the frames the desktop last showed."""
     deadline = time.time() + seconds
     while time.time() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
+        seen.clear()
         for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
             if app is None:
                 continue
             for i in range(app.childCount):
                 frame = app.getChildAtIndex(i)
-                if frame is not None and frame.getRoleName() == "frame" and frame.name == title:
-                    return frame
+                if frame is not None and frame.getRoleName() == "frame":
+                    if frame.name == title:
+                        return frame
+                    seen.append("%s: %r" % (app.name, frame.name))
         time.sleep(0.25)
     return None
+
+
+def why_no_frame(app, seen):
+    """What the failure report needs: what the desktop showed and how the program fared."""
+    lines = ["frames on the accessibility desktop: %s" % (", ".join(seen) or "none")]
+    if app.poll() is None:
+        lines.append("the program was still running")
+    else:
+        lines.append("the program had ended with status %s" % app.returncode)
+        lines.extend("program: " + line for line in app.stderr.read().splitlines()[-20:])
+    return "\n".join(lines)
 
 
 def check(frame):
@@ -146,9 +161,10 @@ def inner(program):
             return fail("the accessibility bus did not start")
         app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE)
-        frame = find_frame(pyatspi, "Untitled lesson - Lumora", 30)
+        seen = []
+        frame = find_frame(pyatspi, "Untitled lesson - Lumora", 30, seen)
         if frame is None:
-            return fail("no frame named 'Untitled lesson - Lumora'")
+            return fail("no frame named 'Untitled lesson - Lumora'\n" + why_no_frame(app, seen))
         problems = check(frame)
         for p in problems:
             print("FAIL: " + p, file=sys.stderr)
