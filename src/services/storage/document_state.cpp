@@ -94,106 +94,6 @@ private:
     const LessonForm* form_;
 };
 
-// ---- Comparing without encoding ------------------------------------------------------------
-
-// Whether two values would encode alike, found by walking them side by side.
-class Same {
-public:
-    Same(const HeldImageForm* a, const HeldImageForm* b) : a_(a), b_(b) {}
-
-    bool values(const Fields& a, const Fields& b) const {
-        if (a.is_number_integer() && b.is_number_integer()) {  // signed or not, by value
-            return same_integer(a, b);
-        }
-        if (a.type() != b.type()) {
-            return false;
-        }
-        switch (a.type()) {
-            case Fields::value_t::null: return true;
-            case Fields::value_t::boolean: return a.get<bool>() == b.get<bool>();
-            case Fields::value_t::number_float: return floats(a.get<double>(), b.get<double>());
-            case Fields::value_t::string: return strings(a, b);
-            case Fields::value_t::array: return arrays(a, b);
-            case Fields::value_t::object: return objects(a, b);
-            default:
-                throw TypeError(std::string("a lesson fingerprint cannot hold ") + type_name(a));
-        }
-    }
-
-    // Objects with the same members; keys named skip or also_skip are left out of both.
-    bool objects(const Fields& a, const Fields& b, std::string_view skip = {},
-                 std::string_view also_skip = {}) const {
-        using Members = Fields::object_t::Container;
-        const Members& ma = a.get_ref<const Fields::object_t&>();
-        const Members& mb = b.get_ref<const Fields::object_t&>();
-        const auto skipped = [&](std::string_view key) {
-            return (!skip.empty() && key == skip) || (!also_skip.empty() && key == also_skip);
-        };
-        const auto counted = [&](const Fields& v) {
-            return v.size() - (!skip.empty() && v.contains(skip) ? 1 : 0) -
-                   (!also_skip.empty() && v.contains(also_skip) ? 1 : 0);
-        };
-        if (counted(a) != counted(b)) {
-            return false;
-        }
-        for (std::size_t i = 0; i < ma.size(); ++i) {
-            const auto& [key, value] = ma[i];
-            if (skipped(key)) {
-                continue;
-            }
-            // Forms of one kind list their keys in one order, so the same place is tried first.
-            const Fields* other = i < mb.size() && mb[i].first == key ? &mb[i].second
-                                                                      : find_field(b, key);
-            if (!other || !values(value, *other)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    static bool same_integer(const Fields& a, const Fields& b) {
-        if (a.is_number_unsigned() != b.is_number_unsigned()) {
-            const Fields& u = a.is_number_unsigned() ? a : b;
-            const auto i = (a.is_number_unsigned() ? b : a).get<std::int64_t>();
-            return i >= 0 && static_cast<std::uint64_t>(i) == u.get<std::uint64_t>();
-        }
-        return a.is_number_unsigned() ? a.get<std::uint64_t>() == b.get<std::uint64_t>()
-                                      : a.get<std::int64_t>() == b.get<std::int64_t>();
-    }
-    // Bit for bit (so 0.0 and -0.0 differ, as their spellings do), but every NaN spells "NaN".
-    static bool floats(double a, double b) {
-        if (std::isnan(a) || std::isnan(b)) {
-            return std::isnan(a) && std::isnan(b);
-        }
-        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-    }
-    bool strings(const Fields& a, const Fields& b) const {
-        const auto* ha = a_ ? a_->image_text(a) : nullptr;
-        const auto* hb = b_ ? b_->image_text(b) : nullptr;
-        if (ha && hb && *ha == *hb) {
-            return true;  // the same buffer
-        }
-        const std::string& ta = ha ? **ha : a.get_ref<const std::string&>();
-        const std::string& tb = hb ? **hb : b.get_ref<const std::string&>();
-        return ta == tb;
-    }
-    bool arrays(const Fields& a, const Fields& b) const {
-        if (a.size() != b.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!values(a[i], b[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    const HeldImageForm* a_;
-    const HeldImageForm* b_;
-};
-
 std::string fingerprint_of(const LessonForm& form) {
     std::string print(1, '{');
     Encoder(print, &form).object(form.fields(), "current_index");
@@ -211,23 +111,25 @@ std::string fingerprint_form(const Fields& form) {
 }
 
 bool same_fingerprint(const Fields& a, const Fields& b) {
-    return Same(nullptr, nullptr).values(a, b);
+    return snapshot::same_print(a, *snapshot::of(b), nullptr);
 }
 
 DocumentState::DocumentState(const Lesson& lesson) { mark_clean(lesson); }
 
-DocumentState::DocumentState(const LessonHistory& history) : clean_snapshot_(history.current()) {}
+DocumentState::DocumentState(const LessonHistory& history)
+    : clean_snapshot_(history.current()), from_history_(true) {}
 
 void DocumentState::mark_clean(const Lesson& lesson) {
-    clean_.emplace(lesson);
     forced_.reset();
-    clean_snapshot_.reset();
+    clean_snapshot_ = snapshot::of(lesson);
+    from_history_ = false;
 }
 
 void DocumentState::mark_clean(const Lesson& lesson, const LessonHistory& history) {
     mark_clean(lesson);
-    if (history.holds(*clean_)) {
+    if (snapshot::same_content(history.current(), clean_snapshot_)) {
         clean_snapshot_ = history.current();
+        from_history_ = true;
     }
 }
 
@@ -241,7 +143,7 @@ bool DocumentState::is_dirty(const Lesson& lesson, const LessonHistory& history)
         }
         return false;
     };
-    if (forced_ || !clean_snapshot_ || history.timers_ran() || runs_a_timer()) {
+    if (forced_ || !from_history_ || history.timers_ran() || runs_a_timer()) {
         return is_dirty(lesson);
     }
     return !snapshot::same_content(history.current(), clean_snapshot_);
@@ -253,15 +155,10 @@ bool DocumentState::is_dirty(const Lesson& lesson) const {
     if (forced_) {
         return is_dirty(LessonForm(lesson));
     }
-    // The clean state is a form or the history's snapshot of it.
-    const Fields* clean_boards = clean_ ? &clean_->fields().at("boards") : nullptr;
-    const Fields outline = lesson.outline_dict();
-    bool dirty = clean_ ? !Same(nullptr, &*clean_).objects(outline, clean_->fields(),
-                                                           "current_index", "boards") ||
-                              lesson.boards.size() != clean_boards->size()
-                        : !snapshot::same_print(outline, *clean_snapshot_, nullptr,
-                                                "current_index", "boards") ||
-                              lesson.boards.size() != snapshot::board_count(*clean_snapshot_);
+    const snapshot::Node& clean = *clean_snapshot_;
+    bool dirty =
+        !snapshot::same_print(lesson.outline_dict(), clean, nullptr, "current_index", "boards") ||
+        lesson.boards.size() != snapshot::board_count(clean);
     const std::size_t count = lesson.boards.size();
     const auto current = static_cast<std::size_t>(
         std::max<std::int64_t>(0, std::min<std::int64_t>(lesson.current_index,
@@ -269,9 +166,7 @@ bool DocumentState::is_dirty(const Lesson& lesson) const {
     for (std::size_t k = 0; k < count && !dirty; ++k) {
         const std::size_t b = k == 0 ? current : k <= current ? k - 1 : k;
         const BoardForm board(*lesson.boards[b]);
-        dirty = clean_ ? !Same(&board, &*clean_).values(board.fields(), clean_boards->at(b))
-                       : !snapshot::same_print(board.fields(), snapshot::board(*clean_snapshot_, b),
-                                               &board);
+        dirty = !snapshot::same_print(board.fields(), snapshot::board(clean, b), &board);
     }
     if (dirty) {
         for (const BoardPtr& board : lesson.boards) {
@@ -289,16 +184,13 @@ bool DocumentState::is_dirty(const LessonForm& form) const {
     if (forced_) {
         return forced_->empty() || forced_->front() != '{' || fingerprint_of(form) != *forced_;
     }
-    if (!clean_) {
-        return !snapshot::same_print(form.fields(), *clean_snapshot_, &form, "current_index");
-    }
-    return !Same(&form, &*clean_).objects(form.fields(), clean_->fields(), "current_index");
+    return !snapshot::same_print(form.fields(), *clean_snapshot_, &form, "current_index");
 }
 
 void DocumentState::set_clean_fingerprint(std::string text) {
     forced_ = std::move(text);
-    clean_.reset();
     clean_snapshot_.reset();
+    from_history_ = false;
 }
 
 }  // namespace lumora

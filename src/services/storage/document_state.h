@@ -29,7 +29,8 @@ public:
 
     // The lesson's present state becomes the clean one.
     void mark_clean(const Lesson& lesson);
-    // The same, with the history's current snapshot as the clean one when it holds the lesson.
+    // The same, with the history's current snapshot as the clean one when it is exactly the
+    // lesson's, so the check after a command costs about the boards that differ.
     void mark_clean(const Lesson& lesson, const LessonHistory& history);
     // Takes the lesson's form board by board, the current board first, and stops at the first
     // that differs, so after an edit it costs about one board.
@@ -47,13 +48,14 @@ public:
     void set_clean_fingerprint(std::string text);
 
 private:
-    // The clean state's form, compared member by member; image text by its buffer, so a call
-    // costs the same whatever the size of the embedded images. Absent when the clean snapshot
-    // is the clean state itself.
-    std::optional<LessonForm> clean_;
     std::optional<std::string> forced_;
-    // The history's snapshot of the clean state, when known.
+    // The clean state as a snapshot, the history's own when it holds exactly that state;
+    // compared member by member, image text by its buffer, so a check costs the same whatever
+    // the size of the embedded images. None while a forced text stands.
     snapshot::NodePtr clean_snapshot_;
+    // Whether clean_snapshot_ came from the history, so that comparing the history's current
+    // snapshot with it tells whether the lesson is clean.
+    bool from_history_ = false;
 };
 
 }  // namespace lumora

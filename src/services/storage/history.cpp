@@ -105,9 +105,11 @@ struct NodeAllocator {
     }
 };
 
-NodePtr make(auto value) {
-    return std::allocate_shared<const Node>(NodeAllocator<Node>{}, Node{std::move(value)});
+NodePtr pooled(Node node) {
+    return std::allocate_shared<const Node>(NodeAllocator<Node>{}, std::move(node));
 }
+
+NodePtr make(auto value) { return pooled(Node{std::move(value)}); }
 
 // Nodes are never changed, so the commonest values are made once and shared by every snapshot:
 // most of a lesson's numbers are small whole ones and flags.
@@ -133,7 +135,7 @@ NodePtr make(std::int64_t i) {
         return made;
     }();
     if (i < lowest || i > highest) {
-        return std::make_shared<const Node>(Node{i});
+        return pooled(Node{i});
     }
     return small[static_cast<std::size_t>(i - lowest)];
 }
@@ -550,6 +552,20 @@ bool same_print(const Fields& value, const Node& node, const HeldImageForm* form
     }
 }
 
+NodePtr of(const Lesson& lesson) {
+    // Each board's form is freed while its memory is still in cache, and the next board's
+    // reuses it.
+    Array boards;
+    boards.reserve(lesson.boards.size());
+    for (const BoardPtr& board : lesson.boards) {
+        const BoardForm form(*board);
+        boards.push_back(take(form.fields(), nullptr, &form).fresh);
+    }
+    return take_root(lesson.outline_dict(), nullptr, make(std::move(boards)), false).first;
+}
+
+NodePtr of(const Fields& form) { return take(form, nullptr, nullptr).fresh; }
+
 std::size_t board_count(const Node& root) {
     const Node* boards = child(&root, "boards");
     const auto* list = boards ? std::get_if<Array>(&boards->value) : nullptr;
@@ -566,16 +582,8 @@ LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
 }
 
 void LessonHistory::reset(const Lesson& lesson) {
-    // Board by board, so the whole lesson's form never exists at once: each board's form is
-    // freed while its memory is still in cache, and the next board's reuses it. Sharing with
-    // the old list would be harmless, but a reset starts a new document.
-    Array boards;
-    boards.reserve(lesson.boards.size());
-    for (const BoardPtr& board : lesson.boards) {
-        const BoardForm form(*board);
-        boards.push_back(take(form.fields(), nullptr, &form).fresh);
-    }
-    NodePtr first = take_root(lesson.outline_dict(), nullptr, make(std::move(boards)), false).first;
+    // Sharing with the old list would be harmless, but a reset starts a new document.
+    NodePtr first = snapshot::of(lesson);
     snapshots_.clear();
     snapshots_.push_back(std::move(first));
     index_ = 0;

@@ -28,6 +28,10 @@ bool same_content(const NodePtr& a, const NodePtr& b);
 // of the node; members named skip or also_skip are left out of the outer object of both.
 bool same_print(const Fields& value, const Node& node, const HeldImageForm* form,
                 std::string_view skip = {}, std::string_view also_skip = {});
+// A snapshot of the lesson exactly as its form, taken board by board so the whole form never
+// exists at once; and one of any dictionary form.
+NodePtr of(const Lesson& lesson);
+NodePtr of(const Fields& form);
 // The board list of a lesson's snapshot: its length, and board i (i < board_count).
 std::size_t board_count(const Node& root);
 const Node& board(const Node& root, std::size_t i);

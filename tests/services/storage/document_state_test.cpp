@@ -183,8 +183,8 @@ TEST_F(DirtyFixture, ImageTextIsComparedByContent) {
     EXPECT_EQ(with_a, fingerprint_form(form));
 }
 
-// Open and New take the clean state from the history's first snapshot instead of a form of their
-// own; it must judge every change as the form does, spelling of numbers included.
+// Open and New take the clean state from the history's first snapshot; a tracker made from the
+// lesson takes one of its own. Both must judge every change alike, spelling of numbers included.
 TEST_F(DirtyFixture, TheOpenedSnapshotJudgesChangesAsTheFormDoes) {
     auto image = std::make_shared<ImageComponent>(std::string(1000, 'A'));
     lesson.boards[1]->add(image);
@@ -212,12 +212,12 @@ TEST_F(DirtyFixture, TheOpenedSnapshotJudgesChangesAsTheFormDoes) {
          true},
     };
     const LessonHistory history(lesson);
-    const DocumentState from_form(lesson);
+    const DocumentState from_lesson(lesson);
     const DocumentState from_snapshot(history);
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
         edit.apply(true);
-        EXPECT_EQ(from_form.is_dirty(lesson), edit.dirty);
+        EXPECT_EQ(from_lesson.is_dirty(lesson), edit.dirty);
         EXPECT_EQ(from_snapshot.is_dirty(lesson), edit.dirty);
         EXPECT_EQ(from_snapshot.is_dirty(LessonForm(lesson)), edit.dirty);
         edit.apply(false);
