@@ -4,11 +4,13 @@
 #include <wx/base64.h>
 
 #include <array>
-#include <cstring>
-#include <cstdlib>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -143,6 +145,15 @@ std::string hex(const std::array<unsigned char, 32>& digest) {
 
 fs::path cache_folder() { return fs::temp_directory_path() / "lumora_images"; }
 
+// A part of a temporary name that no other writer picks: a number drawn once for the process
+// and a count. Pictures are cached from several threads at once, so it takes nothing from the
+// shared id source.
+std::string temp_suffix() {
+    static const unsigned process = std::random_device{}();
+    static std::atomic<unsigned long long> count{0};
+    return std::to_string(process) + "-" + std::to_string(count.fetch_add(1));
+}
+
 #ifndef _WIN32
 
 using file_io::Fd;
@@ -213,7 +224,7 @@ void write_into(int folder, const fs::path& folder_path, const std::string& name
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = "." + name + "." + make_id() + ".tmp";
+        temp = "." + name + "." + temp_suffix() + ".tmp";
         fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
         if (fd < 0 && (errno != EEXIST || attempt >= 8)) {
@@ -273,7 +284,7 @@ std::string cache_file(std::string_view bytes, const std::string& name) {
         }
     }
     if (!good) {
-        const fs::path temp = folder / (name + "." + make_id() + ".tmp");
+        const fs::path temp = folder / (name + "." + temp_suffix() + ".tmp");
         try {
             file_io::write_file_synced(temp, bytes);
             fs::rename(temp, target);

@@ -4,7 +4,9 @@
 // see. Component rectangles are board fractions times the drawing size; the canvas never
 // letterboxes itself.
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/event.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
@@ -109,6 +112,27 @@ private:
         std::string path;
         bool unreadable = false;
     };
+    // What a worker found for one picture of the board being drawn: its file (or what finding
+    // it threw), then the picture scaled for its rectangle (or what loading or scaling threw).
+    struct PreparedPicture {
+        std::string path;
+        std::exception_ptr path_failure;
+        bool decoded = true;
+        std::optional<wxImage> scaled;
+        std::exception_ptr scale_failure;
+    };
+    // A picture a worker prepares while the paint draws what lies beneath it. Each of its two
+    // results is taken once; a second try (a file gone from the cache) is made on the spot.
+    struct PictureJob {
+        const ImageComponent* component;
+        wxSize size;
+        // False when the path was remembered and handed to the worker.
+        bool finds_path;
+        std::future<PreparedPicture> future;
+        std::optional<PreparedPicture> result;
+        bool path_taken = false;
+        bool picture_taken = false;
+    };
 
     // ---- Drawing a board (render_board.cpp) ----
     // The whole board at size into dc, or, with an area, only what shows inside it.
@@ -179,6 +203,14 @@ private:
     std::pair<std::string, bool> image_path(const ImageComponent& c);
     // The memo of the picture's text, when it has one.
     ImagePathMemo* image_memo(const ImageComponent& c);
+    // Hands each picture of the board that needs a new bitmap to a worker, so they are
+    // decoded and scaled at once, beside the drawing of the board; the paint waits for them
+    // before it ends.
+    void prepare_pictures(const wxSize& size, const std::optional<wxRect>& area);
+    // The job of the component, its result ready; null when it has none.
+    PictureJob* picture_job(const ImageComponent& c);
+    // Waits for every job and lets them go.
+    void end_picture_jobs();
     // decoded is set false when the file is no picture the toolkit reads.
     wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect,
                           bool& decoded);
@@ -199,6 +231,8 @@ private:
     std::optional<Drag> drag_;
     std::map<ImageCacheKey, wxBitmap> image_cache_;
     std::unordered_map<const std::string*, ImagePathMemo> image_paths_;
+    // Only while a board is being drawn.
+    std::vector<PictureJob> picture_jobs_;
     wxTimer timer_;
 
     // Bound to each paint's context and kept across them: a repaint measures nothing measured

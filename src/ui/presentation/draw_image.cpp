@@ -9,6 +9,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "components/visit.h"
 #include "core/errors.h"
 #include "core/pymath.h"
 #include "platform/file_io.h"
@@ -16,6 +17,7 @@
 #include "services/storage/embedded_images.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
+#include "ui/presentation/worker_pool.h"
 
 namespace lumora {
 
@@ -27,6 +29,7 @@ constexpr std::size_t MAX_CACHED_BITMAPS = 40;
 constexpr std::int64_t MAX_SCALED_PIXELS = std::int64_t{1} << 28;
 const wxColour NOTICE_COLOUR(160, 0, 0);
 const char* const UNDECODABLE = "wxWidgets could not decode the embedded image";
+const char* const UNSCALABLE = "wxWidgets could not scale the embedded image";
 
 // The picture at the path, or none when the toolkit cannot read it. The toolkit's complaints
 // are not logged: the notice on the board says enough.
@@ -48,6 +51,26 @@ std::optional<wxImage> load_image(const std::string& path) {
         return std::nullopt;
     }
     return image;
+}
+
+// The picture at the path scaled into a box of the size. It touches nothing of a canvas, so a
+// worker may run it.
+wxImage scaled_picture(const std::string& path, const wxSize& box, ImageComponent::FitMode mode,
+                       bool& decoded) {
+    std::optional<wxImage> image = load_image(path);
+    decoded = image.has_value();
+    if (!image) {
+        throw ValueError(UNDECODABLE);
+    }
+    const wxSize size = image_scaled_size(image->GetSize(), wxRect(box), mode);
+    if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
+        throw ValueError(UNSCALABLE);
+    }
+    wxImage scaled = image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    if (!scaled.IsOk()) {
+        throw ValueError(UNSCALABLE);
+    }
+    return scaled;
 }
 
 }  // namespace
@@ -104,7 +127,16 @@ std::pair<std::string, bool> BoardCanvas::image_path(const ImageComponent& c) {
     std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
     std::string path;
     try {
-        path = cached_image_path(c);
+        PictureJob* job = picture_job(c);
+        if (job && job->finds_path && !job->path_taken) {
+            job->path_taken = true;
+            if (job->result->path_failure) {
+                std::rethrow_exception(job->result->path_failure);
+            }
+            path = job->result->path;
+        } else {
+            path = cached_image_path(c);
+        }
     } catch (const ValueError&) {
         // Damaged text stays damaged.
         image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, "", true};
@@ -116,21 +148,104 @@ std::pair<std::string, bool> BoardCanvas::image_path(const ImageComponent& c) {
 
 wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& path,
                                    const wxRect& rect, bool& decoded) {
-    std::optional<wxImage> image = load_image(path);
-    decoded = image.has_value();
-    if (!image) {
-        throw ValueError(UNDECODABLE);
+    wxImage scaled;
+    PictureJob* job = picture_job(c);
+    if (job && !job->picture_taken && job->size == rect.GetSize() && !job->result->path_failure &&
+        job->result->path == path) {
+        job->picture_taken = true;
+        decoded = job->result->decoded;
+        if (job->result->scale_failure) {
+            std::rethrow_exception(job->result->scale_failure);
+        }
+        scaled = std::move(*job->result->scaled);
+    } else {
+        scaled = scaled_picture(path, rect.GetSize(), c.fit_mode, decoded);
     }
-    const wxSize size = image_scaled_size(image->GetSize(), rect, c.fit_mode);
-    if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
-        throw ValueError("wxWidgets could not scale the embedded image");
-    }
-    const wxImage scaled = image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
     wxBitmap bitmap(scaled);
-    if (!scaled.IsOk() || !bitmap.IsOk()) {
-        throw ValueError("wxWidgets could not scale the embedded image");
+    if (!bitmap.IsOk()) {
+        throw ValueError(UNSCALABLE);
     }
     return bitmap;
+}
+
+void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRect>& area) {
+    if (!board_) {
+        return;
+    }
+    for (const ComponentPtr& component : board_->components) {
+        const auto* c = as_kind<ImageComponent>(component.get());
+        if (!c || !c->data_base64.buffer()) {
+            continue;
+        }
+        const wxRect rect = component_rect(*c, size.GetWidth(), size.GetHeight());
+        if (area && !area->Intersects(rect)) {
+            continue;
+        }
+        std::optional<std::string> known;
+        if (const ImagePathMemo* memo = image_memo(*c)) {
+            if (memo->unreadable ||
+                image_cache_.contains(ImageCacheKey(c->id, memo->path, rect.width, rect.height,
+                                                    static_cast<int>(c->fit_mode)))) {
+                continue;
+            }
+            known = memo->path;
+        }
+        const bool finds_path = !known;
+        // The component lives on in the job, though the paint waits for it anyway.
+        auto work = [keep = component, c, known = std::move(known), box = rect.GetSize()] {
+            PreparedPicture out;
+            try {
+                out.path = known ? *known : cached_image_path(*c);
+            } catch (...) {
+                out.path_failure = std::current_exception();
+                return out;
+            }
+            try {
+                out.scaled = scaled_picture(out.path, box, c->fit_mode, out.decoded);
+            } catch (...) {
+                out.scale_failure = std::current_exception();
+            }
+            return out;
+        };
+        try {
+            std::future<PreparedPicture> future = WorkerPool::pictures().submit(std::move(work));
+            picture_jobs_.push_back(
+                PictureJob{c, rect.GetSize(), finds_path, std::move(future), std::nullopt});
+        } catch (const std::exception&) {
+            // Without a worker the picture is prepared when it is drawn, as always.
+            return;
+        }
+    }
+}
+
+BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c) {
+    for (PictureJob& job : picture_jobs_) {
+        if (job.component != &c) {
+            continue;
+        }
+        if (!job.result) {
+            try {
+                job.result = job.future.get();
+            } catch (...) {
+                // Only the handing over of the result can throw (it ran out of memory): the
+                // picture is then prepared here.
+                job.result = PreparedPicture{};
+                job.picture_taken = job.path_taken = true;
+            }
+        }
+        return &job;
+    }
+    return nullptr;
+}
+
+void BoardCanvas::end_picture_jobs() {
+    // A worker still reading a component must be done before anything may change it.
+    for (PictureJob& job : picture_jobs_) {
+        if (job.future.valid()) {
+            job.future.wait();
+        }
+    }
+    picture_jobs_.clear();
 }
 
 const wxBitmap& BoardCanvas::image_bitmap(const ImageComponent& c, const wxRect& rect) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "services/storage/embedded_images.h"
 #include "ui/presentation/board_canvas.h"
+#include "support/test_env.h"
 #include "ui/presentation/canvas_support.h"
 
 namespace lumora {
@@ -142,6 +144,62 @@ TEST_F(DrawImage, APictureWhoseCachedFileWentAwayIsWrittenAgain) {
     ASSERT_TRUE(std::filesystem::remove(cached_image_path(*picture)));
     picture->height += 0.1;
     EXPECT_EQ(pixel(draw({picture}), 110, 150), RED);
+}
+
+// The pictures of a board are decoded side by side: each still lands in its own place and
+// order, damaged ones show their notice, and two components of one picture share its file.
+TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string restore = old_tmpdir ? old_tmpdir : "";
+    const std::filesystem::path tmpdir = testing::make_temp_dir("pictures");
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    wxLogNull quiet;
+    const std::string green = png_base64(40, 40, GREEN, GREEN);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // New text every round: the same picture in two buffers is found and written twice.
+        auto light = std::make_shared<TrafficLightComponent>(
+            placed(wxRect(220, 200, 100, 200), SURFACE));
+        std::vector<ComponentPtr> board{
+            image(wide, wxRect(20, 20, 100, 100), "stretch"),
+            image(wide, wxRect(140, 20, 200, 100), "stretch"),
+            image("@@not base64@@", wxRect(360, 20, 200, 100)),
+            image("aGVsbG8gd29ybGQ=", wxRect(580, 20, 200, 100)),
+            image(green, wxRect(20, 200, 300, 200), "stretch"),
+            light,
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second pass draws each picture at a new size from its remembered file.
+            const int grow = pass * 10;
+            for (std::size_t i = 0; i < 5; ++i) {
+                board[i]->height = (i < 4 ? 100.0 + grow : 200.0 + grow) / SURFACE.GetHeight();
+            }
+            const wxImage drawn = draw(board);
+            EXPECT_EQ(pixel(drawn, 30, 60), RED);
+            EXPECT_EQ(pixel(drawn, 110, 60), BLUE);
+            EXPECT_EQ(pixel(drawn, 150, 60), RED);
+            EXPECT_EQ(pixel(drawn, 330, 60), BLUE);
+            EXPECT_TRUE(has_colour(drawn, {160, 0, 0}, wxRect(368, 28, 180, 30)));
+            EXPECT_TRUE(has_colour(drawn, {160, 0, 0}, wxRect(588, 28, 180, 30)));
+            EXPECT_EQ(pixel(drawn, 100, 300), GREEN);
+            // The light is drawn after the picture beneath it.
+            EXPECT_NE(pixel(drawn, 270, 300), GREEN);
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(tmpdir / "lumora_images")) {
+            files.push_back(entry.path().filename().string());
+        }
+        // The two pictures and the text that is none; nothing half written is left.
+        EXPECT_EQ(files.size(), 3u);
+        for (const std::string& name : files) {
+            EXPECT_FALSE(name.starts_with(".")) << name;
+        }
+    }
+    if (old_tmpdir) {
+        ::setenv("TMPDIR", restore.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
 }
 
 TEST_F(DrawImage, TransparentPartsShowWhatLiesBeneath) {
