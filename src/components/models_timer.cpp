@@ -1,6 +1,8 @@
 #include "components/models_timer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 
 #include "core/convert.h"
@@ -128,9 +130,14 @@ double TimerComponent::current_remaining() const {
 }
 
 void TimerComponent::catch_up() const {
-    remaining_seconds = current_remaining();
+    // Nothing is written when nothing moved, so taking an idle timer's form only reads it.
+    // Compared bit for bit: a stored -0.0 still becomes 0.0.
+    if (const double now = current_remaining();
+        std::bit_cast<std::uint64_t>(now) != std::bit_cast<std::uint64_t>(remaining_seconds)) {
+        remaining_seconds = now;
+    }
     // The run keeps its start reading, so repeated ticks add no drift.
-    if (remaining_seconds <= 0) {
+    if (remaining_seconds <= 0 && (running || started_monotonic_)) {
         running = false;
         started_monotonic_.reset();
     }

@@ -9,6 +9,7 @@
 
 #include "components/visit.h"
 #include "core/errors.h"
+#include "core/worker_pool.h"
 #include "services/storage/lesson_form.h"
 
 namespace lumora {
@@ -94,6 +95,16 @@ private:
     const LessonForm* form_;
 };
 
+bool runs_a_timer(const Lesson& lesson) {
+    for (const BoardPtr& board : lesson.boards) {
+        for (const ComponentPtr& component : board->components) {
+            const auto* timer = as_kind<TimerComponent>(component.get());
+            if (timer && timer->running) return true;
+        }
+    }
+    return false;
+}
+
 std::string fingerprint_of(const LessonForm& form) {
     std::string print(1, '{');
     Encoder(print, &form).object(form.fields(), "current_index");
@@ -134,23 +145,15 @@ void DocumentState::mark_clean(const Lesson& lesson, const LessonHistory& histor
 }
 
 bool DocumentState::is_dirty(const Lesson& lesson, const LessonHistory& history) const {
-    const auto runs_a_timer = [&] {
-        for (const BoardPtr& board : lesson.boards) {
-            for (const ComponentPtr& component : board->components) {
-                const auto* timer = as_kind<TimerComponent>(component.get());
-                if (timer && timer->running) return true;
-            }
-        }
-        return false;
-    };
-    if (forced_ || !from_history_ || history.timers_ran() || runs_a_timer()) {
+    if (forced_ || !from_history_ || history.timers_ran() || runs_a_timer(lesson)) {
         return is_dirty(lesson);
     }
     return !snapshot::same_content(history.current(), clean_snapshot_);
 }
 
 // Board by board, the current one first, stopping at the first that differs: after an edit
-// the form of the rest of the lesson is not needed. Timers left unvisited still catch up.
+// the form of the rest of the lesson is not needed. The rest are shared out between threads,
+// as Open, New and Close ask this of the whole lesson. Timers left unvisited still catch up.
 bool DocumentState::is_dirty(const Lesson& lesson) const {
     if (forced_) {
         return is_dirty(LessonForm(lesson));
@@ -163,10 +166,24 @@ bool DocumentState::is_dirty(const Lesson& lesson) const {
     const auto current = static_cast<std::size_t>(
         std::max<std::int64_t>(0, std::min<std::int64_t>(lesson.current_index,
                                                          static_cast<std::int64_t>(count) - 1)));
-    for (std::size_t k = 0; k < count && !dirty; ++k) {
-        const std::size_t b = k == 0 ? current : k <= current ? k - 1 : k;
+    const auto differs = [&](std::size_t b) {
         const BoardForm board(*lesson.boards[b]);
-        dirty = !snapshot::same_print(board.fields(), snapshot::board(clean, b), &board);
+        return !snapshot::same_print(board.fields(), snapshot::board(clean, b), &board);
+    };
+    if (!dirty && count > 0) {
+        dirty = differs(current);
+    }
+    if (!dirty && count > 1) {
+        const auto other = [&](std::size_t k) { return differs(k < current ? k : k + 1); };
+        // Taking a board's form only reads it, unless a timer runs: then the clock moves it on,
+        // and the boards are taken here one after another.
+        if (runs_a_timer(lesson)) {
+            for (std::size_t k = 0; k + 1 < count && !dirty; ++k) {
+                dirty = other(k);
+            }
+        } else {
+            dirty = WorkerPool::shared().any(count - 1, other);
+        }
     }
     if (dirty) {
         for (const BoardPtr& board : lesson.boards) {

@@ -17,7 +17,7 @@
 #include "services/storage/embedded_images.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
-#include "ui/presentation/worker_pool.h"
+#include "core/worker_pool.h"
 
 namespace lumora {
 
@@ -208,7 +208,7 @@ void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRec
             return out;
         };
         try {
-            std::future<PreparedPicture> future = WorkerPool::pictures().submit(std::move(work));
+            std::future<PreparedPicture> future = WorkerPool::shared().submit(std::move(work));
             picture_jobs_.push_back(
                 PictureJob{c, rect.GetSize(), finds_path, std::move(future), std::nullopt});
         } catch (const std::exception&) {

@@ -161,6 +161,40 @@ TEST_F(DirtyFixture, EveryBoardIsComparedWhereverTheChangeIs) {
     EXPECT_FALSE(timer->running);  // it ran out, and stopped
 }
 
+// A long lesson's boards are compared by several threads at once: a change on any one of them
+// is found, and a running timer on a board far from the current one still catches up.
+TEST(LongLessonDirty, AChangeOnAnyBoardIsFound) {
+    ScopedSources restore;
+    double now = 100.0;
+    sources().monotonic = [&now] { return now; };
+    Lesson lesson;
+    for (int b = 1; b < 60; ++b) {
+        lesson.add_board();
+    }
+    for (const BoardPtr& board : lesson.boards) {
+        board->add(std::make_shared<TextComponent>("Starter"));
+    }
+    auto timer = std::make_shared<TimerComponent>(5);
+    lesson.boards[45]->add(timer);
+    lesson.go(30);
+    const LessonHistory history(lesson);
+    const DocumentState state(history);
+    EXPECT_FALSE(state.is_dirty(lesson));
+    for (const std::size_t b : {0, 1, 29, 30, 31, 45, 58, 59}) {
+        SCOPED_TRACE(b);
+        BoardComponent& text = *lesson.boards[b]->components[0];
+        text.x = 0.25;
+        EXPECT_TRUE(state.is_dirty(lesson));
+        text.x = 0.05;
+        EXPECT_FALSE(state.is_dirty(lesson));
+    }
+    timer->start();
+    EXPECT_FALSE(state.is_dirty(lesson));  // no time has passed
+    now += 10.0;
+    EXPECT_TRUE(state.is_dirty(lesson));
+    EXPECT_FALSE(timer->running);  // it ran out, and stopped
+}
+
 TEST_F(DirtyFixture, ImageTextIsComparedByContent) {
     auto image = std::make_shared<ImageComponent>(std::string(1000, 'A'));
     lesson.boards[0]->add(image);

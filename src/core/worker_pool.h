@@ -1,0 +1,58 @@
+#pragma once
+// A few threads kept for work the GUI thread waits for but need not do alone: the pictures of
+// a board decoded while its text is drawn, a lesson compared with its clean state board by
+// board. Each job runs on one worker and hands back its result, or what it threw, through its
+// future. Work handed to the pool must leave alone whatever another job or the caller touches.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace lumora {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(unsigned threads);
+    // Lets the queued jobs finish, then joins the workers.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The program's pool: a worker for each core but the GUI thread's, from one to four.
+    static WorkerPool& shared();
+    // Whether the calling thread is a worker of some pool.
+    static bool on_worker();
+
+    template <class Job>
+    std::future<std::invoke_result_t<Job>> submit(Job job) {
+        auto task =
+            std::make_shared<std::packaged_task<std::invoke_result_t<Job>()>>(std::move(job));
+        auto future = task->get_future();
+        enqueue([task] { (*task)(); });
+        return future;
+    }
+
+    // Whether test(i) holds for some i below count, the indices shared out between the workers
+    // and the calling thread; once one holds, no further index is tried. The first error thrown
+    // comes back to the caller, once every test under way has ended. On a worker, or for few
+    // indices, the caller tries them all itself, in order.
+    bool any(std::size_t count, const std::function<bool(std::size_t)>& test);
+
+private:
+    void enqueue(std::function<void()> job);
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace lumora
