@@ -10,9 +10,6 @@ namespace {
 
 thread_local bool is_worker = false;
 
-// Below this many indices a job costs more to hand over than to run.
-constexpr std::size_t FEWEST_SHARED = 8;
-
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {

@@ -45,6 +45,9 @@ public:
     bool any(std::size_t count, const std::function<bool(std::size_t)>& test);
 
 private:
+    // Below this many indices a job costs more to hand over than to run.
+    static constexpr std::size_t FEWEST_SHARED = 8;
+
     void enqueue(std::function<void()> job);
     void work();
 

@@ -95,16 +95,6 @@ private:
     const LessonForm* form_;
 };
 
-bool runs_a_timer(const Lesson& lesson) {
-    for (const BoardPtr& board : lesson.boards) {
-        for (const ComponentPtr& component : board->components) {
-            const auto* timer = as_kind<TimerComponent>(component.get());
-            if (timer && timer->running) return true;
-        }
-    }
-    return false;
-}
-
 std::string fingerprint_of(const LessonForm& form) {
     std::string print(1, '{');
     Encoder(print, &form).object(form.fields(), "current_index");

@@ -417,16 +417,6 @@ bool same_tree(const Node& a, const Node& b, SameNumber same_number, std::string
     return a.value == b.value;
 }
 
-bool runs_a_timer(const Board& board) {
-    for (const ComponentPtr& component : board.components) {
-        const auto* timer = as_kind<TimerComponent>(component.get());
-        if (timer && timer->running) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The snapshot of the lesson's own members next to the previous one, holding the given board
 // list; equal when every member is and the board list is (boards_equal).
 std::pair<NodePtr, bool> take_root(const Fields& outline, const Node* previous, NodePtr boards,
@@ -554,7 +544,8 @@ bool same_print(const Fields& value, const Node& node, const HeldImageForm* form
 
 NodePtr of(const Lesson& lesson) {
     // Each board's form is freed while its memory is still in cache, and the next board's
-    // reuses it.
+    // reuses it. (Taking the forms on worker threads was slower: memory a worker took and this
+    // thread gave back cost more than the forms.)
     Array boards;
     boards.reserve(lesson.boards.size());
     for (const BoardPtr& board : lesson.boards) {
@@ -575,6 +566,21 @@ std::size_t board_count(const Node& root) {
 const Node& board(const Node& root, std::size_t i) { return *child(child(&root, "boards"), i); }
 
 }  // namespace snapshot
+
+bool runs_a_timer(const Board& board) {
+    for (const ComponentPtr& component : board.components) {
+        const auto* timer = as_kind<TimerComponent>(component.get());
+        if (timer && timer->running) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool runs_a_timer(const Lesson& lesson) {
+    return std::any_of(lesson.boards.begin(), lesson.boards.end(),
+                       [](const BoardPtr& board) { return runs_a_timer(*board); });
+}
 
 LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
     : limit_(std::max<std::int64_t>(2, to_int(limit))) {

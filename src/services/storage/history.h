@@ -37,6 +37,10 @@ std::size_t board_count(const Node& root);
 const Node& board(const Node& root, std::size_t i);
 }  // namespace snapshot
 
+// Whether a timer of the board (of the lesson) runs now: taking its form then moves it on.
+bool runs_a_timer(const Board& board);
+bool runs_a_timer(const Lesson& lesson);
+
 class LessonHistory {
 public:
     // limit: the integer conversion of the value (toward zero), at least 2.

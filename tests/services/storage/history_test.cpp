@@ -200,7 +200,8 @@ TEST_F(HistoryFixture, ImageTextIsSharedNotCopied) {
     history.record(lesson);
     EXPECT_FALSE(history.can_redo());
     history.undo();
-    const auto& again = dynamic_cast<ImageComponent&>(*history.redo()->boards[1]->components[0]);
+    const LessonPtr redone = history.redo();
+    const auto& again = dynamic_cast<ImageComponent&>(*redone->boards[1]->components[0]);
     EXPECT_EQ(again.data_base64.str(), std::string(4096, 'B'));
     // The same text under a new buffer is no change.
     image->data_base64 = std::string(4096, 'B');
