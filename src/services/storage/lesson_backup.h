@@ -25,10 +25,29 @@ const BackupSteps& system_backup_steps();
 // "<backup>.tmp": where the next backup is prepared.
 std::filesystem::path backup_staging_path(const std::filesystem::path& backup);
 
+// A file whose last name a save takes away, held open until it is dropped, and then closed by
+// a worker: the file system frees a file's blocks when its last name and its last opening go,
+// tens of milliseconds for a lesson with pictures, which the teacher need not wait for. Held
+// until the save has synced its own renames, the freeing does not delay those either.
+class ReplacedFile {
+public:
+    ReplacedFile() = default;
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    ~ReplacedFile();
+    // Opens the file at path, when nothing is held yet and it can be opened.
+    void hold(const std::filesystem::path& path);
+
+private:
+    int fd_ = -1;
+};
+
 // Makes backup hold the file now at original (when it is a regular file). A staging file left by
 // an earlier save that stopped is removed first. Any failure is ignored: the earlier backup stays
-// as it was and no staging file is left behind.
+// as it was and no staging file is left behind. The backup it replaces is held by replaced,
+// when given, else let go before it returns.
 void refresh_backup(const std::filesystem::path& original, const std::filesystem::path& backup,
-                    const BackupSteps& steps = system_backup_steps()) noexcept;
+                    const BackupSteps& steps = system_backup_steps(),
+                    ReplacedFile* replaced = nullptr) noexcept;
 
 }  // namespace lumora

@@ -404,6 +404,8 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
         fs::create_directories(target.parent_path());
     }
     const fs::path backup = sibling(target, ".bak");
+    // Let go once the new file and its name are on the disk.
+    ReplacedFile replaced_backup;
     try {
         // Streamed, and image text written from where it lies: the text of a lesson with
         // images is tens of megabytes.
@@ -415,7 +417,9 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
         file_io::replace_file(
             target,
             [&](const file_io::ByteSink& write) { json::dump_ascii_to(form.fields(), held, write); },
-            {.before_replace = [&] { refresh_backup(target, backup, backup_steps); }});
+            {.before_replace = [&] {
+                refresh_backup(target, backup, backup_steps, &replaced_backup);
+            }});
     } catch (const std::exception& e) {
         const auto* os = dynamic_cast<const std::system_error*>(&e);
         throw LessonFileError("The lesson could not be saved: " +

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,26 @@ TEST_F(LessonBackup, ByLinkTheOldFileItselfBecomesTheBackup) {
     EXPECT_EQ(inode(backup), old_file);
     EXPECT_EQ(fs::hard_link_count(backup), 1u);
     EXPECT_EQ(names(), (std::vector<std::string>{"week3.json", "week3.json.bak"}));
+}
+
+std::size_t open_files() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// The backup a save replaces is held open only until the save is done, then let go: saving
+// again and again leaves no file open.
+TEST_F(LessonBackup, TheBackupASaveReplacesIsLetGo) {
+    const std::size_t before = open_files();
+    for (int i = 0; i < 20; ++i) {
+        save_lesson(named("Save " + std::to_string(i)), target.string());
+    }
+    EXPECT_NE(testing::read_file(backup).find("Save 18"), std::string::npos);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (open_files() > before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(open_files(), before);
 }
 
 TEST_F(LessonBackup, WhereLinksAreRefusedAWholeCopyWithTimesAndPermissions) {
