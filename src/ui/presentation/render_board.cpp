@@ -98,11 +98,11 @@ void BoardCanvas::draw_board(wxDC& dc, const wxSize& size, bool include_selectio
         dc.Clear();
     }
     const bool to_buffer = &dc == &buffer_dc_;
-    prepare_pictures(size, area);
     struct EndJobs {
         BoardCanvas* canvas;
         ~EndJobs() { canvas->end_picture_jobs(); }
     } end_jobs{this};
+    prepare_pictures(size, area);
     if (board_) {
         for (const auto& component : board_->components) {
             const wxRect rect = component_rect(*component, size.GetWidth(), size.GetHeight());
