@@ -128,8 +128,8 @@ private:
         wxSize size;
         // False when the path was remembered and handed to the worker.
         bool finds_path;
-        std::future<PreparedPicture> future;
-        std::optional<PreparedPicture> result;
+        std::future<std::unique_ptr<PreparedPicture>> future;
+        std::unique_ptr<PreparedPicture> result;
         bool path_taken = false;
         bool picture_taken = false;
     };

@@ -192,25 +192,28 @@ void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRec
         }
         const bool finds_path = !known;
         // The component lives on in the job, though the paint waits for it anyway.
+        // The result is handed over whole, behind a pointer: the toolkit counts the users of
+        // a picture without locking, and a moved picture still counts the one it came from, so
+        // nothing of a picture may stay behind in the job for the worker to let go.
         auto work = [keep = component, c, known = std::move(known), box = rect.GetSize()] {
-            PreparedPicture out;
+            auto out = std::make_unique<PreparedPicture>();
             try {
-                out.path = known ? *known : cached_image_path(*c);
+                out->path = known ? *known : cached_image_path(*c);
             } catch (...) {
-                out.path_failure = std::current_exception();
+                out->path_failure = std::current_exception();
                 return out;
             }
             try {
-                out.scaled = scaled_picture(out.path, box, c->fit_mode, out.decoded);
+                out->scaled = scaled_picture(out->path, box, c->fit_mode, out->decoded);
             } catch (...) {
-                out.scale_failure = std::current_exception();
+                out->scale_failure = std::current_exception();
             }
             return out;
         };
         try {
-            std::future<PreparedPicture> future = WorkerPool::shared().submit(std::move(work));
+            auto future = WorkerPool::shared().submit(std::move(work));
             picture_jobs_.push_back(
-                PictureJob{c, rect.GetSize(), finds_path, std::move(future), std::nullopt});
+                PictureJob{c, rect.GetSize(), finds_path, std::move(future), nullptr});
         } catch (const std::exception&) {
             // Without a worker the picture is prepared when it is drawn, as always.
             return;
@@ -227,9 +230,9 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c) {
             try {
                 job.result = job.future.get();
             } catch (...) {
-                // Only the handing over of the result can throw (it ran out of memory): the
-                // picture is then prepared here.
-                job.result = PreparedPicture{};
+                // Only the making of the result can throw (it ran out of memory): the picture
+                // is then prepared here.
+                job.result = std::make_unique<PreparedPicture>();
                 job.picture_taken = job.path_taken = true;
             }
         }
