@@ -12,12 +12,12 @@
 #include "components/visit.h"
 #include "core/errors.h"
 #include "core/pymath.h"
+#include "core/worker_pool.h"
 #include "platform/file_io.h"
 #include "services/layout/layout.h"
 #include "services/storage/embedded_images.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
-#include "core/worker_pool.h"
 
 namespace lumora {
 
@@ -191,10 +191,10 @@ void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRec
             known = memo->path;
         }
         const bool finds_path = !known;
-        // The component lives on in the job, though the paint waits for it anyway.
-        // The result is handed over whole, behind a pointer: the toolkit counts the users of
-        // a picture without locking, and a moved picture still counts the one it came from, so
-        // nothing of a picture may stay behind in the job for the worker to let go.
+        // The job keeps the component alive, though the paint waits for it anyway. Its result
+        // is handed over whole, behind a pointer: the toolkit counts a picture's users without
+        // a lock, and a moved picture still counts the one it came from, so nothing of a
+        // picture may stay behind in the job for the worker to let go.
         auto work = [keep = component, c, known = std::move(known), box = rect.GetSize()] {
             auto out = std::make_unique<PreparedPicture>();
             try {
