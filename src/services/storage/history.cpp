@@ -588,11 +588,20 @@ LessonHistory::LessonHistory(const Lesson& lesson, const Fields& limit)
 }
 
 void LessonHistory::reset(const Lesson& lesson) {
-    // Sharing with the old list would be harmless, but a reset starts a new document.
-    NodePtr first = snapshot::of(lesson);
+    // A reset starts a new document. The old snapshots go first, so that the new one is built
+    // in their memory while it is still in cache (their blocks, and the heap's freed memory).
     snapshots_.clear();
-    snapshots_.push_back(std::move(first));
     index_ = 0;
+    live_.clear();
+    timed_boards_.clear();
+    try {
+        snapshots_.push_back(snapshot::of(lesson));
+    } catch (...) {
+        // The history keeps one snapshot, of nothing, so any lesson differs from it.
+        static const NodePtr nothing = std::make_shared<const Node>(Node{Object{}});
+        snapshots_.push_back(nothing);
+        throw;
+    }
     follow(lesson);
 }
 

@@ -47,7 +47,9 @@ public:
     explicit LessonHistory(const Lesson& lesson, const Fields& limit = 100);
 
     // One snapshot of the lesson; nothing to undo or redo. The limit stays. The snapshot is the
-    // lesson's form exactly, so the dirty tracker can take it as the clean state.
+    // lesson's form exactly, so the dirty tracker can take it as the clean state. The old
+    // snapshots are let go before it is taken; should taking it fail, the one snapshot left is
+    // of an empty map.
     void reset(const Lesson& lesson);
     // Adds an undo step when the lesson differs by value from the current snapshot; an equal
     // lesson changes nothing and keeps the redo steps. Only the parts that changed are new in

@@ -56,6 +56,19 @@ void MainFrame::install_lesson(LessonPtr replacement, bool focus) {
     refresh_components(false, focus);
 }
 
+void MainFrame::start_history(const Lesson& replacement) {
+    // The tracker's clean state is a snapshot of the history's: it goes first too, so the new
+    // snapshot is built in the old one's memory.
+    document_state.reset();
+    try {
+        history->reset(replacement);
+    } catch (...) {
+        document_state = std::make_unique<DocumentState>(*history);
+        throw;
+    }
+    document_state = std::make_unique<DocumentState>(*history);
+}
+
 bool MainFrame::confirm_replace_dirty(const std::string& message) {
     if (!document_state->is_dirty(*lesson)) {
         return true;
@@ -73,8 +86,7 @@ void MainFrame::on_new_lesson() {
     }
     LessonPtr fresh = blank_lesson();
     current_path.reset();
-    history->reset(*fresh);
-    document_state = std::make_unique<DocumentState>(*history);
+    start_history(*fresh);
     install_lesson(std::move(fresh), true);
     remove_recovery_copy(recovery_path);
     announce("New lesson created. Board 1 is blank.");
@@ -104,9 +116,7 @@ void MainFrame::on_open() {
         return;
     }
     current_path = requested_path;
-    // The history's first snapshot is the dirty tracker's clean state too.
-    history->reset(*loaded);
-    document_state = std::make_unique<DocumentState>(*history);
+    start_history(*loaded);
     install_lesson(std::move(loaded), false);
     remove_recovery_copy(recovery_path);
     announce("Lesson opened. " + std::to_string(lesson->boards.size()) + " boards. Current board " +

@@ -353,6 +353,9 @@ protected:
     // and its current board, the views that exist, the board list, then the component list.
     // The caller has set the path, the history and the dirty tracker first.
     void install_lesson(LessonPtr replacement, bool focus);
+    // The history and the dirty tracker of a lesson about to replace the open one: its first
+    // snapshot is the clean state.
+    void start_history(const Lesson& replacement);
     void replace_lesson_from_history(const LessonPtr& lesson, const std::string& action);
 
 public:

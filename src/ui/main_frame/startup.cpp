@@ -163,8 +163,7 @@ void MainFrame::offer_recovery() {
     lesson = recovered.first;
     board = lesson->current_board_ptr();
     current_path = trusted_source_path(recovered.second);
-    history->reset(*lesson);
-    document_state = std::make_unique<DocumentState>(*lesson);
+    start_history(*lesson);
     document_state->set_clean_fingerprint("recovered-unsaved");
     preview->set_board(board);
     refresh_boards();

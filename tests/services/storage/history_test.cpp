@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "components/components.h"
 #include "core/sources.h"
 
@@ -160,6 +162,30 @@ TEST_F(HistoryFixture, ResetLeavesOneSnapshotAndKeepsTheLimit) {
     EXPECT_FALSE(history.can_undo());
     EXPECT_FALSE(history.can_redo());
     EXPECT_EQ(history.limit(), 5);
+}
+
+// A text whose form cannot be taken, as when memory runs out.
+class UnwritableText : public TextComponent {
+protected:
+    void write_fields(Fields&) const override { throw std::bad_alloc(); }
+};
+
+// A reset lets the old snapshots go before it takes the new one; when taking it fails, what is
+// left is still a history: nothing to undo, and any lesson differs from it.
+TEST_F(HistoryFixture, AResetThatFailsLeavesAHistoryEveryLessonDiffersFrom) {
+    LessonHistory history(lesson);
+    edit("A");
+    history.record(lesson);
+    Lesson broken;
+    broken.boards[0]->add(std::make_shared<UnwritableText>());
+    EXPECT_THROW(history.reset(broken), std::bad_alloc);
+    EXPECT_FALSE(history.can_undo());
+    EXPECT_FALSE(history.can_redo());
+    EXPECT_FALSE(history.holds(lesson));
+    EXPECT_FALSE(history.holds(Lesson()));
+    history.record(lesson);
+    ASSERT_TRUE(history.can_undo());
+    EXPECT_TRUE(history.holds(lesson));
 }
 
 TEST_F(HistoryFixture, ARunningTimerIsRecordedStoppedAtItsTimeLeft) {
