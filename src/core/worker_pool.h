@@ -44,6 +44,15 @@ public:
     // indices, the caller tries them all itself, in order.
     bool any(std::size_t count, const std::function<bool(std::size_t)>& test);
 
+    // Runs job(i) for every i below count, shared out as any() shares its tests; an error
+    // stops the rest and comes back as there.
+    void each(std::size_t count, const std::function<void(std::size_t)>& job) {
+        any(count, [&job](std::size_t i) {
+            job(i);
+            return false;
+        });
+    }
+
 private:
     // Below this many indices a job costs more to hand over than to run.
     static constexpr std::size_t FEWEST_SHARED = 8;

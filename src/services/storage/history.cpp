@@ -1,8 +1,11 @@
 #include "services/storage/history.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +14,7 @@
 #include "components/visit.h"
 #include "core/convert.h"
 #include "core/errors.h"
+#include "core/worker_pool.h"
 #include "services/storage/lesson_form.h"
 
 namespace lumora {
@@ -38,41 +42,72 @@ using namespace snapshot;
 
 // Every node is one block of one size (the node with its reference count). A snapshot of a
 // large lesson is tens of thousands of them, made and dropped together, so freed blocks are kept
-// on a list of this thread for the next snapshot instead of going back to the general heap,
-// whose merging of small freed blocks costs more than the nodes themselves. The blocks stay
-// with the program, at most as many as the largest set of snapshots held at once.
+// on a list of the thread that made them, for its next snapshot, instead of going back to the
+// general heap, whose merging of small freed blocks costs more than the nodes themselves. A
+// block freed on another thread goes back to its maker through a second list, which the maker
+// takes whole once its own runs dry. The blocks stay with the program, at most as many as the
+// largest set of snapshots held at once, and so do the pools.
 class BlockPool {
 public:
     explicit BlockPool(std::size_t size) : size_(std::max(size, sizeof(Free))) {}
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
 
     void* take() {
         if (free_ == nullptr) {
-            grow();
+            free_ = returned_.exchange(nullptr, std::memory_order_acquire);
+            if (free_ == nullptr) {
+                grow();
+            }
         }
         Free* block = free_;
         free_ = block->next;
         return block;
     }
-    void give(void* block) {
+    // Gives a block back to the pool that made it; here is the calling thread's own.
+    static void give(void* block, BlockPool& here) {
         auto* freed = static_cast<Free*>(block);
-        freed->next = free_;
-        free_ = freed;
+        BlockPool* maker = reinterpret_cast<const Chunk*>(
+                               reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK - 1))
+                               ->maker;
+        if (maker == &here) {
+            freed->next = here.free_;
+            here.free_ = freed;
+            return;
+        }
+        // Only pushed onto by others and taken whole by its maker, so no block is seen twice.
+        freed->next = maker->returned_.load(std::memory_order_relaxed);
+        while (!maker->returned_.compare_exchange_weak(freed->next, freed, std::memory_order_release,
+                                                       std::memory_order_relaxed)) {
+        }
     }
 
 private:
     struct Free {
         Free* next;
     };
+    // A chunk of blocks begins with its maker, found from any block by the chunk's alignment.
+    struct Chunk {
+        BlockPool* maker;
+    };
+    static constexpr std::size_t CHUNK = std::size_t{64} << 10;
+
     void grow() {
-        constexpr std::size_t BLOCKS = 1024;
-        auto* chunk = static_cast<unsigned char*>(::operator new(size_ * BLOCKS));
-        for (std::size_t i = BLOCKS; i > 0; --i) {
-            give(chunk + (i - 1) * size_);
+        auto* chunk = static_cast<unsigned char*>(::operator new(CHUNK, std::align_val_t{CHUNK}));
+        ::new (chunk) Chunk{this};
+        constexpr std::size_t ALIGN = alignof(std::max_align_t);
+        const std::size_t first = (sizeof(Chunk) + ALIGN - 1) / ALIGN * ALIGN;
+        for (std::size_t at = first + (CHUNK - first) / size_ * size_; at > first;) {
+            at -= size_;
+            auto* block = reinterpret_cast<Free*>(chunk + at);
+            block->next = free_;
+            free_ = block;
         }
     }
 
     std::size_t size_;
     Free* free_ = nullptr;
+    std::atomic<Free*> returned_{nullptr};
 };
 
 template <typename T>
@@ -84,9 +119,11 @@ struct NodeAllocator {
 
     static BlockPool& pool() {
         static_assert(alignof(T) <= alignof(std::max_align_t));
-        thread_local BlockPool blocks((sizeof(T) + alignof(std::max_align_t) - 1) /
-                                      alignof(std::max_align_t) * alignof(std::max_align_t));
-        return blocks;
+        // Never freed: a block may come back to it after its thread has ended.
+        thread_local BlockPool* const blocks =
+            new BlockPool((sizeof(T) + alignof(std::max_align_t) - 1) /
+                          alignof(std::max_align_t) * alignof(std::max_align_t));
+        return *blocks;
     }
     T* allocate(std::size_t n) {
         return n == 1 ? static_cast<T*>(pool().take())
@@ -94,7 +131,7 @@ struct NodeAllocator {
     }
     void deallocate(T* p, std::size_t n) {
         if (n == 1) {
-            pool().give(p);
+            BlockPool::give(p, pool());
         } else {
             ::operator delete(p);
         }
@@ -543,14 +580,22 @@ bool same_print(const Fields& value, const Node& node, const HeldImageForm* form
 }
 
 NodePtr of(const Lesson& lesson) {
-    // Each board's form is freed while its memory is still in cache, and the next board's
-    // reuses it. (Taking the forms on worker threads was slower: memory a worker took and this
-    // thread gave back cost more than the forms.)
-    Array boards;
-    boards.reserve(lesson.boards.size());
-    for (const BoardPtr& board : lesson.boards) {
-        const BoardForm form(*board);
-        boards.push_back(take(form.fields(), nullptr, &form).fresh);
+    // Each board's form is taken and turned into nodes on one thread, the boards shared out
+    // between the workers and this thread, so a form is freed where it was made while it is
+    // still in cache. A running timer moves as its form is taken: such a lesson is taken here,
+    // board after board.
+    const std::size_t count = lesson.boards.size();
+    Array boards(count);
+    const auto take_board = [&](std::size_t b) {
+        const BoardForm form(*lesson.boards[b]);
+        boards[b] = take(form.fields(), nullptr, &form).fresh;
+    };
+    if (runs_a_timer(lesson)) {
+        for (std::size_t b = 0; b < count; ++b) {
+            take_board(b);
+        }
+    } else {
+        WorkerPool::shared().each(count, take_board);
     }
     return take_root(lesson.outline_dict(), nullptr, make(std::move(boards)), false).first;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
 
 #include "components/components.h"
 #include "core/sources.h"
@@ -186,6 +187,33 @@ TEST_F(HistoryFixture, AResetThatFailsLeavesAHistoryEveryLessonDiffersFrom) {
     history.record(lesson);
     ASSERT_TRUE(history.can_undo());
     EXPECT_TRUE(history.holds(lesson));
+}
+
+// A long lesson's first snapshot is taken by several threads, and the old one let go here:
+// it is the lesson's form exactly however often it is taken again, and undo comes back to it.
+TEST(LongLessonHistory, TheFirstSnapshotIsTheFormExactly) {
+    Lesson lesson;
+    for (int b = 1; b < 40; ++b) {
+        lesson.add_board();
+    }
+    for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
+        Board& board = *lesson.boards[b];
+        board.name = "Board " + std::to_string(b + 1) + " of the long lesson";
+        board.add(std::make_shared<TextComponent>("The text on board " + std::to_string(b + 1)));
+        board.add(std::make_shared<ImageComponent>(std::string(64, static_cast<char>('A' + b % 26))));
+        board.add(std::make_shared<TimerComponent>(static_cast<double>(60 + b)));
+    }
+    const Fields form = lesson.to_dict();
+    LessonHistory history(lesson);
+    for (int round = 0; round < 20; ++round) {
+        history.reset(lesson);
+        ASSERT_TRUE(history.holds(lesson)) << round;
+    }
+    lesson.boards[17]->name = "Renamed";
+    history.record(lesson);
+    const LessonPtr undone = history.undo();
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->to_dict(), form);
 }
 
 TEST_F(HistoryFixture, ARunningTimerIsRecordedStoppedAtItsTimeLeft) {
