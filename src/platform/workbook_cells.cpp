@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 #include "core/errors.h"
 #include "platform/workbook.h"
 #include "platform/workbook_package.h"
+#include "platform/workbook_text.h"
 #include "platform/xml_scan.h"
 
 namespace lumora::workbook {
@@ -124,7 +127,8 @@ private:
 
 class CellWriter {
 public:
-    CellWriter(std::string_view sheet, SharedStrings& strings) : sheet_(sheet), strings_(strings) {}
+    CellWriter(std::string_view sheet, SharedStrings& strings, std::vector<double>& numbers)
+        : sheet_(sheet), strings_(strings), numbers_(numbers) {}
 
     // The cell as the library reads it: its stored value or a shared string; nothing for a
     // cell whose value is missing or empty.
@@ -132,11 +136,18 @@ public:
         const std::string_view type = xml::attribute(open.attributes, "t").value_or("n");
         if (type == "s") {
             const auto index = whole_number(cell.value);
-            const bool empty = !index || (*index < strings_.empty.size() && strings_.empty[*index]);
+            if (index && *index >= strings_.empty.size()) damaged();
+            const bool empty = !index || strings_.empty[*index];
             return empty ? std::string() : element(open, open.attributes, cell.value);
         }
-        if (type == "n" || type == "b") {
+        if (type == "b") {
             return cell.value.empty() ? std::string() : element(open, open.attributes, cell.value);
+        }
+        if (type == "n") {
+            if (cell.value.empty()) return {};
+            // A text that is no decimal number has no value of its own, as the library reads it.
+            numbers_.push_back(stored_number(cell.value).value_or(std::nan("")));
+            return element(open, open.attributes, std::to_string(numbers_.size() - 1));
         }
         std::string item;
         if (type == "inlineStr") {
@@ -178,6 +189,7 @@ private:
 
     std::string_view sheet_;
     SharedStrings& strings_;
+    std::vector<double>& numbers_;
 };
 
 bool beyond(const Extent& extent, const SheetLimits& limits) {
@@ -241,7 +253,8 @@ bool has_text(std::string_view rich) {
     return false;
 }
 
-std::string values_only_cells(std::string_view sheet, SharedStrings& strings, Extent& extent) {
+std::string values_only_cells(std::string_view sheet, SharedStrings& strings,
+                              std::vector<double>& numbers, Extent& extent) {
     std::optional<xml::Tag> data;
     for (auto tag = xml::next_tag(sheet, 0); tag; tag = xml::next_tag(sheet, tag->end)) {
         if (!tag->closing && tag->local_name() == "sheetData") {
@@ -252,7 +265,7 @@ std::string values_only_cells(std::string_view sheet, SharedStrings& strings, Ex
     if (!data || data->empty) {
         return std::string(sheet);
     }
-    CellWriter writer(sheet, strings);
+    CellWriter writer(sheet, strings, numbers);
     Position position;
     std::string out;
     out.reserve(sheet.size());

@@ -82,19 +82,20 @@ private:
 
 class SheetText {
 public:
-    SheetText(const ss::document& document, const ss::sheet& sheet, bool date1904)
+    SheetText(const ss::document& document, const ss::sheet& sheet, const ValuesPackage& package)
         : context_(document.get_model_context()),
           sheet_(sheet),
           dates_(document.get_styles()),
-          date1904_(date1904) {}
+          date1904_(package.date1904),
+          numbers_(package.numbers) {}
 
     std::string cell(ixion::row_t row, ixion::col_t column) {
         const ixion::abs_address_t at(sheet_.get_index(), row, column);
         switch (context_.get_celltype(at)) {
         case ixion::celltype_t::string:
-            return std::string(context_.get_string_value(at));
+            return decoded_escapes(context_.get_string_value(at));
         case ixion::celltype_t::numeric:
-            return number(context_.get_numeric_value(at), row, column);
+            return number(stored(context_.get_numeric_value(at)), row, column);
         case ixion::celltype_t::boolean:
             return context_.get_boolean_value(at) ? "True" : "False";
         case ixion::celltype_t::formula:
@@ -105,6 +106,13 @@ public:
     }
 
 private:
+    // A numeric cell holds the index of its number in the package's table.
+    double stored(double index) const {
+        return index >= 0 && index < static_cast<double>(numbers_.size()) && std::trunc(index) == index
+                   ? numbers_[static_cast<std::size_t>(index)]
+                   : index;
+    }
+
     std::string number(double value, ixion::row_t row, ixion::col_t column) {
         if (dates_.is_date(sheet_.get_cell_format(row, column))) {
             return serial_date_text(value, date1904_);
@@ -130,6 +138,7 @@ private:
     const ss::sheet& sheet_;
     DateFormats dates_;
     bool date1904_;
+    const std::vector<double>& numbers_;
 };
 
 std::string library_text(const std::exception& e) {
@@ -248,7 +257,7 @@ Rows loaded_rows(const ValuesPackage& package, const SheetLimits& limits) {
     if (beyond(extent.rows, extent.columns, limits)) {
         throw SheetTooLarge();
     }
-    SheetText text(document, *sheet, package.date1904);
+    SheetText text(document, *sheet, package);
     Rows out(extent.rows, std::vector<std::string>(extent.columns));
     for (std::size_t r = 0; r < extent.rows; ++r) {
         for (std::size_t c = 0; c < extent.columns; ++c) {

@@ -210,6 +210,28 @@ std::vector<bool> empty_items(std::string_view sst) {
     return empty;
 }
 
+// The workbook without its defined names. The library parses each name's formula as it reads
+// the workbook, and every text constant in one (gnumeric names each sheet's title so,
+// LibreOffice writes named texts so) takes a place in the string pool that the shared strings
+// fill next; a cell's shared string index then names the text that many places before its own.
+// The names have no part in stored values.
+std::string without_defined_names(std::string_view workbook) {
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (tag->closing || tag->local_name() != "definedNames") continue;
+        std::size_t end = tag->end;
+        if (!tag->empty) {
+            auto close = xml::next_tag(workbook, tag->end);
+            while (close && !(close->closing && close->name == tag->name)) {
+                close = xml::next_tag(workbook, close->end);
+            }
+            if (!close) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+            end = close->end;
+        }
+        return std::string(workbook.substr(0, tag->begin)) + std::string(workbook.substr(end));
+    }
+    return std::string(workbook);
+}
+
 // The relationship id of each sheet, in the workbook's order.
 std::vector<std::string> sheet_ids(std::string_view workbook) {
     std::vector<std::string> ids;
@@ -317,6 +339,12 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     const std::string workbook_rels = rels_part_of(workbook_part);
     const std::string workbook_text = package.text(workbook_part).value_or("");
     result.date1904 = uses_1904(workbook_text);
+    if (package.has(workbook_part)) {
+        std::string library_workbook = without_defined_names(workbook_text);
+        if (library_workbook.size() != workbook_text.size()) {
+            package.put(workbook_part, std::move(library_workbook));
+        }
+    }
     if (auto rels = package.text(workbook_rels)) {
         mend_relationships(*rels, folder_of(workbook_part), workbook_relations);
     }
@@ -343,7 +371,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
             checked_extent(bytes, *entry, limits);
         }
         if (auto sheet = package.text(r.part)) {
-            package.put(r.part, values_only_cells(*sheet, strings, result.extent));
+            package.put(r.part, values_only_cells(*sheet, strings, result.numbers, result.extent));
         }
     }
     if (strings.added_count > 0) {

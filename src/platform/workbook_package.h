@@ -6,9 +6,11 @@
 // the library sees a package, every cell holding a text (inline, formula text, error) is
 // turned into a shared string, formulas are dropped (their stored results stay), cells whose
 // value is empty or missing are dropped (the sheet's extent, which openpyxl's rows reach,
-// is kept aside), and absolute relationship targets are made relative. Only the active sheet
-// is handed on with its cells; the others become empty sheets. Everything else is copied
-// unchanged.
+// is kept aside), and absolute relationship targets are made relative. It also parses numbers
+// digit by digit (not correctly rounded) and pools the texts of defined names ahead of the
+// shared strings, so numbers stand as indexes into a table of ours and the defined names are
+// left out. Only the active sheet is handed on with its cells; the others become empty sheets.
+// Everything else is copied unchanged.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -34,6 +36,9 @@ struct ValuesPackage {
     // indexes), and its extent.
     std::size_t active = 0;
     Extent extent;
+    // The active sheet's numbers: each of its numeric cells holds an index into this table in
+    // place of its text, which the library does not read correctly rounded.
+    std::vector<double> numbers;
 };
 
 // The index that the workbook's first <workbookView activeTab="N"> names among sheet_count
@@ -62,8 +67,10 @@ struct SharedStrings {
 // Whether rich text content (of <si> or <is>) holds any text outside phonetic runs.
 bool has_text(std::string_view rich);
 
-// The worksheet text with its cells rewritten as above, new strings added to `strings`; its
-// extent goes to `extent`.
-std::string values_only_cells(std::string_view sheet, SharedStrings& strings, Extent& extent);
+// The worksheet text with its cells rewritten as above, new strings added to `strings` and
+// numbers to `numbers`; its extent goes to `extent`. ValueError when a cell names a shared
+// string the package does not have.
+std::string values_only_cells(std::string_view sheet, SharedStrings& strings,
+                              std::vector<double>& numbers, Extent& extent);
 
 }  // namespace lumora::workbook

@@ -1,5 +1,8 @@
 #include "platform/workbook_text.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -106,6 +109,79 @@ std::string without_literals(std::string_view f) {
     return out;
 }
 
+
+// The code unit HHHH of "_xHHHH" at pos, the escape without its closing underscore.
+std::optional<unsigned> escape_head_at(std::string_view text, std::size_t pos) {
+    if (text.size() - pos < 6 || text[pos] != '_' || text[pos + 1] != 'x') return std::nullopt;
+    unsigned unit = 0;
+    const char* first = text.data() + pos + 2;
+    const auto [end, ec] = std::from_chars(first, first + 4, unit, 16);
+    if (ec != std::errc() || end != first + 4) return std::nullopt;
+    return unit;
+}
+
+// The code unit of the escape "_xHHHH_" at pos, if one stands there.
+std::optional<unsigned> escape_at(std::string_view text, std::size_t pos) {
+    if (text.size() - pos < 7 || text[pos + 6] != '_') return std::nullopt;
+    return escape_head_at(text, pos);
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The UTF-8 sequence at pos stands for a character XML 1.0 cannot hold and the writer library
+// writes raw: NUL (which would end its C text), U+FFFE or U+FFFF.
+std::optional<unsigned> unwritable_at(std::string_view text, std::size_t pos) {
+    if (text[pos] == '\0') return 0u;
+    if (text.substr(pos, 3) == "\xEF\xBF\xBE") return 0xFFFEu;
+    if (text.substr(pos, 3) == "\xEF\xBF\xBF") return 0xFFFFu;
+    return std::nullopt;
+}
+
+// What the library writes as an escape of its own: the C0 controls other than tab and line feed.
+bool library_escapes(char c) { return c > 0 && c < 0x20 && c != '\t' && c != '\n'; }
+
+// A decimal number whose magnitude lies past a double's: Python's float() gives an infinity for
+// one too large and a zero for one too small. digits is a whole decimal number text.
+double out_of_range(std::string_view digits) {
+    const bool negative = digits.starts_with('-');
+    if (negative) digits.remove_prefix(1);
+    const std::size_t e = digits.find_first_of("eE");
+    const std::string_view mantissa = digits.substr(0, e);
+    std::int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view power = digits.substr(e + 1);
+        const bool down = power.starts_with('-');
+        if (power.starts_with('-') || power.starts_with('+')) power.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(power.data(), power.data() + power.size(), exponent);
+        if (ec == std::errc::result_out_of_range) exponent = INT64_MAX / 2;
+        if (down) exponent = -exponent;
+    }
+    // The power of ten of the first significant digit.
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    const std::int64_t place = first == std::string_view::npos ? 0
+                               : first < point ? static_cast<std::int64_t>(point - first) - 1
+                                               : -static_cast<std::int64_t>(first - point);
+    const double magnitude = exponent + place > 0 ? HUGE_VAL : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 std::string number_text(double value) {
@@ -113,6 +189,75 @@ std::string number_text(double value) {
         return std::to_string(static_cast<std::int64_t>(value));
     }
     return float_repr(value);
+}
+
+std::optional<double> stored_number(std::string_view text) {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    const std::size_t lead = digits.starts_with('-') ? 1 : 0;
+    // Digits or a point first: infinities and NaNs are no stored numbers.
+    if (digits.size() <= lead || !(std::isdigit(static_cast<unsigned char>(digits[lead])) || digits[lead] == '.')) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (end != digits.data() + digits.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return out_of_range(digits);
+    if (ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+std::string decoded_escapes(std::string_view text) {
+    if (text.find("_x") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto unit = escape_at(text, i);
+        if (!unit) {
+            out += text[i++];
+            continue;
+        }
+        if (*unit >= 0xD800 && *unit < 0xDC00) {
+            const auto low = escape_at(text, i + 7);
+            if (low && *low >= 0xDC00 && *low < 0xE000) {
+                append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+                i += 14;
+                continue;
+            }
+        }
+        if (*unit >= 0xD800 && *unit < 0xE000) {
+            // Half of a pair has no character of its own: the text stays as written.
+            out.append(text.substr(i, 7));
+        } else {
+            append_utf8(out, *unit);
+        }
+        i += 7;
+    }
+    return out;
+}
+
+std::string escaped_for_workbook(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // An underscore that would begin an escape when read back, counting the escapes that
+        // follow it once written.
+        if (text.size() - i >= 7 && escape_head_at(text, i) &&
+            (text[i + 6] == '_' || library_escapes(text[i + 6]) || unwritable_at(text, i + 6))) {
+            out += "_x005F_";
+            continue;
+        }
+        if (const auto unit = unwritable_at(text, i)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "_x%04X_", *unit);
+            out += escape;
+            i += *unit == 0 ? 0 : 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 bool is_date_format(std::string_view code) {

@@ -2,6 +2,7 @@
 // The text of workbook values as python3 prints what openpyxl reads: whole numbers without a
 // fraction, other numbers in repr form, dates and times from serial day numbers.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,18 @@ std::string number_text(double value);
 bool is_date_format(std::string_view code);
 // The built-in number formats that openpyxl reads as dates (ids 14 to 22 and 45 to 47).
 bool is_builtin_date_format(std::size_t id);
+
+// A number's stored text read as the double nearest to it (Python's float() of the text): no
+// value when it is not a decimal number as a whole.
+std::optional<double> stored_number(std::string_view text);
+
+// The workbook format's escapes of characters in text: "_xHHHH_" stands for the UTF-16 code
+// unit HHHH (pairs for characters past U+FFFF), and "_x005F_" for an underscore, which keeps
+// a literal "_xHHHH_" as it is.
+std::string decoded_escapes(std::string_view text);
+// The text with every literal "_xHHHH_" kept by "_x005F_" and every character XML 1.0 cannot
+// hold as its escape, so that it reads back as it is.
+std::string escaped_for_workbook(std::string_view text);
 
 // A serial day number of a date-formatted cell as python3 prints openpyxl's value:
 // "2026-03-05 00:00:00" (with ".ffffff" when there are milliseconds), or "12:30:00" for a

@@ -14,6 +14,7 @@
 #include <xlsxwriter.h>
 
 #include "platform/workbook.h"
+#include "platform/workbook_text.h"
 #include "platform/xml_scan.h"
 #include "platform/zip_package.h"
 #include "platform/file_io.h"
@@ -57,10 +58,12 @@ void write_cells(lxw_worksheet* sheet, lxw_format* blank, const Rows& rows) {
             const std::string& text = rows[r][c];
             const auto row = static_cast<lxw_row_t>(r);
             const auto column = static_cast<lxw_col_t>(c);
-            // The library drops an empty text; a blank cell keeps the place.
-            const lxw_error error = text.empty() ? worksheet_write_blank(sheet, row, column, blank)
-                                                 : worksheet_write_string(sheet, row, column,
-                                                                          text.c_str(), nullptr);
+            // The library drops an empty text; a blank cell keeps the place. It escapes the
+            // control characters itself, but neither a literal escape nor U+FFFE, U+FFFF, NUL.
+            const lxw_error error =
+                text.empty() ? worksheet_write_blank(sheet, row, column, blank)
+                             : worksheet_write_string(sheet, row, column,
+                                                      escaped_for_workbook(text).c_str(), nullptr);
             if (error != LXW_NO_ERROR) {
                 fail(error);
             }

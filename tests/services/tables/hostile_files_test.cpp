@@ -83,8 +83,8 @@ TEST(HostileWorkbooks, DamagedSheetXmlEndsInRowsOrTheSentence) {
         {"<!--", MALFORMED + "malformed comment. (offset=3)"},
         {std::string("\0\0\0", 3),
          MALFORMED + "unsupported encoding. only 8 bit encodings are supported (offset=0)"},
-        // A shared string the workbook does not have: no rows.
-        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>" + SHEET_CLOSE, ""},
+        // A shared string the workbook does not have.
+        {SHEET_OPEN + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>" + SHEET_CLOSE, NOT_READ},
     };
     for (const auto& [part, expected] : cases) {
         FixtureWorkbook book;

@@ -336,12 +336,13 @@ TEST_F(TableFiles, OpenpyxlReadsOurWorkbooksAndWeReadItsWorkbooks) {
             "print(json.dumps([book.sheetnames] + trimmed(rows)))\n",
         {path("ours.xlsx")});
     ASSERT_TRUE(theirs);
-    TableRows expected = import_table_file(path("ours.xlsx"));
+    // The writer escapes a CR as _x000D_: our reader gives the CR back, openpyxl the escape.
+    TableRows ours = import_table_file(path("ours.xlsx"));
+    EXPECT_EQ(ours, (TableRows(AWKWARD.begin(), AWKWARD.end() - 1)));
+    TableRows expected = ours;
+    expected[3][1] = "a_x000D_b";
     expected.insert(expected.begin(), {"Table"});
     EXPECT_EQ(testing::rows_of(*theirs), expected);
-    // The writer escapes a CR as _x000D_, and both readers leave the escape as it is.
-    EXPECT_EQ(expected[4], (std::vector<std::string>{"\xC3\xA9t\xC3\xA9", "a_x000D_b", "17"}));
-    EXPECT_EQ(expected.size(), 5u);
 
     const auto written = testing::run_python(
         std::string(PYTHON_TRIM) +
@@ -365,6 +366,59 @@ TEST_F(TableFiles, OpenpyxlReadsOurWorkbooksAndWeReadItsWorkbooks) {
         {path("theirs.xlsx")});
     ASSERT_TRUE(written);
     EXPECT_EQ(import_table_file(path("theirs.xlsx")), testing::rows_of(*written));
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+struct AwkwardText {
+    const char* name;
+    std::string text;
+    std::string openpyxl;  // what openpyxl reads of our export: it decodes no escape but _x005F_
+};
+
+const AwkwardText AWKWARD_TEXTS[] = {
+    {"CR LF", "1 rue de Rivoli\r\nParis", "1 rue de Rivoli_x000D_\nParis"},
+    {"lone CR", "a\rb", "a_x000D_b"},
+    {"literal escape", "_x0041_", "_x0041_"},
+    {"kept escape", "_x005F_x0041_", "_x0041_"},
+    {"escapes overlapping", "_x0041_x0042_", "_x0041_x0042_"},
+    {"escape closed by a control", "_x0041\r", "_x0041_x000D_"},
+    {"escape closed by U+FFFE", "_x0041\xEF\xBF\xBE", "_x0041_xFFFE_"},
+    {"U+FFFE", "a\xEF\xBF\xBE", "a_xFFFE_"},
+    {"U+FFFF", "\xEF\xBF\xBF", "_xFFFF_"},
+    {"U+0001", std::string("\x01", 1), "_x0001_"},
+    {"NUL", std::string("a\0b", 3), "a_x0000_b"},
+    {"tab", "a\tb", "a\tb"},
+    {"emoji", "\xF0\x9F\x98\x80 \xE2\x9C\x93", "\xF0\x9F\x98\x80 \xE2\x9C\x93"},
+    {"32,767 characters", std::string(32766, 'x') + "\r", std::string(32766, 'x') + "_x000D_"},
+};
+
+TEST_F(TableFiles, AwkwardTextsReadBackWhole) {
+    TableRows rows;
+    for (const AwkwardText& t : AWKWARD_TEXTS) rows.push_back({t.name, t.text});
+    export_table_file(TableComponent(rows), path("awkward.xlsx"));
+    const TableRows ours = import_table_file(path("awkward.xlsx"));
+    ASSERT_EQ(ours.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(ours[i], rows[i]) << rows[i][0];
+    }
+    if (!testing::python_has("openpyxl")) GTEST_SKIP() << "no openpyxl in /usr/bin/python3";
+    const auto theirs = testing::run_python(
+        "import json, sys, openpyxl\n"
+        "book = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
+        "print(json.dumps([[c or '' for c in r] for r in book.active.iter_rows(values_only=True)]))\n",
+        {path("awkward.xlsx")});
+    ASSERT_TRUE(theirs) << "openpyxl refused the workbook";
+    const TableRows read = testing::rows_of(*theirs);
+    ASSERT_EQ(read.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(read[i], (std::vector<std::string>{AWKWARD_TEXTS[i].name, AWKWARD_TEXTS[i].openpyxl}))
+            << rows[i][0];
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,49 @@ TEST(WorkbookText, SerialDaysAsPythonPrintsThem) {
     EXPECT_EQ(serial_date_text(0, true), "00:00:00");
     EXPECT_EQ(serial_date_text(-1.25, true), "1903-12-30 18:00:00");
     EXPECT_EQ(serial_date_text(46086, true), "2030-03-06 00:00:00");
+}
+
+TEST(WorkbookText, StoredNumbersAsPythonsFloatReadsThem) {
+    const std::vector<std::pair<std::string, std::optional<double>>> texts = {
+        {"3.14158999999999999993", 3.14159},
+        {"6.0200000000000000E+023", 6.02e23},
+        {"6.626E-034", 6.626e-34},
+        {"4.94065645841246500011e-324", 5e-324},
+        {"+5", 5.0},
+        {".5", 0.5},
+        {"-0", -0.0},
+        {"1.79769313486231599992e+308", HUGE_VAL},
+        {"-1e400", -HUGE_VAL},
+        {"1e-400", 0.0},
+        {"0.0000001e-330", 0.0},
+        {"12abc", std::nullopt},
+        {"INF", std::nullopt},
+        {"nan", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& [text, value] : texts) {
+        EXPECT_EQ(stored_number(text), value) << text;
+    }
+    EXPECT_TRUE(std::signbit(*stored_number("-1e-400")));
+}
+
+TEST(WorkbookText, EscapesDecodeAsTheFormatSays) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"a_x000D__x000a_b", "a\r\nb"},
+        {"_x005F_x0041_", "_x0041_"},
+        {"_x00e9_", "\xC3\xA9"},
+        {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},
+        {"_xD83D_", "_xD83D_"},
+        {"_xDE00__xD83D_", "_xDE00__xD83D_"},
+        {"_x004_", "_x004_"},
+        {"_x00G1_", "_x00G1_"},
+        {"_x0041", "_x0041"},
+        {"__x0041__", "_A_"},
+    };
+    for (const auto& [text, decoded] : texts) {
+        EXPECT_EQ(decoded_escapes(text), decoded) << text;
+    }
 }
 
 }  // namespace
