@@ -76,3 +76,44 @@ BENCHMARK(BM_RefusePastedTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Crafted workbooks that once kept the editor waiting: shared strings of nested items, and
+// workbooks of many sheets. Each should end in rows or a refusal within a second.
+void imported_or_refused(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        try {
+            import_table_file(path);
+        } catch (const LumoraError&) {
+        }
+    }
+    state.counters["peak_rss_mb"] = peak_rss_mb();
+    // The library's load runs in a child process: the largest child's peak.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["child_peak_rss_mb"] = static_cast<double>(children.ru_maxrss) / 1024.0;
+}
+
+void BM_NestedSharedStrings(benchmark::State& state) {
+    const auto depth = static_cast<std::size_t>(state.range(0));
+    const std::string path = written("nested" + std::to_string(depth) + ".xlsx",
+                                     testing::nested_items_package(depth));
+    imported_or_refused(state, path);
+}
+BENCHMARK(BM_NestedSharedStrings)->Arg(10'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ManySheets(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto parts = static_cast<testing::SheetParts>(state.range(1));
+    const std::string path = written("sheets" + std::to_string(count) + "-" + std::to_string(state.range(1)) + ".xlsx",
+                                     testing::many_sheets_package(count, parts));
+    imported_or_refused(state, path);
+}
+BENCHMARK(BM_ManySheets)
+    ->Args({300, 0})->Args({3000, 0})->Args({3000, 1})->Args({3000, 2})->Args({20000, 0})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace lumora

@@ -90,12 +90,27 @@ std::optional<std::size_t> whole_number(std::string_view digits) {
     return value;
 }
 
+// The largest sheet a spreadsheet program makes; the library cannot hold a cell past it.
+constexpr std::size_t LARGEST_SHEET_ROWS = 1048576;
+constexpr std::size_t LARGEST_SHEET_COLUMNS = 16384;
+
+// A row number as digits: none when the text is no number; damage when it lies past the
+// largest sheet, however many digits it has.
+std::optional<std::size_t> parsed_row(std::string_view digits) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto number = whole_number(digits);
+    if (!number || *number > LARGEST_SHEET_ROWS) damaged();
+    return number;
+}
+
 // Where the cells are: a cell's reference when it has one, else the place after the last.
 class Position {
 public:
     void row(const xml::Tag& tag) {
         const auto r = xml::attribute(tag.attributes, "r");
-        const auto number = r ? whole_number(*r) : std::nullopt;
+        const auto number = r ? parsed_row(*r) : std::nullopt;
         row_ = number ? *number : row_ + 1;
         column_ = 0;
     }
@@ -106,8 +121,9 @@ public:
         std::size_t column = 0;
         while (letters < ref.size() && ref[letters] >= 'A' && ref[letters] <= 'Z') {
             column = column * 26 + static_cast<std::size_t>(ref[letters++] - 'A' + 1);
+            if (column > LARGEST_SHEET_COLUMNS) damaged();
         }
-        const auto row = whole_number(ref.substr(letters));
+        const auto row = parsed_row(ref.substr(letters));
         if (letters > 0 && row) {
             row_ = *row;
             column_ = column;
@@ -200,7 +216,6 @@ bool beyond(const Extent& extent, const SheetLimits& limits) {
 }  // namespace
 
 Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits) {
-    constexpr std::size_t LARGEST_SHEET_ROWS = 1048576;
     // What a construct may span across pieces before the part is taken as damaged; a cell's
     // text is at most 32,767 characters.
     constexpr std::size_t LONGEST_CONSTRUCT = 16 << 20;
@@ -220,7 +235,7 @@ Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const She
             if (!in_data || tag->closing) continue;
             if (tag->local_name() == "row") {
                 position.row(*tag);
-                // The library cannot hold a row past the largest sheet; nor can any program.
+                // Rows without a number count on past the largest sheet too.
                 if (position.row_number() > LARGEST_SHEET_ROWS) damaged();
             } else if (tag->local_name() == "c") {
                 position.cell(*tag, extent);

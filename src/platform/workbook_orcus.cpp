@@ -242,7 +242,7 @@ Rows loaded_rows(const ValuesPackage& package, const SheetLimits& limits) {
     } catch (const std::exception& e) {
         throw WorkbookError(library_text(e));
     }
-    const auto active = static_cast<ss::sheet_t>(package.active);
+    const ss::sheet_t active = 0;
     const ss::sheet* sheet = document.get_sheet(active);
     if (!sheet) {
         throw WorkbookError("the workbook has no worksheet.");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -193,43 +194,73 @@ private:
     std::map<std::string, std::string> added_;
 };
 
-// Which items of the shared strings are empty, in order.
+[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
+
+// Which items of the shared strings are empty, in order, in one pass over the part: an item
+// holds text when a <t> outside its phonetic runs is not closed at once. An item inside an
+// item is damage the library refuses too.
 std::vector<bool> empty_items(std::string_view sst) {
     std::vector<bool> empty;
+    bool in_item = false;
+    bool text = false;
+    int phonetic = 0;
     for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
-        if (tag->closing || tag->local_name() != "si") continue;
-        if (tag->empty) {
-            empty.push_back(true);
+        const std::string_view local = tag->local_name();
+        if (local == "si") {
+            if (tag->closing != in_item) damaged();
+            if (tag->closing || tag->empty) {
+                empty.push_back(!text);
+                in_item = false;
+            } else {
+                in_item = true;
+            }
+            text = false;
+            phonetic = 0;
+        } else if (!in_item || tag->empty) {
             continue;
+        } else if (local == "rPh") {
+            phonetic += tag->closing ? -1 : 1;
+        } else if (phonetic == 0 && !tag->closing && local == "t") {
+            const auto next = xml::next_tag(sst, tag->end);
+            text = text || !next || next->begin != tag->end || !next->closing || next->name != tag->name;
         }
-        const std::string close = "</" + std::string(tag->name) + ">";
-        const std::size_t end = sst.find(close, tag->end);
-        if (end == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
-        empty.push_back(!has_text(sst.substr(tag->end, end - tag->end)));
     }
+    if (in_item) damaged();
     return empty;
 }
 
-// The workbook without its defined names. The library parses each name's formula as it reads
-// the workbook, and every text constant in one (gnumeric names each sheet's title so,
-// LibreOffice writes named texts so) takes a place in the string pool that the shared strings
-// fill next; a cell's shared string index then names the text that many places before its own.
-// The names have no part in stored values.
-std::string without_defined_names(std::string_view workbook) {
-    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
-        if (tag->closing || tag->local_name() != "definedNames") continue;
-        std::size_t end = tag->end;
-        if (!tag->empty) {
-            auto close = xml::next_tag(workbook, tag->end);
-            while (close && !(close->closing && close->name == tag->name)) {
-                close = xml::next_tag(workbook, close->end);
-            }
-            if (!close) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
-            end = close->end;
-        }
-        return std::string(workbook.substr(0, tag->begin)) + std::string(workbook.substr(end));
+// The element opened by `open` ends here (just after its closing tag).
+std::size_t element_end(std::string_view text, const xml::Tag& open) {
+    if (open.empty) return open.end;
+    for (auto tag = xml::next_tag(text, open.end); tag; tag = xml::next_tag(text, tag->end)) {
+        if (tag->closing && tag->name == open.name) return tag->end;
     }
-    return std::string(workbook);
+    damaged();
+}
+
+// The workbook as the library is to read it: the active sheet alone, without defined names.
+// The library builds a whole sheet of columns for every sheet it is told of, whether it reads
+// its cells or not (300 empty sheets took 1.3 GB). And it parses each defined name's formula
+// as it reads the workbook, where every text constant (gnumeric names each sheet's title so,
+// LibreOffice writes named texts so) takes a place in the string pool that the shared strings
+// fill next: a cell's shared string index then named the text that many places before its
+// own. The names have no part in stored values.
+std::string library_workbook(std::string_view workbook, std::size_t active) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t sheet = 0;
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (tag->closing) continue;
+        const std::string_view local = tag->local_name();
+        const bool dropped = local == "definedNames" || (local == "sheet" && sheet++ != active);
+        if (!dropped) continue;
+        const std::size_t end = element_end(workbook, *tag);
+        out.append(workbook.substr(copied, tag->begin - copied));
+        copied = end;
+        tag->end = end;
+    }
+    out.append(workbook.substr(copied));
+    return out;
 }
 
 // The relationship id of each sheet, in the workbook's order.
@@ -244,6 +275,26 @@ std::vector<std::string> sheet_ids(std::string_view workbook) {
         ids.push_back(id);
     }
     return ids;
+}
+
+// More sheets than a spreadsheet program makes (LibreOffice's limit).
+constexpr std::size_t MOST_SHEETS = 10'000;
+
+// Each sheet names a relationship of its own to a part of its own, as every spreadsheet
+// program writes them; the library reads a part named twice as often as it is named.
+void check_sheet_parts(const std::vector<std::string>& ids, const std::vector<Relationship>& relations) {
+    if (ids.size() > MOST_SHEETS) damaged();
+    std::map<std::string_view, std::string_view> part_of;
+    for (const Relationship& r : relations) {
+        if (!part_of.emplace(r.id, r.part).second) damaged();
+    }
+    std::set<std::string_view> named;
+    std::set<std::string_view> parts;
+    for (const std::string& id : ids) {
+        if (!named.insert(id).second) damaged();
+        const auto part = part_of.find(id);
+        if (part != part_of.end() && !parts.insert(part->second).second) damaged();
+    }
 }
 
 // The shared strings with the new items after the existing ones.
@@ -339,12 +390,6 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     const std::string workbook_rels = rels_part_of(workbook_part);
     const std::string workbook_text = package.text(workbook_part).value_or("");
     result.date1904 = uses_1904(workbook_text);
-    if (package.has(workbook_part)) {
-        std::string library_workbook = without_defined_names(workbook_text);
-        if (library_workbook.size() != workbook_text.size()) {
-            package.put(workbook_part, std::move(library_workbook));
-        }
-    }
     if (auto rels = package.text(workbook_rels)) {
         mend_relationships(*rels, folder_of(workbook_part), workbook_relations);
     }
@@ -359,8 +404,12 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
         }
     }
     const std::vector<std::string> ids = sheet_ids(workbook_text);
-    result.active = active_tab(workbook_text, ids.size());
-    const std::string active_id = ids.empty() ? std::string() : ids[result.active];
+    check_sheet_parts(ids, workbook_relations);
+    const std::size_t active = active_tab(workbook_text, ids.size());
+    const std::string active_id = ids.empty() ? std::string() : ids[active];
+    if (package.has(workbook_part)) {
+        package.put(workbook_part, library_workbook(workbook_text, active));
+    }
     for (const Relationship& r : workbook_relations) {
         if (!ends_with(r.type, "/worksheet") || !package.has(r.part)) continue;
         if (r.id != active_id) {

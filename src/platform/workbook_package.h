@@ -9,8 +9,8 @@
 // is kept aside), and absolute relationship targets are made relative. It also parses numbers
 // digit by digit (not correctly rounded) and pools the texts of defined names ahead of the
 // shared strings, so numbers stand as indexes into a table of ours and the defined names are
-// left out. Only the active sheet is handed on with its cells; the others become empty sheets.
-// Everything else is copied unchanged.
+// left out. Only the active sheet is handed on, with its cells; the parts of the others become
+// empty sheets. Everything else is copied unchanged.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,9 +32,7 @@ struct ValuesPackage {
     std::string zip;
     // Serial day numbers count from 1904-01-01 instead of 1899-12-30.
     bool date1904 = false;
-    // The active sheet, as an index in the workbook's order of sheets (the library's sheet
-    // indexes), and its extent.
-    std::size_t active = 0;
+    // The extent of the active sheet, the only sheet the library is told of.
     Extent extent;
     // The active sheet's numbers: each of its numeric cells holds an index into this table in
     // place of its text, which the library does not read correctly rounded.
@@ -45,7 +43,8 @@ struct ValuesPackage {
 // sheets: 0 when it is absent or not a sheet's.
 std::size_t active_tab(std::string_view workbook, std::size_t sheet_count);
 
-// ValueError when the package is damaged; SheetTooLarge as soon as the active sheet's cells
+// ValueError when the package is damaged (sheets sharing a part or a relationship, more sheets
+// than a spreadsheet program makes, a shared string it does not have); SheetTooLarge as soon as the active sheet's cells
 // reach past the limits, before it is unpacked whole.
 ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory,
                              const SheetLimits& limits);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/errors.h"
+#include "platform/workbook.h"
 #include "platform/zip_package.h"
 #include "services/tables/table_files.h"
 #include "services/tables/tabular_import.h"
@@ -122,6 +123,49 @@ TEST(HostileWorkbooks, TheOtherSheetsAreNotRead) {
     book.first_sheet_part = "<![CDATA[";
     const auto outcome = imported(put("two.xlsx", testing::fixture_package(book)));
     EXPECT_EQ(outcome.text, "[1]\n");
+}
+
+// The child's own bound of several seconds stands for "at once": the scans these files once
+// made took from 11 seconds to hours, and the library's sheets a gigabyte and more.
+TEST(HostileWorkbooks, NestedSharedStringItemsAreRefusedAtOnce) {
+    for (const std::size_t depth : {20'000, 200'000}) {
+        const auto outcome = imported(put("nested.xlsx", testing::nested_items_package(depth)));
+        EXPECT_EQ(outcome.signal, 0) << depth;
+        EXPECT_EQ(outcome.text, NOT_READ) << depth;
+    }
+}
+
+TEST(HostileWorkbooks, SheetsSharingAPartOrPastAnyProgramsCountAreRefused) {
+    using testing::SheetParts;
+    const std::vector<std::pair<std::size_t, SheetParts>> refused = {
+        {2, SheetParts::one_id}, {3000, SheetParts::one_id}, {2, SheetParts::one_part},
+        {3000, SheetParts::one_part}, {10'001, SheetParts::own}};
+    for (const auto& [count, parts] : refused) {
+        const auto outcome = imported(put("sheets.xlsx", testing::many_sheets_package(count, parts)));
+        EXPECT_EQ(outcome.signal, 0) << count;
+        EXPECT_EQ(outcome.text, NOT_READ) << count;
+    }
+    // Many sheets of their own are read: the library is told only of the active one.
+    const auto many = imported(put("many.xlsx", testing::many_sheets_package(3000, SheetParts::own)));
+    EXPECT_EQ(many.signal, 0);
+    EXPECT_EQ(many.text, "[1]\n");
+}
+
+TEST(HostileWorkbooks, CellsPastTheLargestSheetAreDamage) {
+    for (const std::string cells : {
+             "<row r=\"100000000000000000000\"><c><v>1</v></c></row>",
+             "<row r=\"1048577\"><c><v>1</v></c></row>",
+             "<row><c r=\"A100000000000000000000\"><v>1</v></c></row>",
+             "<row><c r=\"XFE1\"><v>1</v></c></row>",
+             "<row><c r=\"AAAAAAAAAAAAAAAAAAAAA1\"><v>1</v></c></row>"}) {
+        const auto outcome = imported(put("far.xlsx", one_sheet(cells)));
+        EXPECT_EQ(outcome.signal, 0) << cells;
+        EXPECT_EQ(outcome.text, NOT_READ) << cells;
+    }
+    // The last cell of the largest sheet is within it.
+    FixtureWorkbook book;
+    book.sheets = {{"S", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>", false}};
+    EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), {10, 20'000, 100'000}).at(0).at(16383), "1");
 }
 
 TEST(HostileCsv, ARecordPastTheCapsIsRefusedBeforeItIsBuilt) {

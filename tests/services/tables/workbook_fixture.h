@@ -3,6 +3,7 @@
 // stored formula results, errors, inline strings, absolute part names, the 1904 calendar.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +19,13 @@ struct FixtureSheet {
     bool selected = false;  // marked tabSelected, and named by activeTab unless active_tab is set
 };
 
+// Where the sheets are stored: each in a part of its own, all in the first sheet's part through
+// relationships of their own, or all through the first sheet's relationship id.
+enum class SheetParts { own, one_part, one_id };
+
 struct FixtureWorkbook {
     std::vector<FixtureSheet> sheets;
+    SheetParts parts = SheetParts::own;
     std::string shared_strings;  // <si> items; no part when empty
     std::string number_formats;  // <numFmt> items
     std::vector<int> cell_formats = {0};  // numFmtId of each <xf>
@@ -48,15 +54,22 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
     std::string views;
     std::string workbook_rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"" + pkg + "\">";
     zip::Writer zip;
+    const std::size_t part_count = w.parts == SheetParts::own ? w.sheets.size() : std::min<std::size_t>(w.sheets.size(), 1);
     for (std::size_t i = 0; i < w.sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        const std::string part = w.parts == SheetParts::own ? n : "1";
+        const std::string id = w.parts == SheetParts::one_id ? "1" : n;
+        if (i < part_count) {
+            types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        }
         if (w.sheets[i].selected) {
             // Excel marks the active sheet in both places; openpyxl reads this one.
             views = "<bookViews><workbookView activeTab=\"" + std::to_string(i) + "\"/></bookViews>";
         }
-        sheets += "<sheet name=\"" + w.sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        workbook_rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"" + root + "worksheets/sheet" + n + ".xml\"/>";
+        sheets += "<sheet name=\"" + w.sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + id + "\"/>";
+        if (w.parts != SheetParts::one_id || i == 0) {
+            workbook_rels += "<Relationship Id=\"rId" + id + "\" Type=\"" + rel + "/worksheet\" Target=\"" + root + "worksheets/sheet" + part + ".xml\"/>";
+        }
     }
     if (w.active_tab) {
         views = w.active_tab->empty() ? "" : "<bookViews><workbookView activeTab=\"" + *w.active_tab + "\"/></bookViews>";
@@ -87,7 +100,7 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
     }
     const std::string p = w.sheet_prefix.empty() ? "" : w.sheet_prefix + ":";
     const std::string declaration = w.sheet_prefix.empty() ? "xmlns" : "xmlns:" + w.sheet_prefix;
-    for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+    for (std::size_t i = 0; i < part_count; ++i) {
         if (i == 0 && w.first_sheet_part) {
             zip.add_stored("xl/worksheets/sheet1.xml", *w.first_sheet_part);
             continue;
@@ -100,6 +113,28 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
                            "sheetData></" + p + "worksheet>");
     }
     return zip.finish();
+}
+
+// Shared strings of `depth` items, each opened inside the one before, and a cell naming the first.
+inline std::string nested_items_package(std::size_t depth) {
+    FixtureWorkbook book;
+    std::string items;
+    for (std::size_t i = 0; i < depth; ++i) items += "<si>";
+    items += "<t>x</t>";
+    for (std::size_t i = 0; i < depth; ++i) items += "</si>";
+    book.shared_strings = items;
+    book.sheets = {{"S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", false}};
+    return fixture_package(book);
+}
+
+// A workbook of `count` sheets stored as `parts` says, the first holding one number.
+inline std::string many_sheets_package(std::size_t count, SheetParts parts) {
+    FixtureWorkbook book;
+    book.parts = parts;
+    for (std::size_t i = 0; i < count; ++i) {
+        book.sheets.push_back({"S" + std::to_string(i + 1), i == 0 ? "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" : "", false});
+    }
+    return fixture_package(book);
 }
 
 // A workbook of one sheet holding `rows` rows of `columns` numeric cells without references,
