@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/pymath.h"
+#include "core/pytext.h"
 
 namespace lumora::workbook {
 
@@ -126,24 +127,6 @@ std::optional<unsigned> escape_at(std::string_view text, std::size_t pos) {
     return escape_head_at(text, pos);
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The UTF-8 sequence at pos stands for a character XML 1.0 cannot hold and the writer library
 // writes raw: NUL (which would end its C text), U+FFFE or U+FFFF.
 std::optional<unsigned> unwritable_at(std::string_view text, std::size_t pos) {
@@ -221,7 +204,7 @@ std::string decoded_escapes(std::string_view text) {
         if (*unit >= 0xD800 && *unit < 0xDC00) {
             const auto low = escape_at(text, i + 7);
             if (low && *low >= 0xDC00 && *low < 0xE000) {
-                append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+                out += text::to_utf8(static_cast<char32_t>(0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00)));
                 i += 14;
                 continue;
             }
@@ -230,7 +213,7 @@ std::string decoded_escapes(std::string_view text) {
             // Half of a pair has no character of its own: the text stays as written.
             out.append(text.substr(i, 7));
         } else {
-            append_utf8(out, *unit);
+            out += text::to_utf8(static_cast<char32_t>(*unit));
         }
         i += 7;
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/pytext.h"
+
 namespace lumora::xml {
 
 namespace {
@@ -34,24 +36,6 @@ std::size_t tag_close(std::string_view text, std::size_t pos) {
     return std::string_view::npos;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 bool decode_reference(std::string_view name, std::string& out) {
     static constexpr std::pair<std::string_view, char> NAMED[] = {
         {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
@@ -73,7 +57,7 @@ bool decode_reference(std::string_view name, std::string& out) {
         cp > 0x10FFFF) {
         return false;
     }
-    append_utf8(out, cp);
+    out += text::to_utf8(static_cast<char32_t>(cp));
     return true;
 }
 
