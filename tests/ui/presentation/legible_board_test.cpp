@@ -146,9 +146,10 @@ int differing_pixels(const wxImage& a, const wxImage& b) {
 }
 
 // What the toolkit draws for the whole text on one line at the text box's first line.
-wxImage whole_string(const std::string& text, const wxRect& rect) {
+wxImage whole_string(const std::string& text, const wxRect& rect, bool bold = false) {
     TextComponent probe(text);
     probe.font_size = 28;
+    probe.bold = bold;
     wxBitmap bitmap(BOARD, 32);
     {
         wxMemoryDC dc(bitmap);
@@ -183,35 +184,18 @@ TEST_F(LegibleBoard, JoiningAndReorderingScriptsAreDrawnAsTheToolkitDrawsTheWhol
 
 TEST_F(LegibleBoard, QuestionListAndRevealShapeTheirTextToo) {
     const std::string arabic = "\u0645\u0631\u062d\u0628\u0627";
-    const wxImage reference = whole_string(arabic, TEXT_BOX);
     auto question = std::make_shared<QuestionComponent>(
         arabic, placed(TEXT_BOX, BOARD, Fields{{"font_size", 28}}));
     auto reveal = std::make_shared<RevealComponent>(placed(
         TEXT_BOX, BOARD, Fields{{"prompt", arabic}, {"font_size", 28}, {"revealed", false}}));
-    // Both draw bold; the question has no border, the card has one.
-    const wxImage asked = exported({question});
-    const wxImage card = exported({reveal});
+    // Both draw bold; the card's border lies outside the first line's band.
     const wxRect line(TEXT_BOX.x + 2, TEXT_BOX.y + 2, TEXT_BOX.width - 4, 60);
-    TextComponent bold_probe(arabic);
-    bold_probe.font_size = 28;
-    bold_probe.bold = true;
-    wxBitmap bitmap(BOARD, 32);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        dc.SetFont(font_for_text(bold_probe));
-        dc.SetTextForeground(*wxBLACK);
-        dc.DrawText(wxString::FromUTF8(arabic), TEXT_BOX.x + TEXT_PADDING,
-                    TEXT_BOX.y + TEXT_PADDING);
-    }
-    const wxImage bold = bitmap.ConvertToImage();
-    EXPECT_EQ(differing_pixels(asked.GetSubImage(line), bold.GetSubImage(line)), 0);
-    EXPECT_EQ(differing_pixels(card.GetSubImage(line), bold.GetSubImage(line)), 0);
+    const wxImage bold = whole_string(arabic, TEXT_BOX, true);
+    EXPECT_EQ(differing_pixels(exported({question}).GetSubImage(line), bold.GetSubImage(line)), 0);
+    EXPECT_EQ(differing_pixels(exported({reveal}).GetSubImage(line), bold.GetSubImage(line)), 0);
     auto list = std::make_shared<ListComponent>(
         placed(TEXT_BOX, BOARD, Fields{{"items", Fields::array({"Cafe\u0301"})}, {"font_size", 28}}));
     EXPECT_EQ(differing_pixels(exported({list}), whole_string("\u2022 Caf\u00e9", TEXT_BOX)), 0);
-    (void)reference;
 }
 
 TEST_F(LegibleBoard, LatinTextKeepsItsGlyphByGlyphPlaces) {
