@@ -127,8 +127,7 @@ private:
     Measured measure_piece(std::size_t position, std::size_t end) {
         const TextStyleSpan* span = c_.style_at(static_cast<std::int64_t>(position));
         select(span);
-        const wxSize extent =
-            m_.text_extent(std::u32string_view(text_).substr(position, end - position));
+        const wxSize extent = m_.text_extent(std::u32string_view(text_.data() + position, end - position));
         const std::int64_t tw = extent.GetWidth();
         const std::int64_t th = extent.GetHeight();
         const std::int64_t glyph_height = has_own_size(span)
@@ -192,6 +191,7 @@ TextLayout TextLayouter::run() {
         return c_.style_at(static_cast<std::int64_t>(i)) !=
                c_.style_at(static_cast<std::int64_t>(i) - 1);
     });
+    const bool simple = pieces.simple();
     const std::int64_t line_room = content_right_ - x0_;
     glyphs_.reserve(n);
     // Inside a shaped word too wide for any line, its clusters are placed one by one up to here.
@@ -206,7 +206,8 @@ TextLayout TextLayouter::run() {
         if (wrap && !text::is_space(ch) && (i == 0 || text::is_space(text_[i - 1]))) {
             std::int64_t word_width = 0;
             for (std::size_t j = i; j < n && !text::is_space(text_[j]);) {
-                const std::size_t end = pieces.end_of(j);
+                // Inside a word there is no line break, so a simple text's pieces are single.
+                const std::size_t end = simple ? j + 1 : pieces.end_of(j);
                 word_width = sat_add(word_width, measure_piece(j, end).width);
                 j = end;
             }
@@ -214,9 +215,11 @@ TextLayout TextLayouter::run() {
                 new_line();
             }
         }
-        std::size_t end = i < split_until ? pieces.cluster_end(i) : pieces.end_of(i);
+        std::size_t end = simple            ? i + 1
+                          : i < split_until ? pieces.cluster_end(i)
+                                            : pieces.end_of(i);
         Measured g = measure_piece(i, end);
-        if (wrap && g.width > line_room && pieces.cluster_end(i) < end) {
+        if (!simple && wrap && g.width > line_room && pieces.cluster_end(i) < end) {
             split_until = end;
             end = pieces.cluster_end(i);
             g = measure_piece(i, end);
@@ -227,7 +230,9 @@ TextLayout TextLayouter::run() {
         line_height_ = std::max(line_height_, g.glyph_height);
         glyphs_.push_back(GlyphLayout{
             static_cast<std::int64_t>(i),
-            text::to_utf8(std::u32string_view(text_).substr(i, end - i)), sat(x_),
+            end - i == 1 ? text::to_utf8(ch)
+                         : text::to_utf8(std::u32string_view(text_).substr(i, end - i)),
+            sat(x_),
             sat(line_top_), sat(g.width), sat(g.height), line_index_,
             g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt,
             static_cast<std::int64_t>(end - i)});

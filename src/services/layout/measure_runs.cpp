@@ -120,16 +120,6 @@ std::vector<std::size_t> cluster_boundaries(std::u32string_view text) {
 
 }  // namespace
 
-std::size_t line_break_length(std::u32string_view text, std::size_t i) {
-    if (text[i] == U'\n') {
-        return 1;
-    }
-    if (text[i] == U'\r') {
-        return i + 1 < text.size() && text[i + 1] == U'\n' ? 2 : 1;
-    }
-    return 0;
-}
-
 TextPieces::TextPieces(std::u32string_view text,
                        const std::function<bool(std::size_t)>& style_changes)
     : text_(text) {

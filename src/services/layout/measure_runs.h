@@ -17,7 +17,15 @@ struct GlyphLayout;
 // Code points that end a line in measured and drawn text: a line feed, a carriage return, or
 // the pair carriage return + line feed, which breaks once. The length of the break at i (0
 // when there is none).
-std::size_t line_break_length(std::u32string_view text, std::size_t i);
+inline std::size_t line_break_length(std::u32string_view text, std::size_t i) {
+    if (text[i] == U'\n') {
+        return 1;
+    }
+    if (text[i] == U'\r') {
+        return i + 1 < text.size() && text[i + 1] == U'\n' ? 2 : 1;
+    }
+    return 0;
+}
 
 class TextPieces {
 public:
