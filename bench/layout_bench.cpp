@@ -1,5 +1,5 @@
 // Layout on a real wxMemoryDC (run under Xvfb): text layout with and without the extent cache,
-// auto-fit, and a 20 × 6 table.
+// text that needs shaping, auto-fit, and a 20 × 6 table.
 #include <memory>
 #include <string>
 
@@ -80,6 +80,36 @@ void BM_LayoutText(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_LayoutText, Caching::Uncached)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_LayoutText, Caching::PerCall)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_LayoutText, Caching::Warm)->Unit(benchmark::kMillisecond);
+
+// The same length of text in Arabic, Devanagari and decomposed accents, which is measured and
+// drawn in shaped words and clusters, and of Latin text, which is not: with a warm cache.
+std::string mixed_scripts(std::size_t code_points) {
+    static const char* words[] = {"\u0645\u0631\u062d\u0628\u0627", "\u0628\u0643\u0645",
+                                  "Cafe\u0301", "\u0928\u092e\u0938\u094d\u0924\u0947",
+                                  "water", "\u0627\u0644\u0645\u0627\u0621"};
+    std::string out;
+    std::size_t length = 0;
+    for (std::size_t i = 0; length < code_points; ++i) {
+        const std::string word = words[(i * 5) % std::size(words)];
+        out += word + ((i % 23 == 22) ? "\n" : " ");
+        for (unsigned char ch : word) {
+            length += (ch & 0xC0) != 0x80;
+        }
+        ++length;
+    }
+    return out;
+}
+
+void BM_LayoutShapedText(benchmark::State& state) {
+    auto& dc = memory_dc();
+    const lumora::TextComponent c(state.range(0) ? mixed_scripts(2000) : prose(2000),
+                                  lumora::Fields{{"font_size", 20}});
+    lumora::DcMeasurer kept(dc);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lumora::layout_text(kept, c, BOX));
+    }
+}
+BENCHMARK(BM_LayoutShapedText)->ArgName("shaped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MaximumFittingFontSize(benchmark::State& state) {
     auto& dc = memory_dc();

@@ -15,11 +15,6 @@ namespace lumora {
 
 namespace {
 
-// A non-wrapping text starts this far from the left and top of its box.
-constexpr int SIMPLE_TEXT_INSET = 8;
-// Extra space between the lines of a non-wrapping text, beyond the measured height of "Ag".
-constexpr int SIMPLE_TEXT_LINE_GAP = 4;
-
 std::string plural(std::int64_t count, const std::string& word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -64,7 +59,8 @@ std::vector<VisibilityIssue> simple_text_issues(TextMeasurer& measurer,
         const wxRect& box = spec.rect();
         const std::int64_t x = std::int64_t(box.x) + SIMPLE_TEXT_INSET;
         const std::int64_t y = std::int64_t(box.y) + SIMPLE_TEXT_INSET;
-        const std::int64_t right = std::int64_t(box.x) + box.width;
+        const wxRect area = spec.text_area();
+        const std::int64_t right = std::int64_t(area.x) + area.width;
         const std::int64_t bottom = std::int64_t(box.y) + box.height;
         const std::int64_t line_height = std::max<std::int64_t>(
             1, std::int64_t(measurer.text_extent(U"Ag").GetHeight()) + SIMPLE_TEXT_LINE_GAP);
@@ -88,6 +84,25 @@ std::vector<VisibilityIssue> simple_text_issues(TextMeasurer& measurer,
         }
     }
     return out;
+}
+
+// A digital timer's text, centred in its box at the size it is drawn, measured as the texts
+// above are; the other faces hold no text.
+std::vector<VisibilityIssue> timer_issues(TextMeasurer& measurer, const TimerComponent& timer,
+                                          const wxRect& rect) {
+    if (timer.visual_style != TimerComponent::VisualStyle::digital) {
+        return {};
+    }
+    const std::string text = digital_timer_text(timer.current_remaining());
+    digital_timer_point_size(measurer, rect, text);
+    const wxSize extent = measurer.text_extent(text::to_u32(text));
+    if (extent.GetWidth() > rect.width) {
+        return {{timer.id, "Timer text extends beyond the right edge of its box."}};
+    }
+    if (extent.GetHeight() > rect.height) {
+        return {{timer.id, "Timer text extends below its box."}};
+    }
+    return {};
 }
 
 std::vector<VisibilityIssue> table_issues(TextMeasurer& measurer, const TableComponent& table,
@@ -134,9 +149,9 @@ std::vector<VisibilityIssue> kind_issues(TextMeasurer& measurer, const BoardComp
         [&](const ScoreboardComponent&) { return simple(); },
         [&](const RandomPickerComponent&) { return simple(); },
         [&](const TableComponent& t) { return table_issues(measurer, t, rect); },
-        // Nothing of an image, a timer or a traffic light is measured.
+        [&](const TimerComponent& t) { return timer_issues(measurer, t, rect); },
+        // Nothing of an image or a traffic light is measured.
         [](const ImageComponent&) { return Issues{}; },
-        [](const TimerComponent&) { return Issues{}; },
         [](const TrafficLightComponent&) { return Issues{}; },
     });
 }

@@ -6,6 +6,7 @@
 
 #include "core/pymath.h"
 #include "core/pytext.h"
+#include "services/layout/measure_runs.h"
 
 namespace lumora {
 
@@ -122,10 +123,11 @@ private:
         selected_span_ = span;
     }
 
-    Measured measure_char(std::size_t position, char32_t ch) {
+    // Measures the piece [position, end) in the style of its first code point.
+    Measured measure_piece(std::size_t position, std::size_t end) {
         const TextStyleSpan* span = c_.style_at(static_cast<std::int64_t>(position));
         select(span);
-        const wxSize extent = m_.text_extent(std::u32string_view(&ch, 1));
+        const wxSize extent = m_.text_extent(std::u32string_view(text_.data() + position, end - position));
         const std::int64_t tw = extent.GetWidth();
         const std::int64_t th = extent.GetHeight();
         const std::int64_t glyph_height = has_own_size(span)
@@ -185,34 +187,62 @@ TextLayout TextLayouter::run() {
 
     const bool wrap = c_.wrap_mode == "wrap";
     const std::size_t n = text_.size();
+    const TextPieces pieces(text_, [this](std::size_t i) {
+        return c_.style_at(static_cast<std::int64_t>(i)) !=
+               c_.style_at(static_cast<std::int64_t>(i) - 1);
+    });
+    const bool simple = pieces.simple();
+    const std::int64_t line_room = content_right_ - x0_;
     glyphs_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t ch = text_[i];
-        if (ch == U'\n') {
+    // Inside a shaped word too wide for any line, its clusters are placed one by one up to here.
+    std::size_t split_until = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (const std::size_t breaks = line_break_length(text_, i); breaks != 0) {
             new_line();
+            i += breaks;
             continue;
         }
+        const char32_t ch = text_[i];
         if (wrap && !text::is_space(ch) && (i == 0 || text::is_space(text_[i - 1]))) {
             std::int64_t word_width = 0;
-            for (std::size_t j = i; j < n && !text::is_space(text_[j]); ++j) {
-                word_width = sat_add(word_width, measure_char(j, text_[j]).width);
+            for (std::size_t j = i; j < n && !text::is_space(text_[j]);) {
+                // Inside a word there is no line break, so a simple text's pieces are single.
+                const std::size_t end = simple ? j + 1 : pieces.end_of(j);
+                word_width = sat_add(word_width, measure_piece(j, end).width);
+                j = end;
             }
             if (x_ > x0_ && sat_add(x_, word_width) > content_right_) {
                 new_line();
             }
         }
-        const Measured g = measure_char(i, ch);
+        std::size_t end = simple            ? i + 1
+                          : i < split_until ? pieces.cluster_end(i)
+                                            : pieces.end_of(i);
+        Measured g = measure_piece(i, end);
+        if (!simple && wrap && g.width > line_room && pieces.cluster_end(i) < end) {
+            split_until = end;
+            end = pieces.cluster_end(i);
+            g = measure_piece(i, end);
+        }
         if (wrap && x_ > x0_ && sat_add(x_, g.width) > content_right_) {
             new_line();
         }
         line_height_ = std::max(line_height_, g.glyph_height);
-        glyphs_.push_back(
-            GlyphLayout{static_cast<std::int64_t>(i), text::to_utf8(ch), sat(x_), sat(line_top_),
-                        sat(g.width), sat(g.height), line_index_,
-                        g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt});
+        glyphs_.push_back(GlyphLayout{
+            static_cast<std::int64_t>(i),
+            end - i == 1 ? text::to_utf8(ch)
+                         : text::to_utf8(std::u32string_view(text_).substr(i, end - i)),
+            sat(x_),
+            sat(line_top_), sat(g.width), sat(g.height), line_index_,
+            g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt,
+            static_cast<std::int64_t>(end - i)});
         x_ = sat_add(x_, g.width);
         max_right_ = std::max(max_right_, x_);
         max_bottom_ = std::max(max_bottom_, sat_add(line_top_, line_height_));
+        i = end;
+    }
+    if (pieces.bidirectional()) {
+        order_lines_visually(text_, glyphs_);
     }
 
     TextLayout out{};
@@ -318,6 +348,20 @@ std::vector<std::u32string> split_at(const std::u32string& s, char32_t sep) {
     return pieces;
 }
 
+// The paragraphs of cell text: a line feed, a carriage return or the two together end one.
+std::vector<std::u32string> paragraphs_of(const std::u32string& s) {
+    std::vector<std::u32string> pieces(1);
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t breaks = line_break_length(s, i); breaks != 0) {
+            pieces.emplace_back();
+            i += breaks;
+        } else {
+            pieces.back().push_back(s[i++]);
+        }
+    }
+    return pieces;
+}
+
 std::vector<std::u32string> wrap_u32(TextMeasurer& m, const std::u32string& text,
                                      std::int64_t max_width) {
     if (text.empty()) {
@@ -328,7 +372,7 @@ std::vector<std::u32string> wrap_u32(TextMeasurer& m, const std::u32string& text
         return static_cast<std::int64_t>(m.text_extent(s).GetWidth());
     };
     std::vector<std::u32string> lines;
-    for (const auto& paragraph : split_at(text, U'\n')) {
+    for (const auto& paragraph : paragraphs_of(text)) {
         if (paragraph.empty()) {
             lines.emplace_back();
             continue;
@@ -343,15 +387,21 @@ std::vector<std::u32string> wrap_u32(TextMeasurer& m, const std::u32string& text
             if (!current.empty()) {
                 lines.push_back(current);
             }
+            // A word too wide is broken between grapheme clusters, never inside one.
             std::u32string chunk;
-            for (char32_t ch : word) {
-                std::u32string candidate_chunk = chunk + ch;
+            const TextPieces pieces(word, [](std::size_t) { return false; });
+            for (std::size_t i = 0; i < word.size();) {
+                const std::size_t end = pieces.cluster_end(i);
+                const std::u32string_view cluster = std::u32string_view(word).substr(i, end - i);
+                std::u32string candidate_chunk = chunk;
+                candidate_chunk += cluster;
                 if (!chunk.empty() && width(candidate_chunk) > max_width) {
                     lines.push_back(chunk);
-                    chunk = std::u32string(1, ch);
+                    chunk = std::u32string(cluster);
                 } else {
                     chunk = std::move(candidate_chunk);
                 }
+                i = end;
             }
             current = std::move(chunk);
         }

@@ -44,16 +44,17 @@ inline constexpr int MAX_FONT_POINTS = 4000;
 
 // ---- Text layout --------------------------------------------------------------------------
 
-// One placed character.
+// One placed piece of text: a character, or the cluster or shaped word drawn whole.
 struct GlyphLayout {
     std::int64_t position;  // index in the component's text, in code points
-    std::string character;  // the character, UTF-8
+    std::string character;  // the piece, UTF-8
     int x;
     int y;       // top of the glyph's line
     int width;   // at least 1
     int height;  // measured text height, at least 1
     int line_index;
-    std::optional<TextStyleSpan> span;  // the run covering the character, copied
+    std::optional<TextStyleSpan> span;  // the run covering the piece's start, copied
+    std::int64_t length = 1;            // code points in the piece
 };
 
 struct TextLayout {
@@ -71,8 +72,8 @@ struct TextLayout {
     double clipped_line_visible_fraction = 1.0;
 };
 
-// Lays the component's styled text out in rect, character by character, as the pupil view
-// draws it. Leaves selected the font of the last character that is not a line feed (the base
+// Lays the component's styled text out in rect, piece by piece (measure_runs.h), as the pupil
+// view draws it; a line feed, a carriage return or the two together end a line. Leaves selected the font of the last character that is not a line feed (the base
 // font when there is none).
 TextLayout layout_text(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect);
 TextLayout layout_text(wxDC& dc, const TextComponent& component, const wxRect& rect);

@@ -5,7 +5,9 @@
 
 #include "components/visit.h"
 #include "core/pymath.h"
+#include "core/pytext.h"
 #include "core/sources.h"
+#include "services/layout/layout.h"
 
 namespace lumora {
 
@@ -50,8 +52,9 @@ std::vector<SimpleTextSpec> scoreboard_specs(const ScoreboardComponent& score, c
                                                    std::numeric_limits<int>::min(),
                                                    std::numeric_limits<int>::max());
     const wxRect right(static_cast<int>(right_x), rect.y, rect.width - half, rect.height);
+    // The left text stops as far short of the divider as the right one starts past it.
     return {SimpleTextSpec(score.left_name + "\n" + std::to_string(score.left_score), size, left,
-                           true, "Left scoreboard"),
+                           true, "Left scoreboard", SIMPLE_TEXT_INSET),
             SimpleTextSpec(score.right_name + "\n" + std::to_string(score.right_score), size,
                            right, true, "Right scoreboard")};
 }
@@ -86,6 +89,41 @@ std::vector<SimpleTextSpec> simple_text_specs(const BoardComponent& component, c
         // Every other kind draws no text of this sort.
         [](const BoardComponent&) { return Specs{}; },
     });
+}
+
+std::string digital_timer_text(double remaining) {
+    const std::int64_t seconds = round_half_even(remaining);
+    std::string s = std::to_string(floor_mod(seconds, 60));
+    if (s.size() < 2) {
+        s = "0" + s;
+    }
+    return std::to_string(floor_div(seconds, 60)) + ":" + s;
+}
+
+int digital_point_size(const wxRect& rect, std::size_t characters) {
+    const double by_height = rect.height * 0.48;
+    const double by_width =
+        rect.width / static_cast<double>(std::max<std::size_t>(1, characters)) * 1.45;
+    return std::max(14, std::min(120, trunc_px(std::min(by_height, by_width))));
+}
+
+int digital_timer_point_size(TextMeasurer& measurer, const wxRect& rect, const std::string& text) {
+    constexpr int LEAST = 14;
+    const std::u32string shown = text::to_u32(text);
+    int size = digital_point_size(rect, shown.size());
+    for (;;) {
+        measurer.set_font(plain_font(size, true));
+        const wxSize extent = measurer.text_extent(shown);
+        if (size <= LEAST || (extent.GetWidth() <= rect.width && extent.GetHeight() <= rect.height)) {
+            return size;
+        }
+        // The extent grows about in proportion to the size; the next size down is tried when
+        // the proportion overshoots.
+        const double scale =
+            std::min(static_cast<double>(rect.width) / std::max(1, extent.GetWidth()),
+                     static_cast<double>(rect.height) / std::max(1, extent.GetHeight()));
+        size = std::max(LEAST, std::min(size - 1, trunc_px(size * scale)));
+    }
 }
 
 }  // namespace lumora

@@ -180,7 +180,7 @@ wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
                 break;
             case TimerComponent::VisualStyle::digital: {
                 const std::string text = digital_timer_text(timer->current_remaining());
-                measurer_.set_font(plain_font(digital_point_size(rect, text::length(text)), true));
+                digital_timer_point_size(measurer_, rect, text);
                 const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
                 const wxRect box(digital_text_position(rect, size), size);
                 extent = joined(extent, grown(box, std::max(2, size.GetHeight() / 4)));

@@ -31,6 +31,8 @@
 
 namespace lumora {
 
+class SimpleTextSpec;
+
 class BoardCanvas : public wxPanel {
 public:
     // Right press: the component under the pointer (or null), the pointer position and that
@@ -182,8 +184,7 @@ private:
     void draw_text(wxDC& dc, const TextComponent& c, const wxRect& rect);
     void draw_wrapped_text(wxDC& dc, const std::string& text, std::int64_t font_size,
                            const wxRect& rect, bool bold = false, bool border = false);
-    void draw_simple_text(wxDC& dc, const std::string& text, std::int64_t font_size,
-                          const wxRect& rect, bool bold = false, bool border = false);
+    void draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool border = false);
     void draw_clock(wxDC& dc, const ClockComponent& c, const wxRect& rect);
     void draw_date(wxDC& dc, const DateComponent& c, const wxRect& rect);
     void draw_scoreboard(wxDC& dc, const ScoreboardComponent& c, const wxRect& rect);

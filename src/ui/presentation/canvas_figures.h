@@ -11,6 +11,7 @@
 #include <wx/gdicmn.h>
 
 #include "components/components.h"
+#include "services/layout/simple_text_contract.h"
 
 namespace lumora {
 
@@ -24,10 +25,13 @@ std::string list_text(const ListComponent& list);
 struct Lamp {
     wxPoint centre;
     int radius;
-    wxColour colour;
+    wxColour colour;  // at the centre
+    // The lit lamp wears a white ring this wide inside its edge, so it is told from the grey
+    // unlit lamps by more than its colour (red is as light as the grey); 0 for an unlit lamp.
+    int ring = 0;
 };
 
-// Red, amber and green from the top; the lamp of the state lit, the others grey.
+// Red, amber and green from the top; the lamp of the state lit and ringed, the others grey.
 std::array<Lamp, 3> traffic_light_lamps(const wxRect& rect, TrafficLightState state);
 
 struct ProgressBar {
@@ -66,10 +70,8 @@ struct TimerDisc {
 };
 TimerDisc timer_disc(const wxRect& rect);
 
-// Minutes, ":" and two-digit seconds of the time left rounded half to even.
-std::string digital_timer_text(double remaining);
-// The point size of that text in the rectangle.
-int digital_point_size(const wxRect& rect, std::size_t characters);
+// The digital timer's text and its sizes are in simple_text_contract.h, shared with the
+// visibility check.
 // The text's top-left corner: centred, never left of or above the rectangle.
 wxPoint digital_text_position(const wxRect& rect, const wxSize& text);
 

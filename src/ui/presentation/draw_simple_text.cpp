@@ -1,5 +1,6 @@
 // The classroom texts that never wrap (clock, date, scoreboard, random picker): placed exactly
-// where the visibility checks measure them, 8 pixels in, one measured line height per line.
+// where the visibility checks measure them, 8 pixels in, one measured line height per line, and
+// cut at the text area the checks measure against.
 #include <algorithm>
 
 #include <wx/brush.h>
@@ -12,27 +13,23 @@
 
 namespace lumora {
 
-namespace {
-
-constexpr int SIMPLE_TEXT_INSET = 8;
-
-}  // namespace
-
-void BoardCanvas::draw_simple_text(wxDC& dc, const std::string& text, std::int64_t font_size,
-                                   const wxRect& rect, bool bold, bool border) {
-    set_clip(dc, rect);
+void BoardCanvas::draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool border) {
+    const wxRect& rect = spec.rect();
     if (border) {
+        set_clip(dc, rect);
         dc.SetPen(wxPen(*wxBLACK, 2));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawRectangle(rect);
+        remove_clip(dc);
     }
-    measurer_.use_font(plain_font(font_size, bold));
+    set_clip(dc, spec.text_area());
+    measurer_.use_font(plain_font(spec.font_size(), spec.bold()));
     dc.SetTextForeground(*wxBLACK);
     const int x = rect.x + SIMPLE_TEXT_INSET;
     int y = rect.y + SIMPLE_TEXT_INSET;
-    const int line_height =
-        std::max(1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight() + 4);
-    for (const std::string& line : text::splitlines(text)) {
+    const int line_height = std::max(
+        1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight() + SIMPLE_TEXT_LINE_GAP);
+    for (const std::string& line : text::splitlines(spec.text())) {
         if (!line.empty()) {
             text_painter_.draw(dc, line, x, y);
         }
@@ -46,7 +43,7 @@ void BoardCanvas::draw_clock(wxDC& dc, const ClockComponent& c, const wxRect& re
         if (&dc == &buffer_dc_) {
             drawn_face_[&c] = spec.text();
         }
-        draw_simple_text(dc, spec.text(), spec.font_size(), spec.rect(), spec.bold());
+        draw_simple_text(dc, spec);
     }
 }
 
@@ -55,13 +52,13 @@ void BoardCanvas::draw_date(wxDC& dc, const DateComponent& c, const wxRect& rect
         if (&dc == &buffer_dc_) {
             drawn_face_[&c] = spec.text();
         }
-        draw_simple_text(dc, spec.text(), spec.font_size(), spec.rect(), spec.bold());
+        draw_simple_text(dc, spec);
     }
 }
 
 void BoardCanvas::draw_scoreboard(wxDC& dc, const ScoreboardComponent& c, const wxRect& rect) {
     for (const auto& spec : simple_text_specs(c, rect)) {
-        draw_simple_text(dc, spec.text(), spec.font_size(), spec.rect(), spec.bold(), true);
+        draw_simple_text(dc, spec, true);
     }
 }
 

@@ -10,8 +10,8 @@
 #include <wx/pen.h>
 
 #include "core/pymath.h"
-#include "core/pytext.h"
 #include "services/layout/layout.h"
+#include "services/layout/simple_text_contract.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
 
@@ -58,22 +58,6 @@ TimerDisc timer_disc(const wxRect& rect) {
                         size, size);
     return {circle, circle.x + circle.width / 2.0, circle.y + circle.height / 2.0,
             std::max(1.0, circle.width / 2.0 - 3)};
-}
-
-std::string digital_timer_text(double remaining) {
-    const std::int64_t seconds = round_half_even(remaining);
-    std::string s = std::to_string(floor_mod(seconds, 60));
-    if (s.size() < 2) {
-        s = "0" + s;
-    }
-    return std::to_string(floor_div(seconds, 60)) + ":" + s;
-}
-
-int digital_point_size(const wxRect& rect, std::size_t characters) {
-    const double by_height = rect.height * 0.48;
-    const double by_width =
-        rect.width / static_cast<double>(std::max<std::size_t>(1, characters)) * 1.45;
-    return std::max(14, std::min(120, trunc_px(std::min(by_height, by_width))));
 }
 
 wxPoint digital_text_position(const wxRect& rect, const wxSize& text) {
@@ -144,9 +128,8 @@ void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxR
 
 void BoardCanvas::draw_digital_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
     const std::string text = digital_timer_text(c.current_remaining());
-    measurer_.use_font(plain_font(digital_point_size(rect, text::length(text)), true));
-    const wxString shown = wxString::FromUTF8(text);
-    const wxSize size = measurer_.text_extent(shown);
+    measurer_.use_font(plain_font(digital_timer_point_size(measurer_, rect, text), true));
+    const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
     dc.SetTextForeground(*wxBLACK);
     const wxPoint at = digital_text_position(rect, size);
     text_painter_.draw(dc, text, at.x, at.y);

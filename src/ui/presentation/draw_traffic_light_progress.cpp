@@ -42,8 +42,9 @@ std::array<Lamp, 3> traffic_light_lamps(const wxRect& rect, TrafficLightState st
     for (int i = 0; i < 3; ++i) {
         const int cy = rect.y + trunc_px(static_cast<double>(h) * (0.2 + i * 0.3));
         const LampColour& lamp = LAMP_COLOURS[i];
-        lamps[static_cast<std::size_t>(i)] = {wxPoint(cx, cy), radius,
-                                              lamp.state == state ? lamp.colour : UNLIT};
+        const bool lit = lamp.state == state;
+        lamps[static_cast<std::size_t>(i)] = {wxPoint(cx, cy), radius, lit ? lamp.colour : UNLIT,
+                                              lit ? std::max(2, radius / 4) : 0};
     }
     return lamps;
 }
@@ -63,8 +64,12 @@ void BoardCanvas::draw_traffic_light(wxDC& dc, const TrafficLightComponent& c, c
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRoundedRectangle(rect, HOUSING_CORNER);
     for (const Lamp& lamp : traffic_light_lamps(rect, c.state)) {
+        if (lamp.ring > 0) {
+            dc.SetBrush(*wxWHITE_BRUSH);
+            dc.DrawCircle(lamp.centre, lamp.radius);
+        }
         dc.SetBrush(wxBrush(lamp.colour));
-        dc.DrawCircle(lamp.centre, lamp.radius);
+        dc.DrawCircle(lamp.centre, lamp.radius - lamp.ring);
     }
     remove_clip(dc);
 }

@@ -147,8 +147,7 @@ void BoardCanvas::draw_component(wxDC& dc, BoardComponent& component, const wxRe
               [&](ScoreboardComponent& c) { draw_scoreboard(dc, c, rect); },
               [&](RandomPickerComponent& c) {
                   for (const auto& spec : simple_text_specs(c, rect)) {
-                      draw_simple_text(dc, spec.text(), spec.font_size(), spec.rect(), spec.bold(),
-                                       true);
+                      draw_simple_text(dc, spec, true);
                   }
               },
           });

@@ -411,6 +411,68 @@ TEST(Visibility, TheMemoMeasuresOnlyWhatChangedAndAnswersAsAWholeCheck) {
     EXPECT_EQ(m.measured_texts(), whole.measured_texts());
 }
 
+// What the drawing cuts at its box, measured on a real context, on the board export's surface.
+TEST(Visibility, RealContextReportsEveryTextTheDrawingCuts) {
+    ScopedSources fixed;
+    sources().local_now = [] {
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mon = 2;
+        t.tm_mday = 5;
+        t.tm_wday = 4;
+        t.tm_hour = 21;
+        t.tm_min = 30;
+        return t;
+    };
+    wxBitmap bitmap(1600, 900, 32);
+    wxMemoryDC dc(bitmap);
+    DcMeasurer measurer(dc);
+    const wxSize canvas(1600, 900);
+    auto box = [](ComponentPtr c, double x, double y, double w, double h) {
+        c->x = x;
+        c->y = y;
+        c->width = w;
+        c->height = h;
+        return c;
+    };
+    const auto date = [] {
+        return std::make_shared<DateComponent>(
+            Fields{{"format_style", "weekday"}, {"font_size", 32}});
+    };
+    const auto score = [] {
+        return std::make_shared<ScoreboardComponent>(Fields{
+            {"left_name", "A"}, {"right_name", "B"}, {"left_score", 12}, {"right_score", 7}});
+    };
+    const auto timer = [](std::int64_t seconds) {
+        return std::make_shared<TimerComponent>(seconds, Fields{{"visual_style", "digital"}});
+    };
+    struct Case {
+        ComponentPtr component;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {box(std::make_shared<ClockComponent>(), 0.1, 0.1, 0.1, 0.5),
+         {"Clock text extends beyond the right edge of its box."}},
+        {box(date(), 0.1, 0.1, 0.2, 0.12),
+         {"Date text extends beyond the right edge of its box."}},
+        {box(score(), 0.1, 0.1, 0.075, 0.2),
+         {"Left scoreboard text extends beyond the right edge of its box."}},
+        // "12" fits its half of 95 but runs into the 8 pixels kept free before the divider.
+        {box(score(), 0.1, 0.1, 0.11875, 0.2),
+         {"Left scoreboard text extends beyond the right edge of its box."}},
+        // 14 points is the least size: "180:59" is wider than a box 40 pixels wide.
+        {box(timer(10859), 0.1, 0.1, 0.025, 0.05),
+         {"Timer text extends beyond the right edge of its box."}},
+        {box(timer(10859), 0.1, 0.1, 0.2, 0.02), {"Timer text extends below its box."}},
+        {box(timer(300), 0.79, 0.62, 0.18, 0.3), {}},
+        {box(std::make_shared<TimerComponent>(), 0.1, 0.1, 0.025, 0.05), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(messages(check_component(measurer, *c.component, canvas)), c.expected)
+            << c.component->kind;
+    }
+}
+
 TEST(Visibility, RealContextAgreesWithTheLayoutEngine) {
     wxBitmap bitmap(1600, 900);
     wxMemoryDC dc(bitmap);

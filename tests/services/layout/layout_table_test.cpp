@@ -34,7 +34,8 @@ TEST(WrapPlainText, BreaksAtBlanksThenBetweenCharacters) {
         {"ab  cd", {"ab ", "cd"}},   // of a run of blanks, those that fit stay at the line's end
         {"ab cd", {"ab", "cd"}},     // the blank that would join a word that does not fit goes
         {"abcd e", {"abc", "d e"}},  // the last piece of a broken word takes the next word
-        {"a\tb\rc", {"a\tb", "\rc"}},
+        {"a\tb\rc", {"a\tb", "c"}},  // a carriage return ends a paragraph as a line feed does
+        {"a\r\nb\n\rc", {"a", "b", "", "c"}},
         {"é😀bc", {"é😀b", "c"}},
     };
     for (const auto& k : cases) {

@@ -110,6 +110,45 @@ TEST(LayoutText, GlyphsPastTheRightEdgeWithinAndBeyondTheTolerance) {
     EXPECT_FALSE(margin.clipped_horizontally);
 }
 
+// Pieces measured and drawn whole: a letter with its marks, a word of a script that joins or
+// reorders; right-to-left words in visual order from the line's start. Latin stays one code
+// point a piece.
+TEST(LayoutText, ClustersAndShapedWordsArePlacedWholeInVisualOrder) {
+    FakeMeasurer m;
+    const std::string alef_ba = "\u0627\u0628";
+    const std::string ta_tha = "\u062a\u062b";
+    const std::string namaste = "\u0928\u092e\u0938\u094d\u0924\u0947";
+    struct Case {
+        std::string text;
+        std::vector<Placed> glyphs;
+    };
+    const Case cases[] = {
+        {"Cafe\u0301!", {{"C", 8, 0}, {"a", 18, 0}, {"f", 28, 0}, {"e\u0301", 38, 0}, {"!", 58, 0}}},
+        {"a\u0301\u0327b", {{"a\u0301\u0327", 8, 0}, {"b", 38, 0}}},
+        // A right-to-left paragraph: the second word is drawn first, at the left.
+        {alef_ba + " " + ta_tha, {{alef_ba, 38, 0}, {" ", 28, 0}, {ta_tha, 8, 0}}},
+        // Latin first: a left-to-right paragraph keeps the words in reading order; the Arabic
+        // run's words turn round inside it.
+        {"ok " + alef_ba + " " + ta_tha + " go",
+         {{"o", 8, 0}, {"k", 18, 0}, {" ", 28, 0}, {alef_ba, 68, 0}, {" ", 58, 0},
+          {ta_tha, 38, 0}, {" ", 88, 0}, {"g", 98, 0}, {"o", 108, 0}}},
+        // Each paragraph takes its own direction.
+        {alef_ba + " " + ta_tha + "\r\nab", {{alef_ba, 38, 0}, {" ", 28, 0}, {ta_tha, 8, 0},
+                                              {"a", 8, 1}, {"b", 18, 1}}},
+        {namaste + " " + namaste, {{namaste, 8, 0}, {" ", 68, 0}, {namaste, 78, 0}}},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(placed(layout_text(m, text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
+            << k.text;
+    }
+    // A shaped word is one piece while it fits a line; wider, it breaks between its clusters.
+    EXPECT_EQ(placed(layout_text(m, text(namaste), wxRect(0, 0, 96, 400))),
+              (std::vector<Placed>{{namaste, 8, 0}}));
+    EXPECT_EQ(placed(layout_text(m, text(namaste), wxRect(0, 0, 56, 400))),
+              (std::vector<Placed>{
+                  {"\u0928", 8, 0}, {"\u092e", 18, 0}, {"\u0938\u094d\u0924\u0947", 8, 1}}));
+}
+
 TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
     FakeMeasurer m;
     // Content runs from 8 to 48: four characters.
@@ -142,8 +181,9 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
           {"e", 18, 1},
           {"f", 28, 1},
           {"g", 38, 1}}},
-        // A carriage return is an ordinary blank with a glyph on the line it ends.
-        {"a\r\nb", {{"a", 8, 0}, {"\r", 18, 0}, {"b", 8, 1}}},
+        // A carriage return ends a line as a line feed does, once when the two come together.
+        {"a\r\nb", {{"a", 8, 0}, {"b", 8, 1}}},
+        {"a\rb\n\rc", {{"a", 8, 0}, {"b", 8, 1}, {"c", 8, 3}}},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(placed(layout_text(m, text(k.text), narrow)), k.glyphs) << k.text;

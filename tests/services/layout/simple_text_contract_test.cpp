@@ -101,7 +101,8 @@ TEST(SimpleTextSpecs, TextsRectanglesAndLabelsOfEachKind) {
     EXPECT_EQ(
         simple_text_specs(score, rect),
         (std::vector<SimpleTextSpec>{
-            SimpleTextSpec("Team A\n0", 25, wxRect(10, 20, 100, 100), true, "Left scoreboard"),
+            SimpleTextSpec("Team A\n0", 25, wxRect(10, 20, 100, 100), true, "Left scoreboard",
+                                 SIMPLE_TEXT_INSET),
             SimpleTextSpec("Team B\n0", 25, wxRect(110, 20, 101, 100), true, "Right scoreboard")}));
     const auto thin = simple_text_specs(score, wxRect(0, 0, 1, 100));
     EXPECT_EQ(thin[0].rect().width, 0);
