@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <new>
+#include <optional>
 #include <system_error>
 
 #include "core/convert.h"
@@ -10,6 +12,7 @@
 #include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/file_io.h"
+#include "services/storage/persistence.h"
 
 namespace lumora {
 
@@ -46,12 +49,21 @@ ComponentLibrary::Loaded ComponentLibrary::load() const {
         return loaded;
     }
     try {
-        Fields parsed = json::parse(file_io::read_file(path));
-        if (parsed.is_array()) {
-            loaded.entries = std::move(parsed);
-            return loaded;
+        // A pipe, a device or a file beyond the cap reads as a failed read; so does one the
+        // memory left cannot hold.
+        std::optional<ByteBuffer> bytes =
+            file_io::read_file_capped_bytes(path, MAX_LESSON_FILE_BYTES, json::PARSE_SPARE);
+        if (bytes) {
+            Fields parsed = json::parse_owned(std::move(*bytes), [this] {
+                return file_io::read_file_capped(path, MAX_LESSON_FILE_BYTES).value_or("");
+            });
+            if (parsed.is_array()) {
+                loaded.entries = std::move(parsed);
+                return loaded;
+            }
         }
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     } catch (const json::TextDecodeError&) {
     } catch (const json::JsonSyntaxError&) {
     }

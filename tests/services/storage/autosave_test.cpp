@@ -149,8 +149,9 @@ TEST_F(RecoveryFixture, ARunningTimerIsWrittenStoppedAtItsTimeLeft) {
     now += 20.5;
     save_recovery(lesson, p());
     EXPECT_TRUE(timer->running);
-    const auto& back =
-        dynamic_cast<TimerComponent&>(*load_recovery(p()).first->boards[0]->components[0]);
+    // The lesson is held: the pair load_recovery returns goes at the end of its statement.
+    const LessonPtr recovered = load_recovery(p()).first;
+    const auto& back = dynamic_cast<TimerComponent&>(*recovered->boards[0]->components[0]);
     EXPECT_FALSE(back.running);
     EXPECT_DOUBLE_EQ(back.remaining_seconds, 279.5);
 }
