@@ -67,13 +67,14 @@ std::pair<LessonPtr, std::optional<std::string>> read_recovery(const fs::path& f
     Fields document = json::parse_owned(std::move(*bytes), [file] {
         return file_io::read_file_capped(file, MAX_LESSON_FILE_BYTES).value_or("");
     });
+    const json::DismantleOnThrow let_go(document);
     const Fields* format = find_field(document, "format");
     if (!format || !format->is_string() || format->get_ref<const std::string&>() != "lumora-recovery") {
         throw ValueError("Not an Lumora recovery file");
     }
     const auto stored = document.find("lesson");  // taken over: its image text is not copied
-    LessonPtr lesson = Lesson::from_dict(stored != document.end() ? std::move(*stored)
-                                                                  : Fields::object());
+    LessonPtr lesson = stored != document.end() ? Lesson::from_dict(std::move(*stored))
+                                                : Lesson::from_dict(Fields::object());
     assert_recovery_safe(*lesson);
     std::optional<std::string> source;
     if (const Fields* s = find_field(document, "source_path");

@@ -73,7 +73,9 @@ ComponentLibrary::Loaded ComponentLibrary::load() const {
 
 std::vector<std::string> ComponentLibrary::names() const {
     std::vector<std::string> out;
-    for (const Fields& entry : load().entries) {
+    Loaded loaded = load();
+    const json::DismantleOnThrow let_go(loaded.entries);
+    for (const Fields& entry : loaded.entries) {
         if (entry.is_object()) {
             out.push_back(name_text(entry, "Unnamed preset"));
         }
@@ -83,6 +85,7 @@ std::vector<std::string> ComponentLibrary::names() const {
 
 void ComponentLibrary::save(const std::string& name, const BoardComponent& component) const {
     Loaded loaded = load();
+    const json::DismantleOnThrow let_go(loaded.entries);
     std::string stored = text::strip(name);
     if (stored.empty()) {
         stored = component.label();
@@ -115,7 +118,8 @@ void ComponentLibrary::save(const std::string& name, const BoardComponent& compo
 }
 
 ComponentPtr ComponentLibrary::instantiate(std::int64_t index) const {
-    const Loaded loaded = load();
+    Loaded loaded = load();
+    const json::DismantleOnThrow let_go(loaded.entries);
     std::vector<const Fields*> entries;
     for (const Fields& entry : loaded.entries) {
         if (entry.is_object()) entries.push_back(&entry);

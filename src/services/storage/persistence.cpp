@@ -326,6 +326,7 @@ namespace {
 
 Fields read_json_owned(ByteBuffer bytes, const json::OriginalText& original) {
     Fields document;
+    const json::DismantleOnThrow let_go(document);
     try {
         document = json::parse_owned(std::move(bytes), original);
     } catch (const json::TextDecodeError& e) {
@@ -373,6 +374,7 @@ auto within_memory(Read read) {
 }
 
 BoardPtr board_of_document(Fields document) {
+    const json::DismantleOnThrow let_go(document);
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The board data is damaged or unsupported: ", [&] {
         if (document.contains("boards")) {
@@ -405,6 +407,7 @@ Fields read_json(const std::string& path) {
 }
 
 LessonPtr lesson_from_document(Fields document) {
+    const json::DismantleOnThrow let_go(document);
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The lesson data is damaged or unsupported: ",
                              [&] { return Lesson::from_dict(std::move(document)); });
