@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -96,9 +97,13 @@ struct ThrowSites {
     std::size_t next = 0;
 };
 
+// Held without the heap, so a throw when the memory has run out (a std::bad_alloc) is kept
+// like any other; nothing to destroy at exit, where throws may still come.
+static_assert(std::is_trivially_destructible_v<ThrowSites>);
+
 ThrowSites& throw_sites() {
-    static ThrowSites* t = new ThrowSites();  // never destroyed: throws may come at exit
-    return *t;
+    static ThrowSites t;
+    return t;
 }
 
 struct SpinLock {
@@ -120,6 +125,13 @@ struct SpinLock {
     std::copy(all + first, all + first + kept, frames);
     return kept;
 }
+
+// The first backtrace loads the unwinder's library, which needs memory: loaded at start-up, it
+// is there when a throw comes from memory that has run out.
+[[maybe_unused]] const bool UNWINDER_LOADED = [] {
+    void* frame[1];
+    return backtrace(frame, 1) >= 0;
+}();
 
 [[gnu::noinline]] void remember_throw(const void* object) noexcept {
     ThrowSite site;

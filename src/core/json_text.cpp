@@ -1,11 +1,13 @@
 #include "core/json_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -591,6 +593,43 @@ namespace {
 
 }  // namespace
 
+// Each value let go here is a scalar or an empty container; the path down is kept in a fixed
+// array (the reader nests no deeper).
+void dismantle(Fields& root) noexcept {
+    using Base = Fields::object_t::Container;
+    const auto last_child = [](Fields& node) -> Fields* {
+        if (node.is_array()) {
+            auto& arr = node.get_ref<Fields::array_t&>();
+            return arr.empty() ? nullptr : &arr.back();
+        }
+        if (node.is_object()) {
+            Base& obj = node.get_ref<Fields::object_t&>();
+            return obj.empty() ? nullptr : &obj.back().second;
+        }
+        return nullptr;
+    };
+    std::array<Fields*, MAX_DEPTH + 2> path{};
+    std::size_t depth = 0;
+    path[depth++] = &root;
+    while (depth > 0) {
+        Fields& node = *path[depth - 1];
+        Fields* child = last_child(node);
+        if (!child) {
+            --depth;
+            continue;
+        }
+        if (last_child(*child) && depth < path.size()) {
+            path[depth++] = child;
+            continue;
+        }
+        if (node.is_array()) {
+            node.get_ref<Fields::array_t&>().pop_back();
+        } else {
+            node.get_ref<Fields::object_t&>().Base::pop_back();
+        }
+    }
+}
+
 Fields parse_owned(ByteBuffer text, const OriginalText& original) {
     const std::size_t size = text.size();
     // The reader stops at a NUL byte, so the text needs one after its end; its vector scan of
@@ -609,7 +648,13 @@ Fields parse_owned(ByteBuffer text, const OriginalText& original) {
     constexpr unsigned FLAGS = rapidjson::kParseInsituFlag | rapidjson::kParseNanAndInfFlag |
                                rapidjson::kParseFullPrecisionFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
-    const rapidjson::ParseResult result = reader.Parse<FLAGS>(stream, builder);
+    rapidjson::ParseResult result;
+    try {
+        result = reader.Parse<FLAGS>(stream, builder);
+    } catch (const std::bad_alloc&) {
+        dismantle(builder.root);
+        throw;
+    }
     const std::string_view changed(text.data(), size);
     if (!result.IsError()) {
         if (stream.Tell() < size) {

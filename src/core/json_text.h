@@ -4,6 +4,7 @@
 // column; the writers produce the exact indented forms the lesson file, the recovery copy and
 // the preset library are written in.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,29 @@ using OriginalText = std::function<std::string()>;
 // there is none, or it fails, in the changed text, where an escape before the error may shift
 // them.
 Fields parse_owned(ByteBuffer text, const OriginalText& original);
+
+// Empties a tree from its leaves up without needing memory. The library lets a container go
+// through a list of its children as long as the container, which a tree built until the memory
+// ran out has no room for: a tree let go while a std::bad_alloc is on its way goes this way.
+void dismantle(Fields& tree) noexcept;
+
+// Dismantles the tree when the scope it guards is left by an exception. Declared after the
+// tree, so it runs first.
+class DismantleOnThrow {
+public:
+    explicit DismantleOnThrow(Fields& tree) : tree_(tree), exceptions_(std::uncaught_exceptions()) {}
+    ~DismantleOnThrow() {
+        if (std::uncaught_exceptions() > exceptions_) {
+            dismantle(tree_);
+        }
+    }
+    DismantleOnThrow(const DismantleOnThrow&) = delete;
+    DismantleOnThrow& operator=(const DismantleOnThrow&) = delete;
+
+private:
+    Fields& tree_;
+    int exceptions_;
+};
 
 // Line and column (from 1) of a byte offset: CR LF, LF and CR are one break each; the column
 // counts characters, so an offset inside a character names that character.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
 
 namespace lumora {
 
@@ -94,7 +95,14 @@ bool WorkerPool::any(std::size_t count, const std::function<bool(std::size_t)>& 
         }
     };
     std::vector<std::future<void>> helpers;
-    const std::size_t wanted = std::min<std::size_t>(threads_.size(), count / FEWEST_SHARED);
+    std::size_t wanted = std::min<std::size_t>(threads_.size(), count / FEWEST_SHARED);
+    // Room for every future before the first job goes: a helper whose future could not be
+    // kept would run on after this frame is gone.
+    try {
+        helpers.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+        wanted = 0;
+    }
     for (std::size_t h = 0; h < wanted; ++h) {
         try {
             helpers.push_back(submit(take_turns));

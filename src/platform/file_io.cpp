@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,6 +26,8 @@ namespace {
 
 // Has the file's bytes on the disk.
 void sync_file(const std::filesystem::path& path);
+// Removes a sibling that replace_file left when it was stopped, unless a writer still holds it.
+void remove_if_abandoned(const std::filesystem::path& sibling);
 
 class FileCategory : public std::error_category {
 public:
@@ -56,33 +60,35 @@ fs::path unique_sibling(const fs::path& target) {
 
 constexpr std::size_t TAG_LENGTH = TAG_LENGTH_FOR_NAME;
 
-// Siblings left by a replacement that never finished (the process was stopped) go with the
-// next one; a name of that form is nobody else's.
-void remove_stale_siblings(const fs::path& target) {
-    const std::string prefix = path_text(target.filename()) + ".";
-    std::error_code ec;
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = path_text(it->path().filename());
-        if (name.size() != prefix.size() + TAG_LENGTH + 4 || !name.starts_with(prefix) ||
-            !name.ends_with(".tmp")) {
-            continue;
-        }
-        const std::string_view tag = std::string_view(name).substr(prefix.size(), TAG_LENGTH);
-        if (tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string_view::npos) {
-            continue;
-        }
-        std::error_code ignored;
-        if (!it->is_directory(ignored)) {
-            fs::remove(it->path(), ignored);
-        }
+// Whether the name is one replace_file gives a sibling of the target: "<name>.<tag>.tmp".
+bool is_sibling_name(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + TAG_LENGTH + 4 || !name.starts_with(prefix) ||
+        !name.ends_with(".tmp")) {
+        return false;
     }
+    const std::string_view tag = std::string_view(name).substr(prefix.size(), TAG_LENGTH);
+    return tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string_view::npos;
 }
 
 }  // namespace
 
 void set_sibling_names_for_testing(std::function<fs::path(const fs::path& target)> names) {
     sibling_names() = std::move(names);
+}
+
+void remove_stale_siblings(const fs::path& target) noexcept {
+    try {
+        const std::string prefix = path_text(target.filename()) + ".";
+        std::error_code ec;
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (is_sibling_name(path_text(it->path().filename()), prefix)) {
+                remove_if_abandoned(it->path());
+            }
+        }
+    } catch (...) {
+        // Best effort: a sibling left now goes with a later save or opening.
+    }
 }
 
 void fail(int code, const std::string& what) {
@@ -126,47 +132,103 @@ void copy_file_synced(const std::filesystem::path& from, const std::filesystem::
     sync_file(to);
 }
 
+std::optional<std::string> read_file_capped(const fs::path& path, std::size_t limit) {
+    std::optional<ByteBuffer> bytes = read_file_capped_bytes(path, limit);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return std::string(bytes->view());
+}
+
 #ifndef _WIN32
 
-ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+namespace {
+
+// Removes a sibling only when it is a regular file of this user that no replacement still
+// writes: a writer holds a lock on its sibling from its creation, and the lock goes with the
+// writer, however it ends.
+void remove_if_abandoned(const fs::path& sibling) {
+    struct stat named {};
+    if (::lstat(sibling.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid()) {
+        return;
+    }
+    Fd fd(::open(sibling.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    struct stat opened {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    ::unlink(sibling.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The one road for reading a whole file: opened without blocking (a pipe with no writer would
+// hold the open forever) and read only when it is a regular file (a device such as /dev/zero
+// has no end). No value when it holds more than limit bytes, found before reading more than
+// limit + 1 of them.
+std::optional<ByteBuffer> read_regular(const fs::path& path, std::size_t limit,
+                                       std::size_t spare_capacity) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
         fail(errno, "open " + path.string());
     }
-    const auto read_some = [&](char* into, std::size_t room) {
-        for (;;) {
-            const ssize_t n = ::read(fd, into, room);
-            if (n >= 0) {
-                return static_cast<std::size_t>(n);
-            }
-            if (errno != EINTR) {
-                const int code = errno;
-                ::close(fd);
-                fail(code, "read " + path.string());
-            }
-        }
-    };
-    // Sized by the file, with a little room to find its end (or that it grew meanwhile).
-    std::size_t expected = 0;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        expected = static_cast<std::size_t>(info.st_size);
+    if (::fstat(fd.get(), &info) != 0) {
+        fail(errno, "stat " + path.string());
     }
+    if (S_ISDIR(info.st_mode)) {
+        fail(EISDIR, "read " + path.string());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw std::system_error(not_a_regular_file(), "read " + path.string());
+    }
+    const auto expected = static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0));
+    if (expected > limit) {
+        return std::nullopt;
+    }
+    // Sized by the file, with a little room to find its end (or that it grew meanwhile).
     ByteBuffer bytes;
-    bytes.reserve(expected + std::max<std::size_t>(spare_capacity, 1));
+    bytes.reserve(static_cast<std::size_t>(expected) + std::max<std::size_t>(spare_capacity, 1));
     for (;;) {
         if (bytes.size() == bytes.capacity()) {
             bytes.reserve(bytes.capacity() * 2);
         }
-        const std::size_t n = read_some(bytes.end(), bytes.capacity() - bytes.size());
+        // Never more than one byte past the limit: a file that grows while it is read, or one
+        // whose size the system does not report, is not read to its end.
+        const std::size_t room = std::min(bytes.capacity() - bytes.size(),
+                                          limit - std::min(limit, bytes.size()) + 1);
+        const ssize_t n = ::read(fd.get(), bytes.end(), room);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail(errno, "read " + path.string());
+        }
         if (n == 0) {
             break;
         }
-        bytes.grow_by(n);
+        bytes.grow_by(static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            return std::nullopt;
+        }
     }
-    ::close(fd);
     bytes.reserve(bytes.size() + spare_capacity);
     return bytes;
+}
+
+}  // namespace
+
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
+    return *read_regular(path, std::numeric_limits<std::size_t>::max() - 1, spare_capacity);
+}
+
+std::optional<ByteBuffer> read_file_capped_bytes(const fs::path& path, std::size_t limit,
+                                                 std::size_t spare_capacity) {
+    return read_regular(path, limit, spare_capacity);
 }
 
 void write_file_synced(const std::filesystem::path& path,
@@ -239,47 +301,6 @@ int Fd::release_close() {
     return result;
 }
 
-std::optional<std::string> read_file_capped(const fs::path& path, std::size_t limit) {
-    // Not blocking: a pipe with no writer would hold the open forever.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        fail(errno, "open " + path.string());
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        fail(errno, "stat " + path.string());
-    }
-    if (S_ISDIR(info.st_mode)) {
-        fail(EISDIR, "read " + path.string());
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw std::system_error(not_a_regular_file(), "read " + path.string());
-    }
-    if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > limit) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            fail(errno, "read " + path.string());
-        }
-        if (n == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        // A file that grows while it is read, or one whose size the system does not report.
-        if (bytes.size() > limit) {
-            return std::nullopt;
-        }
-    }
-}
-
 void replace_file(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
                   const ReplaceOptions& options) {
     remove_stale_siblings(path);
@@ -294,6 +315,8 @@ void replace_file(const fs::path& path, const std::function<void(const ByteSink&
         }
     }
     Fd fd(created);
+    // Held while the sibling is written, so a cleaner of abandoned siblings leaves it alone.
+    ::flock(created, LOCK_EX | LOCK_NB);
     try {
         std::size_t written = 0;
         std::size_t flushing = 0;  // where the writing back to the disk was last started
@@ -392,7 +415,14 @@ void sync_folder(const std::filesystem::path& folder) noexcept {
 
 #else
 
-ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
+std::optional<ByteBuffer> read_file_capped_bytes(const fs::path& path, std::size_t limit,
+                                                 std::size_t spare_capacity) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) fail(EISDIR, "read " + path.string());
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        throw std::system_error(not_a_regular_file(), "read " + path.string());
+    }
     std::FILE* f = ::_wfopen(path.c_str(), L"rb");
     if (!f) {
         fail(errno, "open " + path.string());
@@ -402,6 +432,10 @@ ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         bytes.append(std::string_view(buffer, n));
+        if (bytes.size() > limit) {
+            std::fclose(f);
+            return std::nullopt;
+        }
     }
     const bool failed = std::ferror(f) != 0;
     const int code = errno;
@@ -411,6 +445,11 @@ ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_
     }
     bytes.reserve(bytes.size() + spare_capacity);
     return bytes;
+}
+
+ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
+    return *read_file_capped_bytes(path, std::numeric_limits<std::size_t>::max() - 1,
+                                   spare_capacity);
 }
 
 void write_file_synced(const std::filesystem::path& path,
@@ -442,21 +481,6 @@ void write_file_synced(const std::filesystem::path& path,
     }
 }
 
-
-std::optional<std::string> read_file_capped(const fs::path& path, std::size_t limit) {
-    if (!fs::is_regular_file(path)) {
-        if (fs::is_directory(path)) fail(EISDIR, "read " + path.string());
-        if (fs::exists(path)) throw std::system_error(not_a_regular_file(), "read " + path.string());
-    }
-    if (fs::file_size(path) > limit) {
-        return std::nullopt;
-    }
-    std::string bytes = read_file(path);
-    if (bytes.size() > limit) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 void replace_file(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
                   const ReplaceOptions& options) {
@@ -508,6 +532,18 @@ bool hard_link(const std::filesystem::path& existing, const std::filesystem::pat
 void sync_folder(const std::filesystem::path&) noexcept {
     // Windows makes a completed MoveFileEx durable with the file itself.
 }
+
+namespace {
+
+// A sibling being written is open, and Windows refuses to remove an open file.
+void remove_if_abandoned(const std::filesystem::path& sibling) {
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(sibling, ec))) {
+        fs::remove(sibling, ec);
+    }
+}
+
+}  // namespace
 
 #endif
 

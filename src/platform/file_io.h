@@ -40,13 +40,18 @@ private:
 // The code of a file that is a device, a pipe or a folder where a regular file was wanted.
 std::error_code not_a_regular_file();
 
-// The whole file as bytes.
-std::string read_file(const std::filesystem::path& path);
+// Every whole-file read opens the file without blocking and reads it only when it is a regular
+// file: a device or a pipe is not_a_regular_file() and a folder EISDIR, and neither is read.
+
 // A regular file's bytes, or no value when it holds more than `limit` bytes (found before
-// reading more than limit + 1 of them). A device, a pipe or a folder is not_a_regular_file()
-// and is never read.
+// reading more than limit + 1 of them).
 std::optional<std::string> read_file_capped(const std::filesystem::path& path, std::size_t limit);
 // The same without filling a string first, in a buffer with room for spare_capacity more.
+std::optional<ByteBuffer> read_file_capped_bytes(const std::filesystem::path& path,
+                                                 std::size_t limit,
+                                                 std::size_t spare_capacity = 0);
+// The whole regular file, however large.
+std::string read_file(const std::filesystem::path& path);
 ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
 // Creates or truncates the file, writes the bytes and has them on the disk before returning.
@@ -72,6 +77,11 @@ void replace_file(const std::filesystem::path& path,
                   const ReplaceOptions& options = {});
 void replace_file(const std::filesystem::path& path, std::string_view bytes,
                   const ReplaceOptions& options = {});
+// Removes the siblings that replacements of target stopped part way (the process killed) left
+// behind: only regular files of this user named as replace_file names them, "<name>.<12
+// letters or digits>.tmp", and none that a replacement still writes. replace_file does this
+// first; opening a file the program replaces may do it too. Failures are not reported.
+void remove_stale_siblings(const std::filesystem::path& target) noexcept;
 // For tests: where replace_file's siblings are created, one call per attempt (random names
 // again when empty).
 void set_sibling_names_for_testing(

@@ -8,6 +8,8 @@
 
 #include "core/errors.h"
 #include "services/storage/app_paths.h"
+#include "support/bounded_child.h"
+#include "support/hostile_files.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -41,6 +43,19 @@ TEST_F(SettingsStore, DefaultsWithoutAFileAndNothingWritten) {
         EXPECT_EQ(s.overflow_policy, "prevent");
     }
     EXPECT_FALSE(fs::exists(file_));
+}
+
+// The store reads only a regular file: a pipe or a link to a device in its place gives the
+// defaults at once (read in a bounded child, so a blocking read would end in its alarm).
+TEST_F(SettingsStore, APipeOrALinkToADeviceReadsAsDefaultsAtOnce) {
+    for (const auto& plant : {testing::plant_fifo, testing::plant_link_to_zero}) {
+        fs::remove(file_);
+        plant(file_);
+        const auto outcome = testing::run_bounded(
+            [] { return Settings().overflow_policy; }, std::size_t{192} << 20, 8);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, "prevent");
+    }
 }
 
 TEST_F(SettingsStore, StoredPolicyWords) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <string>
@@ -77,6 +78,37 @@ inline ChildOutcome run_bounded(const std::function<std::string()>& work,
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
     return outcome;
+}
+
+// A field of /proc/self/status in bytes ("VmHWM", "VmRSS"), 0 when it cannot be read.
+inline std::size_t status_bytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    std::size_t kb = 0;
+    const std::string wanted = std::string(field) + ":";
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::string(line).starts_with(wanted)) {
+            kb = std::strtoul(line + wanted.size(), nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kb * 1024;
+}
+
+// How far work raised the resident memory of the process above what it held before (the
+// process's peak is set back to its present size first). Meant for a child: a forked child
+// starts with its parent's peak.
+inline std::size_t resident_growth(const std::function<void()>& work) {
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+    const std::size_t before = status_bytes("VmRSS");
+    work();
+    const std::size_t peak = status_bytes("VmHWM");
+    return peak > before ? peak - before : 0;
 }
 
 }  // namespace lumora::testing

@@ -1,12 +1,15 @@
 #include "services/storage/autosave.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "platform/file_io.h"
 #include "services/storage/integrity.h"
+#include "services/storage/persistence.h"
 
 namespace lumora {
 
@@ -53,17 +56,25 @@ void save_recovery(const Lesson& lesson, const std::string& path,
         {.mode = 0600});
 }
 
-std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path) {
-    const auto file = file_io::path_from_text(path);
-    Fields document = json::parse_owned(file_io::read_file_bytes(file, json::PARSE_SPARE),
-                                        [file] { return file_io::read_file(file); });
+namespace {
+
+std::pair<LessonPtr, std::optional<std::string>> read_recovery(const fs::path& file) {
+    std::optional<ByteBuffer> bytes =
+        file_io::read_file_capped_bytes(file, MAX_LESSON_FILE_BYTES, json::PARSE_SPARE);
+    if (!bytes) {
+        file_io::fail(EFBIG, "read " + file.string());
+    }
+    Fields document = json::parse_owned(std::move(*bytes), [file] {
+        return file_io::read_file_capped(file, MAX_LESSON_FILE_BYTES).value_or("");
+    });
+    const json::DismantleOnThrow let_go(document);
     const Fields* format = find_field(document, "format");
     if (!format || !format->is_string() || format->get_ref<const std::string&>() != "lumora-recovery") {
         throw ValueError("Not an Lumora recovery file");
     }
     const auto stored = document.find("lesson");  // taken over: its image text is not copied
-    LessonPtr lesson = Lesson::from_dict(stored != document.end() ? std::move(*stored)
-                                                                  : Fields::object());
+    LessonPtr lesson = stored != document.end() ? Lesson::from_dict(std::move(*stored))
+                                                : Lesson::from_dict(Fields::object());
     assert_recovery_safe(*lesson);
     std::optional<std::string> source;
     if (const Fields* s = find_field(document, "source_path");
@@ -71,6 +82,18 @@ std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string
         source = s->get<std::string>();
     }
     return {lesson, source};
+}
+
+}  // namespace
+
+std::pair<LessonPtr, std::optional<std::string>> load_recovery(const std::string& path) {
+    const auto file = file_io::path_from_text(path);
+    try {
+        return read_recovery(file);
+    } catch (const std::bad_alloc&) {
+        // Read, parsed or built: a copy too large for the memory left could not be read.
+        file_io::fail(ENOMEM, "read " + file.string());
+    }
 }
 
 void delete_recovery(const std::string& path) {

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <new>
+#include <optional>
 #include <system_error>
 
 #include "core/convert.h"
@@ -10,6 +12,7 @@
 #include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/file_io.h"
+#include "services/storage/persistence.h"
 
 namespace lumora {
 
@@ -46,12 +49,21 @@ ComponentLibrary::Loaded ComponentLibrary::load() const {
         return loaded;
     }
     try {
-        Fields parsed = json::parse(file_io::read_file(path));
-        if (parsed.is_array()) {
-            loaded.entries = std::move(parsed);
-            return loaded;
+        // A pipe, a device or a file beyond the cap reads as a failed read; so does one the
+        // memory left cannot hold.
+        std::optional<ByteBuffer> bytes =
+            file_io::read_file_capped_bytes(path, MAX_LESSON_FILE_BYTES, json::PARSE_SPARE);
+        if (bytes) {
+            Fields parsed = json::parse_owned(std::move(*bytes), [this] {
+                return file_io::read_file_capped(path, MAX_LESSON_FILE_BYTES).value_or("");
+            });
+            if (parsed.is_array()) {
+                loaded.entries = std::move(parsed);
+                return loaded;
+            }
         }
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     } catch (const json::TextDecodeError&) {
     } catch (const json::JsonSyntaxError&) {
     }
@@ -61,7 +73,9 @@ ComponentLibrary::Loaded ComponentLibrary::load() const {
 
 std::vector<std::string> ComponentLibrary::names() const {
     std::vector<std::string> out;
-    for (const Fields& entry : load().entries) {
+    Loaded loaded = load();
+    const json::DismantleOnThrow let_go(loaded.entries);
+    for (const Fields& entry : loaded.entries) {
         if (entry.is_object()) {
             out.push_back(name_text(entry, "Unnamed preset"));
         }
@@ -71,6 +85,7 @@ std::vector<std::string> ComponentLibrary::names() const {
 
 void ComponentLibrary::save(const std::string& name, const BoardComponent& component) const {
     Loaded loaded = load();
+    const json::DismantleOnThrow let_go(loaded.entries);
     std::string stored = text::strip(name);
     if (stored.empty()) {
         stored = component.label();
@@ -103,7 +118,8 @@ void ComponentLibrary::save(const std::string& name, const BoardComponent& compo
 }
 
 ComponentPtr ComponentLibrary::instantiate(std::int64_t index) const {
-    const Loaded loaded = load();
+    Loaded loaded = load();
+    const json::DismantleOnThrow let_go(loaded.entries);
     std::vector<const Fields*> entries;
     for (const Fields& entry : loaded.entries) {
         if (entry.is_object()) entries.push_back(&entry);

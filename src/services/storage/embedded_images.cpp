@@ -298,69 +298,7 @@ std::string cache_file(std::string_view bytes, const std::string& name) {
 
 #endif
 
-std::uint32_t big_endian(std::string_view b, std::size_t at, std::size_t n) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-
-std::uint32_t little_endian(std::string_view b, std::size_t at, std::size_t n) {
-    std::uint32_t v = 0;
-    for (std::size_t i = n; i-- > 0;) v = v << 8 | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-
-// A JPEG's frame header, after its segments of metadata.
-std::optional<std::uint64_t> jpeg_pixels(std::string_view b) {
-    std::size_t at = 2;
-    while (at + 4 <= b.size()) {
-        if (static_cast<unsigned char>(b[at]) != 0xFF) return std::nullopt;
-        const auto marker = static_cast<unsigned char>(b[at + 1]);
-        if (marker == 0xFF) {
-            ++at;  // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            at += 2;
-            continue;
-        }
-        const std::uint32_t length = big_endian(b, at + 2, 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
-        if (frame) {
-            if (at + 9 > b.size()) return std::nullopt;
-            return std::uint64_t{big_endian(b, at + 5, 2)} * big_endian(b, at + 7, 2);
-        }
-        if (marker == 0xD9 || marker == 0xDA || length < 2) return std::nullopt;
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::optional<std::uint64_t> declared_pixels(std::string_view b) {
-    if (b.size() >= 24 && b.starts_with("\x89PNG\r\n\x1a\n") && b.substr(12, 4) == "IHDR") {
-        return std::uint64_t{big_endian(b, 16, 4)} * big_endian(b, 20, 4);
-    }
-    if (b.size() >= 4 && b.starts_with("\xFF\xD8")) {
-        return jpeg_pixels(b);
-    }
-    if (b.size() >= 10 && (b.starts_with("GIF87a") || b.starts_with("GIF89a"))) {
-        return std::uint64_t{little_endian(b, 6, 2)} * little_endian(b, 8, 2);
-    }
-    if (b.size() >= 26 && b.starts_with("BM")) {
-        const auto width = static_cast<std::int32_t>(little_endian(b, 18, 4));
-        const auto height = static_cast<std::int32_t>(little_endian(b, 22, 4));
-        return static_cast<std::uint64_t>(std::abs(std::int64_t{width})) *
-               static_cast<std::uint64_t>(std::abs(std::int64_t{height}));
-    }
-    return std::nullopt;
-}
-
-bool within_pixel_cap(std::string_view bytes) {
-    return declared_pixels(bytes).value_or(0) <= MAX_IMAGE_PIXELS;
-}
 
 std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
                                                     const std::string& alt_text,
@@ -386,7 +324,9 @@ std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
     if (bytes.empty()) {
         throw ValueError("The selected image file is empty.");
     }
-    if (!within_pixel_cap(bytes)) {
+    // Only a picture past the cap is refused here; one that cannot be shown is embedded, and
+    // the board shows that it is unavailable.
+    if (check_picture(bytes) == PictureCheck::too_many_pixels) {
         throw ValueError(
             "The selected image has more than 134 million pixels. Resize it before embedding it "
             "in the lesson.");

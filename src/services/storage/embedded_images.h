@@ -9,27 +9,17 @@
 #include <string>
 
 #include "components/components.h"
+#include "services/storage/image_headers.h"
 
 namespace lumora {
 
 // The largest image file, in bytes, that may be embedded (8 MB; exactly this much is accepted).
 inline constexpr std::size_t MAX_IMAGE_BYTES = 8 * 1024 * 1024;
 
-// The most pixels an image may have to be decoded: its file's header is read first, so a small
-// file that declares a vast picture is never decoded.
-inline constexpr std::uint64_t MAX_IMAGE_PIXELS = std::uint64_t{1} << 27;
-
-// The width times height that a PNG, JPEG, GIF or BMP file's header declares; no value for
-// other files or a header that does not say.
-std::optional<std::uint64_t> declared_pixels(std::string_view bytes);
-
-// Whether an image of these bytes may be decoded: its header declares no more than
-// MAX_IMAGE_PIXELS, or declares nothing this reader knows.
-bool within_pixel_cap(std::string_view bytes);
-
 // Reads the file and builds an image component holding its bytes. Operating-system errors pass
 // unchanged (std::system_error); a device or a pipe (never read), an empty or oversized file,
-// or one declaring more than MAX_IMAGE_PIXELS, is a ValueError.
+// or one that a handler of the toolkit would decode to more than MAX_IMAGE_PIXELS, is a
+// ValueError.
 std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
                                                     const std::string& alt_text,
                                                     const std::string& fit_mode = "contain");

@@ -326,6 +326,7 @@ namespace {
 
 Fields read_json_owned(ByteBuffer bytes, const json::OriginalText& original) {
     Fields document;
+    const json::DismantleOnThrow let_go(document);
     try {
         document = json::parse_owned(std::move(bytes), original);
     } catch (const json::TextDecodeError& e) {
@@ -355,31 +356,25 @@ Fields read_json_bytes(std::string_view bytes) {
                            [bytes] { return std::string(bytes); });
 }
 
-Fields read_json(const std::string& path) {
-    const auto file = file_io::path_from_text(path);
-    ByteBuffer bytes;
+namespace {
+
+LessonFileError unreadable(int code) {
+    return LessonFileError("The file could not be read: " + std::generic_category().message(code));
+}
+
+// A file too large for the memory left is a file that could not be read, whether the memory
+// ran out while it was read, parsed or built.
+template <typename Read>
+auto within_memory(Read read) {
     try {
-        // Room for the reader's padding, so it parses the file's own buffer without a copy.
-        bytes = file_io::read_file_bytes(file, json::PARSE_SPARE);
-    } catch (const std::system_error& e) {
-        throw LessonFileError("The file could not be read: " + file_io::describe(e));
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw unreadable(ENOMEM);
     }
-    // A syntax error is placed in the file as read again: the first reading is changed by then.
-    return read_json_owned(std::move(bytes), [file] { return file_io::read_file(file); });
 }
 
-LessonPtr lesson_from_document(Fields document) {
-    blank_empty_ids_of_document(document);
-    LessonPtr lesson = built("The lesson data is damaged or unsupported: ",
-                             [&] { return Lesson::from_dict(std::move(document)); });
-    validate_model(*lesson, "opened");
-    return lesson;
-}
-
-LessonPtr load_lesson(const std::string& path) { return lesson_from_document(read_json(path)); }
-
-BoardPtr load_board(const std::string& path) {
-    Fields document = read_json(path);
+BoardPtr board_of_document(Fields document) {
+    const json::DismantleOnThrow let_go(document);
     blank_empty_ids_of_document(document);
     LessonPtr lesson = built("The board data is damaged or unsupported: ", [&] {
         if (document.contains("boards")) {
@@ -389,6 +384,43 @@ BoardPtr load_board(const std::string& path) {
     });
     validate_model(*lesson, "opened");
     return lesson->current_board_ptr();
+}
+
+}  // namespace
+
+Fields read_json(const std::string& path) {
+    const auto file = file_io::path_from_text(path);
+    std::optional<ByteBuffer> bytes;
+    try {
+        // Room for the reader's padding, so it parses the file's own buffer without a copy.
+        bytes = file_io::read_file_capped_bytes(file, MAX_LESSON_FILE_BYTES, json::PARSE_SPARE);
+    } catch (const std::system_error& e) {
+        throw LessonFileError("The file could not be read: " + file_io::describe(e));
+    }
+    if (!bytes) {
+        throw unreadable(EFBIG);
+    }
+    // A syntax error is placed in the file as read again: the first reading is changed by then.
+    return read_json_owned(std::move(*bytes), [file] {
+        return file_io::read_file_capped(file, MAX_LESSON_FILE_BYTES).value_or("");
+    });
+}
+
+LessonPtr lesson_from_document(Fields document) {
+    const json::DismantleOnThrow let_go(document);
+    blank_empty_ids_of_document(document);
+    LessonPtr lesson = built("The lesson data is damaged or unsupported: ",
+                             [&] { return Lesson::from_dict(std::move(document)); });
+    validate_model(*lesson, "opened");
+    return lesson;
+}
+
+LessonPtr load_lesson(const std::string& path) {
+    return within_memory([&] { return lesson_from_document(read_json(path)); });
+}
+
+BoardPtr load_board(const std::string& path) {
+    return within_memory([&] { return board_of_document(read_json(path)); });
 }
 
 // ---- Saving -------------------------------------------------------------------------------

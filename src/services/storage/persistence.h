@@ -1,6 +1,7 @@
 #pragma once
 // Lesson files: reading with every check before anything is built, and atomic, durable saving.
 // Every refusal is a LessonFileError whose text is the sentence for the teacher.
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 #include "services/storage/lesson_backup.h"
 
 namespace lumora {
+
+// The largest lesson file read (2 GiB, far beyond a lesson of a hundred embedded pictures): a
+// larger one "could not be read" rather than fill the memory.
+inline constexpr std::size_t MAX_LESSON_FILE_BYTES = std::size_t{1} << 31;
 
 // Reads, checks and builds a lesson; LessonFileError on any refusal. Never writes.
 LessonPtr load_lesson(const std::string& path);

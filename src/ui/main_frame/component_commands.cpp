@@ -46,7 +46,8 @@ std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
     const std::string bytes = decoded_bytes(*image);
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxLogNull quiet;
-    if (!wxImage().LoadFile(stream)) {
+    // Bytes the board would not decode are not decoded here either.
+    if (!within_pixel_cap(bytes) || !wxImage().LoadFile(stream)) {
         throw ValueError("The selected file could not be read as an image.");
     }
     return image;

@@ -7,6 +7,7 @@
 
 #include <wx/filedlg.h>
 
+#include "platform/file_io.h"
 #include "services/storage/app_logging.h"
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
@@ -116,6 +117,8 @@ void MainFrame::on_open() {
         return;
     }
     current_path = requested_path;
+    // What a save of this lesson stopped part way left beside it goes now.
+    file_io::remove_stale_siblings(file_io::path_from_text(requested_path));
     start_history(*loaded);
     install_lesson(std::move(loaded), false);
     remove_recovery_copy(recovery_path);

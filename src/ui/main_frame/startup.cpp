@@ -132,6 +132,10 @@ wxStatusBar* MainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
 
 void MainFrame::setup_autosave() {
     recovery_path = file_io::path_text(lumora::recovery_path());
+    // What a copy or a preset save stopped part way (the program killed) left in the data
+    // folder goes now, not only at the next save of the same file.
+    file_io::remove_stale_siblings(lumora::recovery_path());
+    file_io::remove_stale_siblings(component_library_path());
     autosave_timer = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &MainFrame::on_autosave, this, autosave_timer->GetId());
     autosave_timer->Start(30000);
@@ -163,6 +167,9 @@ void MainFrame::offer_recovery() {
     lesson = recovered.first;
     board = lesson->current_board_ptr();
     current_path = trusted_source_path(recovered.second);
+    if (current_path) {
+        file_io::remove_stale_siblings(file_io::path_from_text(*current_path));
+    }
     start_history(*lesson);
     document_state->set_clean_fingerprint("recovered-unsaved");
     preview->set_board(board);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include <wx/image.h>
@@ -31,33 +32,11 @@ const wxColour NOTICE_COLOUR(160, 0, 0);
 const char* const UNDECODABLE = "wxWidgets could not decode the embedded image";
 const char* const UNSCALABLE = "wxWidgets could not scale the embedded image";
 
-// The picture at the path, or none when the toolkit cannot read it. The toolkit's complaints
-// are not logged: the notice on the board says enough.
-std::optional<wxImage> load_image(const std::string& path) {
-    wxLogNull quiet;
-    // The header's size first: a small file may declare a picture of gigabytes.
-    std::optional<std::string> bytes;
-    try {
-        bytes = file_io::read_file_capped(file_io::path_from_text(path), MAX_IMAGE_BYTES);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
-    if (!bytes || !within_pixel_cap(*bytes)) {
-        return std::nullopt;
-    }
-    wxMemoryInputStream stream(bytes->data(), bytes->size());
-    wxImage image;
-    if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY) || !image.IsOk()) {
-        return std::nullopt;
-    }
-    return image;
-}
-
 // The picture at the path scaled into a box of the size. It touches nothing of a canvas, so a
 // worker may run it.
 wxImage scaled_picture(const std::string& path, const wxSize& box, ImageComponent::FitMode mode,
                        bool& decoded) {
-    std::optional<wxImage> image = load_image(path);
+    std::optional<wxImage> image = load_picture(path);
     decoded = image.has_value();
     if (!image) {
         throw ValueError(UNDECODABLE);
@@ -74,6 +53,27 @@ wxImage scaled_picture(const std::string& path, const wxSize& box, ImageComponen
 }
 
 }  // namespace
+
+std::optional<wxImage> load_picture(const std::string& path) {
+    // The toolkit's complaints are not logged: the notice on the board says enough.
+    wxLogNull quiet;
+    // The headers' size first: a small file may declare a picture of gigabytes.
+    std::optional<std::string> bytes;
+    try {
+        bytes = file_io::read_file_capped(file_io::path_from_text(path), MAX_IMAGE_BYTES);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (!bytes || !within_pixel_cap(*bytes)) {
+        return std::nullopt;
+    }
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY) || !image.IsOk()) {
+        return std::nullopt;
+    }
+    return image;
+}
 
 wxSize image_scaled_size(const wxSize& image, const wxRect& rect, ImageComponent::FitMode mode) {
     const double iw = std::max(1, image.GetWidth());
@@ -171,6 +171,13 @@ wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& p
 void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRect>& area) {
     if (!board_) {
         return;
+    }
+    // Room for every job first: a job whose future could not be kept would never be waited
+    // for, and would run on after what it reads is gone.
+    try {
+        picture_jobs_.reserve(picture_jobs_.size() + board_->components.size());
+    } catch (const std::bad_alloc&) {
+        return;  // the pictures are prepared when they are drawn
     }
     for (const ComponentPtr& component : board_->components) {
         const auto* c = as_kind<ImageComponent>(component.get());

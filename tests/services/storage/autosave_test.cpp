@@ -1,16 +1,20 @@
 #include "services/storage/autosave.h"
+#include "services/storage/persistence.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/sources.h"
 #include "platform/file_io.h"
+#include "support/bounded_child.h"
+#include "support/hostile_files.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -149,10 +153,43 @@ TEST_F(RecoveryFixture, ARunningTimerIsWrittenStoppedAtItsTimeLeft) {
     now += 20.5;
     save_recovery(lesson, p());
     EXPECT_TRUE(timer->running);
-    const auto& back =
-        dynamic_cast<TimerComponent&>(*load_recovery(p()).first->boards[0]->components[0]);
+    // The lesson is held: the pair load_recovery returns goes at the end of its statement.
+    const LessonPtr recovered = load_recovery(p()).first;
+    const auto& back = dynamic_cast<TimerComponent&>(*recovered->boards[0]->components[0]);
     EXPECT_FALSE(back.running);
     EXPECT_DOUBLE_EQ(back.remaining_seconds, 279.5);
+}
+
+// Read in a bounded child, as the lesson files are: each ends at once in the reader's error.
+TEST_F(RecoveryFixture, SpecialCopiesAndCopiesPastTheMemoryEndInAnErrorAtOnce) {
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* ending;
+    } cases[] = {
+        {"a pipe", [&] { testing::plant_fifo(path); }, ": Not a regular file"},
+        {"a link to /dev/zero", [&] { testing::plant_link_to_zero(path); }, ": Not a regular file"},
+        {"past the size of any lesson",
+         [&] { testing::plant_sparse(path, MAX_LESSON_FILE_BYTES + 1); }, ": File too large"},
+        {"more than the memory holds",
+         [&] {
+             testing::plant_many_boards(path, 4'000'000, "{\"format\": \"lumora-recovery\", \"lesson\": ", "}");
+         },
+         ": Cannot allocate memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        c.plant();
+        const auto outcome = testing::run_bounded(
+            [&] {
+                load_recovery(p());
+                return std::string("read");
+            },
+            std::size_t{192} << 20, 8);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, "error: read " + path.string() + c.ending);
+    }
 }
 
 TEST_F(RecoveryFixture, AFailedReplacementLeavesNoTemporaryFile) {

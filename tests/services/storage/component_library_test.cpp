@@ -5,9 +5,11 @@
 #include <csignal>
 
 #include "support/bounded_child.h"
+#include "support/hostile_files.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "components/components.h"
 #include "core/errors.h"
@@ -56,6 +58,28 @@ TEST_F(LibraryFixture, WithoutAFileThereAreNoPresets) {
     EXPECT_EQ(entries[0].begin().key(), "name");
     EXPECT_EQ(entries[0]["component"], text.to_dict());
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+// Read as a failed read, at once, in a child bounded in time and memory.
+TEST_F(LibraryFixture, ASpecialFileOrOneBeyondTheMemoryListsNoPresets) {
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a pipe", [&] { testing::plant_fifo(file); }},
+        {"a link to /dev/zero", [&] { testing::plant_link_to_zero(file); }},
+        {"more than the memory holds", [&] { testing::plant_many_boards(file, 8'000'000, "[", "]"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        c.plant();
+        const auto outcome = testing::run_bounded(
+            [&] { return std::to_string(library.names().size()) + " presets"; },
+            std::size_t{192} << 20, 8);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, "0 presets");
+    }
 }
 
 TEST_F(LibraryFixture, NamesAreTrimmedAndABlankNameTakesTheLabel) {

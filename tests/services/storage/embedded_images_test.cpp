@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "platform/file_io.h"
+#include "support/crafted_pictures.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -64,41 +65,103 @@ TEST_F(ImagesFixture, TheSizeLimitIsEightMegabytesInclusive) {
     EXPECT_THROW(component_from_file((dir / "missing.png").string(), "x"), std::system_error);
 }
 
-// A PNG or JPEG header's declared size is read before anything decodes the picture.
-TEST(ImageHeaders, TheDeclaredSizeIsReadBeforeDecoding) {
-    const auto be32 = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
-    };
-    const auto png = [&](std::uint32_t w, std::uint32_t h) {
-        return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
-               std::string("\x08\x02\x00\x00\x00", 5) + be32(0);
-    };
+std::string be32(std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string png(std::uint32_t w, std::uint32_t h) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
+           std::string("\x08\x02\x00\x00\x00", 5) + be32(0);
+}
+
+using testing::le_bytes;
+
+// An icon whose one entry says 256 × 256 and whose own bitmap header says far more.
+std::string vast_icon() {
+    return std::string("\0\0\1\0", 4) + le_bytes(1, 2) + std::string(4, '\0') + le_bytes(1, 2) +
+           le_bytes(32, 2) + le_bytes(40, 4) + le_bytes(22, 4) + le_bytes(40, 4) +
+           le_bytes(30000, 4) + le_bytes(60000, 4) + le_bytes(1, 2) + le_bytes(32, 2) +
+           std::string(24, '\0');
+}
+
+std::string pcx(std::uint16_t w, std::uint16_t h) {
+    return std::string("\x0A\x05\x01\x08", 4) + le_bytes(0, 4) + le_bytes(w - 1, 2) +
+           le_bytes(h - 1, 2) + std::string(116, '\0');
+}
+
+std::string iff(std::uint16_t w, std::uint16_t h) {
+    const auto be16 = [](std::uint16_t v) { return be32(v).substr(2); };
+    return "FORM" + be32(32) + "ILBM" + "BMHD" + be32(20) + be16(w) + be16(h) +
+           std::string(16, '\0');
+}
+
+// The size declared in each format the toolkit decodes is read before anything decodes it, by
+// each of the toolkit's handlers that would take the bytes.
+TEST(ImageHeaders, EveryFormatTheToolkitDecodesIsCheckedByItsHeaders) {
     // A JPEG with a metadata segment before its frame header.
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab" "\xFF\xC0\x00\x11\x08", 13) +
                              std::string("\x65\x90\x65\x90", 4) + std::string(12, '\0');
-    EXPECT_EQ(declared_pixels(png(26000, 26000)), std::uint64_t{26000} * 26000);
-    EXPECT_EQ(declared_pixels(png(640, 480)), 640u * 480u);
-    EXPECT_EQ(declared_pixels(jpeg), std::uint64_t{26000} * 26000);
-    EXPECT_EQ(declared_pixels(std::string("GIF89a\x10\x00\x20\x00", 10)), 16u * 32u);
-    EXPECT_EQ(declared_pixels("not an image"), std::nullopt);
-    EXPECT_EQ(declared_pixels(png(1, 1).substr(0, 20)), std::nullopt);
-    EXPECT_FALSE(within_pixel_cap(png(26000, 26000)));
-    EXPECT_FALSE(within_pixel_cap(jpeg));
-    EXPECT_TRUE(within_pixel_cap(png(11585, 11585)));
-    EXPECT_TRUE(within_pixel_cap("not an image"));
+    const std::string vast_tiff = testing::packbits_tiff(20000, 20000);
+    const struct {
+        const char* name;
+        std::string bytes;
+        PictureCheck check;
+        std::optional<std::uint64_t> pixels;
+    } cases[] = {
+        {"PNG", png(640, 480), PictureCheck::fits, 640u * 480u},
+        {"vast PNG", png(26000, 26000), PictureCheck::too_many_pixels, 676'000'000u},
+        {"PNG at the cap", png(8192, 16384), PictureCheck::fits, MAX_IMAGE_PIXELS},
+        {"vast JPEG", jpeg, PictureCheck::too_many_pixels, 676'000'000u},
+        {"GIF screen alone", std::string("GIF89a\x10\x00\x20\x00", 10), PictureCheck::fits, 512u},
+        {"GIF of one vast frame", testing::vast_frame_gif(20000, 20000),
+         PictureCheck::too_many_pixels, 400'000'000u},
+        {"GIF of frames each within the cap", testing::vast_frame_gif(8000, 8000, 3),
+         PictureCheck::too_many_pixels, 192'000'000u},
+        {"vast BMP", "BM" + std::string(16, '\0') + le_bytes(30000, 4) + le_bytes(static_cast<std::uint32_t>(-30000), 4),
+         PictureCheck::too_many_pixels, 900'000'000u},
+        {"TIFF", testing::packbits_tiff(100, 50), PictureCheck::fits, 5000u},
+        {"vast TIFF", vast_tiff, PictureCheck::too_many_pixels, 400'000'000u},
+        {"vast TIFF named by big-endian header", "MM" + std::string("\0\x2A\0\0\0\x08\0\x02", 8) +
+                                                     std::string("\x01\x00\0\x04\0\0\0\x01\0\0\x4E\x20", 12) +
+                                                     std::string("\x01\x01\0\x03\0\0\0\x01\x4E\x20\0\0", 12) +
+                                                     std::string(4, '\0'),
+         PictureCheck::too_many_pixels, 400'000'000u},
+        {"TIFF cut short", vast_tiff.substr(0, 20), PictureCheck::unreadable_size, std::nullopt},
+        {"vast TGA", testing::rle_tga(12000, 12000), PictureCheck::too_many_pixels, 144'000'000u},
+        {"TGA", testing::rle_tga(100, 100), PictureCheck::fits, 10000u},
+        {"icon of a vast bitmap", vast_icon(), PictureCheck::too_many_pixels, 1'800'000'000u},
+        {"vast PCX", pcx(20000, 20000), PictureCheck::too_many_pixels, 400'000'000u},
+        {"vast IFF", iff(20000, 20000), PictureCheck::too_many_pixels, 400'000'000u},
+        {"PNM", "P6\n10 10\n255\n" + std::string(300, '\0'), PictureCheck::format_not_shown,
+         std::nullopt},
+        {"XPM", "/* XPM */\nstatic const char* x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n",
+         PictureCheck::format_not_shown, std::nullopt},
+        {"PNG cut short", png(1, 1).substr(0, 20), PictureCheck::unreadable_size, std::nullopt},
+        {"no picture", "not an image", PictureCheck::fits, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check_picture(c.bytes), c.check);
+        EXPECT_EQ(declared_pixels(c.bytes), c.pixels);
+        EXPECT_EQ(within_pixel_cap(c.bytes), c.check == PictureCheck::fits);
+    }
 }
 
 TEST_F(ImagesFixture, WhatCannotBeAnImageIsRefusedBeforeItIsRead) {
-    const auto be32 = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
-    };
-    const fs::path vast = write("vast.png", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" +
-                                                be32(26000) + be32(26000) + std::string(82'000, '\0'));
-    EXPECT_EQ(message_of([&] { component_from_file(vast.string(), "x"); }),
-              "The selected image has more than 134 million pixels. Resize it before embedding it "
-              "in the lesson.");
+    // A vast picture in each format whose header a quick look might pass over, under a name
+    // that says nothing of its format.
+    for (const std::string& vast :
+         {png(26000, 26000) + std::string(82'000, '\0'), testing::packbits_tiff(20000, 20000),
+          testing::vast_frame_gif(20000, 20000), testing::rle_tga(12000, 12000)}) {
+        const fs::path file = write("vast.png", vast);
+        EXPECT_EQ(message_of([&] { component_from_file(file.string(), "x"); }),
+                  "The selected image has more than 134 million pixels. Resize it before "
+                  "embedding it in the lesson.")
+            << vast.substr(0, 4);
+    }
+    // One whose size cannot be read is embedded: the board shows that it is unavailable.
+    EXPECT_NO_THROW(component_from_file(write("odd.ppm", "P6\n1 1\n255\nabc").string(), "x"));
     // A device without an end and a pipe without a writer: neither is opened for long.
     const fs::path fifo = dir / "pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -1,12 +1,15 @@
 // Writes that fail part way: a link planted beside the target, a file-size limit, a folder
 // removed while the file is written. Each reports failure and leaves the previous file whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <wx/image.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/settings.h"
 #include "components/components.h"
@@ -191,6 +194,29 @@ TEST(FailingWrites, AFolderRemovedWhileTheFileIsWrittenFailsTheWrite) {
             EXPECT_FALSE(fs::exists(dir));
         }
     }
+}
+
+// A sibling a replacement still writes is locked by it; one left by a killed replacement is
+// not, and goes. A link under such a name is nobody's sibling and stays, as does what it names.
+TEST(AbandonedSiblings, OnlyAnAbandonedSiblingOfTheTargetGoes) {
+    const fs::path dir = testing::make_temp_dir("abandoned");
+    const fs::path target = dir / "lesson.json";
+    const auto plant = [&](const char* name) {
+        std::ofstream(dir / name) << "x";
+        return dir / name;
+    };
+    plant("lesson.json");
+    plant("lesson.json.abandoned001.tmp");
+    const fs::path written = plant("lesson.json.stillwritten.tmp");
+    fs::create_symlink(plant("elsewhere"), dir / "lesson.json.alinkplanted.tmp");
+    file_io::Fd writer(::open(written.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX | LOCK_NB), 0);
+
+    file_io::remove_stale_siblings(target);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"elsewhere", "lesson.json", "lesson.json.alinkplanted.tmp",
+                                            "lesson.json.stillwritten.tmp"}));
 }
 
 TEST(PrivateData, TheDataFolderAndItsFilesAreTheTeachersAlone) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/json_text.h"
+#include "support/bounded_child.h"
+#include "support/hostile_files.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -100,6 +102,42 @@ TEST_F(LessonFiles, OperatingSystemFailuresCarryTheSystemsDescription) {
     EXPECT_EQ(refusal_of_path((dir / "missing.json").string()),
               "The file could not be read: No such file or directory");
     EXPECT_EQ(refusal_of_path(dir.string()), "The file could not be read: Is a directory");
+}
+
+// Each read in a child bounded in time and memory: a reader that blocked or read without end
+// would be ended by its alarm, one that let the memory failure out would say "error: ".
+TEST_F(LessonFiles, SpecialFilesAndFilesPastTheMemoryEndInTheirSentenceAtOnce) {
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* text;
+    } cases[] = {
+        {"a pipe", testing::plant_fifo(dir / "pipe.json"),
+         "The file could not be read: Not a regular file"},
+        {"a link to /dev/zero", testing::plant_link_to_zero(dir / "zero.json"),
+         "The file could not be read: Not a regular file"},
+        {"past the size of any lesson", testing::plant_sparse(dir / "huge.json", MAX_LESSON_FILE_BYTES + 1),
+         "The file could not be read: File too large"},
+        {"more than the memory holds", testing::plant_many_boards(dir / "many.json", 4'000'000),
+         "The file could not be read: Cannot allocate memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool board : {false, true}) {
+            const auto outcome = testing::run_bounded(
+                [&] {
+                    try {
+                        board ? (void)load_board(c.path.string()) : (void)load_lesson(c.path.string());
+                    } catch (const LessonFileError& e) {
+                        return std::string(e.what());
+                    }
+                    return std::string("opened");
+                },
+                std::size_t{192} << 20, 8);
+            EXPECT_EQ(outcome.signal, 0);
+            EXPECT_EQ(outcome.text, c.text);
+        }
+    }
 }
 
 TEST_F(LessonFiles, VersionRule) {

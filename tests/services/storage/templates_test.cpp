@@ -89,7 +89,8 @@ TEST(Templates, UnlistedFieldsKeepTheirDefaults) {
     EXPECT_EQ(timer["running"], false);
     EXPECT_EQ(timer["remaining_seconds"], 300.0);
     EXPECT_EQ(timer["teacher_alerts"], false);
-    const auto* table = dynamic_cast<TableComponent*>(discussion_board()->components[2].get());
+    const BoardPtr discussion = discussion_board();
+    const auto* table = dynamic_cast<TableComponent*>(discussion->components[2].get());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->heading_rows, 1);
 }

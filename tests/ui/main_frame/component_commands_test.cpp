@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/sources.h"
 #include "services/layout/geometry.h"
+#include "support/crafted_pictures.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
@@ -142,6 +143,10 @@ TEST_F(ComponentCommandsTest, AddImageAsksForTheFileAndTheDescription) {
     EXPECT_TRUE(f.history->can_undo());
 }
 
+const char* const TOO_MANY_PIXELS =
+    "The selected image has more than 134 million pixels. Resize it before embedding it in the "
+    "lesson.";
+
 TEST_F(ComponentCommandsTest, AddImageRefusalsAndCancelsChangeNothing) {
     auto& f = frame_with({});
     const fs::path png = write_png("photo.png");
@@ -160,6 +165,15 @@ TEST_F(ComponentCommandsTest, AddImageRefusalsAndCancelsChangeNothing) {
         {"text named .png", write_file("notes.png", "just words"), false, false,
          "The selected file could not be read as an image."},
         {"missing file", appdata / "gone.png", false, false, "No such file or directory"},
+        {"TIFF of 20000 x 20000", write_file("scan.png", testing::packbits_tiff(20000, 20000)),
+         false, false, TOO_MANY_PIXELS},
+        {"GIF with one frame of 20000 x 20000",
+         write_file("frame.gif", testing::vast_frame_gif(20000, 20000)), false, false,
+         TOO_MANY_PIXELS},
+        {"TGA of 12000 x 12000", write_file("art.tga", testing::rle_tga(12000, 12000)), false,
+         false, TOO_MANY_PIXELS},
+        {"a format the board does not show", write_file("photo.ppm", "P6\n1 1\n255\nabc"), false,
+         false, "The selected file could not be read as an image."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

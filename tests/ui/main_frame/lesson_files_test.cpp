@@ -1,7 +1,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
+#include "platform/file_io.h"
+#include "support/hostile_files.h"
+#include "support/killed_save.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 #include "ui/presentation/board_canvas.h"
@@ -184,6 +189,50 @@ TEST_F(LessonFilesTest, ARefusedFileIsShownAloneThenAnnouncedAndTheOldLessonStay
     EXPECT_TRUE(f.current_path->ends_with("mine.json"));
     EXPECT_TRUE(f.history->can_undo());
     EXPECT_TRUE(fs::exists(f.recovery_path));
+}
+
+TEST_F(LessonFilesTest, APipeOrALinkToADeviceEndsInItsSentenceAtOnce) {
+    auto& f = make_frame();
+    const fs::path folder = make_temp_dir("special");
+    for (const fs::path& path : {plant_fifo(folder / "pipe.json"),
+                                 plant_link_to_zero(folder / "zero.json")}) {
+        SCOPED_TRACE(path.string());
+        prompter->answer_file(wxString::FromUTF8(path.string())).answer_message(wxOK);
+        run(f, &MainFrame::on_open);
+        EXPECT_EQ(prompter->asked.back().text, "The file could not be read: Not a regular file");
+        EXPECT_EQ(spoken->back(), "Could not open lesson. The file could not be read: Not a regular file");
+    }
+}
+
+// The kill -9 trial: a save of the lesson killed once its new sibling was on the disk leaves
+// that sibling; opening the lesson again clears it, and nothing else in the folder.
+TEST_F(LessonFilesTest, OpeningALessonClearsWhatAKilledSaveOfItLeftBeside) {
+    auto& f = make_frame();
+    const std::string path = lesson_file(*lesson_of({"Intro"}));
+    const fs::path folder = fs::path(path).parent_path();
+    const std::set<std::string> others = {"week.json.ABCDEFGHIJKL.tmp", "week.json.tmp",
+                                          "week.json.abcdefghijk.tmp", "month.json.abcdefghijkl.tmp"};
+    for (const std::string& name : others) {
+        std::ofstream(folder / name) << "not a save's own";
+    }
+    fs::create_directory(folder / "week.json.abcdefghijkm.tmp");
+    const LessonPtr changed = lesson_of({"Changed"});
+    ASSERT_TRUE(killed_at_last_step([&](const std::function<void()>& stop_here) {
+        save_lesson(*changed, path,
+                    BackupSteps{[&](const fs::path&, const fs::path&) {
+                                    stop_here();
+                                    return false;
+                                },
+                                [](const fs::path&, const fs::path&) {}});
+    }));
+    std::set<std::string> expected = others;
+    expected.insert({"week.json", "week.json.abcdefghijkm.tmp"});
+    ASSERT_EQ(names_in(folder).size(), expected.size() + 1);  // the killed save's sibling
+
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+    EXPECT_EQ(spoken->back(), "Lesson opened. 1 boards. Current board 1: Intro.");
+    EXPECT_EQ(names_in(folder), expected);
 }
 
 TEST_F(LessonFilesTest, OpeningShowsTheBoardThatWasCurrentWhenSaved) {

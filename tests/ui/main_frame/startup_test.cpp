@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "services/access/timer_alerts.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
+#include "platform/file_io.h"
+#include "services/storage/persistence.h"
+#include "support/killed_save.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -110,6 +114,34 @@ TEST_F(StartupTest, AnAcceptedCopyIsInstalledUnsavedAndAnnouncedBeforeReady) {
     EXPECT_EQ(f.GetTitle(), "fractions.json - Lumora");
     EXPECT_FALSE(fs::exists(recovery_file()));
     EXPECT_EQ(spoken->back(), "Lesson saved. 2 boards.");
+}
+
+// The kill -9 trial at start-up: the recovery copy and the preset library, each killed while
+// replaced, leave their siblings in the data folder; the next start clears them, and a
+// recovered lesson's file has what a killed save left beside it cleared too.
+TEST_F(StartupTest, StartingClearsWhatKilledSavesLeftBehind) {
+    const fs::path folder = data_dir();
+    const fs::path lesson = make_temp_dir("lesson") / "fractions.json";
+    save_lesson(*two_board_lesson(), lesson.string());
+    save_recovery(*two_board_lesson(), recovery_file(), lesson.string());
+    for (const fs::path& target : {recovery_path(), component_library_path(), lesson}) {
+        ASSERT_TRUE(killed_at_last_step([&](const std::function<void()>& stop_here) {
+            file_io::replace_file(target, "{}", {.mode = 0600, .before_replace = stop_here});
+        }));
+    }
+    const auto left = [](const fs::path& in) {
+        std::size_t count = 0;
+        for (const std::string& name : names_in(in)) count += name.ends_with(".tmp");
+        return count;
+    };
+    ASSERT_EQ(left(folder), 2u);
+    ASSERT_EQ(left(lesson.parent_path()), 1u);
+
+    prompter->answer_message(wxYES);
+    auto& f = make_frame();
+    EXPECT_EQ(f.current_path, lesson.string());
+    EXPECT_EQ(left(folder), 0u);
+    EXPECT_EQ(left(lesson.parent_path()), 0u);
 }
 
 TEST_F(StartupTest, ADeclinedCopyIsRemoved) {

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include "platform/file_io.h"
 #include "services/storage/embedded_images.h"
+#include "support/bounded_child.h"
+#include "support/crafted_pictures.h"
+#include "ui/presentation/canvas_figures.h"
 #include "ui/presentation/board_canvas.h"
 #include "support/test_env.h"
 #include "ui/presentation/canvas_support.h"
@@ -219,6 +223,38 @@ TEST_F(DrawImage, TransparentPartsShowWhatLiesBeneath) {
         std::make_shared<TrafficLightComponent>(placed(wxRect(100, 100, 100, 300), SURFACE));
     const wxImage drawn = draw({light, image(data, wxRect(100, 100, 100, 300), "stretch")});
     EXPECT_EQ(pixel(drawn, 110, 150), (Rgb{45, 45, 45}));
+}
+
+// The canvas's loader meets each vast picture in a child with room to decode it (two
+// gigabytes, eight seconds): refused from its headers, it is never decoded, and the memory
+// barely moves.
+TEST(PictureLoad, VastPicturesAreRefusedAtTheCapBeforeTheyAreDecoded) {
+    const std::filesystem::path dir = testing::make_temp_dir("vast-pictures");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"TIFF of 20000 x 20000", testing::packbits_tiff(20000, 20000)},
+        {"GIF with one frame of 20000 x 20000", testing::vast_frame_gif(20000, 20000)},
+        {"TGA of 12000 x 12000", testing::rle_tga(12000, 12000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Named as a PNG: the bytes decide, not the name.
+        const std::filesystem::path file = dir / "picture.png";
+        file_io::write_file_synced(file, c.bytes);
+        const auto outcome = testing::run_bounded(
+            [&] {
+                bool loaded = false;
+                const std::size_t growth = testing::resident_growth(
+                    [&] { loaded = load_picture(file.string()).has_value(); });
+                return std::string(loaded ? "loaded" : "refused") +
+                       (growth < (std::size_t{100} << 20) ? " within 100 MB" : " past 100 MB");
+            },
+            std::size_t{2} << 30, 8);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, "refused within 100 MB");
+    }
 }
 
 }  // namespace

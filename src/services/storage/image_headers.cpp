@@ -1,0 +1,355 @@
+#include "services/storage/image_headers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+namespace lumora {
+
+namespace {
+
+using Pixels = std::optional<std::uint64_t>;
+
+// Bounded reads of whole numbers; none past the end.
+class Bytes {
+public:
+    explicit Bytes(std::string_view b) : b_(b) {}
+    std::size_t size() const { return b_.size(); }
+    bool has(std::size_t at, std::size_t n) const { return at <= b_.size() && n <= b_.size() - at; }
+    std::uint32_t byte(std::size_t at) const { return static_cast<unsigned char>(b_[at]); }
+    std::uint32_t le(std::size_t at, std::size_t n) const {
+        std::uint32_t v = 0;
+        for (std::size_t i = n; i-- > 0;) v = v << 8 | byte(at + i);
+        return v;
+    }
+    std::uint32_t be(std::size_t at, std::size_t n) const {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v = v << 8 | byte(at + i);
+        return v;
+    }
+    std::string_view from(std::size_t at) const { return b_.substr(std::min(at, b_.size())); }
+    bool holds(std::size_t at, std::string_view text) const {
+        return has(at, text.size()) && b_.substr(at, text.size()) == text;
+    }
+
+private:
+    std::string_view b_;
+};
+
+std::uint64_t area(std::uint64_t width, std::uint64_t height) { return width * height; }
+
+// A size of signed 32-bit fields, as a bitmap's header keeps them (a negative height is a
+// picture stored top down).
+std::uint64_t signed_area(std::uint32_t width, std::uint32_t height) {
+    const auto magnitude = [](std::uint32_t v) {
+        return static_cast<std::uint64_t>(std::abs(std::int64_t{static_cast<std::int32_t>(v)}));
+    };
+    return area(magnitude(width), magnitude(height));
+}
+
+Pixels png_pixels(const Bytes& b) {
+    if (!b.holds(0, "\x89PNG\r\n\x1a\n") || !b.holds(12, "IHDR") || !b.has(16, 8)) {
+        return std::nullopt;
+    }
+    return area(b.be(16, 4), b.be(20, 4));
+}
+
+// The frame header, after the segments of metadata; bytes between segments are passed over as
+// the decoder passes over them.
+Pixels jpeg_pixels(const Bytes& b) {
+    if (!b.holds(0, "\xFF\xD8")) {
+        return std::nullopt;
+    }
+    std::size_t at = 2;
+    while (b.has(at, 2)) {
+        if (b.byte(at) != 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint32_t marker = b.byte(at + 1);
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        if (!b.has(at + 2, 2)) {
+            return std::nullopt;
+        }
+        const std::uint32_t length = b.be(at + 2, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                           marker != 0xCC;
+        if (frame) {
+            if (!b.has(at + 5, 4)) return std::nullopt;
+            return area(b.be(at + 5, 2), b.be(at + 7, 2));
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2) {
+            return std::nullopt;
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// The logical screen, or every frame together when they are more: the decoder keeps each
+// frame's pixels. A byte that starts no block is passed over, so no frame behind it is missed.
+Pixels gif_pixels(const Bytes& b) {
+    if (!b.holds(0, "GIF") || !b.has(6, 4)) {
+        return std::nullopt;
+    }
+    const auto colour_table = [](std::uint32_t flags) -> std::size_t {
+        return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : 0;
+    };
+    const auto skip_sub_blocks = [&b](std::size_t at) {
+        while (b.has(at, 1)) {
+            const std::size_t n = b.byte(at);
+            ++at;
+            if (n == 0) break;
+            at += n;
+        }
+        return at;
+    };
+    const std::uint64_t screen = area(b.le(6, 2), b.le(8, 2));
+    std::uint64_t frames = 0;
+    std::size_t at = b.has(10, 1) ? 13 + colour_table(b.byte(10)) : b.size();
+    while (b.has(at, 1)) {
+        const std::uint32_t block = b.byte(at);
+        if (block == 0x3B) {
+            break;
+        }
+        if (block == 0x21) {
+            at = skip_sub_blocks(at + 2);
+        } else if (block == 0x2C) {
+            if (!b.has(at, 10)) break;
+            frames += area(b.le(at + 5, 2), b.le(at + 7, 2));
+            at = skip_sub_blocks(at + 10 + colour_table(b.byte(at + 9)) + 1);
+        } else {
+            ++at;
+        }
+    }
+    return std::max(screen, frames);
+}
+
+Pixels bmp_pixels(const Bytes& b) {
+    if (!b.holds(0, "BM") || !b.has(18, 8)) {
+        return std::nullopt;
+    }
+    return signed_area(b.le(18, 4), b.le(22, 4));
+}
+
+// Every picture of the directory, by its entry and by the header of its own bytes (a bitmap's
+// or a PNG's); the decoder chooses one of them.
+Pixels ico_pixels(const Bytes& b) {
+    if (!b.has(0, 6) || b.le(0, 2) != 0) {
+        return std::nullopt;
+    }
+    const std::size_t count = b.le(4, 2);
+    if (count == 0) {
+        return std::nullopt;
+    }
+    std::uint64_t most = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        if (!b.has(entry, 16)) {
+            return std::nullopt;
+        }
+        const auto side = [&](std::size_t at) -> std::uint64_t {
+            const std::uint32_t v = b.byte(at);
+            return v == 0 ? 256 : v;
+        };
+        most = std::max(most, area(side(entry), side(entry + 1)));
+        const std::size_t offset = b.le(entry + 12, 4);
+        const Bytes picture(b.from(offset));
+        if (const Pixels png = png_pixels(picture)) {
+            most = std::max(most, *png);
+        } else if (picture.has(0, 12)) {
+            most = std::max(most, signed_area(picture.le(4, 4), picture.le(8, 4)));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return most;
+}
+
+// The largest page of the chain of directories; a size of an unusual type or count is not
+// guessed at.
+Pixels tiff_pixels(const Bytes& b) {
+    const bool little = b.holds(0, "II\x2A\x00");
+    if (!little && !b.holds(0, "MM\x00\x2A")) {
+        return std::nullopt;
+    }
+    const auto word = [&](std::size_t at, std::size_t n) { return little ? b.le(at, n) : b.be(at, n); };
+    constexpr std::size_t MOST_DIRECTORIES = 10000;
+    std::set<std::size_t> seen;
+    std::optional<std::uint64_t> most;
+    for (std::size_t at = word(4, 4); at != 0 && seen.insert(at).second;) {
+        if (seen.size() > MOST_DIRECTORIES || !b.has(at, 2)) {
+            return std::nullopt;
+        }
+        const std::size_t count = word(at, 2);
+        if (!b.has(at + 2, 12 * count + 4)) {
+            return std::nullopt;
+        }
+        std::optional<std::uint64_t> width;
+        std::optional<std::uint64_t> height;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t entry = at + 2 + 12 * i;
+            const std::uint32_t tag = word(entry, 2);
+            if (tag != 256 && tag != 257) {
+                continue;
+            }
+            const std::uint32_t type = word(entry + 2, 2);
+            if (word(entry + 4, 4) != 1) {
+                return std::nullopt;
+            }
+            std::uint64_t value = 0;
+            switch (type) {
+                case 1: value = b.byte(entry + 8); break;                      // BYTE
+                case 3: value = word(entry + 8, 2); break;                     // SHORT
+                case 4: value = word(entry + 8, 4); break;                     // LONG
+                case 8: value = static_cast<std::int16_t>(word(entry + 8, 2)) < 0
+                                    ? ~std::uint64_t{0} >> 1
+                                    : word(entry + 8, 2);
+                    break;                                                     // SSHORT
+                case 9: value = static_cast<std::int32_t>(word(entry + 8, 4)) < 0
+                                    ? ~std::uint64_t{0} >> 1
+                                    : word(entry + 8, 4);
+                    break;                                                     // SLONG
+                default: return std::nullopt;
+            }
+            std::optional<std::uint64_t>& side = tag == 256 ? width : height;
+            side = std::max(side.value_or(0), value);
+        }
+        if (width && height) {
+            // Saturated: two sides of up to 2^63 each.
+            const std::uint64_t pixels = (*width != 0 && *height > ~std::uint64_t{0} / *width)
+                                             ? ~std::uint64_t{0}
+                                             : *width * *height;
+            most = std::max(most.value_or(0), pixels);
+        }
+        at = word(at + 2 + 12 * count, 4);
+    }
+    return most;
+}
+
+Pixels tga_pixels(const Bytes& b) {
+    if (!b.has(0, 18)) {
+        return std::nullopt;
+    }
+    return area(b.le(12, 2), b.le(14, 2));
+}
+
+Pixels pcx_pixels(const Bytes& b) {
+    if (!b.has(0, 12)) {
+        return std::nullopt;
+    }
+    const std::uint32_t xmin = b.le(4, 2), ymin = b.le(6, 2), xmax = b.le(8, 2), ymax = b.le(10, 2);
+    if (xmax < xmin || ymax < ymin) {
+        return std::nullopt;
+    }
+    return area(xmax - xmin + 1, ymax - ymin + 1);
+}
+
+// Every bitmap header among the chunks (each padded to an even length), the largest counting.
+Pixels iff_pixels(const Bytes& b) {
+    if (!b.holds(0, "FORM") || !b.holds(8, "ILBM")) {
+        return std::nullopt;
+    }
+    std::optional<std::uint64_t> most;
+    for (std::size_t at = 12; b.has(at, 8);) {
+        const std::size_t length = b.be(at + 4, 4);
+        if (b.holds(at, "BMHD") && b.has(at + 8, 4)) {
+            most = std::max(most.value_or(0), area(b.be(at + 8, 2), b.be(at + 10, 2)));
+        }
+        at += 8 + length + (length & 1);
+    }
+    return most;
+}
+
+std::optional<PictureFormat> format_of(wxBitmapType type) {
+    switch (type) {
+        case wxBITMAP_TYPE_PNG: return PictureFormat::png;
+        case wxBITMAP_TYPE_JPEG: return PictureFormat::jpeg;
+        case wxBITMAP_TYPE_GIF: return PictureFormat::gif;
+        case wxBITMAP_TYPE_BMP: return PictureFormat::bmp;
+        case wxBITMAP_TYPE_ICO:
+        case wxBITMAP_TYPE_CUR: return PictureFormat::ico;
+        case wxBITMAP_TYPE_TIFF: return PictureFormat::tiff;
+        case wxBITMAP_TYPE_TGA: return PictureFormat::tga;
+        case wxBITMAP_TYPE_PCX: return PictureFormat::pcx;
+        case wxBITMAP_TYPE_IFF: return PictureFormat::iff;
+        default: return std::nullopt;
+    }
+}
+
+// What each handler that recognises the bytes would decode, the worst of them counting.
+struct Verdict {
+    bool recognised = false;
+    bool not_shown = false;
+    bool unsized = false;
+    std::uint64_t most = 0;
+};
+
+Verdict examine(std::string_view bytes) {
+    Verdict verdict;
+    for (wxObject* object : wxImage::GetHandlers()) {
+        auto* handler = static_cast<wxImageHandler*>(object);
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        if (!handler->CanRead(stream)) {
+            continue;
+        }
+        verdict.recognised = true;
+        const std::optional<PictureFormat> format = format_of(handler->GetType());
+        if (!format) {
+            verdict.not_shown = true;
+            continue;
+        }
+        if (const Pixels pixels = declared_pixels(*format, bytes)) {
+            verdict.most = std::max(verdict.most, *pixels);
+        } else {
+            verdict.unsized = true;
+        }
+    }
+    return verdict;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> declared_pixels(PictureFormat format, std::string_view bytes) {
+    const Bytes b(bytes);
+    switch (format) {
+        case PictureFormat::png: return png_pixels(b);
+        case PictureFormat::jpeg: return jpeg_pixels(b);
+        case PictureFormat::gif: return gif_pixels(b);
+        case PictureFormat::bmp: return bmp_pixels(b);
+        case PictureFormat::ico: return ico_pixels(b);
+        case PictureFormat::tiff: return tiff_pixels(b);
+        case PictureFormat::tga: return tga_pixels(b);
+        case PictureFormat::pcx: return pcx_pixels(b);
+        case PictureFormat::iff: return iff_pixels(b);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> declared_pixels(std::string_view bytes) {
+    const Verdict verdict = examine(bytes);
+    if (!verdict.recognised || verdict.not_shown || verdict.unsized) {
+        return std::nullopt;
+    }
+    return verdict.most;
+}
+
+PictureCheck check_picture(std::string_view bytes) {
+    const Verdict verdict = examine(bytes);
+    if (verdict.not_shown) return PictureCheck::format_not_shown;
+    if (verdict.unsized) return PictureCheck::unreadable_size;
+    if (verdict.most > MAX_IMAGE_PIXELS) return PictureCheck::too_many_pixels;
+    return PictureCheck::fits;
+}
+
+}  // namespace lumora
