@@ -46,6 +46,15 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     // A question: the screen reader reads an alert's texts as it opens.
     set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
+    // The quiet time runs from when the keys can reach the question: a busy display may give it
+    // the focus well after it was made.
+    typing_guard_.arm();
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        if (event.GetActive()) {
+            typing_guard_.arm();
+        }
+        event.Skip();
+    });
     if (first) {
         first->SetFocus();
     }
@@ -61,7 +70,9 @@ void OverflowChoiceDialog::on_key(wxKeyEvent& event) {
         choose(safe_action);
         return;
     }
-    event.Skip();
+    if (typing_guard_.lets_through(event)) {
+        event.Skip();
+    }
 }
 
 std::string choose_overflow_action(wxWindow* parent, const std::string& title,

@@ -1,11 +1,14 @@
 #pragma once
 // The explicit-action question asked when an edit would make pupil-facing content overflow:
-// every button names its consequence, and Escape always takes the caller's safe action.
+// every button names its consequence, and Escape always takes the caller's safe action. It may
+// open while the teacher is typing, so the keys still coming answer nothing.
 #include <string>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/event.h>
+
+#include "ui/typing_guard.h"
 
 namespace lumora {
 
@@ -31,6 +34,8 @@ public:
     static constexpr const char* HINT = "Escape chooses the safe Stop action.";
 
 private:
+    TypingGuard typing_guard_;
+
     void choose(const std::string& key);
     void on_key(wxKeyEvent& event);
 };

@@ -114,6 +114,7 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
     }
     if (!continuation_text.empty()) {
         continue_text_on_next_board(c, continuation_text);
+        list_typing_guard_.arm();
     }
 }
 

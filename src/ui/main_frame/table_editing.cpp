@@ -42,6 +42,7 @@ void MainFrame::on_edit_table_grid(const std::shared_ptr<TableComponent>& table)
     }
     // A split that splits nothing has said why; the edit itself is then recorded below.
     if (split_requested && split_table(table)) {
+        list_typing_guard_.arm();
         return;
     }
     finish_command(board_change().select({table->id}).focus_list());
