@@ -151,7 +151,8 @@ void MainFrame::continue_text_on_next_board(const std::shared_ptr<TextComponent>
                             std::to_string(next_index + 1) +
                             ". The previous board remains within its visible text area.")
                        .select({continuation->id})
-                       .focus_list());
+                       .focus_list()
+                       .warn());
 }
 
 }  // namespace lumora

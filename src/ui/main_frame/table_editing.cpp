@@ -108,6 +108,8 @@ bool MainFrame::split_table(const std::shared_ptr<TableComponent>& table) {
                             std::to_string(insert_after + 2) + ", with heading rows repeated.")
                        .keep_selection()
                        .warn());
+    // The rows moved there are laid out in that board's own box, which may still clip them.
+    announce_visibility_if_broken(*result->continuation());
     return true;
 }
 
