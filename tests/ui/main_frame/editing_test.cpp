@@ -364,9 +364,13 @@ TEST_F(EditingTest, AContinuationGoesOnTopOfAnExistingNextBoard) {
     EXPECT_EQ(rest->text, "\n rest");
     EXPECT_EQ(rest->x, 0.3);
     EXPECT_EQ(rest->y, 0.4);
-    EXPECT_EQ(*spoken, std::vector<std::string>{"Continued overflowing text on board 2. The "
-                                                "previous board remains within its visible text "
-                                                "area."});
+    // The new board is checked like any other: the continuation in the source's place reaches
+    // past the board's bottom, which is warned of after the sentence.
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Continued overflowing text on board 2. The "
+                                                 "previous board remains within its visible "
+                                                 "text area.",
+                                                 "Warning: Text: rest extends outside the "
+                                                 "projected screen."}));
     EXPECT_EQ(selected_rows(f), std::vector<int>{1});
 
     spoken->clear();

@@ -138,6 +138,8 @@ TEST_F(GridDialogTest, EnterFromTheDisplayEditsTheCellItIsOnAndSavesIt) {
     for (const guint enter : {guint(GDK_KEY_Return), guint(GDK_KEY_KP_Enter)}) {
         SCOPED_TRACE(enter);
         open();
+        settle();  // the queued initial focus runs first
+        said.clear();
         move_to(1, 1);
         dialog->grid->SetFocus();
         settle();
