@@ -13,10 +13,16 @@ namespace lumora {
 OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& title,
                                            const std::string& message,
                                            const std::vector<OverflowAction>& actions,
-                                           const std::string& safe_action_)
+                                           const std::string& safe_action_,
+                                           SpeakQuestion speak)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(650, 360)),
       result_action(safe_action_),
-      safe_action(safe_action_) {
+      safe_action(safe_action_),
+      speak_(std::move(speak)),
+      repeat_timer_(this),
+      title_(title),
+      message_(message) {
+    Bind(wxEVT_TIMER, &OverflowChoiceDialog::on_refused_keys_paused, this, repeat_timer_.GetId());
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -61,6 +67,7 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
 }
 
 void OverflowChoiceDialog::choose(const std::string& key) {
+    repeat_timer_.Stop();
     result_action = key;
     end_dialog(*this, wxID_OK);
 }
@@ -72,15 +79,27 @@ void OverflowChoiceDialog::on_key(wxKeyEvent& event) {
     }
     if (typing_guard_.lets_through(event)) {
         event.Skip();
+    } else if (speak_) {
+        repeat_timer_.StartOnce(static_cast<int>(TypingGuard::QUIET_SECONDS * 1000));
+    }
+}
+
+std::string OverflowChoiceDialog::question_sentence() const {
+    return title_ + ". " + message_ + " " + HINT;
+}
+
+void OverflowChoiceDialog::on_refused_keys_paused(wxTimerEvent&) {
+    if (speak_ && IsShown()) {
+        speak_(question_sentence());
     }
 }
 
 std::string choose_overflow_action(wxWindow* parent, const std::string& title,
                                    const std::string& message,
                                    const std::vector<OverflowAction>& actions,
-                                   const std::string& safe_action) {
+                                   const std::string& safe_action, SpeakQuestion speak) {
     // On the stack, so the dialog is destroyed however the modal loop ends.
-    OverflowChoiceDialog dialog(parent, title, message, actions, safe_action);
+    OverflowChoiceDialog dialog(parent, title, message, actions, safe_action, std::move(speak));
     dialog.ShowModal();
     return dialog.result_action;
 }

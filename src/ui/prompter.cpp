@@ -93,7 +93,7 @@ std::string DialogPrompter::overflow_choice(wxWindow* parent, const std::string&
                                             const std::string& message,
                                             const std::vector<OverflowAction>& actions,
                                             const std::string& safe_action) {
-    return choose_overflow_action(parent, title, message, actions, safe_action);
+    return choose_overflow_action(parent, title, message, actions, safe_action, speak);
 }
 
 int DialogPrompter::show_modal(wxDialog& dialog) { return dialog.ShowModal(); }

@@ -1,5 +1,6 @@
 #include "ui/overflow_choice_dialog.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/tooltip.h>
+#include <wx/utils.h>
 
 #include "core/sources.h"
 #include "ui/accessibility_helpers.h"
@@ -211,6 +214,37 @@ TEST_F(OverflowDialogTest, KeysStillComingAnswerNothing) {
         EXPECT_EQ(dialog.result_action, "stop");
         dialog.Hide();
     }
+}
+
+// The screen reader cuts its reading of the question at each key it refused: once they pause,
+// the question is said again, whole.
+TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
+    std::vector<std::string> said;
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop",
+                                [&said](const std::string& text) { said.push_back(text); });
+    dialog.Show();
+    wxYield();
+    auto* first = buttons_of(&dialog)[0];
+    for (int key : {int('a'), int(WXK_SPACE), int('b')}) {
+        now += 0.25;
+        EXPECT_FALSE(send_key(dialog, first, key));
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (said.empty() && std::chrono::steady_clock::now() < give_up) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"Text is about to overflow. " + MESSAGE +
+                                             " Escape chooses the safe Stop action."});
+    // A key after the pause is an answer, and nothing more is said.
+    now += TypingGuard::QUIET_SECONDS;
+    EXPECT_TRUE(send_key(dialog, first, WXK_TAB));
+    said.clear();
+    wxTimer timer;
+    wxTimerEvent paused(timer);
+    dialog.Hide();
+    dialog.on_refused_keys_paused(paused);
+    EXPECT_TRUE(said.empty());
 }
 
 TEST_F(OverflowDialogTest, EscapeAnswersAtOnceEvenWhileKeysAreComing) {

@@ -229,10 +229,16 @@ def type_past_the_end(walk, session, app):
     since = len(session.lines())
     session.xdotool("type", "--delay", str(TYPING_DELAY_MS), TYPED,
                     timeout=len(TYPED) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
-    if not session.wait(lambda: TEXT_OVERFLOW in session.heard_since(since), base.PATIENCE):
-        raise StepFailed("the overflow question was not heard while typing: %r"
+    # Each key cuts Orca's reading of the question short; once the keys pause the question is
+    # said again, whole.
+    typed_until = len(session.lines())
+    if not session.wait(lambda: OVERFLOW_HINT in session.heard_since(typed_until),
+                        base.PATIENCE):
+        raise StepFailed("the overflow question was not heard after the typing: %r"
                          % session.heard_since(since))
     heard = session.heard_since(since)
+    if TEXT_OVERFLOW not in heard:
+        problems.append("the overflow question was not heard: %r" % heard)
     for chosen in CHOSEN_BY_TYPING:
         if chosen in heard:
             problems.append("the typing chose an answer (%r): %r" % (chosen, heard))
