@@ -57,23 +57,10 @@ std::string digits(double value) {
     return std::string(buffer, end.ptr);
 }
 
-void get_current_value(AtkValue* object, GValue* value) {
-    originals_of(object).value.get_current_value(object, value);
-    divide(value, steps_per_unit(object));
-}
-
-void get_maximum_value(AtkValue* object, GValue* value) {
-    originals_of(object).value.get_maximum_value(object, value);
-    divide(value, steps_per_unit(object));
-}
-
-void get_minimum_value(AtkValue* object, GValue* value) {
-    originals_of(object).value.get_minimum_value(object, value);
-    divide(value, steps_per_unit(object));
-}
-
-void get_minimum_increment(AtkValue* object, GValue* value) {
-    originals_of(object).value.get_minimum_increment(object, value);
+// The value, its limits and its increment, read by the class's own function and divided.
+template <void (*AtkValueIface::*read)(AtkValue*, GValue*)>
+void divided(AtkValue* object, GValue* value) {
+    (originals_of(object).value.*read)(object, value);
     divide(value, steps_per_unit(object));
 }
 
@@ -154,10 +141,10 @@ void wrap_class_of(AtkObject* accessible) {
             slot = wrapper;
         }
     };
-    keep(iface->get_current_value, get_current_value);
-    keep(iface->get_maximum_value, get_maximum_value);
-    keep(iface->get_minimum_value, get_minimum_value);
-    keep(iface->get_minimum_increment, get_minimum_increment);
+    keep(iface->get_current_value, divided<&AtkValueIface::get_current_value>);
+    keep(iface->get_maximum_value, divided<&AtkValueIface::get_maximum_value>);
+    keep(iface->get_minimum_value, divided<&AtkValueIface::get_minimum_value>);
+    keep(iface->get_minimum_increment, divided<&AtkValueIface::get_minimum_increment>);
     keep(iface->set_current_value, set_current_value);
     keep(iface->get_value_and_text, get_value_and_text);
     keep(iface->get_range, get_range);

@@ -132,11 +132,12 @@ class StepFailed(Exception):
 
 # Typed keys are echoed one by one through the recording voice, one process per letter, which
 # falls a minute behind on a loaded machine; the long cell text goes in at once, as a paste would.
-PUT_TEXT = r"""
+# The same script reads the focused entry's text back.
+FOCUSED_ENTRY = r"""
 import sys
 import pyatspi
 
-pid, text = int(sys.argv[1]), sys.argv[2]
+pid, action = int(sys.argv[1]), sys.argv[2]
 
 
 def focused_entry(node, depth=0):
@@ -163,55 +164,26 @@ for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
     except Exception:
         continue
     entry = focused_entry(app)
-    if entry is not None:
-        at = entry.queryText().caretOffset
-        sys.exit(0 if entry.queryEditableText().insertText(at, text, len(text)) else 2)
-sys.exit(1)
-"""
-
-
-READ_TEXT = r"""
-import sys
-import pyatspi
-
-pid = int(sys.argv[1])
-
-
-def focused_entry(node, depth=0):
-    if node is None or depth > 40:
-        return None
-    try:
-        states = node.getState()
-        if states.contains(pyatspi.STATE_FOCUSED) and states.contains(pyatspi.STATE_EDITABLE):
-            return node
-        for i in range(node.childCount):
-            found = focused_entry(node.getChildAtIndex(i), depth + 1)
-            if found is not None:
-                return found
-    except Exception:
-        pass
-    return None
-
-
-desktop = pyatspi.Registry.getDesktop(0)
-for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
-    try:
-        if app is None or app.get_process_id() != pid:
-            continue
-    except Exception:
+    if entry is None:
         continue
-    entry = focused_entry(app)
-    if entry is not None:
+    if action == "read":
         sys.stdout.write(entry.queryText().getText(0, -1))
         sys.exit(0)
+    text = sys.argv[3]
+    at = entry.queryText().caretOffset
+    sys.exit(0 if entry.queryEditableText().insertText(at, text, len(text)) else 2)
 sys.exit(1)
 """
+
+
+def focused_entry(session, app, *args):
+    return subprocess.run([base.ORCA_PYTHON, "-c", FOCUSED_ENTRY, str(app.pid), *args],
+                          env=session.env, timeout=base.PATIENCE, capture_output=True, text=True)
 
 
 def focused_text(session, app):
     """The text of the program's focused entry, read over AT-SPI."""
-    read = subprocess.run([base.ORCA_PYTHON, "-c", READ_TEXT, str(app.pid)], env=session.env,
-                          timeout=base.PATIENCE, capture_output=True, text=True)
+    read = focused_entry(session, app, "read")
     if read.returncode != 0:
         raise StepFailed("no focused entry to read: %s" % read.stderr.strip())
     return read.stdout
@@ -254,8 +226,7 @@ def type_past_the_end(walk, session, app):
 
 def put_text(session, app, text):
     """Puts text into the program's focused entry over AT-SPI."""
-    put = subprocess.run([base.ORCA_PYTHON, "-c", PUT_TEXT, str(app.pid), text], env=session.env,
-                         timeout=base.PATIENCE, capture_output=True, text=True)
+    put = focused_entry(session, app, "put", text)
     if put.returncode != 0:
         raise StepFailed("the focused entry took no text: %s" % put.stderr.strip())
 
