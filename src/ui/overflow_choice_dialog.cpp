@@ -53,10 +53,10 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
     // The quiet time runs from when the keys can reach the question: a busy display may give it
-    // the focus well after it was made.
+    // the focus well after it was made. Once a key has answered, the guard stays down.
     typing_guard_.arm();
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        if (event.GetActive()) {
+        if (event.GetActive() && typing_guard_.armed()) {
             typing_guard_.arm();
         }
         event.Skip();
