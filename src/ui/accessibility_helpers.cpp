@@ -214,6 +214,17 @@ void install_dialog_accessibility() {
 #endif
 }
 
+wxMenu& name_menu(wxMenu& menu, const wxString& accessible_name) {
+#ifdef __WXGTK__
+    if (menu.m_menu) {
+        set_accessible(menu.m_menu, accessible_name, wxString());
+    }
+#else
+    (void)accessible_name;
+#endif
+    return menu;
+}
+
 wxMenuItem* keep_label_as_given(wxMenuItem* item) {
 #ifdef __WXGTK__
     if (item && !item->GetAccel()) {

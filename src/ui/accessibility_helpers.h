@@ -1,6 +1,7 @@
 #pragma once
 // Explicit accessible names for controls: a label beside a control is not reliably read as its
 // name by every screen reader, so every focusable control in our dialogs is named directly.
+#include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/string.h>
 #include <wx/toplevel.h>
@@ -45,6 +46,10 @@ void install_dialog_accessibility();
 // an item with a stock id and no key of its own the stock key (Exit would read "Exit Ctrl+Q"
 // and quit on it). Returns the item.
 wxMenuItem* keep_label_as_given(wxMenuItem* item);
+
+// A popup menu's accessible name, read as it opens: whose actions it holds. The toolkit gives a
+// menu none. Returns the menu.
+wxMenu& name_menu(wxMenu& menu, const wxString& accessible_name);
 
 // Help texts are kept only while a help provider is installed; the program installs one at
 // start. Does nothing when one is installed already.

@@ -13,10 +13,16 @@ namespace lumora {
 OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& title,
                                            const std::string& message,
                                            const std::vector<OverflowAction>& actions,
-                                           const std::string& safe_action_)
+                                           const std::string& safe_action_,
+                                           SpeakQuestion speak)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(650, 360)),
       result_action(safe_action_),
-      safe_action(safe_action_) {
+      safe_action(safe_action_),
+      speak_(std::move(speak)),
+      repeat_timer_(this),
+      title_(title),
+      message_(message) {
+    Bind(wxEVT_TIMER, &OverflowChoiceDialog::on_refused_keys_paused, this, repeat_timer_.GetId());
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -46,12 +52,22 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     // A question: the screen reader reads an alert's texts as it opens.
     set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
+    // The quiet time runs from when the keys can reach the question: a busy display may give it
+    // the focus well after it was made. Once a key has answered, the guard stays down.
+    typing_guard_.arm();
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        if (event.GetActive() && typing_guard_.armed()) {
+            typing_guard_.arm();
+        }
+        event.Skip();
+    });
     if (first) {
         first->SetFocus();
     }
 }
 
 void OverflowChoiceDialog::choose(const std::string& key) {
+    repeat_timer_.Stop();
     result_action = key;
     end_dialog(*this, wxID_OK);
 }
@@ -61,15 +77,29 @@ void OverflowChoiceDialog::on_key(wxKeyEvent& event) {
         choose(safe_action);
         return;
     }
-    event.Skip();
+    if (typing_guard_.lets_through(event)) {
+        event.Skip();
+    } else if (speak_) {
+        repeat_timer_.StartOnce(static_cast<int>(TypingGuard::QUIET_SECONDS * 1000));
+    }
+}
+
+std::string OverflowChoiceDialog::question_sentence() const {
+    return title_ + ". " + message_ + " " + HINT;
+}
+
+void OverflowChoiceDialog::on_refused_keys_paused(wxTimerEvent&) {
+    if (speak_ && IsShown()) {
+        speak_(question_sentence());
+    }
 }
 
 std::string choose_overflow_action(wxWindow* parent, const std::string& title,
                                    const std::string& message,
                                    const std::vector<OverflowAction>& actions,
-                                   const std::string& safe_action) {
+                                   const std::string& safe_action, SpeakQuestion speak) {
     // On the stack, so the dialog is destroyed however the modal loop ends.
-    OverflowChoiceDialog dialog(parent, title, message, actions, safe_action);
+    OverflowChoiceDialog dialog(parent, title, message, actions, safe_action, std::move(speak));
     dialog.ShowModal();
     return dialog.result_action;
 }

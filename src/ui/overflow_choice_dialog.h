@@ -1,11 +1,16 @@
 #pragma once
 // The explicit-action question asked when an edit would make pupil-facing content overflow:
-// every button names its consequence, and Escape always takes the caller's safe action.
+// every button names its consequence, and Escape always takes the caller's safe action. It may
+// open while the teacher is typing, so the keys still coming answer nothing.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/timer.h>
+
+#include "ui/typing_guard.h"
 
 namespace lumora {
 
@@ -16,12 +21,17 @@ struct OverflowAction {
     std::string help_text;
 };
 
+// Speaks a sentence through the program's own voice.
+using SpeakQuestion = std::function<void(const std::string&)>;
+
 class OverflowChoiceDialog : public wxDialog {
 public:
     // Builds the dialog without showing it; buttons follow the order of `actions`, top down.
+    // The screen reader cuts its reading of the question at every key, so when keys that it
+    // refused pause, `speak` (when given) says the question again.
     OverflowChoiceDialog(wxWindow* parent, const std::string& title, const std::string& message,
                          const std::vector<OverflowAction>& actions,
-                         const std::string& safe_action);
+                         const std::string& safe_action, SpeakQuestion speak = {});
 
     // The key the dialog reports: the safe action until a button is pressed.
     std::string result_action;
@@ -30,7 +40,17 @@ public:
 
     static constexpr const char* HINT = "Escape chooses the safe Stop action.";
 
+    // The sentence said again once refused keys pause.
+    std::string question_sentence() const;
+    void on_refused_keys_paused(wxTimerEvent& event);
+
 private:
+    TypingGuard typing_guard_;
+    SpeakQuestion speak_;
+    wxTimer repeat_timer_;
+    std::string title_;
+    std::string message_;
+
     void choose(const std::string& key);
     void on_key(wxKeyEvent& event);
 };
@@ -40,6 +60,6 @@ private:
 std::string choose_overflow_action(wxWindow* parent, const std::string& title,
                                    const std::string& message,
                                    const std::vector<OverflowAction>& actions,
-                                   const std::string& safe_action);
+                                   const std::string& safe_action, SpeakQuestion speak = {});
 
 }  // namespace lumora

@@ -5,6 +5,7 @@
 
 #include <wx/menu.h>
 
+#include "ui/accessibility_helpers.h"
 #include "ui/popup_menus.h"
 
 namespace lumora {
@@ -106,9 +107,10 @@ private:
 
 }  // namespace
 
-void show_popup(wxWindow& owner, PopupMenus& menus, const std::vector<MenuRow>& rows) {
+void show_popup(wxWindow& owner, PopupMenus& menus, const std::vector<MenuRow>& rows,
+                const std::string& accessible_name) {
     Popup popup(owner, rows);
-    menus.show(owner, popup.menu());
+    menus.show(owner, name_menu(popup.menu(), wxString::FromUTF8(accessible_name)));
 }
 
 }  // namespace lumora

@@ -30,7 +30,9 @@ MenuRow submenu_row(std::string label, std::vector<MenuRow> children);
 // Builds the rows into a menu, reserves a fresh id for every entry and binds one handler for
 // that range on the owner, then shows the menu through the seam. When the seam returns (the
 // chosen entry's action has run by then), the handler is unbound, the ids are released and the
-// menu is destroyed, so an entry of a closed popup can never run again.
-void show_popup(wxWindow& owner, PopupMenus& menus, const std::vector<MenuRow>& rows);
+// menu is destroyed, so an entry of a closed popup can never run again. The menu's accessible
+// name says whose actions it holds.
+void show_popup(wxWindow& owner, PopupMenus& menus, const std::vector<MenuRow>& rows,
+                const std::string& accessible_name);
 
 }  // namespace lumora

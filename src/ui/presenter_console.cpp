@@ -119,7 +119,10 @@ void PresenterConsole::on_save_notes(wxCommandEvent&) {
 }
 
 void PresenterConsole::on_key(wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_ESCAPE) {
+    // F6 shows the console from the main window, and the sentence that follows offers it here
+    // too for hiding it again.
+    const bool f6 = event.GetKeyCode() == WXK_F6 && event.GetModifiers() == wxMOD_NONE;
+    if (event.GetKeyCode() != WXK_ESCAPE && !f6) {
         event.Skip();
         return;
     }

@@ -4,9 +4,32 @@
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/listbox.h>
 #include <wx/textdlg.h>
 
+#include "ui/accessibility_helpers.h"
+
 namespace lumora {
+
+namespace {
+
+// The toolkit's question dialogs show their message as a label beside the control, which the
+// screen reader does not take for the control's name: the control is named by the message.
+template <class Control>
+bool name_inner_control(wxWindow& dialog, const wxString& name) {
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (auto* control = dynamic_cast<Control*>(child)) {
+            name_control(control, name);
+            return true;
+        }
+        if (name_inner_control<Control>(*child, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 int DialogPrompter::message(wxWindow* parent, const wxString& text, const wxString& caption,
                             long style) {
@@ -28,6 +51,7 @@ std::optional<wxString> DialogPrompter::text_entry(wxWindow* parent, const wxStr
                                                    const wxString& caption,
                                                    const wxString& default_value) {
     wxTextEntryDialog dialog(parent, message, caption, default_value);
+    name_inner_control<wxTextCtrl>(dialog, message);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
@@ -38,6 +62,7 @@ std::optional<int> DialogPrompter::single_choice(wxWindow* parent, const wxStrin
                                                  const wxString& caption,
                                                  const wxArrayString& rows, int selection) {
     wxSingleChoiceDialog dialog(parent, message, caption, rows);
+    name_inner_control<wxListBox>(dialog, message);
     if (selection >= 0 && selection < static_cast<int>(rows.size())) {
         dialog.SetSelection(selection);
     }
@@ -68,7 +93,7 @@ std::string DialogPrompter::overflow_choice(wxWindow* parent, const std::string&
                                             const std::string& message,
                                             const std::vector<OverflowAction>& actions,
                                             const std::string& safe_action) {
-    return choose_overflow_action(parent, title, message, actions, safe_action);
+    return choose_overflow_action(parent, title, message, actions, safe_action, speak);
 }
 
 int DialogPrompter::show_modal(wxDialog& dialog) { return dialog.ShowModal(); }

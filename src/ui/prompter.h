@@ -85,6 +85,9 @@ public:
                                 const std::vector<OverflowAction>& actions,
                                 const std::string& safe_action) override;
     int show_modal(wxDialog& dialog) override;
+
+    // The program's own voice, for an overflow question whose reading typing cut off.
+    SpeakQuestion speak;
 };
 
 }  // namespace lumora

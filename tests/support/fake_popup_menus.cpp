@@ -1,6 +1,7 @@
 #include "support/fake_popup_menus.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 namespace lumora::testing {
 namespace {
@@ -117,7 +118,13 @@ FakePopupMenus& FakePopupMenus::dismiss() {
 }
 
 void FakePopupMenus::show(wxWindow& owner, wxMenu& menu) {
-    shown.push_back({&owner, snapshot_menu(menu)});
+    std::string name;
+    if (menu.m_menu) {
+        if (const char* given = atk_object_get_name(gtk_widget_get_accessible(menu.m_menu))) {
+            name = given;
+        }
+    }
+    shown.push_back({&owner, snapshot_menu(menu), name});
     if (while_shown) {
         while_shown();
     }

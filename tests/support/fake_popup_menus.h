@@ -27,6 +27,8 @@ struct MenuEntry {
 struct ShownMenu {
     wxWindow* owner = nullptr;
     std::vector<MenuEntry> entries{};
+    // The name a screen reader reads for the menu as it opens.
+    std::string accessible_name{};
 
     // The entry at the label path, or none.
     const MenuEntry* find(const std::vector<std::string>& path) const;

@@ -45,6 +45,11 @@ DIALOGS = [
 ] + [([("Add", "Add " + entry), "End", "Return"], title) for entry, title in CLASSROOM] + [
     # The recovered text, the first component, from the component list's context menu.
     (["Home", ("shift+F10", "Properties...")], "Text properties"),
+    # The toolkit's question dialogs: a text entry and a choice among rows.
+    (["F2"], "Rename board"),
+    ([("Presentation", "Choose pupil display...")], "Pupil display"),
+    ([("Edit", "Save selected component as reusable preset")], "Save component preset"),
+    (["ctrl+alt+n"], "Private teacher notes"),
 ]
 
 # A part of the explanation of each dialog that has one, which must reach the screen reader
@@ -369,6 +374,28 @@ def activate_new_window(session, app, known):
     return True
 
 
+def shown_menus(pyatspi, pid):
+    return [node for window in top_levels(pyatspi, pid) for node, _ in walk(window)
+            if node.getRoleName() == "menu" and node.getState().contains(pyatspi.STATE_SHOWING)
+            and node.parent is not None and node.parent.getRoleName() != "menu bar"]
+
+
+def context_menu_problems(pyatspi, session, listener, pid, keys, whose):
+    """The context menu the keys open is named by whose actions it holds."""
+    since = len(listener.events)
+    for key in keys:
+        session.xdotool("key", key)
+    if listener.wait_focus(since, "menu item") is None:
+        return ["%s opened no context menu" % "+".join(keys)]
+    menus = []
+    base.Session.wait(lambda: menus.extend(shown_menus(pyatspi, pid)) or menus, base.PATIENCE)
+    names = [menu.name for menu in menus]
+    session.xdotool("key", "Escape")
+    if not any(name.startswith("Actions for ") and whose in name for name in names):
+        return ["the context menu of %s is not named by it: %r" % (whose, names)]
+    return []
+
+
 def check_dialogs(program, session):
     session.start_display()
     if not session.start_window_manager():
@@ -413,6 +440,8 @@ def check_dialogs(program, session):
                             base.PATIENCE):
             problems.append("the dialog %r did not close on Escape" % title)
             break
+    problems += context_menu_problems(pyatspi, session, listener, app.pid,
+                                      ["Home", "shift+F10"], "Wide")
     return problems
 
 

@@ -1,5 +1,6 @@
 #include "ui/overflow_choice_dialog.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,8 +10,11 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/tooltip.h>
+#include <wx/utils.h>
 
+#include "core/sources.h"
 #include "ui/accessibility_helpers.h"
 
 namespace lumora {
@@ -61,9 +65,10 @@ void press(wxButton* button) {
 
 // Sends a key to the dialog's key hook as if it were pressed on `target`; true when the hook
 // passed it on.
-bool send_key(wxDialog& dialog, wxWindow* target, int key_code) {
+bool send_key(wxDialog& dialog, wxWindow* target, int key_code, bool repeat = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = key_code;
+    event.m_isRepeat = repeat;
     event.SetEventObject(target);
     dialog.ProcessWindowEvent(event);
     return event.GetSkipped();
@@ -71,8 +76,11 @@ bool send_key(wxDialog& dialog, wxWindow* target, int key_code) {
 
 struct OverflowDialogTest : ::testing::Test {
     wxFrame* editor = nullptr;
+    ScopedSources restore;
+    double now = 100.0;
 
     void SetUp() override {
+        sources().monotonic = [this] { return now; };
         install_help_provider();
         editor = new wxFrame(nullptr, wxID_ANY, "Text editor");
         editor->Show();
@@ -149,13 +157,107 @@ TEST_F(OverflowDialogTest, EscapeChoosesTheSafeActionWhereverTheFocusIs) {
 TEST_F(OverflowDialogTest, OtherKeysReachTheFocusedControl) {
     OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop");
     dialog.Show();
+    wxYield();
     auto* second = buttons_of(&dialog)[1];
+    now += TypingGuard::QUIET_SECONDS;
     for (int key : {int(WXK_TAB), int(WXK_DOWN), int(WXK_RETURN), int(WXK_SPACE), int('a')}) {
         EXPECT_TRUE(send_key(dialog, second, key)) << key;
     }
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
     dialog.Hide();
+}
+
+// The question may open in mid-word: the keys still coming, and a key held down, answer
+// nothing until the keys have paused; Escape answers at once.
+TEST_F(OverflowDialogTest, KeysStillComingAnswerNothing) {
+    struct Key {
+        double after;  // seconds after the key before, or after the question opened
+        int code;
+        bool repeat;
+        bool passed_on;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+    };
+    const double quiet = TypingGuard::QUIET_SECONDS;
+    const std::vector<Case> cases = {
+        {"one key at once", {{0.1, WXK_SPACE, false, false}}},
+        {"just short of the quiet time", {{quiet - 0.01, WXK_RETURN, false, false}}},
+        {"after the quiet time", {{quiet, WXK_SPACE, false, true}}},
+        {"typing at four keys a second, then a pause",
+         {{0.25, 'a', false, false},
+          {0.25, WXK_SPACE, false, false},
+          {0.25, 'b', false, false},
+          {0.25, WXK_SPACE, false, false},
+          {0.25, 'c', false, false},
+          {quiet, WXK_TAB, false, true},
+          {0.01, WXK_SPACE, false, true}}},
+        {"a key held down across the opening",
+         {{quiet + 1.0, WXK_SPACE, true, false}, {0.03, WXK_SPACE, true, false},
+          {quiet, WXK_DOWN, false, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
+                                    "stop");
+        dialog.Show();
+        wxYield();
+        auto* first = buttons_of(&dialog)[0];
+        for (const Key& key : c.keys) {
+            now += key.after;
+            EXPECT_EQ(send_key(dialog, first, key.code, key.repeat), key.passed_on)
+                << key.code << " after " << key.after;
+        }
+        EXPECT_TRUE(dialog.IsShown());
+        EXPECT_EQ(dialog.result_action, "stop");
+        dialog.Hide();
+    }
+}
+
+// The screen reader cuts its reading of the question at each key it refused: once they pause,
+// the question is said again, whole.
+TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
+    std::vector<std::string> said;
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop",
+                                [&said](const std::string& text) { said.push_back(text); });
+    dialog.Show();
+    wxYield();
+    auto* first = buttons_of(&dialog)[0];
+    for (int key : {int('a'), int(WXK_SPACE), int('b')}) {
+        now += 0.25;
+        EXPECT_FALSE(send_key(dialog, first, key));
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (said.empty() && std::chrono::steady_clock::now() < give_up) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"Text is about to overflow. " + MESSAGE +
+                                             " Escape chooses the safe Stop action."});
+    // A key after the pause is an answer, and nothing more is said.
+    now += TypingGuard::QUIET_SECONDS;
+    EXPECT_TRUE(send_key(dialog, first, WXK_TAB));
+    said.clear();
+    wxTimer timer;
+    wxTimerEvent paused(timer);
+    dialog.Hide();
+    dialog.on_refused_keys_paused(paused);
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(OverflowDialogTest, EscapeAnswersAtOnceEvenWhileKeysAreComing) {
+    for (const bool repeat : {false, true}) {
+        OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
+                                    "properties");
+        dialog.Show();
+        auto* first = buttons_of(&dialog)[0];
+        EXPECT_FALSE(send_key(dialog, first, 'x'));
+        EXPECT_FALSE(send_key(dialog, first, WXK_ESCAPE, repeat));
+        EXPECT_FALSE(dialog.IsShown());
+        EXPECT_EQ(dialog.result_action, "properties");
+    }
 }
 
 TEST_F(OverflowDialogTest, ClosingTheWindowLeavesTheSafeAction) {

@@ -12,12 +12,14 @@
 #include "components/visit.h"
 #include "core/sources.h"
 #include "services/access/announcer.h"
+#include "support/gdk_keys.h"
 #include "support/settle.h"
 #include "support/wx_printers.h"
 
 namespace lumora {
 namespace {
 
+using testing::put_key;
 using testing::settle;
 
 std::vector<std::string> lines(const std::string& text) {
@@ -235,23 +237,38 @@ TEST_F(Console, WithoutACallbackTheButtonDoesNothing) {
     EXPECT_TRUE(console->notes_edited);
 }
 
-TEST_F(Console, EscapeAnywhereHidesAndAnnouncesOnceOtherKeysPassOn) {
-    for (wxWindow* target : {static_cast<wxWindow*>(console->summary),
-                             static_cast<wxWindow*>(console->notes),
-                             static_cast<wxWindow*>(console->save_button),
-                             static_cast<wxWindow*>(console)}) {
-        SCOPED_TRACE(target->GetName().utf8_string());
-        status.clear();
-        console->Show();
-        settle();
-        EXPECT_TRUE(press(target, WXK_TAB));
-        EXPECT_TRUE(press(target, 'a'));
-        EXPECT_TRUE(console->IsShown());
-        EXPECT_FALSE(press(target, WXK_ESCAPE));
-        settle();
-        EXPECT_FALSE(console->IsShown());
-        EXPECT_EQ(status, std::vector<std::string>{"Private presenter console hidden."});
+// F6 too: the sentence that shows the console offers it for hiding it again.
+TEST_F(Console, EscapeOrF6AnywhereHidesAndAnnouncesOnceOtherKeysPassOn) {
+    for (const int key : {int(WXK_ESCAPE), int(WXK_F6)}) {
+        for (wxWindow* target : {static_cast<wxWindow*>(console->summary),
+                                 static_cast<wxWindow*>(console->notes),
+                                 static_cast<wxWindow*>(console->save_button),
+                                 static_cast<wxWindow*>(console)}) {
+            SCOPED_TRACE(target->GetName().utf8_string() + " " + std::to_string(key));
+            status.clear();
+            console->Show();
+            settle();
+            EXPECT_TRUE(press(target, WXK_TAB));
+            EXPECT_TRUE(press(target, 'a'));
+            EXPECT_TRUE(press(target, WXK_F7));
+            EXPECT_TRUE(console->IsShown());
+            EXPECT_FALSE(press(target, key));
+            settle();
+            EXPECT_FALSE(console->IsShown());
+            EXPECT_EQ(status, std::vector<std::string>{"Private presenter console hidden."});
+        }
     }
+}
+
+TEST_F(Console, AnF6FromTheDisplayHidesItAsEscapeDoes) {
+    console->Show();
+    console->notes->SetFocus();
+    settle();
+    put_key(*console, GDK_KEY_F6, true);
+    put_key(*console, GDK_KEY_F6, false);
+    settle();
+    EXPECT_FALSE(console->IsShown());
+    EXPECT_EQ(status, std::vector<std::string>{"Private presenter console hidden."});
 }
 
 TEST_F(Console, WithoutAnAnnouncerEscapeHidesSilently) {

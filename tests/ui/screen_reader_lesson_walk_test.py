@@ -6,8 +6,10 @@ Usage: screen_reader_lesson_walk_test.py LUMORA
 Runs on the display, window manager, buses, speech and Orca of screen_reader_walk_test.py, while
 another Orca of the same user runs beside it (the one already running, or one it starts in a
 session of its own); that Orca must still run, untouched, at the end. The walk: the recovery question answered Yes; Add table over a text, so
-that a warning follows; the grid editor, moved Right and Down; a cell so long that the overflow
-question opens, answered Escape; a timer, its editor's controls reached by Tab (the spin controls,
+that a warning follows; the grid editor, moved Right and Down; a cell opened with Enter and made
+so long that the overflow question opens, answered Escape, the cursor still on that cell; a
+one-line text typed past its end at four keys a second, the question heard and chosen nothing
+by the typing, Stop keeping what fitted; a timer, its editor's controls reached by Tab (the spin controls,
 the style choice, the check boxes) and its context menu; the unsaved-lesson box; the File menu's
 Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
@@ -31,6 +33,13 @@ CELLS = {
     "Down": "Row 2 of 5, column 2 of 3, Idea. blank.",
 }
 OVERFLOW_HINT = "Escape chooses the safe Stop action."
+TEXT_OVERFLOW = "Text is about to overflow"
+# Typed past the end of the box at four keys a second, blanks among the words: the question
+# opens in mid-word and the keys after it, blanks too, must choose nothing.
+TYPED = " and roots grow deep down in the dark soil"
+TYPING_DELAY_MS = 250
+TEXT_LIMIT = "Text limit reached. The edit that would hide pupil content was not applied."
+CHOSEN_BY_TYPING = ["Continued overflowing text", "Text updated", "properties"]
 OVERFLOW_MESSAGE = "This change makes the table too large."
 GRID_EXPLANATION = "Arrow keys move between cells; Enter or F2 edits."
 TIMER_EXPLANATION = "Changing duration resets the timer."
@@ -52,8 +61,11 @@ def recovered_lesson():
     """A lesson with one text in the middle of its board, where Add table puts its table."""
     text = {"kind": "text", "x": 0.1, "y": 0.4, "width": 0.5, "height": 0.3, "id": "roots",
             "text": "Roots", "font_size": 24, "spans": []}
+    # A one-line box with room for a few more words: typing goes past its end.
+    seeds = {"kind": "text", "x": 0.05, "y": 0.85, "width": 0.25, "height": 0.1, "id": "seeds",
+             "text": "Seeds", "font_size": 24, "wrap_mode": "clip", "spans": []}
     lesson = {"name": "Plants", "current_index": 0,
-              "boards": [{"name": "Board 1", "teacher_notes": "", "components": [text]}]}
+              "boards": [{"name": "Board 1", "teacher_notes": "", "components": [text, seeds]}]}
     return {"format": "lumora-recovery", "version": 1, "source_path": None, "lesson": lesson}
 
 
@@ -120,11 +132,12 @@ class StepFailed(Exception):
 
 # Typed keys are echoed one by one through the recording voice, one process per letter, which
 # falls a minute behind on a loaded machine; the long cell text goes in at once, as a paste would.
-PUT_TEXT = r"""
+# The same script reads the focused entry's text back.
+FOCUSED_ENTRY = r"""
 import sys
 import pyatspi
 
-pid, text = int(sys.argv[1]), sys.argv[2]
+pid, action = int(sys.argv[1]), sys.argv[2]
 
 
 def focused_entry(node, depth=0):
@@ -151,17 +164,69 @@ for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
     except Exception:
         continue
     entry = focused_entry(app)
-    if entry is not None:
-        at = entry.queryText().caretOffset
-        sys.exit(0 if entry.queryEditableText().insertText(at, text, len(text)) else 2)
+    if entry is None:
+        continue
+    if action == "read":
+        sys.stdout.write(entry.queryText().getText(0, -1))
+        sys.exit(0)
+    text = sys.argv[3]
+    at = entry.queryText().caretOffset
+    sys.exit(0 if entry.queryEditableText().insertText(at, text, len(text)) else 2)
 sys.exit(1)
 """
 
 
+def focused_entry(session, app, *args):
+    return subprocess.run([base.ORCA_PYTHON, "-c", FOCUSED_ENTRY, str(app.pid), *args],
+                          env=session.env, timeout=base.PATIENCE, capture_output=True, text=True)
+
+
+def focused_text(session, app):
+    """The text of the program's focused entry, read over AT-SPI."""
+    read = focused_entry(session, app, "read")
+    if read.returncode != 0:
+        raise StepFailed("no focused entry to read: %s" % read.stderr.strip())
+    return read.stdout
+
+
+def type_past_the_end(walk, session, app):
+    """Types into the one-line text box past its end at a teacher's speed; the question must be
+    heard, the keys typed while it is open must choose nothing, and Stop must keep every
+    character that fitted."""
+    problems = []
+    walk.step(["Home"], "Roots", "the first row")
+    walk.step(["Down"], "Seeds", "the one-line text's row")
+    walk.step(["Return"], "Rich text content", "opening the text editor")
+    session.xdotool("key", "ctrl+End")
+    since = len(session.lines())
+    session.xdotool("type", "--delay", str(TYPING_DELAY_MS), TYPED,
+                    timeout=len(TYPED) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
+    # Each key cuts Orca's reading of the question short; once the keys pause the question is
+    # said again, whole.
+    typed_until = len(session.lines())
+    if not session.wait(lambda: OVERFLOW_HINT in session.heard_since(typed_until),
+                        base.PATIENCE):
+        raise StepFailed("the overflow question was not heard after the typing: %r"
+                         % session.heard_since(since))
+    heard = session.heard_since(since)
+    if TEXT_OVERFLOW not in heard:
+        problems.append("the overflow question was not heard: %r" % heard)
+    for chosen in CHOSEN_BY_TYPING:
+        if chosen in heard:
+            problems.append("the typing chose an answer (%r): %r" % (chosen, heard))
+    walk.step(["Escape"], TEXT_LIMIT, "answering Stop")
+    kept = focused_text(session, app)
+    fitted = kept[len("Seeds"):]
+    if not kept.startswith("Seeds") or not fitted or not TYPED.startswith(fitted) \
+            or fitted == TYPED:
+        problems.append("Stop did not keep the typed text that fitted: %r" % kept)
+    walk.step(["Escape"], "Seeds", "closing the text editor")
+    return problems
+
+
 def put_text(session, app, text):
     """Puts text into the program's focused entry over AT-SPI."""
-    put = subprocess.run([base.ORCA_PYTHON, "-c", PUT_TEXT, str(app.pid), text], env=session.env,
-                         timeout=base.PATIENCE, capture_output=True, text=True)
+    put = focused_entry(session, app, "put", text)
     if put.returncode != 0:
         raise StepFailed("the focused entry took no text: %s" % put.stderr.strip())
 
@@ -208,8 +273,9 @@ def lesson_walk(program, session):
                 problems.append("moving %s the cell was heard %d times: %r"
                                 % (key, heard.count(CELLS[key]), heard))
 
-        # A cell too long for the board: the overflow question reads its explanation.
-        walk.step(["F2"], "Editing cell.", "opening the cell editor")
+        # Enter edits the cell it is on; a cell too long for the board: the overflow question
+        # reads its explanation.
+        walk.step(["Return"], "Editing cell.", "opening the cell editor with Enter")
         put_text(session, app, "roots and shoots " * 14)
         heard = walk.step(["Return"], lambda h: OVERFLOW_HINT in h and "push button" in h,
                           "the overflow question")
@@ -218,7 +284,11 @@ def lesson_walk(program, session):
         since = len(session.lines())
         walk.step(["Escape"], STOPPED[1], "answering Stop")
         problems += heard_once_in_order(session.heard_since(since), sent(), STOPPED)
+        # The cursor is still on the cell Enter edited, not a row below it.
+        walk.step(["F9"], CELLS["Down"], "describing the cell Enter edited")
         walk.step(["Escape"], GRID_CLOSED, "closing the grid editor")
+
+        problems += type_past_the_end(walk, session, app)
 
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")

@@ -13,6 +13,7 @@
 #include "core/pytext.h"
 #include "services/layout/geometry.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/accessible_value.h"
 #include "ui/dialogs/font_size_control.h"
 
 namespace lumora {
@@ -134,6 +135,8 @@ void ComponentPropertiesDialog::add_percent(wxWindow* panel, wxSizer* grid,
         wxString::FromUTF8("Adjust " + text::lower(base) +
                            " as a percentage of the pupil board. Arrow keys change by half a "
                            "percent."));
+    // Read in percent, as the teacher thinks of it, not in the slider's half-percent steps.
+    report_value_in_units(slider, 2.0);
     grid->Add(slider, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(1, 1);
     controls[key] = {slider, minimum, maximum};

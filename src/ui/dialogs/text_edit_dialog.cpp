@@ -259,6 +259,13 @@ void TextEditDialog::on_describe_formatting() {
 }
 
 void TextEditDialog::on_key(wxKeyEvent& event) {
+    // Keys typed faster than the toolkit gets idle would pile up unchecked behind the queued
+    // check, and Stop would then take back the whole burst: the last key's check is settled
+    // before the next key acts. A key that arrived while that check stopped or ended the edit
+    // was not aimed at the text it would now change.
+    if (!settle_pending_check()) {
+        return;
+    }
     for (const KeyRow& row : KEYS) {
         if (matches(row, event)) {
             row.run(*this);

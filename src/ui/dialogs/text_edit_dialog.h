@@ -135,6 +135,8 @@ private:
     bool guarded() const;
     bool preventing() const;
     void run_pending_check();
+    // Runs a check still waiting; false when it stopped the edit or ended the dialog.
+    bool settle_pending_check();
     Outcome check_current(const std::optional<StyledText>& before);
     Outcome prevent(const StyledText& proposed, const std::string& message,
                     const std::optional<StyledText>& before);

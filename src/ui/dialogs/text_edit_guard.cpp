@@ -126,10 +126,14 @@ void TextEditDialog::on_text_changed(wxCommandEvent& event) {
     }
 }
 
-void TextEditDialog::run_pending_check() {
-    if (check_pending_ && !ended_) {
-        check_current(last_safe_);
+void TextEditDialog::run_pending_check() { settle_pending_check(); }
+
+bool TextEditDialog::settle_pending_check() {
+    if (!check_pending_ || ended_) {
+        return !ended_;
     }
+    const Outcome outcome = check_current(last_safe_);
+    return outcome != Outcome::stopped && outcome != Outcome::ended;
 }
 
 TextEditDialog::Outcome TextEditDialog::check_current(const std::optional<StyledText>& before) {
@@ -273,11 +277,8 @@ void TextEditDialog::on_ok() {
     if (ended_) {
         return;
     }
-    if (check_pending_) {
-        const Outcome outcome = check_current(last_safe_);
-        if (outcome == Outcome::stopped || outcome == Outcome::ended) {
-            return;
-        }
+    if (!settle_pending_check()) {
+        return;
     }
     if (preventing() && check_current(std::nullopt) != Outcome::fits) {
         return;

@@ -151,6 +151,9 @@ bool component_list_takes(int code, bool ctrl, bool alt, bool shift, const Board
 }
 
 void MainFrame::on_component_key(wxKeyEvent& event) {
+    if (!list_typing_guard_.lets_through(event)) {
+        return;
+    }
     const Keys keys{event.GetKeyCode(), event.ControlDown(), event.AltDown(), event.ShiftDown()};
     const ComponentPtr target = selected_component();
     const KeyRule* rule = target ? matching_rule(keys, *target) : nullptr;

@@ -302,11 +302,13 @@ Rows ContextMenuTables::board(MainFrame& f) {
 }
 
 void MainFrame::show_component_context_menu(const ComponentPtr& component) {
-    show_popup(*this, popup_menus(), ContextMenuTables::component(*this, component));
+    show_popup(*this, popup_menus(), ContextMenuTables::component(*this, component),
+               "Actions for " + component->label());
 }
 
 void MainFrame::show_board_context_menu() {
-    show_popup(*this, popup_menus(), ContextMenuTables::board(*this));
+    show_popup(*this, popup_menus(), ContextMenuTables::board(*this),
+               "Actions for board " + board->name);
 }
 
 // Menu key, Shift+F10 or a right click on the list; the event goes no further.

@@ -114,6 +114,7 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
     }
     if (!continuation_text.empty()) {
         continue_text_on_next_board(c, continuation_text);
+        list_typing_guard_.arm();
     }
 }
 
@@ -150,7 +151,8 @@ void MainFrame::continue_text_on_next_board(const std::shared_ptr<TextComponent>
                             std::to_string(next_index + 1) +
                             ". The previous board remains within its visible text area.")
                        .select({continuation->id})
-                       .focus_list());
+                       .focus_list()
+                       .warn());
 }
 
 }  // namespace lumora

@@ -42,6 +42,7 @@
 #include "ui/main_frame/lesson_change.h"
 #include "ui/popup_menus.h"
 #include "ui/prompter.h"
+#include "ui/typing_guard.h"
 
 class wxButton;
 class wxListBox;
@@ -286,6 +287,8 @@ protected:
     // The pupil window's canvas while it is shown, otherwise the editor preview.
     AnalysisSurface analysis_surface();
     void announce_visibility_if_broken();
+    // The same warning for another board, one a command made beside the current one.
+    void announce_visibility_if_broken(const Board& checked);
 
 public:
     void on_check_visibility(wxCommandEvent& event);
@@ -486,6 +489,9 @@ private:
     MainFrameSeams seams_;
     // The last board's visibility results, so a check after a change measures only what changed.
     VisibilityMemo visibility_memo_;
+    // An editor closed by an overflow question's answer hands the focus to the component list
+    // while the teacher may still be typing; those keys are not commands for the list.
+    TypingGuard list_typing_guard_;
 };
 
 }  // namespace lumora

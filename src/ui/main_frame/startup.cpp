@@ -106,6 +106,9 @@ MainFrame::MainFrame(MainFrameSeams seams)
         settings->screen_reader_mode,
         [this](const std::string& text) { SetStatusText(wx_text(text)); }, seams_.speech_output);
     key_press_silencer = std::make_unique<KeyPressSilencer>(*announcer);
+    if (auto* dialogs = dynamic_cast<DialogPrompter*>(&prompter())) {
+        dialogs->speak = [this](const std::string& text) { announcer->announce(text); };
+    }
     context_table_cell = {0, 0};                                                    // 15
     build_menu();                                                                   // 16
     build_ui();                                                                     // 17

@@ -42,6 +42,7 @@ void MainFrame::on_edit_table_grid(const std::shared_ptr<TableComponent>& table)
     }
     // A split that splits nothing has said why; the edit itself is then recorded below.
     if (split_requested && split_table(table)) {
+        list_typing_guard_.arm();
         return;
     }
     finish_command(board_change().select({table->id}).focus_list());
@@ -107,6 +108,8 @@ bool MainFrame::split_table(const std::shared_ptr<TableComponent>& table) {
                             std::to_string(insert_after + 2) + ", with heading rows repeated.")
                        .keep_selection()
                        .warn());
+    // The rows moved there are laid out in that board's own box, which may still clip them.
+    announce_visibility_if_broken(*result->continuation());
     return true;
 }
 

@@ -36,10 +36,12 @@ AnalysisSurface MainFrame::analysis_surface() {
     return AnalysisSurface(*canvas);
 }
 
-void MainFrame::announce_visibility_if_broken() {
+void MainFrame::announce_visibility_if_broken() { announce_visibility_if_broken(*board); }
+
+void MainFrame::announce_visibility_if_broken(const Board& checked) {
     AnalysisSurface surface = analysis_surface();
-    const auto issues =
-        visibility_memo_.check_board(surface.measurer, *board, surface.size, surface.dc.GetWindow());
+    const auto issues = visibility_memo_.check_board(surface.measurer, checked, surface.size,
+                                                     surface.dc.GetWindow());
     if (!issues.empty()) {
         announce("Warning: " + joined_messages(issues));
     }

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "services/access/announcer.h"
+#include "ui/accessibility_helpers.h"
 #include "ui/popup_menus.h"
 #include "ui/table_grid/table_grid_dialog.h"
 
@@ -106,6 +107,8 @@ void TableGridDialog::show_context_menu() {
             dialog.popup_actions.clear();
         }
     } release{*this, first};
+    name_menu(menu, wxString::FromUTF8("Actions for row " + number(at.row) + ", column " +
+                                       number(at.column)));
     menus.show(*this, menu);
 }
 

@@ -28,6 +28,11 @@ int control_size(std::int64_t font_size) {
                                                       std::numeric_limits<int>::max()));
 }
 
+bool is_plain_enter(const wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    return (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE;
+}
+
 }  // namespace
 
 TableGridDialog::TableGridDialog(wxWindow* parent, TableComponent& component_,
@@ -177,7 +182,22 @@ void TableGridDialog::on_key(wxKeyEvent& event) {
             return;
         }
     }
+    auto* target = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (is_plain_enter(event) && target && grid->IsDescendant(target)) {
+        on_enter();
+        return;
+    }
     event.Skip();
+}
+
+// The toolkit's Enter moves the cursor down, editing or not, so the text typed next would land
+// a row below the cell the teacher was told about: Enter edits the cell it is on, and saves it.
+void TableGridDialog::on_enter() {
+    if (grid->IsCellEditControlEnabled()) {
+        commit_current_edit();
+    } else {
+        edit_cell();
+    }
 }
 
 void TableGridDialog::on_select_cell(wxGridEvent& event) {

@@ -64,6 +64,8 @@ public:
     void initial_focus();
 
     void on_key(wxKeyEvent& event);
+    // Enter in the grid: opens the editor of the cell the cursor is on, or saves an open one.
+    void on_enter();
     void on_select_cell(wxGridEvent& event);
     void on_right_click(wxGridEvent& event);
     void on_cell_changed(wxGridEvent& event);

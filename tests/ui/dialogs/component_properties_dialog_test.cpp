@@ -9,6 +9,9 @@
 #include "components/font_size_field.h"
 #include "dialog_support.h"
 
+#include <gtk/gtk.h>
+#include <wx/slider.h>
+
 namespace lumora::testing {
 namespace {
 
@@ -108,6 +111,75 @@ TEST_F(PropertiesTest, SlidersNamesRangesAndTexts) {
     EXPECT_TRUE(ok->GetHelpText().empty());
     EXPECT_EQ(d.GetDefaultItem(), ok);
     EXPECT_TRUE(shown_with_focus_on(d, d.controls.at("x").slider));
+}
+
+// What the screen reader reads of a slider: its accessible value and value text.
+struct ReadValue {
+    double value;
+    std::string text;
+    double minimum;
+    double maximum;
+    double increment;
+};
+
+ReadValue read_value(wxSlider& slider) {
+    AtkObject* accessible = gtk_widget_get_accessible(slider.GetConnectWidget());
+    EXPECT_TRUE(ATK_IS_VALUE(accessible));
+    ReadValue read{};
+    gchar* text = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(accessible), &read.value, &text);
+    read.text = text ? text : "";
+    g_free(text);
+    for (AtkAttributeSet* a = atk_object_get_attributes(accessible); a; a = a->next) {
+        const auto* attribute = static_cast<const AtkAttribute*>(a->data);
+        if (std::string(attribute->name) == "valuetext") {
+            EXPECT_EQ(attribute->value, read.text);
+        }
+    }
+    AtkRange* range = atk_value_get_range(ATK_VALUE(accessible));
+    read.minimum = atk_range_get_lower_limit(range);
+    read.maximum = atk_range_get_upper_limit(range);
+    atk_range_free(range);
+    read.increment = atk_value_get_increment(ATK_VALUE(accessible));
+    // The older interface, which the accessibility bridge still asks.
+    GValue current = G_VALUE_INIT;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    atk_value_get_current_value(ATK_VALUE(accessible), &current);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_EQ(g_value_get_double(&current), read.value);
+    g_value_unset(&current);
+    return read;
+}
+
+// The sliders move in half-percent steps but are read in percent: 5 for a box at 5 percent.
+TEST_F(PropertiesTest, SlidersAreReadInPercentAndMoveInHalfPercentSteps) {
+    auto text = component_of("text", {{"x", 0.05}, {"y", 0.0}, {"width", 0.9}, {"height", 0.22}});
+    ComponentPropertiesDialog d(host, *text);
+    struct Case {
+        const char* key;
+        double value;
+        const char* text;
+        double minimum;
+    };
+    for (const Case& c : {Case{"x", 5, "5", 0}, Case{"y", 0, "0", 0}, Case{"width", 90, "90", 5},
+                          Case{"height", 22, "22", 5}}) {
+        SCOPED_TRACE(c.key);
+        const ReadValue read = read_value(*d.controls.at(c.key).slider);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.minimum, c.minimum);
+        EXPECT_EQ(read.maximum, 100.0);
+        EXPECT_EQ(read.increment, 0.5);
+    }
+    wxSlider& x = *d.controls.at("x").slider;
+    x.SetValue(x.GetValue() + 1);  // one key step
+    EXPECT_EQ(read_value(x).value, 5.5);
+    EXPECT_EQ(read_value(x).text, "5.5");
+    // Set through the accessibility interface, the value is in percent too.
+    atk_value_set_value(ATK_VALUE(gtk_widget_get_accessible(x.GetConnectWidget())), 8.5);
+    EXPECT_EQ(x.GetValue(), 17);
+    d.apply();
+    EXPECT_EQ(text->x, 0.085);
 }
 
 TEST_F(PropertiesTest, FontSizeRowOnlyForKindsWithAFontSize) {

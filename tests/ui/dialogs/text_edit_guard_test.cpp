@@ -6,6 +6,8 @@
 
 #include <wx/checkbox.h>
 
+#include "support/gdk_keys.h"
+#include "support/settle.h"
 #include "text_edit_fixture.h"
 
 namespace lumora::testing {
@@ -213,6 +215,29 @@ TEST_F(TextEditGuardTest, TypingOverASelectionIsCheckedOnceItIsComplete) {
     EXPECT_FALSE(checked.contains(" world")) << "the half-done replace was checked";
     EXPECT_EQ(value(), "Hello world");
     EXPECT_EQ(d.last_safe_text(), "Hello world");
+}
+
+// Keys that come faster than the toolkit gets idle (a braille keyboard, a text expander, a
+// loaded machine): each keystroke is still checked before the next one acts, so Stop keeps
+// every character typed before the one that overflowed, and the key that came while the
+// question was asked types nothing.
+TEST_F(TextEditGuardTest, ABurstFasterThanIdleKeepsEverythingTypedBeforeTheOverflow) {
+    make_component("Hi");
+    checker.max_chars = 12;
+    TextEditDialog& d = open();
+    d.Show();
+    ctrl().SetFocus();
+    ctrl().SetInsertionPointEnd();
+    settle();
+    prompter.answer_overflow("stop");
+    put_typed(d, " there all x");  // the blank after "all" is the 13th character
+    settle();
+    flush();
+    EXPECT_EQ(overflow_asks(), 1u);
+    EXPECT_EQ(value(), "Hi there all");
+    EXPECT_EQ(d.last_safe_text(), "Hi there all");
+    EXPECT_EQ(last_said(), LIMIT_REACHED);
+    d.Hide();
 }
 
 TEST_F(TextEditGuardTest, FormattingThatOverflowsBringsTheChoiceAndStopPutsItBack) {

@@ -292,6 +292,8 @@ TEST_F(ContextMenusTest, TheListsContextMenuEventOpensTheSelectedComponentsMenuO
     auto& f = make_frame();
     list_context_event();
     EXPECT_EQ(last_menu().labels().front(), "Add component");
+    // Each menu is named by whose actions it holds.
+    EXPECT_EQ(last_menu().accessible_name, "Actions for board Board 1");
     put(f, std::make_shared<QuestionComponent>());
     const auto timer = put(f, std::make_shared<TimerComponent>());
     f.component_list->SetSelection(1);
@@ -302,6 +304,8 @@ TEST_F(ContextMenusTest, TheListsContextMenuEventOpensTheSelectedComponentsMenuO
     list_context_event();
     ASSERT_EQ(menus->shown.size(), 2u);
     EXPECT_EQ(last_menu().labels().back(), "Send to back");  // the question's menu
+    EXPECT_EQ(last_menu().accessible_name,
+              "Actions for " + f.board->components[0]->label());
     // Dismissed: nothing changed, nothing said, the focus where it was.
     EXPECT_EQ(*spoken, Labels{"Lumora ready."});
     EXPECT_FALSE(f.history->can_undo());

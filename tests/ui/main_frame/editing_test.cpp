@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/sources.h"
 #include <wx/app.h>
 #include <wx/listbox.h>
 #include <wx/stopwatch.h>
@@ -282,10 +284,15 @@ TEST_F(EditingTest, ContinueOnNextBoardFromTheLastOfTwoBoards) {
     EXPECT_TRUE(rest->spans.empty());
     EXPECT_EQ(rest->x, text->x);
     EXPECT_EQ(rest->height, text->height);
-    ASSERT_GE(spoken->size(), 2u);
+    // The rest does not fit its box on the new board either: the usual warning follows the
+    // command's sentence.
+    ASSERT_GE(spoken->size(), 3u);
     EXPECT_EQ(spoken->front(), "Text updated. 40 point.");
-    EXPECT_EQ(spoken->back(), "Continued overflowing text on board 3. The previous board remains "
-                              "within its visible text area.");
+    EXPECT_EQ((*spoken)[spoken->size() - 2], "Continued overflowing text on board 3. The "
+                                             "previous board remains within its visible text "
+                                             "area.");
+    EXPECT_TRUE(spoken->back().starts_with("Warning: ")) << spoken->back();
+    EXPECT_NE(spoken->back().find("visual lines"), std::string::npos) << spoken->back();
     EXPECT_EQ(f.board_list->GetSelection(), 2);
     EXPECT_EQ(selected_rows(f), std::vector<int>{0});
     EXPECT_EQ(f.preview->board(), f.board);
@@ -294,6 +301,43 @@ TEST_F(EditingTest, ContinueOnNextBoardFromTheLastOfTwoBoards) {
     ASSERT_TRUE(f.history->can_undo());
     EXPECT_EQ(f.history->undo()->to_dict(), before);
     EXPECT_FALSE(f.history->can_undo());
+}
+
+// The question's answer closed the editor and handed the focus to the list while the teacher
+// may still be typing: those keys run no list command until they pause.
+TEST_F(EditingTest, KeysStillComingAfterContinueRunNoListCommand) {
+    ScopedSources restore;
+    double now = 10.0;
+    sources().monotonic = [&now] { return now; };
+    auto text = std::make_shared<TextComponent>("Start", Fields{{"height", 0.1}});
+    auto& f = frame_with({text});
+    prompter->answer_modal([&](wxDialog& d) {
+        auto& editor = dynamic_cast<TextEditDialog&>(d);
+        editor.text->SetValue(wxString::FromUTF8(std::string(400, 'w')));
+        wxTheApp->ProcessPendingEvents();
+        return editor.GetReturnCode();
+    });
+    prompter->answer_overflow("continue");
+    edit(f);
+    ASSERT_EQ(f.lesson->current_index, 1);
+    ASSERT_EQ(f.board->components.size(), 1u);
+    const auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        f.on_component_key(event);
+        return event.GetSkipped();
+    };
+    spoken->clear();
+    for (const int key : {int(WXK_DELETE), int('d'), int(WXK_SPACE), int(WXK_DELETE)}) {
+        now += 0.25;
+        EXPECT_FALSE(press(key)) << key;
+    }
+    EXPECT_EQ(f.board->components.size(), 1u);
+    EXPECT_TRUE(spoken->empty());
+    // After the pause the list's keys act again.
+    now += TypingGuard::QUIET_SECONDS;
+    press(WXK_DELETE);
+    EXPECT_TRUE(f.board->components.empty());
 }
 
 TEST_F(EditingTest, AContinuationGoesOnTopOfAnExistingNextBoard) {
@@ -320,9 +364,13 @@ TEST_F(EditingTest, AContinuationGoesOnTopOfAnExistingNextBoard) {
     EXPECT_EQ(rest->text, "\n rest");
     EXPECT_EQ(rest->x, 0.3);
     EXPECT_EQ(rest->y, 0.4);
-    EXPECT_EQ(*spoken, std::vector<std::string>{"Continued overflowing text on board 2. The "
-                                                "previous board remains within its visible text "
-                                                "area."});
+    // The new board is checked like any other: the continuation in the source's place reaches
+    // past the board's bottom, which is warned of after the sentence.
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Continued overflowing text on board 2. The "
+                                                 "previous board remains within its visible "
+                                                 "text area.",
+                                                 "Warning: Text: rest extends outside the "
+                                                 "projected screen."}));
     EXPECT_EQ(selected_rows(f), std::vector<int>{1});
 
     spoken->clear();

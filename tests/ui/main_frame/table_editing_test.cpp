@@ -100,6 +100,22 @@ TEST_F(TableEditingTest, SplitOnBoardOneOfThreeInsertsTheContinuationAsBoardTwo)
     }
 }
 
+// The rows moved to the new board can be more than its box shows: that board is checked too,
+// and its warning follows the split's sentence.
+TEST_F(TableEditingTest, ASplitWhoseMovedRowsStillOverflowIsWarnedOfAfterItsSentence) {
+    auto& probe = make_frame();
+    const int fit = visible_rows(probe, *table_overflowing_by(probe, 1));
+    auto table = table_overflowing_by(probe, fit + 3);
+    TearDown();
+    auto& f = lesson_with(table, {"Board A", "Board B"});
+    f.on_split_table(table);
+    ASSERT_EQ(f.lesson->boards.size(), 3u);
+    ASSERT_EQ(spoken->size(), 2u) << ::testing::PrintToString(*spoken);
+    EXPECT_TRUE(spoken->front().starts_with("Table split. "));
+    EXPECT_TRUE((*spoken)[1].starts_with("Warning: ")) << (*spoken)[1];
+    EXPECT_NE((*spoken)[1].find("rows 1 through"), std::string::npos) << (*spoken)[1];
+}
+
 TEST_F(TableEditingTest, ASplitThatSplitsNothingSaysWhyAndChangesNothing) {
     struct Case {
         const char* what;

@@ -9,6 +9,8 @@
 
 #include <gtk/gtk.h>
 
+#include "support/gdk_keys.h"
+#include "support/settle.h"
 #include "ui/table_grid/grid_dialog_fixture.h"
 
 namespace lumora::testing {
@@ -130,6 +132,37 @@ TEST_F(GridDialogTest, OpeningLeavingAndCommittingTheCellEditorAreHeard) {
     EXPECT_EQ(said, Strings{"Cell saved. Row 2 of 3, column 2 of 3, Idea. Roots."});
 }
 
+// The grid's hint says Enter edits: Enter opens the editor of the cell the cursor is on, and
+// Enter in that editor saves the cell, the cursor staying on the cell the teacher was told of.
+TEST_F(GridDialogTest, EnterFromTheDisplayEditsTheCellItIsOnAndSavesIt) {
+    for (const guint enter : {guint(GDK_KEY_Return), guint(GDK_KEY_KP_Enter)}) {
+        SCOPED_TRACE(enter);
+        open();
+        settle();  // the queued initial focus runs first
+        said.clear();
+        move_to(1, 1);
+        dialog->grid->SetFocus();
+        settle();
+        put_key(*dialog, enter, true);
+        put_key(*dialog, enter, false);
+        settle();
+        ASSERT_TRUE(dialog->grid->IsCellEditControlEnabled());
+        EXPECT_EQ(grid_cursor(), (CellPosition{1, 1}));
+        put_typed(*dialog, "seed");
+        put_key(*dialog, enter, true);
+        put_key(*dialog, enter, false);
+        settle();
+        EXPECT_FALSE(dialog->grid->IsCellEditControlEnabled());
+        EXPECT_EQ(dialog->model.rows[1][1], "seed");
+        EXPECT_EQ(grid_cursor(), (CellPosition{1, 1}));
+        EXPECT_EQ(said, (Strings{"Editing cell.", "Cell saved. Row 2 of 3, column 2 of 3, Idea. seed."}));
+        EXPECT_TRUE(dialog->IsShown());
+        delete dialog;
+        dialog = nullptr;
+        table->rows[1][1] = "";
+    }
+}
+
 TEST_F(GridDialogTest, KeysActFromEveryControlAndOthersPassOn) {
     open();
     dialog->grid->SetGridCursor(1, 0);
@@ -169,6 +202,8 @@ TEST_F(GridDialogTest, MenuEntriesAndTheirTicks) {
     ASSERT_EQ(menus.shown.size(), 2u);
     const ShownMenu& first = menus.shown[0];
     EXPECT_EQ(first.owner, dialog);
+    EXPECT_EQ(first.accessible_name, "Actions for row 2, column 2");
+    EXPECT_EQ(menus.shown[1].accessible_name, "Actions for row 3, column 1");
     EXPECT_EQ(first.labels(), (Strings{"Describe cell", "Edit cell", "-", "Insert row below",
                                        "Delete row", "Insert column right", "Delete column", "-",
                                        "Highlight cell", "Highlight row", "Highlight column",
