@@ -164,7 +164,13 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
         list_command(rule->row)->run(*this);
         return;
     }
-    const Outcome outcome = rule->act(*target, keys, nudge_step);
+    Outcome outcome;
+    const auto act = [&] { outcome = rule->act(*target, keys, nudge_step); };
+    if (is_kind<TimerComponent>(*target)) {
+        retime_timers(act);
+    } else {
+        act();
+    }
     if (!outcome.update) {
         announce(outcome.sentence);
         return;

@@ -63,7 +63,7 @@ void MainFrame::on_edit_selected() {
         },
         [&](TimerComponent& k) {
             run_plain_editor(new TimerEditDialog(this, k), k, [&](wxDialog& d) {
-                static_cast<TimerEditDialog&>(d).apply();
+                retime_timers([&] { static_cast<TimerEditDialog&>(d).apply(); });
                 return timer_sentence(k);
             });
         },

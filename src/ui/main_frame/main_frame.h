@@ -173,6 +173,14 @@ public:
     void on_add_timer(wxCommandEvent& event);
     void on_add_timer();
     void on_teacher_timer_poll(wxTimerEvent& event);
+
+protected:
+    // A change of the current board's timers by hand. The checkpoints running time crossed up to
+    // now are spoken first; those the change itself skipped are never spoken.
+    void retime_timers(const std::function<void()>& change);
+    void speak_timer_checkpoints();
+
+public:
     void on_teacher_notes(wxCommandEvent& event);
     void on_teacher_notes();
     void on_teacher_summary(wxCommandEvent& event);

@@ -11,6 +11,7 @@
 #include "platform/list_keys.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 
 namespace lumora::testing {
 namespace {
@@ -40,6 +41,17 @@ struct ComponentKeysInputTest : MainFrameTest {
     void press(int key, int modifiers = wxMOD_NONE) {
         keys.Char(key, modifiers);
         pump(40);
+    }
+    // A key whose sentence is awaited, however long a loaded machine takes to deliver it.
+    void press_heard(int key, int modifiers = wxMOD_NONE) {
+        const std::size_t before = spoken->size();
+        keys.Char(key, modifiers);
+        ASSERT_TRUE(settled_when([&] { return spoken->size() > before; })) << key;
+    }
+    // The teacher-timer poll, ticked by the test on the injected clock.
+    void tick(MainFrame& f) {
+        wxTimerEvent event(*f.teacher_timer);
+        f.on_teacher_timer_poll(event);
     }
     // How each activation of the list came about.
     std::vector<list_keys::Activation> activations;
@@ -111,6 +123,52 @@ TEST_F(ComponentKeysInputTest, ARunningTimerWithThirtySecondsLeftStopsAtNothing)
     press(WXK_DOWN, wxMOD_CONTROL);
     EXPECT_EQ(*spoken, std::vector<std::string>{"Timer 0 minutes 0 seconds remaining."});
     EXPECT_FALSE(timer->running);
+}
+
+std::shared_ptr<TimerComponent> alert_timer(double remaining) {
+    return std::make_shared<TimerComponent>(Fields{{"duration_seconds", 600},
+                                                   {"remaining_seconds", remaining},
+                                                   {"teacher_alerts", true},
+                                                   {"alert_seconds", Fields::array({60, 30, 0})}});
+}
+
+// Only running time crosses checkpoints: a paused timer taken down by hand says its new time
+// alone, and the checkpoint ahead of it still comes once it runs.
+TEST_F(ComponentKeysInputTest, CtrlDownOnAPausedTimerSpeaksTheNewTimeAlone) {
+    auto timer = alert_timer(125);
+    auto& f = focused_on({timer}, {0});
+    f.teacher_timer->Stop();
+    tick(f);
+    press_heard(WXK_DOWN, wxMOD_CONTROL);
+    tick(f);
+    press_heard(WXK_DOWN, wxMOD_CONTROL);
+    tick(f);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Timer 1 minutes 5 seconds remaining.",
+                                                 "Timer 0 minutes 5 seconds remaining."}));
+    press_heard(WXK_SPACE);
+    now += 5.0;
+    tick(f);
+    EXPECT_EQ(spoken->back(), "Timer complete.");
+    EXPECT_EQ(spoken->size(), 4u);
+}
+
+// Crossed by running time just before the key: heard first. Raised by hand: the checkpoint
+// comes again when running time reaches it.
+TEST_F(ComponentKeysInputTest, CtrlUpOnARunningTimerKeepsWhatRunningTimeCrossed) {
+    auto timer = alert_timer(60.2);
+    auto& f = focused_on({timer}, {0});
+    f.teacher_timer->Stop();
+    timer->start();
+    tick(f);
+    now += 0.3;
+    press_heard(WXK_UP, wxMOD_CONTROL);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Timer checkpoint: 1 minute remaining.",
+                                                 "Timer 2 minutes 0 seconds remaining."}));
+    tick(f);
+    now += 60.0;
+    tick(f);
+    EXPECT_EQ(spoken->back(), "Timer checkpoint: 1 minute remaining.");
+    EXPECT_EQ(spoken->size(), 3u);
 }
 
 TEST_F(ComponentKeysInputTest, AltArrowsMoveAndResizeByTheNudgeStep) {
