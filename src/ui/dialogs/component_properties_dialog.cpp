@@ -13,6 +13,7 @@
 #include "core/pytext.h"
 #include "services/layout/geometry.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
 
 namespace lumora {
@@ -117,6 +118,7 @@ ComponentPropertiesDialog::ComponentPropertiesDialog(wxWindow* parent, BoardComp
     root->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
 
     panel->SetSizer(root);
+    fit_to_rows(*this, *panel);
     controls.at("x").slider->SetFocus();
 }
 
