@@ -130,6 +130,7 @@ public:
     // ---- Component commands ----
 protected:
     void clear_component_selection();
+    void keep_cursor_on_selection();
 
 public:
     std::vector<ComponentPtr> selected_components() const;
@@ -200,6 +201,9 @@ public:
     void on_full_width(wxCommandEvent& event);
     void on_full_width();
     void on_component_selected(wxCommandEvent& event);
+    // Speaks "N components selected" when the teacher's change left several selected, once for
+    // each new set.
+    void speak_selection_count();
     void on_canvas_select(const ComponentPtr& component);
     void on_canvas_geometry_changed(const ComponentPtr& component);
 
@@ -494,6 +498,9 @@ private:
     MainFrameSeams seams_;
     // The last board's visibility results, so a check after a change measures only what changed.
     VisibilityMemo visibility_memo_;
+    // The several components whose count was spoken last, and whether a count is due.
+    std::vector<std::string> selection_counted_;
+    bool selection_count_due_ = false;
 };
 
 }  // namespace lumora
