@@ -9,6 +9,7 @@
 
 #include <wx/listbox.h>
 
+#include "components/visit.h"
 #include "services/layout/geometry.h"
 #include "ui/list_cursor.h"
 #include "ui/presentation/board_canvas.h"
@@ -33,6 +34,16 @@ std::vector<std::string> ids_of(const std::vector<ComponentPtr>& components) {
         ids.push_back(component->id);
     }
     return ids;
+}
+
+// A row is read when the teacher reaches it, long after it was written: a running timer's row
+// leaves out the time, which X, the hot key and the console tell as it is.
+std::string row_text(const BoardComponent& component) {
+    std::string label = component.label();
+    if (const auto* timer = as_kind<TimerComponent>(&component); timer && timer->running) {
+        label = label.substr(0, label.find(':')) + ": running";
+    }
+    return label;
 }
 
 std::string several_selected(std::size_t count) {
@@ -91,7 +102,7 @@ void MainFrame::show_component_rows(bool select_last,
     labels.reserve(components.size());
     std::vector<int> rows;
     for (std::size_t i = 0; i < components.size(); ++i) {
-        labels.Add(wxString::FromUTF8(components[i]->label()));
+        labels.Add(wxString::FromUTF8(row_text(*components[i])));
         if (wanted.contains(components[i]->id)) {
             rows.push_back(static_cast<int>(i));
         }
@@ -121,6 +132,22 @@ void MainFrame::show_component_rows(bool select_last,
         preview->set_selected(components[static_cast<std::size_t>(rows.front())]->id);
     } else {
         preview->set_selected(std::nullopt);
+    }
+}
+
+// A timer that ran out stops by itself: its row says so, and has its time again.
+void MainFrame::refresh_timer_rows() {
+    const auto& components = board->components;
+    if (component_list->GetCount() != components.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (is_kind<TimerComponent>(*components[i])) {
+            const wxString text = wxString::FromUTF8(row_text(*components[i]));
+            if (component_list->GetString(static_cast<unsigned>(i)) != text) {
+                component_list->SetString(static_cast<unsigned>(i), text);
+            }
+        }
     }
 }
 

@@ -131,6 +131,7 @@ public:
 protected:
     void clear_component_selection();
     void keep_cursor_on_selection();
+    void refresh_timer_rows();
 
 public:
     std::vector<ComponentPtr> selected_components() const;

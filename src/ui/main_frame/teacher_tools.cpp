@@ -59,6 +59,7 @@ void MainFrame::on_teacher_summary() {
 
 void MainFrame::on_teacher_timer_poll(wxTimerEvent&) {
     speak_timer_checkpoints();
+    refresh_timer_rows();
     // A shown console follows the running clocks; a hidden one is brought up to date when shown.
     PresenterConsole* console = live_console(presenter_console);
     if (console && console->IsShown()) {

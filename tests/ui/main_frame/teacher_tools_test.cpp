@@ -230,6 +230,23 @@ TEST_F(TimerPollTest, TimesGivenByMenusUndoAndTheEditorSpeakNoSkippedCheckpoint)
     EXPECT_EQ(spoken->back(), "Timer complete.");
 }
 
+// A row is read long after it was written: a running timer's leaves its time out, and the
+// hot key's answer is the one that tells it. Stopped, the row has its time again.
+TEST_F(TimerPollTest, ARunningTimersRowLeavesItsTimeOut) {
+    auto& f = frame_with_alert_timer();
+    f.refresh_components(false);
+    EXPECT_EQ(f.component_list->GetString(0), "Sand timer: running");
+    now += 22;
+    wxKeyEvent hot_key;
+    f.on_global_timer_query(hot_key);
+    EXPECT_EQ(spoken->back(), "Running timer 1: 1 minutes 18 seconds.");
+    EXPECT_EQ(f.component_list->GetString(0), "Sand timer: running");
+    now += 100;
+    timer->tick();  // as the canvas does
+    tick();
+    EXPECT_EQ(f.component_list->GetString(0), "Sand timer: 0:00, paused");
+}
+
 TEST_F(TimerPollTest, CheckpointsPassedOnAnotherBoardAreNeverSpoken) {
     auto& f = frame_with_alert_timer();
     f.lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, "Elsewhere"));
