@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/end_dialog.h"
 
 namespace lumora {
@@ -49,6 +50,7 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     sizer->Add(new wxStaticText(panel, wxID_ANY, HINT), 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
 
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
     // A question: the screen reader reads an alert's texts as it opens.
     set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);

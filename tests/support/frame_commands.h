@@ -7,6 +7,7 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 
+#include "ui/list_cursor.h"
 #include "ui/main_frame/main_frame.h"
 
 namespace lumora::testing {
@@ -38,11 +39,15 @@ inline std::vector<int> selected_rows(const MainFrame& f) {
     return out;
 }
 
-// Makes exactly these rows selected, without a selection event.
+// Makes exactly these rows selected, without a selection event, the keyboard cursor on the
+// first of them as the program leaves it.
 inline void select_rows(MainFrame& f, const std::vector<int>& rows) {
     f.component_list->SetSelection(wxNOT_FOUND);
     for (int row : rows) {
         f.component_list->Select(row);
+    }
+    if (!rows.empty()) {
+        list_cursor::place(*f.component_list, rows.front());
     }
 }
 

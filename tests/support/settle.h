@@ -50,4 +50,19 @@ inline bool focus_reached(wxWindow* window) {
     return true;
 }
 
+// Runs the toolkit until the condition holds, as the event it waits for arrives; false when it
+// never did (the limit only ends a test that would wait for ever).
+template <class Condition>
+bool settled_when(Condition condition) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        settle(1);
+        wxMilliSleep(1);
+    }
+    return true;
+}
+
 }  // namespace lumora::testing

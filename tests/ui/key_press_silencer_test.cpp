@@ -1,5 +1,6 @@
 #include "ui/key_press_silencer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,37 @@ TEST(KeyPressSilencerTest, AKeyPressInAnyWindowSilencesEarlierSpeechOnlyWhileIns
     press(wxEVT_CHAR_HOOK);
     EXPECT_EQ(*log, (std::vector<std::string>{"Lesson opened. 40 boards.", "<interrupt>",
                                               "Board 2 of 40.", "Text size 42 point."}));
+    frame->Destroy();
+}
+
+// The key that answered a question was pressed before the question's command spoke: its event,
+// however late it comes, leaves the sentence whole. A key pressed after the speech began still
+// silences it, also across the clock's wrap.
+TEST(KeyPressSilencerTest, OnlyAKeyPressedAfterTheSpeechBeganSilencesIt) {
+    auto log = std::make_shared<std::vector<std::string>>();
+    Announcer announcer(true, {}, [log] { return std::make_unique<ChannelLog>(log); });
+    std::uint32_t input_time = 0;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "keys");
+    auto press = [&](std::uint32_t at) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.SetTimestamp(at);
+        key.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(key);
+    };
+    {
+        KeyPressSilencer silencer(announcer, [&] { return input_time; });
+        input_time = 5000;  // Yes pressed in the question
+        announcer.announce("New lesson created. Board 1 is blank.");
+        press(5000);
+        input_time = 5400;
+        press(5400);
+        input_time = 0xFFFFFF00u;
+        announcer.announce("Timer complete.");
+        press(0x00000010u);
+    }
+    EXPECT_EQ(*log, (std::vector<std::string>{"New lesson created. Board 1 is blank.", "<interrupt>",
+                                              "Timer complete.", "<interrupt>"}));
+    EXPECT_FALSE(announcer.on_speaking);
     frame->Destroy();
 }
 

@@ -10,8 +10,8 @@ that a warning follows; the grid editor, moved Right and Down; a cell opened wit
 so long that the overflow question opens, answered Escape, the cursor still on that cell; a
 one-line text typed past its end at four keys a second, the question heard and chosen nothing
 by the typing, Stop keeping what fitted; a timer, its editor's controls reached by Tab (the spin controls,
-the style choice, the check boxes) and its context menu; the unsaved-lesson box; the File menu's
-Exit.
+the style choice, the check boxes) and its context menu; Ctrl+Down, X and Delete in the component
+list; Shift+Down; the unsaved-lesson box, cancelled and then answered Yes; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
@@ -55,6 +55,10 @@ TIMER_CONTROLS = [("Timer seconds", "spin button"), ("Timer visual style", "comb
                   ("Set timer to 1 minutes", "push button")]
 CONTROL_ROLE = re.compile(r"\b(spin button|combo box|push button|check box)\b")
 UNSAVED = "Unsaved lesson"
+TABLE_ROW = "Table: 5 rows by 3 columns"
+TABLE_DESCRIBED = "Table, 5 rows by 3 columns"
+TWO_SELECTED = "2 components selected."
+NEW_LESSON = "New lesson created. Board 1 is blank."
 
 
 def recovered_lesson():
@@ -319,9 +323,31 @@ def lesson_walk(program, session):
         walk.step(["shift+F10"], lambda h: re.search(r"\bEdit\b", h), "the context menu")
         walk.step(["Escape"], "Sand timer", "closing the context menu")
 
+        # Ctrl with an arrow moves the selection with the focus: the row heard is the row that
+        # X describes and Delete deletes.
+        walk.step(["Home"], "Roots", "the first row again")
+        walk.step(["ctrl+Down"], "Seeds", "Ctrl+Down to the one-line text's row")
+        heard = walk.step(["ctrl+Down"], TABLE_ROW, "Ctrl+Down to the table's row")
+        if "not selected" in heard:
+            problems.append("Ctrl+Down left the row heard unselected: %r" % heard)
+        heard = walk.step(["x"], TABLE_DESCRIBED, "X on the row heard")
+        if not re.match(r"(x )?" + re.escape(TABLE_DESCRIBED), heard):
+            problems.append("X described another row than the one heard: %r" % heard)
+        walk.step(["Delete"], "Deleted " + TABLE_ROW + ".", "Delete on the row heard")
+
+        # A selection of several is heard by its count, once.
+        walk.step(["Home"], "Roots", "the first row before Shift+Down")
+        heard = walk.step(["shift+Down"], TWO_SELECTED, "Shift+Down")
+        problems += heard_once(heard, TWO_SELECTED, "Shift+Down")
+
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
         walk.step(["Escape"], lambda h: h != "", "cancelling the box")
+        # Answered Yes: the key that answered leaves the next sentence whole.
+        walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box again")
+        since = len(session.lines())
+        walk.step(["Return"], NEW_LESSON, "answering Yes")
+        problems += heard_once_in_order(session.heard_since(since), sent(), [NEW_LESSON])
 
         # The File menu's last entry is read by the menu table's label alone: Exit has no key.
         walk.step(["alt+f"], "New lesson", "the File menu")

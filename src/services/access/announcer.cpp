@@ -30,6 +30,9 @@ void Announcer::announce(const std::string& message) {
         status_callback(message);
     }
     if (enabled && output_) {
+        if (on_speaking) {
+            on_speaking();
+        }
         try {
             output_->output(message);
         } catch (...) {

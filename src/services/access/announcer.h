@@ -21,6 +21,8 @@ public:
 
     bool enabled;
     StatusCallback status_callback;
+    // Told just before each message goes to speech.
+    std::function<void()> on_speaking;
 
     // Takes effect from the next announcement; the channel is neither opened nor closed.
     void set_enabled(bool value);

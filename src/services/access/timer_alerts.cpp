@@ -80,4 +80,14 @@ std::vector<std::string> TimerAlertTracker::poll(const Board& board) {
     return sentences;
 }
 
+void TimerAlertTracker::retimed(const Board& board) {
+    for (const auto& component : board.components) {
+        if (const auto* timer = as_kind<TimerComponent>(component.get())) {
+            const double now = timer->current_remaining();
+            last_[timer->id] = now;
+            std::erase_if(fired_[timer->id], [now](std::int64_t t) { return static_cast<double>(t) < now; });
+        }
+    }
+}
+
 }  // namespace lumora

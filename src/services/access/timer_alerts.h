@@ -20,6 +20,12 @@ public:
     // this board are forgotten, so seeing them again later is a first sighting.
     std::vector<std::string> poll(const Board& board);
 
+    // The board's timers were given their time by hand (a key, a menu, an editor, a lesson put
+    // in place): each is taken as it stands now and says nothing for the time it skipped, and
+    // the checkpoints below its new time may speak again when running time reaches them. The
+    // caller polls first, so what running time crossed before the change is still heard.
+    void retimed(const Board& board);
+
 private:
     // The time left that the previous poll saw, per timer id.
     std::map<std::string, double, std::less<>> last_;

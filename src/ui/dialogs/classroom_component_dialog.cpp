@@ -13,6 +13,7 @@
 #include "core/pymath.h"
 #include "core/pytext.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {
 namespace {
@@ -125,6 +126,7 @@ ClassroomComponentDialog::ClassroomComponentDialog(wxWindow* parent, BoardCompon
     buttons->Realize();
     root_->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
     panel_->SetSizer(root_);
+    fit_to_rows(*this, *panel_);
 
     (controls.empty() ? static_cast<wxWindow*>(ok) : controls.front().second)->SetFocus();
 }

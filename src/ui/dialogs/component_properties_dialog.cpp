@@ -14,6 +14,7 @@
 #include "services/layout/geometry.h"
 #include "ui/accessibility_helpers.h"
 #include "ui/accessible_value.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
 
 namespace lumora {
@@ -118,6 +119,7 @@ ComponentPropertiesDialog::ComponentPropertiesDialog(wxWindow* parent, BoardComp
     root->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
 
     panel->SetSizer(root);
+    fit_to_rows(*this, *panel);
     controls.at("x").slider->SetFocus();
 }
 

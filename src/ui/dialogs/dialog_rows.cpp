@@ -1,11 +1,20 @@
 #include "ui/dialogs/dialog_rows.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/stattext.h>
 
 #include "ui/accessibility_helpers.h"
 
 namespace lumora {
+
+void fit_to_rows(wxDialog& dialog, wxWindow& panel) {
+    const wxSize needed = dialog.ClientToWindowSize(panel.GetBestSize());
+    const wxSize made = dialog.GetSize();
+    dialog.SetMinSize(needed);
+    dialog.SetSize(std::max(made.x, needed.x), std::max(made.y, needed.y));
+}
 
 void add_ok_cancel(wxWindow* panel, wxSizer* sizer) {
     auto* buttons = new wxStdDialogButtonSizer();

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/window.h>
 
 namespace lumora {
+
+// Grows the dialog from the size it was made with to what the rows of its one panel need, so
+// that no row is cut off (longer words, a larger system font); it never shrinks below that
+// size. Called once the panel holds its sizer.
+void fit_to_rows(wxDialog& dialog, wxWindow& panel);
 
 // OK (the default button) and Cancel at the foot of the panel's sizer.
 void add_ok_cancel(wxWindow* panel, wxSizer* sizer);

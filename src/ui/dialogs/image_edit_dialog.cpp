@@ -54,6 +54,7 @@ ImageEditDialog::ImageEditDialog(wxWindow* parent, ImageComponent& component_)
 
     add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
     alt_text->SetFocus();
 }
 

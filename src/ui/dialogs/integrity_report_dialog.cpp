@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/end_dialog.h"
 
 namespace lumora {
@@ -25,6 +26,7 @@ IntegrityReportDialog::IntegrityReportDialog(wxWindow* parent, const std::string
     close_btn = name_control(new wxButton(panel, wxID_OK, "Close"), "Close integrity report");
     sizer->Add(close_btn, 0, wxALIGN_RIGHT | wxALL, 10);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
     close_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { end_dialog(*this, wxID_OK); });
     report->SetFocus();
 }

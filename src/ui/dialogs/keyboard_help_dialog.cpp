@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {
 
@@ -21,6 +22,7 @@ KeyboardHelpDialog::KeyboardHelpDialog(wxWindow* parent, const std::string& help
     close_btn = name_control(new wxButton(panel, wxID_OK, "Close"), "Close keyboard commands");
     sizer->Add(close_btn, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
     text->SetFocus();
 }
 

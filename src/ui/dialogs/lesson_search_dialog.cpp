@@ -9,6 +9,7 @@
 
 #include "platform/list_keys.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/end_dialog.h"
 
 namespace lumora {
@@ -37,6 +38,7 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
     buttons->Realize();
     sizer->Add(buttons, 0, wxEXPAND, 0);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
 
     query->Bind(wxEVT_TEXT, &LessonSearchDialog::on_search, this);
     // Enter in the query is "Go to board": the entry's own activation of the default button

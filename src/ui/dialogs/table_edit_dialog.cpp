@@ -146,6 +146,7 @@ void TableEditDialog::build_controls() {
 
     add_ok_cancel(panel, root);
     panel->SetSizer(root);
+    fit_to_rows(*this, *panel);
 }
 
 void TableEditDialog::bind_events() {

@@ -24,6 +24,7 @@ TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& note
     sizer->Add(notes, 1, wxEXPAND | wxBOTTOM, 8);
     add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
     notes->SetFocus();
 }
 

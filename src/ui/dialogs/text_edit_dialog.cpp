@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wrapsizer.h>
 
 #include "core/pymath.h"
 #include "services/access/announcer.h"
@@ -112,13 +113,14 @@ void TextEditDialog::build_controls() {
     apply_component_to_ctrl(*text, component);
     sizer->Add(text, 1, wxEXPAND | wxBOTTOM, 8);
 
-    auto* format_row = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons go on as many lines as the dialog's width needs.
+    auto* format_row = new wxWrapSizer(wxHORIZONTAL);
     for (const FormatButton& row : FORMAT_BUTTONS) {
         this->*row.field =
             name_control(new wxButton(panel, wxID_ANY, row.label), wxString(row.name));
         format_row->Add(this->*row.field, 0, wxRIGHT, 5);
     }
-    sizer->Add(format_row, 0, wxBOTTOM, 8);
+    sizer->Add(format_row, 0, wxEXPAND | wxBOTTOM, 8);
 
     auto* size_row = new wxBoxSizer(wxHORIZONTAL);
     size_row->Add(new wxStaticText(panel, wxID_ANY, "Default font size"), 0,
@@ -145,6 +147,7 @@ void TextEditDialog::build_controls() {
 
     add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
 }
 
 void TextEditDialog::bind_events() {

@@ -67,6 +67,7 @@ TimerEditDialog::TimerEditDialog(wxWindow* parent, TimerComponent& component_)
 
     add_ok_cancel(panel, sizer);
     panel->SetSizer(sizer);
+    fit_to_rows(*this, *panel);
     minutes->SetFocus();
 }
 

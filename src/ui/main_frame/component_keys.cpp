@@ -12,6 +12,7 @@
 #include "components/visit.h"
 #include "platform/list_keys.h"
 #include "services/layout/geometry.h"
+#include "ui/list_cursor.h"
 #include "ui/main_frame/command_table.h"
 
 namespace lumora {
@@ -158,6 +159,13 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
     const ComponentPtr target = selected_component();
     const KeyRule* rule = target ? matching_rule(keys, *target) : nullptr;
     if (!rule) {
+        // The list would move its cursor alone with Ctrl (or take the cursor's row out of the
+        // selection with Ctrl+Space), and the next command would act on a row nobody heard: the
+        // selection moves with the cursor instead, as without Ctrl.
+        if (keys.ctrl && !keys.alt && !keys.shift &&
+            (keys.code == WXK_SPACE || list_cursor::move_as_plain_key(*component_list, keys.code))) {
+            return;
+        }
         // The list may turn a passed-on key into an activation, which must do nothing of ours.
         list_keys::mark_passed_on();
         event.Skip();
@@ -167,7 +175,13 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
         list_command(rule->row)->run(*this);
         return;
     }
-    const Outcome outcome = rule->act(*target, keys, nudge_step);
+    Outcome outcome;
+    const auto act = [&] { outcome = rule->act(*target, keys, nudge_step); };
+    if (is_kind<TimerComponent>(*target)) {
+        retime_timers(act);
+    } else {
+        act();
+    }
     if (!outcome.update) {
         announce(outcome.sentence);
         return;

@@ -1,5 +1,7 @@
 // The component list: one row per component of the current board, in the board's order. Its
 // selected rows are the selection every component command acts on; a refresh keeps it by id.
+// The row the keyboard cursor is on, which a screen reader reads as the focused one, is always
+// a selected row.
 #include "ui/main_frame/main_frame.h"
 
 #include <algorithm>
@@ -7,7 +9,9 @@
 
 #include <wx/listbox.h>
 
+#include "components/visit.h"
 #include "services/layout/geometry.h"
+#include "ui/list_cursor.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {
@@ -21,6 +25,31 @@ std::vector<int> selected_rows(const wxListBox& list) {
     std::vector<int> sorted(rows.begin(), rows.end());
     std::sort(sorted.begin(), sorted.end());
     return sorted;
+}
+
+std::vector<std::string> ids_of(const std::vector<ComponentPtr>& components) {
+    std::vector<std::string> ids;
+    ids.reserve(components.size());
+    for (const ComponentPtr& component : components) {
+        ids.push_back(component->id);
+    }
+    return ids;
+}
+
+// A row is read when the teacher reaches it, long after it was written: a running timer's row
+// leaves out the time, which X, the hot key and the console tell as it is.
+std::string row_text(const BoardComponent& component) {
+    std::string label = component.label();
+    if (const auto* timer = as_kind<TimerComponent>(&component); timer && timer->running) {
+        label = label.substr(0, label.find(':')) + ": running";
+    }
+    return label;
+}
+
+std::string several_selected(std::size_t count) {
+    return std::to_string(count) +
+           " components selected. Layout > Multiple selected components has alignment and "
+           "sizing commands.";
 }
 
 }  // namespace
@@ -48,6 +77,16 @@ ComponentPtr MainFrame::selected_component() const {
     return chosen.empty() ? nullptr : chosen.front();
 }
 
+// Selecting rows from the program leaves the cursor where it was: it goes to the row the
+// command chose, so that the next arrow key starts there and the screen reader reads it.
+void MainFrame::keep_cursor_on_selection() {
+    const std::vector<int> rows = selected_rows(*component_list);
+    const int cursor = list_cursor::row(*component_list);
+    if (!rows.empty() && std::find(rows.begin(), rows.end(), cursor) == rows.end()) {
+        list_cursor::place(*component_list, rows.front());
+    }
+}
+
 void MainFrame::show_component_rows(bool select_last,
                                     const std::optional<std::vector<std::string>>& selected_ids) {
     std::set<std::string, std::less<>> wanted;
@@ -63,7 +102,7 @@ void MainFrame::show_component_rows(bool select_last,
     labels.reserve(components.size());
     std::vector<int> rows;
     for (std::size_t i = 0; i < components.size(); ++i) {
-        labels.Add(wxString::FromUTF8(components[i]->label()));
+        labels.Add(wxString::FromUTF8(row_text(*components[i])));
         if (wanted.contains(components[i]->id)) {
             rows.push_back(static_cast<int>(i));
         }
@@ -89,9 +128,26 @@ void MainFrame::show_component_rows(bool select_last,
                 component_list->Select(row);
             }
         }
+        keep_cursor_on_selection();
         preview->set_selected(components[static_cast<std::size_t>(rows.front())]->id);
     } else {
         preview->set_selected(std::nullopt);
+    }
+}
+
+// A timer that ran out stops by itself: its row says so, and has its time again.
+void MainFrame::refresh_timer_rows() {
+    const auto& components = board->components;
+    if (component_list->GetCount() != components.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (is_kind<TimerComponent>(*components[i])) {
+            const wxString text = wxString::FromUTF8(row_text(*components[i]));
+            if (component_list->GetString(static_cast<unsigned>(i)) != text) {
+                component_list->SetString(static_cast<unsigned>(i), text);
+            }
+        }
     }
 }
 
@@ -103,24 +159,38 @@ void MainFrame::select_component_object(const ComponentPtr& component) {
     }
     clear_component_selection();
     component_list->Select(static_cast<int>(found - components.begin()));
+    keep_cursor_on_selection();
 }
 
-// The teacher changed the selection: the preview follows, and the status bar (not speech) says
-// what is selected now.
+// The teacher changed the selection: the preview follows, and the status bar says what is
+// selected now. The row itself is read by the screen reader; a selection of several is spoken
+// too, since no row tells how many there are.
 void MainFrame::on_component_selected(wxCommandEvent& event) {
     const auto chosen = selected_components();
     preview->set_selected(chosen.empty() ? std::nullopt : std::optional(chosen.front()->id));
+    // The toolkit may report one key's change in steps: the count is said once it is done.
+    if (!selection_count_due_) {
+        selection_count_due_ = true;
+        CallAfter(&MainFrame::speak_selection_count);
+    }
     if (chosen.size() > 1) {
-        SetStatusText(wxString::FromUTF8(
-            std::to_string(chosen.size()) +
-            " components selected. Layout > Multiple selected components has alignment and "
-            "sizing commands."));
+        SetStatusText(wxString::FromUTF8(several_selected(chosen.size())));
     } else if (chosen.size() == 1) {
         SetStatusText(wxString::FromUTF8(chosen.front()->label() + ". " + describe_geometry(*chosen.front())));
     } else {
         SetStatusText("No component selected.");
     }
     event.Skip();
+}
+
+void MainFrame::speak_selection_count() {
+    selection_count_due_ = false;
+    const auto chosen = selected_components();
+    std::vector<std::string> ids = ids_of(chosen);
+    if (chosen.size() > 1 && ids != selection_counted_) {
+        announce(several_selected(chosen.size()));
+    }
+    selection_counted_ = chosen.size() > 1 ? std::move(ids) : std::vector<std::string>{};
 }
 
 void MainFrame::on_canvas_select(const ComponentPtr& component) {

@@ -51,19 +51,21 @@ void MainFrame::context_resize(double dw, double dh) {
 void MainFrame::context_timer_action(const std::shared_ptr<TimerComponent>& c,
                                      const std::string& action) {
     std::string sentence;
-    if (action == "toggle") {
-        c->toggle();
-        sentence = c->running ? "Timer started." : "Timer paused.";
-    } else if (action == "reset") {
-        c->reset();
-        sentence = "Timer reset.";
-    } else if (action == "plus") {
-        c->adjust(60);
-        sentence = "Added one minute.";
-    } else {
-        c->adjust(-60);
-        sentence = "Removed one minute.";
-    }
+    retime_timers([&] {
+        if (action == "toggle") {
+            c->toggle();
+            sentence = c->running ? "Timer started." : "Timer paused.";
+        } else if (action == "reset") {
+            c->reset();
+            sentence = "Timer reset.";
+        } else if (action == "plus") {
+            c->adjust(60);
+            sentence = "Added one minute.";
+        } else {
+            c->adjust(-60);
+            sentence = "Removed one minute.";
+        }
+    });
     finish_command(keep_selected(board_change(), *c, false).say(sentence));
 }
 

@@ -1,5 +1,5 @@
 // The edit command: the selected component goes to the editor of its kind, and after OK the
-// lesson is recorded, the list refreshed and one sentence said. The text editor can hand back
+// lesson is recorded, the list refreshed, one sentence said and the board checked. The text editor can hand back
 // two follow-ups (its properties, or the rest of the text on the next board), which start only
 // once the editor is gone.
 #include "ui/main_frame/main_frame.h"
@@ -63,7 +63,7 @@ void MainFrame::on_edit_selected() {
         },
         [&](TimerComponent& k) {
             run_plain_editor(new TimerEditDialog(this, k), k, [&](wxDialog& d) {
-                static_cast<TimerEditDialog&>(d).apply();
+                retime_timers([&] { static_cast<TimerEditDialog&>(d).apply(); });
                 return timer_sentence(k);
             });
         },
@@ -77,7 +77,7 @@ void MainFrame::run_plain_editor(wxDialog* editor, const BoardComponent& compone
         return;
     }
     const std::string sentence = apply(*editor);
-    finish_command(board_change().say(sentence).select({component.id}).focus_list());
+    finish_command(board_change().say(sentence).select({component.id}).focus_list().warn());
 }
 
 void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {

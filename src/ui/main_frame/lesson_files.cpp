@@ -44,8 +44,11 @@ void remove_recovery_copy(const std::string& path) {
 }  // namespace
 
 void MainFrame::install_lesson(LessonPtr replacement, bool focus) {
-    lesson = std::move(replacement);
-    board = lesson->current_board_ptr();
+    // An undone change of a timer is a change by hand too.
+    retime_timers([&] {
+        lesson = std::move(replacement);
+        board = lesson->current_board_ptr();
+    });
     preview->set_board(board);
     if (presentation) {
         presentation->canvas->set_board(board);

@@ -131,6 +131,8 @@ public:
     // ---- Component commands ----
 protected:
     void clear_component_selection();
+    void keep_cursor_on_selection();
+    void refresh_timer_rows();
 
 public:
     std::vector<ComponentPtr> selected_components() const;
@@ -174,6 +176,14 @@ public:
     void on_add_timer(wxCommandEvent& event);
     void on_add_timer();
     void on_teacher_timer_poll(wxTimerEvent& event);
+
+protected:
+    // A change of the current board's timers by hand. The checkpoints running time crossed up to
+    // now are spoken first; those the change itself skipped are never spoken.
+    void retime_timers(const std::function<void()>& change);
+    void speak_timer_checkpoints();
+
+public:
     void on_teacher_notes(wxCommandEvent& event);
     void on_teacher_notes();
     void on_teacher_summary(wxCommandEvent& event);
@@ -193,6 +203,9 @@ public:
     void on_full_width(wxCommandEvent& event);
     void on_full_width();
     void on_component_selected(wxCommandEvent& event);
+    // Speaks "N components selected" when the teacher's change left several selected, once for
+    // each new set.
+    void speak_selection_count();
     void on_canvas_select(const ComponentPtr& component);
     void on_canvas_geometry_changed(const ComponentPtr& component);
 
@@ -492,6 +505,9 @@ private:
     // An editor closed by an overflow question's answer hands the focus to the component list
     // while the teacher may still be typing; those keys are not commands for the list.
     TypingGuard list_typing_guard_;
+    // The several components whose count was spoken last, and whether a count is due.
+    std::vector<std::string> selection_counted_;
+    bool selection_count_due_ = false;
 };
 
 }  // namespace lumora

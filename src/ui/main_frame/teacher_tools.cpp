@@ -15,8 +15,6 @@
 #include "ui/main_frame/main_frame.h"
 #include "ui/presenter_console.h"
 
-#include "ui/presenter_console.h"
-
 namespace lumora {
 
 void MainFrame::on_teacher_notes(wxCommandEvent&) { on_teacher_notes(); }
@@ -60,14 +58,25 @@ void MainFrame::on_teacher_summary() {
 }
 
 void MainFrame::on_teacher_timer_poll(wxTimerEvent&) {
-    for (const std::string& message : timer_alerts.poll(*board)) {
-        announce(message);
-    }
+    speak_timer_checkpoints();
+    refresh_timer_rows();
     // A shown console follows the running clocks; a hidden one is brought up to date when shown.
     PresenterConsole* console = live_console(presenter_console);
     if (console && console->IsShown()) {
         console->update_lesson(*lesson);
     }
+}
+
+void MainFrame::speak_timer_checkpoints() {
+    for (const std::string& message : timer_alerts.poll(*board)) {
+        announce(message);
+    }
+}
+
+void MainFrame::retime_timers(const std::function<void()>& change) {
+    speak_timer_checkpoints();
+    change();
+    timer_alerts.retimed(*board);
 }
 
 void MainFrame::on_find_lesson(wxCommandEvent&) { on_find_lesson(); }

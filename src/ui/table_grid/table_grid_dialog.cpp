@@ -10,6 +10,7 @@
 #include "core/pymath.h"
 #include "services/access/announcer.h"
 #include "ui/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
 #include "ui/end_dialog.h"
 
@@ -69,7 +70,10 @@ TableGridDialog::~TableGridDialog() {
 void TableGridDialog::build_controls() {
     auto* panel = new wxPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(panel, wxID_ANY, INSTRUCTIONS), 0, wxEXPAND | wxALL, 8);
+    auto* instructions = new wxStaticText(panel, wxID_ANY, INSTRUCTIONS);
+    // Within the dialog's own width, less the borders.
+    instructions->Wrap(810);
+    column->Add(instructions, 0, wxEXPAND | wxALL, 8);
 
     grid = name_control(new wxGrid(panel, wxID_ANY), "Table grid",
                         "Arrow through cells. Enter or F2 edits. F9 describes the current cell.");
@@ -98,6 +102,7 @@ void TableGridDialog::build_controls() {
     buttons->Realize();
     column->Add(buttons, 0, wxEXPAND | wxALL, 8);
     panel->SetSizer(column);
+    fit_to_rows(*this, *panel);
 }
 
 void TableGridDialog::set_up_grid() {

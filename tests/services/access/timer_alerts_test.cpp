@@ -82,6 +82,33 @@ TEST_F(TimerAlertsTest, RestartsLetCheckpointsSpeakAgain) {
     EXPECT_EQ(at(*timer, 29.5), Sentences{"Timer checkpoint: 30 seconds remaining."});
 }
 
+// Only running time speaks: what a change by hand skips stays silent, what lies ahead of the
+// new time speaks when it is reached, the spoken ones below a raised time included.
+TEST_F(TimerAlertsTest, ATimeGivenByHandSpeaksNoCheckpointItSkipped) {
+    auto lowered = add_timer();
+    auto raised = add_timer();
+    at(*lowered, 125);
+    raised->remaining_seconds = 100;
+    EXPECT_EQ(tracker_.poll(board_), Sentences{});
+    raised->remaining_seconds = 25;
+    EXPECT_EQ(tracker_.poll(board_), (Sentences{"Timer checkpoint: 1 minute remaining.",
+                                                "Timer checkpoint: 30 seconds remaining."}));
+
+    lowered->remaining_seconds = 5;
+    raised->remaining_seconds = 45;
+    tracker_.retimed(board_);
+    EXPECT_EQ(tracker_.poll(board_), Sentences{});
+    lowered->remaining_seconds = 0;
+    raised->remaining_seconds = 29;
+    EXPECT_EQ(tracker_.poll(board_), (Sentences{"Timer complete.",
+                                                "Timer checkpoint: 30 seconds remaining."}));
+    // A timer first seen by the change counts from the time it has.
+    auto added = add_timer();
+    added->remaining_seconds = 50;
+    tracker_.retimed(board_);
+    EXPECT_EQ(at(*added, 20), Sentences{"Timer checkpoint: 30 seconds remaining."});
+}
+
 TEST_F(TimerAlertsTest, Sentences) {
     const std::vector<std::pair<std::int64_t, std::string>> cases = {
         {0, "Timer complete."},

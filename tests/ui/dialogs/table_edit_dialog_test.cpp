@@ -28,7 +28,9 @@ std::vector<std::string> labels_of(wxWindow* window) {
 TEST_F(TableEditDialogTest, OpensOnTheFirstCellSpeakingNothing) {
     TableEditDialog& d = open();
     EXPECT_EQ(d.GetTitle(), "Edit table");
-    EXPECT_EQ(d.GetSize(), wxSize(720, 500));
+    // Wider where its rows need it (dialog_sizes_test), never smaller.
+    EXPECT_GE(d.GetSize().x, 720);
+    EXPECT_GE(d.GetSize().y, 500);
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(cell_box(), "Name");
     EXPECT_EQ(position(), "Cell 1, 1; table is 3 rows by 2 columns");

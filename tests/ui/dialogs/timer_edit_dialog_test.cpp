@@ -21,7 +21,9 @@ TEST_F(TimerEditTest, ControlsNamesAndKeyboardOrder) {
     TimerComponent timer(300);
     TimerEditDialog d(host, timer);
     EXPECT_EQ(d.GetTitle(), "Edit timer");
-    EXPECT_EQ(d.GetSize(), wxSize(480, 340));
+    // Wider where its rows need it (dialog_sizes_test), never smaller.
+    EXPECT_GE(d.GetSize().x, 480);
+    EXPECT_GE(d.GetSize().y, 340);
     EXPECT_EQ(d.minutes->GetName(), "Timer minutes");
     EXPECT_EQ(d.minutes->GetMin(), 0);
     EXPECT_EQ(d.minutes->GetMax(), 180);

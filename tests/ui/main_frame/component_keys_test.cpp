@@ -111,7 +111,6 @@ TEST_F(ComponentKeysTest, EveryRule) {
         {"Space on a table", make<TableComponent>(), WXK_SPACE, 0, std::nullopt},
         {"Space on progress", make<ProgressComponent>(), WXK_SPACE, 0, std::nullopt},
         {"R on a clock", make<ClockComponent>(), 'R', 0, std::nullopt},
-        {"Ctrl+Up on a text", make<TextComponent>(), WXK_UP, CTRL, std::nullopt},
         {"Ctrl+] on a clock", make<ClockComponent>(), ']', CTRL, std::nullopt},
         {"] without Ctrl", make<TextComponent>(), ']', 0, std::nullopt},
         {"Up without Ctrl on a timer", make<TimerComponent>(), WXK_UP, 0, std::nullopt},
@@ -144,7 +143,7 @@ TEST_F(ComponentKeysTest, EveryRule) {
 TEST_F(ComponentKeysTest, NothingSelectedPassesEveryKeyOn) {
     auto& f = frame_with(nullptr);
     for (const auto& [key, modifiers] : std::vector<std::pair<int, int>>{
-             {'X', 0}, {WXK_DELETE, 0}, {WXK_RETURN, 0}, {WXK_SPACE, 0}, {'R', 0}, {WXK_UP, CTRL},
+             {'X', 0}, {WXK_DELETE, 0}, {WXK_RETURN, 0}, {WXK_SPACE, 0}, {'R', 0},
              {']', CTRL}, {WXK_MENU, 0}, {WXK_F10, SHIFT}, {WXK_LEFT, ALT}}) {
         EXPECT_TRUE(press(key, modifiers)) << key;
     }

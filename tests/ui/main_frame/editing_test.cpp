@@ -10,6 +10,7 @@
 
 #include "core/sources.h"
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -100,7 +101,8 @@ TEST_F(EditingTest, EveryKindOpensItsEditorAndACancelSaysNothing) {
 }
 
 TEST_F(EditingTest, NothingSelectedOpensNothingAndTheFirstSelectedRowIsEdited) {
-    auto clock = std::make_shared<ClockComponent>();
+    // Apart, so that the board has nothing to warn of.
+    auto clock = std::make_shared<ClockComponent>(Fields{{"y", 0.7}});
     auto question = std::make_shared<QuestionComponent>("Why?");
     auto& f = frame_with({clock, question});
     select_rows(f, {});
@@ -159,7 +161,7 @@ TEST_F(EditingTest, PlainEditorsApplyRecordRefreshAndSaySentence) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        auto other = std::make_shared<ClockComponent>();
+        auto other = std::make_shared<ClockComponent>(Fields{{"y", 0.7}});
         auto& f = frame_with({other, row.component});
         select_rows(f, {1});
         prompter->answer_modal([&](wxDialog& d) {
@@ -174,6 +176,41 @@ TEST_F(EditingTest, PlainEditorsApplyRecordRefreshAndSaySentence) {
         EXPECT_EQ(selected_rows(f), std::vector<int>{1});
         EXPECT_EQ(f.component_list->GetString(1).utf8_string(), row.component->label());
         EXPECT_TRUE(focus_within_window_on(f, f.component_list));
+        TearDown();
+    }
+}
+
+// After OK the board is checked as after any command, whatever the kind: a clock made to show
+// seconds in a box too small for them, and components already partly off the screen.
+TEST_F(EditingTest, EveryPlainEditorsOkIsFollowedByTheVisibilityWarning) {
+    const Fields off_screen{{"x", 0.9}, {"y", 0.1}, {"width", 0.3}, {"height", 0.2}};
+    struct Row {
+        const char* what;
+        ComponentPtr component;
+        std::function<void(wxDialog&)> act;
+    };
+    const std::vector<Row> rows = {
+        {"clock", std::make_shared<ClockComponent>(Fields{{"x", 0.1}, {"y", 0.1}, {"width", 0.06},
+                                                          {"height", 0.2}, {"use_24_hour", false}}),
+         [](wxDialog& d) {
+             auto& dialog = dynamic_cast<ClassroomComponentDialog&>(d);
+             static_cast<wxCheckBox*>(dialog.control("show_seconds"))->SetValue(true);
+         }},
+        {"scoreboard", std::make_shared<ScoreboardComponent>(off_screen), [](wxDialog&) {}},
+        {"image", std::make_shared<ImageComponent>("", "Map", off_screen), [](wxDialog&) {}},
+        {"timer", std::make_shared<TimerComponent>(300, off_screen), [](wxDialog&) {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto& f = frame_with({row.component});
+        prompter->answer_modal([&](wxDialog& d) {
+            row.act(d);
+            return wxID_OK;
+        });
+        edit(f);
+        ASSERT_EQ(spoken->size(), 2u);
+        EXPECT_TRUE(spoken->at(1).starts_with("Warning: ")) << spoken->at(1);
+        EXPECT_EQ(status_text(), spoken->at(1));
         TearDown();
     }
 }

@@ -6,9 +6,12 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include "components/visit.h"
 #include "core/sources.h"
 #include "services/access/describe.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
+#include "ui/dialogs/timer_edit_dialog.h"
 #include "ui/dialogs/lesson_search_dialog.h"
 #include "ui/dialogs/teacher_notes_dialog.h"
 #include "ui/presentation/presentation_frame.h"
@@ -170,17 +173,78 @@ struct TimerPollTest : MainFrameTest {
     ScopedSources restore;
 };
 
+// Ticks held up (a long paint, a loaded machine): running time crossed both at once.
 TEST_F(TimerPollTest, TwoCheckpointsCrossedBetweenTicksAreAnnouncedLargestFirst) {
     frame_with_alert_timer();
     tick();
     spoken->clear();
-    timer->adjust(-75);  // 100 s left, now 25
+    now += 75;  // 100 s left, now 25
     tick();
     EXPECT_EQ(*spoken, (std::vector<std::string>{"Timer checkpoint: 1 minute remaining.",
                                                  "Timer checkpoint: 30 seconds remaining."}));
     EXPECT_EQ(status_text(), "Timer checkpoint: 30 seconds remaining.");
     tick();
     EXPECT_EQ(spoken->size(), 2u);
+}
+
+// The menu's steps, undo and redo, and the editor give a time by hand as the keys do: the
+// checkpoints they skip are never spoken, the one ahead of the new time is.
+TEST_F(TimerPollTest, TimesGivenByMenusUndoAndTheEditorSpeakNoSkippedCheckpoint) {
+    auto& f = frame_with_alert_timer();
+    f.history->reset(*f.lesson);
+    tick();
+    // Undo and redo put copies in its place.
+    const auto the_timer = [&f] {
+        EXPECT_TRUE(is_kind<TimerComponent>(*f.board->components.at(0)));
+        return std::static_pointer_cast<TimerComponent>(f.board->components.at(0));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"menu", [&] { f.context_timer_action(timer, "minus"); }},  // 100 s left, now 40
+        {"undo", [&] { f.on_undo(); }},
+        {"redo", [&] { f.on_redo(); }},
+        {"editor", [&] {
+             prompter->answer_modal([](wxDialog& d) {
+                 auto& editor = dynamic_cast<TimerEditDialog&>(d);
+                 editor.minutes->SetValue(0);
+                 editor.seconds->SetValue(20);
+                 return wxID_OK;
+             });
+             select_rows(f, {0});
+             f.on_edit_selected();
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        spoken->clear();
+        step();
+        tick();
+        ASSERT_FALSE(spoken->empty()) << what;
+        for (const std::string& sentence : *spoken) {
+            EXPECT_FALSE(sentence.starts_with("Timer checkpoint")) << what << ": " << sentence;
+        }
+        EXPECT_EQ(status_text(), spoken->back()) << what;
+    }
+    EXPECT_EQ(the_timer()->current_remaining(), 20.0);
+    f.context_timer_action(the_timer(), "toggle");
+    now += 20;
+    tick();
+    EXPECT_EQ(spoken->back(), "Timer complete.");
+}
+
+// A row is read long after it was written: a running timer's leaves its time out, and the
+// hot key's answer is the one that tells it. Stopped, the row has its time again.
+TEST_F(TimerPollTest, ARunningTimersRowLeavesItsTimeOut) {
+    auto& f = frame_with_alert_timer();
+    f.refresh_components(false);
+    EXPECT_EQ(f.component_list->GetString(0), "Sand timer: running");
+    now += 22;
+    wxKeyEvent hot_key;
+    f.on_global_timer_query(hot_key);
+    EXPECT_EQ(spoken->back(), "Running timer 1: 1 minutes 18 seconds.");
+    EXPECT_EQ(f.component_list->GetString(0), "Sand timer: running");
+    now += 100;
+    timer->tick();  // as the canvas does
+    tick();
+    EXPECT_EQ(f.component_list->GetString(0), "Sand timer: 0:00, paused");
 }
 
 TEST_F(TimerPollTest, CheckpointsPassedOnAnotherBoardAreNeverSpoken) {

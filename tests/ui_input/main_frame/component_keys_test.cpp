@@ -11,6 +11,8 @@
 #include "platform/list_keys.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
+#include "ui/list_cursor.h"
 
 namespace lumora::testing {
 namespace {
@@ -40,6 +42,17 @@ struct ComponentKeysInputTest : MainFrameTest {
     void press(int key, int modifiers = wxMOD_NONE) {
         keys.Char(key, modifiers);
         pump(40);
+    }
+    // A key whose sentence is awaited, however long a loaded machine takes to deliver it.
+    void press_heard(int key, int modifiers = wxMOD_NONE) {
+        const std::size_t before = spoken->size();
+        keys.Char(key, modifiers);
+        ASSERT_TRUE(settled_when([&] { return spoken->size() > before; })) << key;
+    }
+    // The teacher-timer poll, ticked by the test on the injected clock.
+    void tick(MainFrame& f) {
+        wxTimerEvent event(*f.teacher_timer);
+        f.on_teacher_timer_poll(event);
     }
     // How each activation of the list came about.
     std::vector<list_keys::Activation> activations;
@@ -111,6 +124,115 @@ TEST_F(ComponentKeysInputTest, ARunningTimerWithThirtySecondsLeftStopsAtNothing)
     press(WXK_DOWN, wxMOD_CONTROL);
     EXPECT_EQ(*spoken, std::vector<std::string>{"Timer 0 minutes 0 seconds remaining."});
     EXPECT_FALSE(timer->running);
+}
+
+std::shared_ptr<TimerComponent> alert_timer(double remaining) {
+    return std::make_shared<TimerComponent>(Fields{{"duration_seconds", 600},
+                                                   {"remaining_seconds", remaining},
+                                                   {"teacher_alerts", true},
+                                                   {"alert_seconds", Fields::array({60, 30, 0})}});
+}
+
+// Only running time crosses checkpoints: a paused timer taken down by hand says its new time
+// alone, and the checkpoint ahead of it still comes once it runs.
+TEST_F(ComponentKeysInputTest, CtrlDownOnAPausedTimerSpeaksTheNewTimeAlone) {
+    auto timer = alert_timer(125);
+    auto& f = focused_on({timer}, {0});
+    f.teacher_timer->Stop();
+    tick(f);
+    press_heard(WXK_DOWN, wxMOD_CONTROL);
+    tick(f);
+    press_heard(WXK_DOWN, wxMOD_CONTROL);
+    tick(f);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Timer 1 minutes 5 seconds remaining.",
+                                                 "Timer 0 minutes 5 seconds remaining."}));
+    press_heard(WXK_SPACE);
+    now += 5.0;
+    tick(f);
+    EXPECT_EQ(spoken->back(), "Timer complete.");
+    EXPECT_EQ(spoken->size(), 4u);
+}
+
+// Crossed by running time just before the key: heard first. Raised by hand: the checkpoint
+// comes again when running time reaches it.
+TEST_F(ComponentKeysInputTest, CtrlUpOnARunningTimerKeepsWhatRunningTimeCrossed) {
+    auto timer = alert_timer(60.2);
+    auto& f = focused_on({timer}, {0});
+    f.teacher_timer->Stop();
+    timer->start();
+    tick(f);
+    now += 0.3;
+    press_heard(WXK_UP, wxMOD_CONTROL);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Timer checkpoint: 1 minute remaining.",
+                                                 "Timer 2 minutes 0 seconds remaining."}));
+    tick(f);
+    now += 60.0;
+    tick(f);
+    EXPECT_EQ(spoken->back(), "Timer checkpoint: 1 minute remaining.");
+    EXPECT_EQ(spoken->size(), 3u);
+}
+
+// Ctrl with a key that is no command for the row moves the selection with the cursor, so the
+// row the screen reader reads is the row X describes and Delete deletes.
+TEST_F(ComponentKeysInputTest, CtrlArrowsMoveTheSelectionWithTheFocusAndCommandsActOnIt) {
+    auto text = std::make_shared<TextComponent>("Big Question");
+    auto clock = std::make_shared<ClockComponent>(Fields{{"y", 0.7}});
+    auto question = std::make_shared<QuestionComponent>("Why?", Fields{{"y", 0.4}});
+    auto& f = focused_on({text, clock, question}, {1});
+    const auto moved_to = [&](int row) {
+        return settled_when([&] {
+            return selected_rows(f) == std::vector<int>{row} && list_cursor::row(*f.component_list) == row;
+        });
+    };
+    keys.Char(WXK_UP, wxMOD_CONTROL);
+    ASSERT_TRUE(moved_to(0));
+    keys.Char(WXK_END, wxMOD_CONTROL);
+    ASSERT_TRUE(moved_to(2));
+    keys.Char(WXK_HOME, wxMOD_CONTROL);
+    ASSERT_TRUE(moved_to(0));
+    keys.Char(WXK_DOWN, wxMOD_CONTROL);
+    ASSERT_TRUE(moved_to(1));
+    // Ctrl+Space would take the focused row out of the selection.
+    keys.Char(WXK_SPACE, wxMOD_CONTROL);
+    press_heard('x');
+    EXPECT_EQ(selected_rows(f), std::vector<int>{1});
+    EXPECT_TRUE(spoken->back().find("Clock") != std::string::npos) << spoken->back();
+    press_heard(WXK_DELETE);
+    EXPECT_EQ(spoken->back(), "Deleted Clock.");
+    EXPECT_EQ(f.board->components, (std::vector<ComponentPtr>{text, question}));
+}
+
+// A row the program selects (the one clicked on the board) takes the cursor too: the next
+// arrow key starts from it.
+TEST_F(ComponentKeysInputTest, ARowTheProgramSelectsHasTheCursor) {
+    auto date = std::make_shared<DateComponent>();
+    auto& f = focused_on({std::make_shared<ClockComponent>(), std::make_shared<QuestionComponent>("Why?"), date},
+                         {0});
+    f.on_canvas_select(date);
+    EXPECT_EQ(selected_rows(f), std::vector<int>{2});
+    EXPECT_EQ(list_cursor::row(*f.component_list), 2);
+    keys.Char(WXK_UP);
+    EXPECT_TRUE(settled_when([&] { return selected_rows(f) == std::vector<int>{1}; }));
+}
+
+// Each change of a selection of several is heard once, however the toolkit reports it.
+TEST_F(ComponentKeysInputTest, ASelectionOfSeveralIsSpokenOncePerChange) {
+    auto& f = focused_on({std::make_shared<ClockComponent>(), std::make_shared<QuestionComponent>("Why?"),
+                          std::make_shared<DateComponent>()},
+                         {0});
+    const std::string two = "2 components selected. Layout > Multiple selected components has "
+                            "alignment and sizing commands.";
+    const std::string three = "3 components selected. Layout > Multiple selected components has "
+                              "alignment and sizing commands.";
+    press_heard(WXK_DOWN, wxMOD_SHIFT);
+    press_heard(WXK_DOWN, wxMOD_SHIFT);
+    press_heard(WXK_UP, wxMOD_SHIFT);
+    // Back to one: the row alone, which the screen reader reads.
+    keys.Char(WXK_UP, wxMOD_SHIFT);
+    ASSERT_TRUE(settled_when([&] { return selected_rows(f) == std::vector<int>{0}; }));
+    press_heard('a', wxMOD_CONTROL);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{two, three, two, three}));
+    EXPECT_EQ(status_text(), three);
 }
 
 TEST_F(ComponentKeysInputTest, AltArrowsMoveAndResizeByTheNudgeStep) {
