@@ -39,21 +39,6 @@ public:
     int count = 0;
 };
 
-// Runs the toolkit until `done` holds; false if it never did (the limit only ends a test that
-// would wait for ever).
-template <typename Done>
-bool wait_for(Done done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-        settle(1);
-        wxMilliSleep(1);
-    }
-    return true;
-}
-
 struct QuestionKeys : ::testing::Test {
     ScopedSources restore;
     double now = 50.0;
@@ -95,14 +80,14 @@ TEST_F(QuestionKeys, TypingThatGoesOnAnswersNothingUntilItPauses) {
         now += 0.25;
         keys.Char(c);
         ++sent;
-        ASSERT_TRUE(wait_for([&] { return released.count >= sent; }));
+        ASSERT_TRUE(testing::settled_when([&] { return released.count >= sent; }));
     }
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
 
     now += TypingGuard::QUIET_SECONDS;
     keys.Char(WXK_SPACE);
-    ASSERT_TRUE(wait_for([&] { return !dialog.IsShown(); }));
+    ASSERT_TRUE(testing::settled_when([&] { return !dialog.IsShown(); }));
     EXPECT_EQ(dialog.result_action, "continue");
 }
 
