@@ -14,8 +14,8 @@
 #include "bench/wx_bench.h"
 #include "services/access/announcer.h"
 #include "services/layout/overflow_guard.h"
-#include "ui/popup_menus.h"
-#include "ui/prompter.h"
+#include "ui/menus/popup_menus.h"
+#include "ui/prompts/prompter.h"
 #include "ui/table_grid/table_grid_dialog.h"
 
 namespace {

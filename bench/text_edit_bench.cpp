@@ -14,7 +14,7 @@
 #include "services/access/richtext.h"
 #include "services/layout/overflow_guard.h"
 #include "ui/dialogs/text_edit_dialog.h"
-#include "ui/prompter.h"
+#include "ui/prompts/prompter.h"
 #include "wx_bench.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/crash_handler.h"
 #include "core/memory.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/main_frame/main_frame.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/popup_menus.h"
+#include "ui/menus/popup_menus.h"
 
 namespace lumora::testing {
 

@@ -7,7 +7,7 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 
-#include "ui/list_cursor.h"
+#include "ui/access/list_cursor.h"
 #include "ui/main_frame/main_frame.h"
 
 namespace lumora::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/prompter.h"
+#include "ui/prompts/prompter.h"
 
 namespace lumora::testing {
 

@@ -11,8 +11,8 @@
 
 #include "core/sources.h"
 #include "support/settle.h"
-#include "ui/accessibility_helpers.h"
-#include "ui/overflow_choice_dialog.h"
+#include "ui/access/accessibility_helpers.h"
+#include "ui/prompts/overflow_choice_dialog.h"
 
 namespace lumora {
 namespace {

@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "support/settle.h"
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora {
 namespace {

@@ -12,7 +12,7 @@
 #include "components/visit.h"
 #include "core/pymath.h"
 #include "core/pytext.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {

@@ -12,8 +12,8 @@
 #include "core/pymath.h"
 #include "core/pytext.h"
 #include "services/layout/geometry.h"
-#include "ui/accessibility_helpers.h"
-#include "ui/accessible_value.h"
+#include "ui/access/accessibility_helpers.h"
+#include "ui/access/accessible_value.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
 

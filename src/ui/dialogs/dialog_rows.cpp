@@ -5,7 +5,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 
 namespace lumora {
 

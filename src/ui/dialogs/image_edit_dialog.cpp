@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 
 #include "core/pytext.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {

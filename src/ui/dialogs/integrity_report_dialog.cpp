@@ -4,9 +4,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
-#include "ui/end_dialog.h"
+#include "ui/prompts/end_dialog.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {

@@ -12,7 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "components/models_table.h"
-#include "ui/clipboard_text.h"
+#include "ui/dialogs/clipboard_text.h"
 #include "ui/dialogs/table_working_copy.h"
 
 namespace lumora {

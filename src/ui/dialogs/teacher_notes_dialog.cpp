@@ -6,7 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {

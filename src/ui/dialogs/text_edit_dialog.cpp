@@ -13,10 +13,10 @@
 #include "core/pymath.h"
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
-#include "ui/prompter.h"
+#include "ui/prompts/prompter.h"
 
 namespace lumora {
 namespace {

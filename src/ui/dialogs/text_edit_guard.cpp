@@ -11,8 +11,8 @@
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
 #include "ui/dialogs/text_edit_dialog.h"
-#include "ui/end_dialog.h"
-#include "ui/prompter.h"
+#include "ui/prompts/end_dialog.h"
+#include "ui/prompts/prompter.h"
 
 namespace lumora {
 namespace {

@@ -8,7 +8,7 @@
 #include <wx/sizer.h>
 
 #include "core/pymath.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 
 namespace lumora {

@@ -6,7 +6,7 @@
 
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include <wx/accel.h>
 
 #include "ui/main_frame/main_frame.h"
-#include "ui/popup_menu_rows.h"
+#include "ui/menus/popup_menu_rows.h"
 
 namespace lumora {
 

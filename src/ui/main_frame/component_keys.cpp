@@ -12,7 +12,7 @@
 #include "components/visit.h"
 #include "platform/list_keys.h"
 #include "services/layout/geometry.h"
-#include "ui/list_cursor.h"
+#include "ui/access/list_cursor.h"
 #include "ui/main_frame/command_table.h"
 
 namespace lumora {

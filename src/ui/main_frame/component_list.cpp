@@ -11,7 +11,7 @@
 
 #include "components/visit.h"
 #include "services/layout/geometry.h"
-#include "ui/list_cursor.h"
+#include "ui/access/list_cursor.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {

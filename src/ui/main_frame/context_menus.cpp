@@ -13,7 +13,7 @@
 #include "services/layout/measure.h"
 #include "ui/main_frame/classroom_kinds.h"
 #include "ui/main_frame/command_table.h"
-#include "ui/popup_menu_rows.h"
+#include "ui/menus/popup_menu_rows.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {

@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 
 #include "platform/list_keys.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {

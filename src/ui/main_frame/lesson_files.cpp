@@ -13,7 +13,7 @@
 #include "services/storage/persistence.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora {
 

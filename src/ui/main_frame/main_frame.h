@@ -40,9 +40,9 @@
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
 #include "ui/main_frame/lesson_change.h"
-#include "ui/popup_menus.h"
-#include "ui/prompter.h"
-#include "ui/typing_guard.h"
+#include "ui/menus/popup_menus.h"
+#include "ui/prompts/prompter.h"
+#include "ui/access/typing_guard.h"
 
 class wxButton;
 class wxListBox;

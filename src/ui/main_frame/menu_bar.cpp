@@ -5,7 +5,7 @@
 
 #include <wx/menu.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/main_frame/command_table.h"
 
 namespace lumora {

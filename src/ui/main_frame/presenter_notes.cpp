@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora {
 

@@ -10,8 +10,8 @@
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "platform/file_io.h"
-#include "ui/accessible_status_bar.h"
-#include "ui/key_press_silencer.h"
+#include "ui/access/accessible_status_bar.h"
+#include "ui/access/key_press_silencer.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 

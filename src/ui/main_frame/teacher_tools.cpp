@@ -13,7 +13,7 @@
 #include "ui/dialogs/lesson_search_dialog.h"
 #include "ui/dialogs/teacher_notes_dialog.h"
 #include "ui/main_frame/main_frame.h"
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora {
 

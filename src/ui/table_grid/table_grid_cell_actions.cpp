@@ -6,8 +6,8 @@
 
 #include "core/errors.h"
 #include "services/access/announcer.h"
-#include "ui/accessibility_helpers.h"
-#include "ui/popup_menus.h"
+#include "ui/access/accessibility_helpers.h"
+#include "ui/menus/popup_menus.h"
 #include "ui/table_grid/table_grid_dialog.h"
 
 namespace lumora {

@@ -9,10 +9,10 @@
 
 #include "core/pymath.h"
 #include "services/access/announcer.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/dialogs/font_size_control.h"
-#include "ui/end_dialog.h"
+#include "ui/prompts/end_dialog.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 
 #include "components/visit.h"
 #include "services/access/announcer.h"
-#include "ui/prompter.h"
+#include "ui/prompts/prompter.h"
 #include "ui/table_grid/table_grid_dialog.h"
 
 namespace lumora {

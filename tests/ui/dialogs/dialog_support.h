@@ -17,7 +17,7 @@
 
 #include "support/settle.h"
 #include "support/wx_printers.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 
 namespace lumora::testing {
 

@@ -11,7 +11,7 @@
 #include <wx/timer.h>
 
 #include "support/settle.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>

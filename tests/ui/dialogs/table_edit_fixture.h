@@ -14,8 +14,8 @@
 
 #include "components/models_table.h"
 #include "services/access/announcer.h"
-#include "ui/accessibility_helpers.h"
-#include "ui/clipboard_text.h"
+#include "ui/access/accessibility_helpers.h"
+#include "ui/dialogs/clipboard_text.h"
 #include "ui/dialogs/table_edit_dialog.h"
 
 namespace lumora::testing {

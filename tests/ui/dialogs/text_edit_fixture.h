@@ -18,7 +18,7 @@
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
 #include "support/scripted_prompter.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/text_edit_dialog.h"
 
 namespace lumora::testing {

@@ -13,7 +13,7 @@
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
-#include "ui/overflow_choice_dialog.h"
+#include "ui/prompts/overflow_choice_dialog.h"
 
 namespace lumora::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/sources.h"
 #include "support/presenting_fixture.h"
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/dialogs/lesson_search_dialog.h"
 #include "ui/dialogs/teacher_notes_dialog.h"
 #include "ui/presentation/presentation_frame.h"
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 namespace lumora::testing {
 namespace {

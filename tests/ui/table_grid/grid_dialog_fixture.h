@@ -12,7 +12,7 @@
 #include "services/access/announcer.h"
 #include "support/fake_popup_menus.h"
 #include "support/scripted_prompter.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/table_grid/table_grid_dialog.h"
 
 namespace lumora::testing {

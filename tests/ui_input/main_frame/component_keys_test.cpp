@@ -12,7 +12,7 @@
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
-#include "ui/list_cursor.h"
+#include "ui/access/list_cursor.h"
 
 namespace lumora::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/prompter.h"
+#include "ui/prompts/prompter.h"
 
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
@@ -7,7 +7,7 @@
 #include <wx/listbox.h>
 #include <wx/textdlg.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 
 namespace lumora {
 

@@ -10,7 +10,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
-#include "ui/typing_guard.h"
+#include "ui/access/typing_guard.h"
 
 namespace lumora {
 

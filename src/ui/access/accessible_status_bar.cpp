@@ -1,4 +1,4 @@
-#include "ui/accessible_status_bar.h"
+#include "ui/access/accessible_status_bar.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -10,7 +10,7 @@
 
 #include "components/visit.h"
 #include "services/access/announcer.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/canvas_figures.h"
 

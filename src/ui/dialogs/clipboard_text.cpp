@@ -1,4 +1,4 @@
-#include "ui/clipboard_text.h"
+#include "ui/dialogs/clipboard_text.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

@@ -1,4 +1,4 @@
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 
 #include <wx/cshelp.h>
 #include <wx/tooltip.h>

@@ -1,4 +1,4 @@
-#include "ui/key_press_silencer.h"
+#include "ui/access/key_press_silencer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ui/overflow_choice_dialog.h"
+#include "ui/prompts/overflow_choice_dialog.h"
 
 #include <chrono>
 #include <functional>
@@ -15,7 +15,7 @@
 #include <wx/utils.h>
 
 #include "core/sources.h"
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 
 namespace lumora {
 namespace {

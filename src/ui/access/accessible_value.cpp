@@ -1,4 +1,4 @@
-#include "ui/accessible_value.h"
+#include "ui/access/accessible_value.h"
 
 #include <charconv>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/presenter_console.h"
+#include "ui/presentation/presenter_console.h"
 
 #include <memory>
 #include <string>

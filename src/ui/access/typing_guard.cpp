@@ -1,4 +1,4 @@
-#include "ui/typing_guard.h"
+#include "ui/access/typing_guard.h"
 
 #include "core/sources.h"
 

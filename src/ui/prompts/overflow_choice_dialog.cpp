@@ -1,13 +1,13 @@
-#include "ui/overflow_choice_dialog.h"
+#include "ui/prompts/overflow_choice_dialog.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "ui/accessibility_helpers.h"
+#include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
-#include "ui/end_dialog.h"
+#include "ui/prompts/end_dialog.h"
 
 namespace lumora {
 

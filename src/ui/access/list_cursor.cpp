@@ -1,4 +1,4 @@
-#include "ui/list_cursor.h"
+#include "ui/access/list_cursor.h"
 
 #include <wx/weakref.h>
 

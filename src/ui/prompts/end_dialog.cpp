@@ -1,4 +1,4 @@
-#include "ui/end_dialog.h"
+#include "ui/prompts/end_dialog.h"
 
 namespace lumora {
 

@@ -1,12 +1,12 @@
-#include "ui/popup_menu_rows.h"
+#include "ui/menus/popup_menu_rows.h"
 
 #include <cstddef>
 #include <utility>
 
 #include <wx/menu.h>
 
-#include "ui/accessibility_helpers.h"
-#include "ui/popup_menus.h"
+#include "ui/access/accessibility_helpers.h"
+#include "ui/menus/popup_menus.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "ui/popup_menus.h"
+#include "ui/menus/popup_menus.h"
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>

@@ -11,7 +11,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
-#include "ui/overflow_choice_dialog.h"
+#include "ui/prompts/overflow_choice_dialog.h"
 
 namespace lumora {
 
