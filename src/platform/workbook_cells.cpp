@@ -140,8 +140,7 @@ std::string text_of(std::string_view raw) {
 
 class CellWriter {
 public:
-    CellWriter(std::size_t shared_items, ValuesPackage& values)
-        : shared_items_(shared_items), values_(values) {}
+    CellWriter(ValuesPackage& values, SharedSlots& shared) : values_(values), shared_(shared) {}
 
     // The cell as the library reads it, at its reference: its stored value or a shared string
     // naming its text; nothing for a cell whose value is missing or empty.
@@ -150,10 +149,12 @@ public:
         const std::string_view value = xml_trimmed(cell.value);
         const std::string attributes = with_reference(open.attributes, reference);
         if (type == "s") {
-            const auto index = whole_number(value);
-            if (index && *index >= shared_items_) damaged();
-            const bool empty = !index || values_.texts[*index].empty();
-            return empty ? std::string() : element(open, attributes + " t=\"s\"", std::to_string(*index));
+            const auto item = whole_number(value);
+            if (!item) return {};
+            // Its text is read from the shared strings part once the sheet is done.
+            const auto [slot, added] = shared_.emplace(*item, values_.texts.size());
+            if (added) values_.texts.emplace_back();
+            return element(open, attributes + " t=\"s\"", std::to_string(slot->second));
         }
         if (type == "b") {
             return value.empty() ? std::string() : element(open, attributes + " t=\"b\"", value);
@@ -197,8 +198,8 @@ private:
                v + "></" + name + ">";
     }
 
-    std::size_t shared_items_;
     ValuesPackage& values_;
+    SharedSlots& shared_;
 };
 
 bool beyond(const Extent& extent, const SheetLimits& limits) {
@@ -261,26 +262,28 @@ std::string rich_text(std::string_view content) {
     return decoded_escapes(text);
 }
 
-std::vector<std::string> shared_texts(std::string_view sst) {
-    std::vector<std::string> texts;
+void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts) {
+    std::size_t item = 0;
     for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
         if (tag->local_name() != "si") continue;
         if (tag->closing) damaged();
-        if (tag->empty) {
-            texts.emplace_back();
-            continue;
-        }
+        const auto slot = shared.find(item++);
+        if (tag->empty) continue;
         // The item's closing tag, before any other item begins.
         auto close = xml::next_tag(sst, tag->end);
         while (close && close->local_name() != "si") close = xml::next_tag(sst, close->end);
         if (!close || !close->closing) damaged();
-        texts.push_back(rich_text(sst.substr(tag->end, close->begin - tag->end)));
+        if (slot != shared.end()) {
+            texts[slot->second] = rich_text(sst.substr(tag->end, close->begin - tag->end));
+        }
         tag->end = close->end;
     }
-    return texts;
+    for (const auto& [named, slot] : shared) {
+        if (named >= item) damaged();
+    }
 }
 
-std::string values_only_cells(std::string_view sheet, std::size_t shared_items, ValuesPackage& values) {
+std::string values_only_cells(std::string_view sheet, ValuesPackage& values, SharedSlots& shared) {
     std::optional<xml::Tag> data;
     for (auto tag = xml::next_tag(sheet, 0); tag; tag = xml::next_tag(sheet, tag->end)) {
         if (!tag->closing && tag->local_name() == "sheetData") {
@@ -291,7 +294,7 @@ std::string values_only_cells(std::string_view sheet, std::size_t shared_items, 
     if (!data || data->empty) {
         return std::string(sheet);
     }
-    CellWriter writer(shared_items, values);
+    CellWriter writer(values, shared);
     Position position;
     std::string out;
     out.reserve(sheet.size());

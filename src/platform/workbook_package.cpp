@@ -392,11 +392,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
         }
     }
     const Relationship* shared = find_relation(workbook_relations, "/sharedStrings");
-    const std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
-    if (sst) {
-        result.texts = shared_texts(*sst);
-    }
-    const std::size_t shared_items = result.texts.size();
+    SharedSlots named;
     const std::vector<std::string> ids = sheet_ids(workbook_text);
     check_sheet_parts(ids, workbook_relations);
     const std::size_t active = active_tab(workbook_text, ids.size());
@@ -414,9 +410,11 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
             checked_extent(bytes, *entry, limits);
         }
         if (auto sheet = package.text(r.part)) {
-            package.put(r.part, values_only_cells(transitional_names(*sheet), shared_items, result));
+            package.put(r.part, values_only_cells(transitional_names(*sheet), result, named));
         }
     }
+    const std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
+    read_shared_texts(sst.value_or(""), named, result.texts);
     if (sst) {
         package.put(shared->part, index_items(result.texts.size()));
     } else if (!result.texts.empty()) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/workbook.h"
@@ -41,8 +42,8 @@ struct ValuesPackage {
     // The active sheet's numbers: each of its numeric cells holds an index into this table in
     // place of its text, which the library does not read correctly rounded.
     std::vector<double> numbers;
-    // The texts: the items of the shared strings part by index, then those of the active
-    // sheet's other text cells. The library reads each text cell's text as an index here.
+    // The active sheet's texts: each of its text cells holds a shared string whose text is an
+    // index into this table.
     std::vector<std::string> texts;
 };
 
@@ -64,15 +65,18 @@ Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const She
 // runs or not, without phonetic readings, with the workbook's escapes decoded.
 std::string rich_text(std::string_view content);
 
-// The texts of the items of a shared strings part, in order. ValueError when an item is not
-// closed or holds another.
-std::vector<std::string> shared_texts(std::string_view sst);
+// The items of the shared strings part that the active sheet names, each with its place in
+// the texts; only those are read, however many items the part holds.
+using SharedSlots = std::unordered_map<std::size_t, std::size_t>;
 
-// The worksheet text with its cells rewritten as above: new texts go to values.texts (after
-// the first shared_items, those of the shared strings part), numbers to values.numbers, the
-// extent to values.extent. ValueError when a cell names a shared string the package does not
-// have.
-std::string values_only_cells(std::string_view sheet, std::size_t shared_items, ValuesPackage& values);
+// The worksheet text with its cells rewritten as above: texts go to values.texts (a shared
+// string's place is kept empty for read_shared_texts, and noted in `shared`), numbers to
+// values.numbers, the extent to values.extent.
+std::string values_only_cells(std::string_view sheet, ValuesPackage& values, SharedSlots& shared);
+
+// The texts of the shared items in their places. ValueError when an item is not closed or
+// holds another, or when the sheet names an item the part does not have.
+void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts);
 
 // The text of an XML part with the Strict names of namespaces and relationship types given
 // their transitional twins.
