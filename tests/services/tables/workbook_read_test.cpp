@@ -206,107 +206,100 @@ TEST_F(WorkbookRead, MacroEnabledWorkbookReads) {
     EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"m"}}));
 }
 
-// Hand-written in the form Excel writes text typed through a Japanese input method: the
-// reading of each part beside the text, which no program shows in the cell.
-TEST_F(WorkbookRead, PhoneticReadingsAreNoPartOfTheText) {
+// A sheet hand-written in a form a real writer uses (Excel and the Open XML SDK, where no such
+// program is here), read as openpyxl reads it.
+struct HandWritten {
+    const char* name;
+    std::string shared_strings;
+    std::string cells;
+    Rows expected;
+    std::vector<int> cell_formats = {0};
+};
+
+class HandWrittenForms : public WorkbookRead, public ::testing::WithParamInterface<HandWritten> {};
+
+TEST_P(HandWrittenForms, ReadAsOpenpyxlReadsThem) {
     FixtureWorkbook book;
-    book.shared_strings =
-        "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>"
-        "<si><t>佐藤 花子</t><rPh sb=\"0\" eb=\"2\"><t>サトウ</t></rPh><rPh sb=\"3\" eb=\"5\"><t>ハナコ</t></rPh>"
-        "<phoneticPr fontId=\"1\" type=\"noConversion\"/></si>"
-        "<si><r><rPr><b/></rPr><t>山田</t></r><r><t xml:space=\"preserve\"> 太郎</t></r>"
-        "<rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh><phoneticPr fontId=\"1\"/></si>"
-        "<si><t/><rPh sb=\"0\" eb=\"0\"><t>ヨミ</t></rPh></si>";
-    book.sheets = {{"Names",
-                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                    "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
-                    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>大阪</t><rPh sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh>"
-                    "<phoneticPr fontId=\"1\"/></is></c><c r=\"B2\" t=\"inlineStr\"><is><r><t>鈴木</t></r>"
-                    "<rPh sb=\"0\" eb=\"2\"><t>スズキ</t></rPh></is></c></row>",
-                    false}};
-    EXPECT_EQ(read(testing::fixture_package(book)),
-              (Rows{{"東京", "佐藤 花子", "山田 太郎", ""}, {"大阪", "鈴木", "", ""}}));
+    book.shared_strings = GetParam().shared_strings;
+    book.cell_formats = GetParam().cell_formats;
+    book.sheets = {{"S", GetParam().cells, false}};
+    EXPECT_EQ(read(testing::fixture_package(book)), GetParam().expected);
 }
 
-// Hand-written: empty runs and empty texts beside full ones, in shared and inline strings,
-// read as nothing whatever item was read before them.
-TEST_F(WorkbookRead, EmptyRunsAddNothing) {
-    FixtureWorkbook book;
-    book.shared_strings =
-        "<si><t>Jones</t></si><si><r><t>Zoë </t></r><r><rPr><b/></rPr><t>Smith</t></r><r><rPr/><t/></r></si>"
-        "<si><r><rPr/><t/></r><r><t>Okafor</t></r></si><si><t>Lee</t><r><t></t></r></si>";
-    book.sheets = {{"Class",
-                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                    "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
-                    "<c r=\"E1\" t=\"inlineStr\"><is><r><t>Ng</t></r><r><rPr/><t/></r></is></c></row>",
-                    false}};
-    EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"Jones", "Zoë Smith", "Okafor", "Lee", "Ng"}}));
-}
+const HandWritten HAND_WRITTEN[] = {
+    // Text typed through a Japanese input method: Excel keeps the reading of each part beside
+    // the text, and no program shows it in the cell.
+    {"PhoneticReadings",
+     "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+     "<si><t>佐藤 花子</t><rPh sb=\"0\" eb=\"2\"><t>サトウ</t></rPh><rPh sb=\"3\" eb=\"5\"><t>ハナコ</t></rPh>"
+     "<phoneticPr fontId=\"1\" type=\"noConversion\"/></si>"
+     "<si><r><rPr><b/></rPr><t>山田</t></r><r><t xml:space=\"preserve\"> 太郎</t></r>"
+     "<rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+     "<si><t/><rPh sb=\"0\" eb=\"0\"><t>ヨミ</t></rPh></si>",
+     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+     "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
+     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>大阪</t><rPh sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh>"
+     "<phoneticPr fontId=\"1\"/></is></c><c r=\"B2\" t=\"inlineStr\"><is><r><t>鈴木</t></r>"
+     "<rPh sb=\"0\" eb=\"2\"><t>スズキ</t></rPh></is></c></row>",
+     {{"東京", "佐藤 花子", "山田 太郎", ""}, {"大阪", "鈴木", "", ""}}},
+    // Empty runs and empty texts beside full ones, in shared and inline strings, add nothing,
+    // whatever item was read before them.
+    {"EmptyRuns",
+     "<si><t>Jones</t></si><si><r><t>Zoë </t></r><r><rPr><b/></rPr><t>Smith</t></r><r><rPr/><t/></r></si>"
+     "<si><r><rPr/><t/></r><r><t>Okafor</t></r></si><si><t>Lee</t><r><t></t></r></si>",
+     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+     "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
+     "<c r=\"E1\" t=\"inlineStr\"><is><r><t>Ng</t></r><r><rPr/><t/></r></is></c></row>",
+     {{"Jones", "Zoë Smith", "Okafor", "Lee", "Ng"}}},
+    // A cell's reference is optional; blank cells before one without it hold their places.
+    {"CellsWithoutReferences",
+     "<si><t>absent</t></si><si/>",
+     "<row><c t=\"inlineStr\"><is><t>Ada</t></is></c><c/><c t=\"s\"><v>0</v></c></row>"
+     "<row><c t=\"inlineStr\"><is><t>Brahim</t></is></c><c t=\"inlineStr\"><is><t></t></is></c>"
+     "<c><v></v></c><c t=\"s\"><v>1</v></c><c><v>78</v></c></row>"
+     "<row r=\"4\"><c r=\"B4\"/><c><v>1</v></c><c r=\"E4\" t=\"str\"><f>x</f><v/></c><c t=\"b\"><v>1</v></c></row>",
+     {{"Ada", "", "absent", "", "", ""},
+      {"Brahim", "", "", "", "78", ""},
+      {"", "", "", "", "", ""},
+      {"", "", "1", "", "", "True"}}},
+    // Pretty-printed values: white space around numbers, shared string indexes, truth values.
+    {"WhiteSpaceAroundNumbers",
+     "<si><t>Mark</t></si>",
+     "<row r=\"1\"><c r=\"A1\"><v> 42 </v></c><c r=\"B1\"><v>42\n</v></c>"
+     "<c r=\"C1\"><v>\n\t\t2.5\r\n\t</v></c><c r=\"D1\" s=\"1\"><v> 46086\n</v></c>"
+     "<c r=\"E1\" t=\"s\"><v> 0 </v></c><c r=\"F1\" t=\"b\"><v>\n1\n</v></c>"
+     "<c r=\"G1\"><f>1+1</f><v> 2 </v></c></row>",
+     {{"42", "42", "2.5", "2026-03-05 00:00:00", "Mark", "True", "2"}},
+     {0, 14}},
+    // Line ends and tabs written as character references (LibreOffice writes a lone CR so)
+    // keep their characters; a line end written as it is reads as a line feed, as XML says.
+    {"CharacterReferences",
+     "<si><t>carriage&#13;return</t></si><si><t>cr&#xD;lf&#10;tab&#9;end</t></si>"
+     "<si><t>written\r\nline\rends</t></si><si><t><![CDATA[kept &#13; as\r\nis]]></t></si>",
+     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+     "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
+     "<c r=\"E1\" t=\"inlineStr\"><is><t>in&#13;line</t></is></c>"
+     "<c r=\"F1\" t=\"str\"><f>x</f><v>formula&#13;text</v></c></row>",
+     {{"carriage\rreturn", "cr\rlf\ntab\tend", "written\nline\nends", "kept &#13; as\nis", "in\rline",
+       "formula\rtext"}}},
+    // Dates stored as ISO 8601 text come in as the serial dates do.
+    {"DatesWrittenAsText",
+     "",
+     "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2026-03-05T00:00:00</v></c>"
+     "<c r=\"B1\" t=\"d\" s=\"1\"><v>2026-03-05T12:30:00.250</v></c>"
+     "<c r=\"C1\" t=\"d\"><v>12:30:00</v></c><c r=\"D1\" s=\"1\"><v>46086</v></c></row>",
+     {{"2026-03-05 00:00:00", "2026-03-05 12:30:00.250000", "12:30:00", "2026-03-05 00:00:00"}},
+     {0, 22}},
+};
 
-// Hand-written: a cell's reference is optional, and blank cells before one without it still
-// hold their places.
-TEST_F(WorkbookRead, CellsWithoutReferencesKeepTheirColumns) {
-    FixtureWorkbook book;
-    book.shared_strings = "<si><t>absent</t></si><si/>";
-    book.sheets = {{"Marks",
-                    "<row><c t=\"inlineStr\"><is><t>Ada</t></is></c><c/><c t=\"s\"><v>0</v></c></row>"
-                    "<row><c t=\"inlineStr\"><is><t>Brahim</t></is></c><c t=\"inlineStr\"><is><t></t></is></c>"
-                    "<c><v></v></c><c t=\"s\"><v>1</v></c><c><v>78</v></c></row>"
-                    "<row r=\"4\"><c r=\"B4\"/><c><v>1</v></c><c r=\"E4\" t=\"str\"><f>x</f><v/></c><c t=\"b\"><v>1</v></c></row>",
-                    false}};
-    EXPECT_EQ(read(testing::fixture_package(book)),
-              (Rows{{"Ada", "", "absent", "", "", ""},
-                    {"Brahim", "", "", "", "78", ""},
-                    {"", "", "", "", "", ""},
-                    {"", "", "1", "", "", "True"}}));
-}
+INSTANTIATE_TEST_SUITE_P(Excel, HandWrittenForms, ::testing::ValuesIn(HAND_WRITTEN),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// Hand-written in the pretty-printed form some writers use: white space around numbers,
-// shared string indexes and truth values.
-TEST_F(WorkbookRead, WhiteSpaceAroundNumbersIsNoPartOfThem) {
+// Hand-written: dates stored as text that openpyxl reads otherwise. It shows a date alone
+// without its midnight, and refuses the whole workbook for a text that is no date; the text
+// is kept as it is written.
+TEST(WorkbookDates, DatesWrittenAsTextInTheFormOfTheOthers) {
     FixtureWorkbook book;
-    book.shared_strings = "<si><t>Mark</t></si>";
-    book.cell_formats = {0, 14};
-    book.sheets = {{"Spaced",
-                    "<row r=\"1\"><c r=\"A1\"><v> 42 </v></c><c r=\"B1\"><v>42\n</v></c>"
-                    "<c r=\"C1\"><v>\n\t\t2.5\r\n\t</v></c><c r=\"D1\" s=\"1\"><v> 46086\n</v></c>"
-                    "<c r=\"E1\" t=\"s\"><v> 0 </v></c><c r=\"F1\" t=\"b\"><v>\n1\n</v></c>"
-                    "<c r=\"G1\"><f>1+1</f><v> 2 </v></c></row>",
-                    false}};
-    EXPECT_EQ(read(testing::fixture_package(book)),
-              (Rows{{"42", "42", "2.5", "2026-03-05 00:00:00", "Mark", "True", "2"}}));
-}
-
-// Hand-written: the line ends and tabs that LibreOffice writes as character references keep
-// their characters; a line end written as it is reads as a line feed, as XML says.
-TEST_F(WorkbookRead, CharacterReferencesKeepTheirCharacters) {
-    FixtureWorkbook book;
-    book.shared_strings = "<si><t>carriage&#13;return</t></si><si><t>cr&#xD;lf&#10;tab&#9;end</t></si>"
-                          "<si><t>written\r\nline\rends</t></si><si><t><![CDATA[kept &#13; as\r\nis]]></t></si>";
-    book.sheets = {{"Text",
-                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                    "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
-                    "<c r=\"E1\" t=\"inlineStr\"><is><t>in&#13;line</t></is></c>"
-                    "<c r=\"F1\" t=\"str\"><f>x</f><v>formula&#13;text</v></c></row>",
-                    false}};
-    EXPECT_EQ(read(testing::fixture_package(book)),
-              (Rows{{"carriage\rreturn", "cr\rlf\ntab\tend", "written\nline\nends", "kept &#13; as\nis",
-                     "in\rline", "formula\rtext"}}));
-}
-
-// Hand-written: a date stored as ISO 8601 text comes in as the serial dates do.
-TEST_F(WorkbookRead, DatesWrittenAsTextReadAsOtherDates) {
-    FixtureWorkbook book;
-    book.cell_formats = {0, 22};
-    book.sheets = {{"Dates",
-                    "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2026-03-05T00:00:00</v></c>"
-                    "<c r=\"B1\" t=\"d\" s=\"1\"><v>2026-03-05T12:30:00.250</v></c>"
-                    "<c r=\"C1\" t=\"d\"><v>12:30:00</v></c><c r=\"D1\" s=\"1\"><v>46086</v></c></row>",
-                    false}};
-    EXPECT_EQ(read(testing::fixture_package(book)),
-              (Rows{{"2026-03-05 00:00:00", "2026-03-05 12:30:00.250000", "12:30:00", "2026-03-05 00:00:00"}}));
-    // openpyxl shows a date alone without its midnight, and refuses the whole workbook for a
-    // text that is no date; the text is kept as it is written.
     book.sheets = {{"Dates",
                     "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2026-03-05</v></c>"
                     "<c r=\"B1\" t=\"d\"><v>next Tuesday</v></c><c r=\"C1\" t=\"d\"><v></v></c></row>",
