@@ -313,31 +313,30 @@ std::string serial_date_text(double serial, bool date1904) {
 
 
 std::optional<std::string> iso_date_text(std::string_view text) {
+    const auto is = [&](std::size_t pos, char c) { return pos < text.size() && text[pos] == c; };
     std::size_t at = 0;
     std::optional<unsigned> year;
     std::optional<unsigned> month;
     std::optional<unsigned> day;
-    if (const auto y = digits_at(text, 0, 4); y && text.substr(4, 1) == "-" && text.substr(7, 1) == "-") {
-        year = y;
+    if (const auto y = digits_at(text, 0, 4); y && is(4, '-') && is(7, '-')) {
         month = digits_at(text, 5, 2);
         day = digits_at(text, 8, 2);
-        if (!month || !day) year.reset();
+        if (month && day) year = y;
     }
     if (year) at = 10;
-    if (text.substr(at, 1) == "T") ++at;
+    if (is(at, 'T')) ++at;
     std::optional<unsigned> hour = digits_at(text, at, 2);
-    std::optional<unsigned> minute;
+    const std::optional<unsigned> minute = hour && is(at + 2, ':') ? digits_at(text, at + 3, 2) : std::nullopt;
     unsigned second = 0;
     unsigned microsecond = 0;
-    if (hour && text.substr(at + 2, 1) == ":" && (minute = digits_at(text, at + 3, 2))) {
+    if (minute) {
         at += 5;
-        const auto s = text.substr(at, 1) == ":" ? digits_at(text, at + 1, 2) : std::nullopt;
-        if (s) {
+        if (const auto s = is(at, ':') ? digits_at(text, at + 1, 2) : std::nullopt) {
             second = *s;
             at += 3;
             std::size_t digits = 0;
             while (digits < 3 && digits_at(text, at + 1 + digits, 1)) ++digits;
-            if (text.substr(at, 1) == "." && digits > 0) {
+            if (is(at, '.') && digits > 0) {
                 // int(float(".fff") * 1_000_000), as openpyxl computes it.
                 double fraction = 0;
                 const std::string number = "0" + std::string(text.substr(at, digits + 1));

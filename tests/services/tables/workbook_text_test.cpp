@@ -91,6 +91,13 @@ TEST(WorkbookText, IsoDatesInTheFormOfSerialDates) {
         {"12:30:60", std::nullopt},
         {"Tuesday", std::nullopt},
         {"46086", std::nullopt},
+        {"2026", std::nullopt},
+        {"2026-03", std::nullopt},
+        {"2026-03-0", std::nullopt},
+        {"12:3", std::nullopt},
+        {"2026-03-05T12", "2026-03-05 00:00:00"},
+        {"12:30:4", "12:30:00"},
+        {"12:30:45.", "12:30:45"},
         {"", std::nullopt},
     };
     for (const auto& [text, shown] : texts) {
