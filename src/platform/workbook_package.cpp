@@ -316,8 +316,8 @@ void add_shared_strings(Package& package, const std::string& workbook_part,
 
 }  // namespace
 
-std::string transitional_names(std::string_view part) {
-    if (part.find(STRICT_STEM) == std::string_view::npos) return std::string(part);
+std::string transitional_names(std::string part) {
+    if (part.find(STRICT_STEM) == std::string::npos) return part;
     std::string out;
     std::size_t copied = 0;
     for (auto tag = xml::next_tag(part, 0); tag; tag = xml::next_tag(part, tag->end)) {
@@ -385,10 +385,8 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     }
 
     if (const Relationship* styles = find_relation(workbook_relations, "/styles")) {
-        if (auto text = package.text(styles->part)) {
-            if (std::string named = transitional_names(*text); named != *text) {
-                package.put(styles->part, std::move(named));
-            }
+        if (const auto text = package.text(styles->part); text && text->find(STRICT_STEM) != std::string::npos) {
+            package.put(styles->part, transitional_names(*text));
         }
     }
     const Relationship* shared = find_relation(workbook_relations, "/sharedStrings");
@@ -410,7 +408,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
             checked_extent(bytes, *entry, limits);
         }
         if (auto sheet = package.text(r.part)) {
-            package.put(r.part, values_only_cells(transitional_names(*sheet), result, named));
+            package.put(r.part, values_only_cells(transitional_names(std::move(*sheet)), result, named));
         }
     }
     const std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;

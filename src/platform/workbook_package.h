@@ -80,6 +80,6 @@ void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vec
 
 // The text of an XML part with the Strict names of namespaces and relationship types given
 // their transitional twins.
-std::string transitional_names(std::string_view part);
+std::string transitional_names(std::string part);
 
 }  // namespace lumora::workbook
