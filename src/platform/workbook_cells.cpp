@@ -64,25 +64,6 @@ Cell read_cell(std::string_view xml, const xml::Tag& open) {
     return cell;
 }
 
-std::string without_type(std::string_view attributes) {
-    std::string out;
-    for (const xml::Attribute& a : xml::attributes(attributes)) {
-        if (a.name != "t") {
-            out += ' ';
-            out.append(attributes.substr(a.begin, a.end - a.begin));
-        }
-    }
-    return out;
-}
-
-// The namespace that a prefix of the root element stands for.
-std::string namespace_of(std::string_view xml, std::string_view prefix) {
-    const auto root = xml::next_tag(xml, 0);
-    if (!root) return {};
-    const std::string name = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
-    return std::string(xml::attribute(root->attributes, name).value_or(""));
-}
-
 std::optional<std::size_t> whole_number(std::string_view digits) {
     std::size_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -136,50 +117,79 @@ public:
 
     std::size_t row_number() const { return row_; }
 
+    // The reference of the last cell, "B3".
+    std::string reference() const {
+        std::string letters;
+        for (std::size_t n = column_; n > 0; n = (n - 1) / 26) {
+            letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+        }
+        return letters + std::to_string(row_);
+    }
+
 private:
     std::size_t row_ = 0;
     std::size_t column_ = 0;
 };
 
+// The text of a value element's raw content, with the workbook's escapes decoded.
+std::string text_of(std::string_view raw) {
+    auto text = xml::character_data(raw);
+    if (!text) damaged();
+    return decoded_escapes(*text);
+}
+
 class CellWriter {
 public:
-    CellWriter(std::string_view sheet, SharedStrings& strings, std::vector<double>& numbers)
-        : sheet_(sheet), strings_(strings), numbers_(numbers) {}
+    CellWriter(ValuesPackage& values, SharedSlots& shared) : values_(values), shared_(shared) {}
 
-    // The cell as the library reads it: its stored value or a shared string; nothing for a
-    // cell whose value is missing or empty.
-    std::string rewrite(const xml::Tag& open, const Cell& cell) {
+    // The cell as the library reads it, at its reference: its stored value or a shared string
+    // naming its text; nothing for a cell whose value is missing or empty.
+    std::string rewrite(const xml::Tag& open, const Cell& cell, const std::string& reference) {
         const std::string_view type = xml::attribute(open.attributes, "t").value_or("n");
+        const std::string_view value = xml_trimmed(cell.value);
+        const std::string attributes = with_reference(open.attributes, reference);
         if (type == "s") {
-            const auto index = whole_number(cell.value);
-            if (index && *index >= strings_.empty.size()) damaged();
-            const bool empty = !index || strings_.empty[*index];
-            return empty ? std::string() : element(open, open.attributes, cell.value);
+            const auto item = whole_number(value);
+            if (!item) return {};
+            // Its text is read from the shared strings part once the sheet is done.
+            const auto [slot, added] = shared_.emplace(*item, values_.texts.size());
+            if (added) values_.texts.emplace_back();
+            return element(open, attributes + " t=\"s\"", std::to_string(slot->second));
         }
         if (type == "b") {
-            return cell.value.empty() ? std::string() : element(open, open.attributes, cell.value);
+            return value.empty() ? std::string() : element(open, attributes + " t=\"b\"", value);
         }
         if (type == "n") {
-            if (cell.value.empty()) return {};
+            if (value.empty()) return {};
             // A text that is no decimal number has no value of its own, as the library reads it.
-            numbers_.push_back(stored_number(cell.value).value_or(std::nan("")));
-            return element(open, open.attributes, std::to_string(numbers_.size() - 1));
+            values_.numbers.push_back(stored_number(value).value_or(std::nan("")));
+            return element(open, attributes, std::to_string(values_.numbers.size() - 1));
         }
-        std::string item;
+        std::string text;
         if (type == "inlineStr") {
-            if (!cell.inline_string || !has_text(*cell.inline_string)) return {};
-            item = si_open(open.prefix()) + std::string(*cell.inline_string) + si_close();
+            if (cell.inline_string) text = rich_text(*cell.inline_string);
         } else {
-            if (cell.value.empty()) return {};
-            const std::string t = strings_.si_prefix + "t";
-            item = si_open(strings_.si_prefix) + "<" + t + " xml:space=\"preserve\">" +
-                   std::string(cell.value) + "</" + t + ">" + si_close();
+            text = text_of(cell.value);
+            if (type == "d") text = iso_date_text(text).value_or(text);
         }
-        const std::size_t index = strings_.add(std::move(item));
-        return element(open, without_type(open.attributes) + " t=\"s\"", std::to_string(index));
+        if (text.empty()) return {};
+        values_.texts.push_back(std::move(text));
+        return element(open, attributes + " t=\"s\"", std::to_string(values_.texts.size() - 1));
     }
 
 private:
+    // The cell's attributes but its type, with its reference as the reader places it.
+    static std::string with_reference(std::string_view attributes, const std::string& reference) {
+        std::string out = " r=\"" + reference + "\"";
+        for (const xml::Attribute& a : xml::attributes(attributes)) {
+            if (a.name != "t" && a.name != "r") {
+                out += ' ';
+                out.append(attributes.substr(a.begin, a.end - a.begin));
+            }
+        }
+        return out;
+    }
+
     static std::string element(const xml::Tag& open, std::string_view attributes,
                                std::string_view value) {
         const std::string name(open.name);
@@ -188,24 +198,8 @@ private:
                v + "></" + name + ">";
     }
 
-    // An item whose content comes from the sheet declares the sheet's prefix when the shared
-    // strings use another one.
-    std::string si_open(std::string_view content_prefix) const {
-        std::string open = "<" + strings_.si_prefix + "si";
-        const std::string prefix = content_prefix.empty() ? "" : std::string(content_prefix) + ":";
-        if (prefix != strings_.si_prefix) {
-            open += (content_prefix.empty() ? std::string(" xmlns=\"")
-                                            : " xmlns:" + std::string(content_prefix) + "=\"") +
-                    xml::escape(namespace_of(sheet_, content_prefix)) + "\"";
-        }
-        return open + ">";
-    }
-
-    std::string si_close() const { return "</" + strings_.si_prefix + "si>"; }
-
-    std::string_view sheet_;
-    SharedStrings& strings_;
-    std::vector<double>& numbers_;
+    ValuesPackage& values_;
+    SharedSlots& shared_;
 };
 
 bool beyond(const Extent& extent, const SheetLimits& limits) {
@@ -251,25 +245,45 @@ Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const She
     return extent;
 }
 
-std::size_t SharedStrings::add(std::string item) {
-    added += item;
-    return empty.size() + added_count++;
-}
-
-bool has_text(std::string_view rich) {
+std::string rich_text(std::string_view content) {
+    std::string text;
     int phonetic = 0;
-    for (auto tag = xml::next_tag(rich, 0); tag; tag = xml::next_tag(rich, tag->end)) {
+    for (auto tag = xml::next_tag(content, 0); tag; tag = xml::next_tag(content, tag->end)) {
         if (tag->local_name() == "rPh" && !tag->empty) {
             phonetic += tag->closing ? -1 : 1;
-        } else if (phonetic == 0 && !tag->closing && tag->local_name() == "t") {
-            if (!element_at(rich, *tag).inner.empty()) return true;
+        } else if (phonetic == 0 && !tag->closing && !tag->empty && tag->local_name() == "t") {
+            const Element element = element_at(content, *tag);
+            const auto data = xml::character_data(element.inner);
+            if (!data) damaged();
+            text += *data;
+            tag->end = element.end;
         }
     }
-    return false;
+    return decoded_escapes(text);
 }
 
-std::string values_only_cells(std::string_view sheet, SharedStrings& strings,
-                              std::vector<double>& numbers, Extent& extent) {
+void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts) {
+    std::size_t item = 0;
+    for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
+        if (tag->local_name() != "si") continue;
+        if (tag->closing) damaged();
+        const auto slot = shared.find(item++);
+        if (tag->empty) continue;
+        // The item's closing tag, before any other item begins.
+        auto close = xml::next_tag(sst, tag->end);
+        while (close && close->local_name() != "si") close = xml::next_tag(sst, close->end);
+        if (!close || !close->closing) damaged();
+        if (slot != shared.end()) {
+            texts[slot->second] = rich_text(sst.substr(tag->end, close->begin - tag->end));
+        }
+        tag->end = close->end;
+    }
+    for (const auto& [named, slot] : shared) {
+        if (named >= item) damaged();
+    }
+}
+
+std::string values_only_cells(std::string_view sheet, ValuesPackage& values, SharedSlots& shared) {
     std::optional<xml::Tag> data;
     for (auto tag = xml::next_tag(sheet, 0); tag; tag = xml::next_tag(sheet, tag->end)) {
         if (!tag->closing && tag->local_name() == "sheetData") {
@@ -280,7 +294,7 @@ std::string values_only_cells(std::string_view sheet, SharedStrings& strings,
     if (!data || data->empty) {
         return std::string(sheet);
     }
-    CellWriter writer(sheet, strings, numbers);
+    CellWriter writer(values, shared);
     Position position;
     std::string out;
     out.reserve(sheet.size());
@@ -294,10 +308,10 @@ std::string values_only_cells(std::string_view sheet, SharedStrings& strings,
             tag = xml::next_tag(sheet, tag->end);
             continue;
         }
-        position.cell(*tag, extent);
+        position.cell(*tag, values.extent);
         const Cell cell = read_cell(sheet, *tag);
         out.append(sheet.substr(copied, tag->begin - copied));
-        out += writer.rewrite(*tag, cell);
+        out += writer.rewrite(*tag, cell, position.reference());
         copied = cell.end;
         tag = xml::next_tag(sheet, cell.end);
     }

@@ -7,6 +7,7 @@
 // every part well-formed in the library's own terms before it sees it, would need a full XML
 // parser of ours, and would still leave the library's other faults open.)
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -87,13 +88,14 @@ public:
           sheet_(sheet),
           dates_(document.get_styles()),
           date1904_(package.date1904),
-          numbers_(package.numbers) {}
+          numbers_(package.numbers),
+          texts_(package.texts) {}
 
     std::string cell(ixion::row_t row, ixion::col_t column) {
         const ixion::abs_address_t at(sheet_.get_index(), row, column);
         switch (context_.get_celltype(at)) {
         case ixion::celltype_t::string:
-            return decoded_escapes(context_.get_string_value(at));
+            return text(context_.get_string_value(at));
         case ixion::celltype_t::numeric:
             return number(stored(context_.get_numeric_value(at)), row, column);
         case ixion::celltype_t::boolean:
@@ -106,6 +108,16 @@ public:
     }
 
 private:
+    // A text cell holds the index of its text in the package's table.
+    std::string text(std::string_view index) const {
+        std::size_t i = 0;
+        const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), i);
+        if (ec != std::errc() || end != index.data() + index.size() || i >= texts_.size()) {
+            return std::string(index);
+        }
+        return texts_[i];
+    }
+
     // A numeric cell holds the index of its number in the package's table.
     double stored(double index) const {
         return index >= 0 && index < static_cast<double>(numbers_.size()) && std::trunc(index) == index
@@ -139,6 +151,7 @@ private:
     DateFormats dates_;
     bool date1904_;
     const std::vector<double>& numbers_;
+    const std::vector<std::string>& texts_;
 };
 
 std::string library_text(const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -17,6 +18,16 @@ constexpr std::string_view SHARED_STRINGS_TYPE =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 constexpr std::string_view SHARED_STRINGS_RELATION =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+
+// The Strict names the library needs to know, and their transitional twins: the spreadsheet
+// elements, and the relationships (as a namespace and as the stem of relationship types).
+constexpr std::string_view STRICT_STEM = "http://purl.oclc.org/ooxml/";
+constexpr std::pair<std::string_view, std::string_view> STRICT_NAMES[] = {
+    {"http://purl.oclc.org/ooxml/spreadsheetml/main",
+     "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+};
 
 bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -196,39 +207,6 @@ private:
 
 [[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
 
-// Which items of the shared strings are empty, in order, in one pass over the part: an item
-// holds text when a <t> outside its phonetic runs is not closed at once. An item inside an
-// item is damage the library refuses too.
-std::vector<bool> empty_items(std::string_view sst) {
-    std::vector<bool> empty;
-    bool in_item = false;
-    bool text = false;
-    int phonetic = 0;
-    for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
-        const std::string_view local = tag->local_name();
-        if (local == "si") {
-            if (tag->closing != in_item) damaged();
-            if (tag->closing || tag->empty) {
-                empty.push_back(!text);
-                in_item = false;
-            } else {
-                in_item = true;
-            }
-            text = false;
-            phonetic = 0;
-        } else if (!in_item || tag->empty) {
-            continue;
-        } else if (local == "rPh") {
-            phonetic += tag->closing ? -1 : 1;
-        } else if (phonetic == 0 && !tag->closing && local == "t") {
-            const auto next = xml::next_tag(sst, tag->end);
-            text = text || !next || next->begin != tag->end || !next->closing || next->name != tag->name;
-        }
-    }
-    if (in_item) damaged();
-    return empty;
-}
-
 // The element opened by `open` ends here (just after its closing tag).
 std::size_t element_end(std::string_view text, const xml::Tag& open) {
     if (open.empty) return open.end;
@@ -297,28 +275,15 @@ void check_sheet_parts(const std::vector<std::string>& ids, const std::vector<Re
     }
 }
 
-// The shared strings with the new items after the existing ones.
-std::string with_items(std::string_view sst, const SharedStrings& strings) {
-    std::optional<xml::Tag> root;
-    std::optional<xml::Tag> last_closing;
-    for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
-        if (!root) root = tag;
-        if (tag->closing && tag->name == root->name) last_closing = tag;
+// The shared strings as the library is to read them: each item's text is its index.
+std::string index_items(std::size_t count) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (std::size_t i = 0; i < count; ++i) {
+        out += "<si><t>" + std::to_string(i) + "</t></si>";
     }
-    if (!root) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
-    std::string out;
-    if (root->empty) {
-        out.append(sst.substr(0, root->end - 2));
-        out += ">" + strings.added + "</" + std::string(root->name) + ">";
-        out.append(sst.substr(root->end));
-    } else if (last_closing) {
-        out.append(sst.substr(0, last_closing->begin));
-        out += strings.added;
-        out.append(sst.substr(last_closing->begin));
-    } else {
-        throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
-    }
-    return out;
+    return out + "</sst>";
 }
 
 std::string with_before_closing_root(std::string_view text, std::string_view addition) {
@@ -329,16 +294,13 @@ std::string with_before_closing_root(std::string_view text, std::string_view add
 
 // A shared strings part for a package that has none, with its content type and relationship.
 void add_shared_strings(Package& package, const std::string& workbook_part,
-                        const std::string& workbook_rels, const SharedStrings& strings) {
+                        const std::string& workbook_rels, std::string items) {
     const std::string folder = folder_of(workbook_part);
     std::string name = folder + "sharedStrings.xml";
     for (int n = 1; package.has(name); ++n) {
         name = folder + "sharedStrings" + std::to_string(n) + ".xml";
     }
-    package.put(name,
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
-                    strings.added + "</sst>");
+    package.put(name, std::move(items));
     const std::string types = package.text("[Content_Types].xml").value_or("");
     package.put("[Content_Types].xml",
                 with_before_closing_root(types, "<Override PartName=\"/" + xml::escape(name) +
@@ -353,6 +315,34 @@ void add_shared_strings(Package& package, const std::string& workbook_part,
 }
 
 }  // namespace
+
+std::string transitional_names(std::string part) {
+    if (part.find(STRICT_STEM) == std::string::npos) return part;
+    std::string out;
+    std::size_t copied = 0;
+    for (auto tag = xml::next_tag(part, 0); tag; tag = xml::next_tag(part, tag->end)) {
+        if (tag->closing) continue;
+        const bool relationship = tag->local_name() == "Relationship";
+        for (const xml::Attribute& a : xml::attributes(tag->attributes)) {
+            const bool declaration = a.name == "xmlns" || a.name.starts_with("xmlns:");
+            if (!declaration && !(relationship && a.name == "Type")) continue;
+            for (const auto& [strict, transitional] : STRICT_NAMES) {
+                // A declaration names the namespace itself; a type continues it with "/kind".
+                const bool named = a.value == strict ||
+                                   (!declaration && a.value.starts_with(strict) &&
+                                    a.value.substr(strict.size()).starts_with('/'));
+                if (!named) continue;
+                const std::size_t at = static_cast<std::size_t>(a.value.data() - part.data());
+                out.append(part.substr(copied, at - copied));
+                out += transitional;
+                copied = at + strict.size();
+                break;
+            }
+        }
+    }
+    out.append(part.substr(copied));
+    return out;
+}
 
 std::size_t active_tab(std::string_view workbook, std::size_t sheet_count) {
     for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
@@ -375,7 +365,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
         if (!ends_with(e.name, ".rels")) continue;
         std::vector<Relationship> relations;
         const std::string text = *package.text(e.name);
-        std::string mended = mend_relationships(text, source_folder(e.name), relations);
+        std::string mended = mend_relationships(transitional_names(text), source_folder(e.name), relations);
         if (mended != text) {
             package.put(e.name, std::move(mended));
         }
@@ -388,21 +378,19 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     }
     const std::string workbook_part = office->part;
     const std::string workbook_rels = rels_part_of(workbook_part);
-    const std::string workbook_text = package.text(workbook_part).value_or("");
+    const std::string workbook_text = transitional_names(package.text(workbook_part).value_or(""));
     result.date1904 = uses_1904(workbook_text);
     if (auto rels = package.text(workbook_rels)) {
         mend_relationships(*rels, folder_of(workbook_part), workbook_relations);
     }
 
-    const Relationship* shared = find_relation(workbook_relations, "/sharedStrings");
-    std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
-    SharedStrings strings;
-    if (sst) {
-        strings.empty = empty_items(*sst);
-        if (const auto root = xml::next_tag(*sst, 0); root && !root->prefix().empty()) {
-            strings.si_prefix = std::string(root->prefix()) + ":";
+    if (const Relationship* styles = find_relation(workbook_relations, "/styles")) {
+        if (const auto text = package.text(styles->part); text && text->find(STRICT_STEM) != std::string::npos) {
+            package.put(styles->part, transitional_names(*text));
         }
     }
+    const Relationship* shared = find_relation(workbook_relations, "/sharedStrings");
+    SharedSlots named;
     const std::vector<std::string> ids = sheet_ids(workbook_text);
     check_sheet_parts(ids, workbook_relations);
     const std::size_t active = active_tab(workbook_text, ids.size());
@@ -420,15 +408,15 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
             checked_extent(bytes, *entry, limits);
         }
         if (auto sheet = package.text(r.part)) {
-            package.put(r.part, values_only_cells(*sheet, strings, result.numbers, result.extent));
+            package.put(r.part, values_only_cells(transitional_names(std::move(*sheet)), result, named));
         }
     }
-    if (strings.added_count > 0) {
-        if (sst) {
-            package.put(shared->part, with_items(*sst, strings));
-        } else {
-            add_shared_strings(package, workbook_part, workbook_rels, strings);
-        }
+    const std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
+    read_shared_texts(sst.value_or(""), named, result.texts);
+    if (sst) {
+        package.put(shared->part, index_items(result.texts.size()));
+    } else if (!result.texts.empty()) {
+        add_shared_strings(package, workbook_part, workbook_rels, index_items(result.texts.size()));
     }
     result.zip = package.build();
     return result;

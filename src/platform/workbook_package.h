@@ -1,20 +1,25 @@
 #pragma once
 // The package handed to the workbook library holds only stored values in the forms it reads.
 // liborcus 0.17 skips inline strings and worksheets named by an absolute part name, reads
-// stored formula results that are errors or truth values as a general error, and reads an
-// empty shared string as the string before it; openpyxl (and Excel) read them all. So before
-// the library sees a package, every cell holding a text (inline, formula text, error) is
-// turned into a shared string, formulas are dropped (their stored results stay), cells whose
-// value is empty or missing are dropped (the sheet's extent, which openpyxl's rows reach,
-// is kept aside), and absolute relationship targets are made relative. It also parses numbers
-// digit by digit (not correctly rounded) and pools the texts of defined names ahead of the
-// shared strings, so numbers stand as indexes into a table of ours and the defined names are
+// stored formula results that are errors or truth values as a general error, reads an empty
+// <t/> as the text before it, a phonetic reading in place of its text and a CR reference as
+// nothing, and knows neither Strict names nor dates written as text; openpyxl (and Excel) read
+// them all. So before the library sees a package, the texts of the active sheet (shared,
+// inline, formula text, error, date) are read here, and each text cell holds a shared string
+// whose text is the index of its text in a table of ours; formulas are dropped (their stored
+// results stay), cells whose value is empty or missing are dropped (the sheet's extent, which
+// openpyxl's rows reach, is kept aside) and every cell kept is given its reference, so that
+// none moves into the place of one dropped; absolute relationship targets are made relative,
+// and Strict names are given their transitional twins. The library also parses numbers digit
+// by digit (not correctly rounded) and pools the texts of defined names ahead of the shared
+// strings, so numbers too stand as indexes into a table of ours and the defined names are
 // left out. Only the active sheet is handed on, with its cells; the parts of the others become
 // empty sheets. Everything else is copied unchanged.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/workbook.h"
@@ -37,6 +42,9 @@ struct ValuesPackage {
     // The active sheet's numbers: each of its numeric cells holds an index into this table in
     // place of its text, which the library does not read correctly rounded.
     std::vector<double> numbers;
+    // The active sheet's texts: each of its text cells holds a shared string whose text is an
+    // index into this table.
+    std::vector<std::string> texts;
 };
 
 // The index that the workbook's first <workbookView activeTab="N"> names among sheet_count
@@ -53,23 +61,25 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
 // soon as it reaches past the limits.
 Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits);
 
-// The shared strings: which existing items are empty, and the items added after them.
-struct SharedStrings {
-    std::vector<bool> empty;  // by index, for the items the package has
-    std::string si_prefix;    // "" or "x:", as the shared strings part writes its elements
-    std::string added;
-    std::size_t added_count = 0;
+// The text of rich text content (of <si> or <is>) as the makers show it: its <t> elements, in
+// runs or not, without phonetic readings, with the workbook's escapes decoded.
+std::string rich_text(std::string_view content);
 
-    std::size_t add(std::string item);
-};
+// The items of the shared strings part that the active sheet names, each with its place in
+// the texts; only those are read, however many items the part holds.
+using SharedSlots = std::unordered_map<std::size_t, std::size_t>;
 
-// Whether rich text content (of <si> or <is>) holds any text outside phonetic runs.
-bool has_text(std::string_view rich);
+// The worksheet text with its cells rewritten as above: texts go to values.texts (a shared
+// string's place is kept empty for read_shared_texts, and noted in `shared`), numbers to
+// values.numbers, the extent to values.extent.
+std::string values_only_cells(std::string_view sheet, ValuesPackage& values, SharedSlots& shared);
 
-// The worksheet text with its cells rewritten as above, new strings added to `strings` and
-// numbers to `numbers`; its extent goes to `extent`. ValueError when a cell names a shared
-// string the package does not have.
-std::string values_only_cells(std::string_view sheet, SharedStrings& strings,
-                              std::vector<double>& numbers, Extent& extent);
+// The texts of the shared items in their places. ValueError when an item is not closed or
+// holds another, or when the sheet names an item the part does not have.
+void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts);
+
+// The text of an XML part with the Strict names of namespaces and relationship types given
+// their transitional twins.
+std::string transitional_names(std::string part);
 
 }  // namespace lumora::workbook

@@ -165,7 +165,32 @@ double out_of_range(std::string_view digits) {
     return negative ? -magnitude : magnitude;
 }
 
+// The digits of a fixed count at pos as a number.
+std::optional<unsigned> digits_at(std::string_view text, std::size_t pos, std::size_t count) {
+    if (text.size() < pos + count) return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return value;
+}
+
+bool is_leap(unsigned year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+unsigned days_in_month(unsigned year, unsigned month) {
+    static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
+}
+
 }  // namespace
+
+std::string_view xml_trimmed(std::string_view text) {
+    constexpr std::string_view BLANKS = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
 
 std::string number_text(double value) {
     if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < TWO_TO_53) {
@@ -175,7 +200,7 @@ std::string number_text(double value) {
 }
 
 std::optional<double> stored_number(std::string_view text) {
-    std::string_view digits = text;
+    std::string_view digits = xml_trimmed(text);
     if (digits.starts_with('+')) digits.remove_prefix(1);
     const std::size_t lead = digits.starts_with('-') ? 1 : 0;
     // Digits or a point first: infinities and NaNs are no stored numbers.
@@ -256,6 +281,9 @@ bool is_date_format(std::string_view code) {
 bool is_builtin_date_format(std::size_t id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
 
 std::string serial_date_text(double serial, bool date1904) {
+    if (!std::isfinite(serial)) {
+        return "#VALUE!";
+    }
     auto [day, fraction] = python_divmod_one(serial);
     // timedelta(milliseconds=round(fraction * SECS_PER_DAY * 1000))
     const auto ms = static_cast<std::int64_t>(std::nearbyint(fraction * 86400 * 1000));
@@ -281,6 +309,60 @@ std::string serial_date_text(double serial, bool date1904) {
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u ", static_cast<int>(date.year), date.month,
                   date.day);
     return buffer + clock_text(ms % MS_PER_DAY);
+}
+
+
+std::optional<std::string> iso_date_text(std::string_view text) {
+    const auto is = [&](std::size_t pos, char c) { return pos < text.size() && text[pos] == c; };
+    std::size_t at = 0;
+    std::optional<unsigned> year;
+    std::optional<unsigned> month;
+    std::optional<unsigned> day;
+    if (const auto y = digits_at(text, 0, 4); y && is(4, '-') && is(7, '-')) {
+        month = digits_at(text, 5, 2);
+        day = digits_at(text, 8, 2);
+        if (month && day) year = y;
+    }
+    if (year) at = 10;
+    if (is(at, 'T')) ++at;
+    std::optional<unsigned> hour = digits_at(text, at, 2);
+    const std::optional<unsigned> minute = hour && is(at + 2, ':') ? digits_at(text, at + 3, 2) : std::nullopt;
+    unsigned second = 0;
+    unsigned microsecond = 0;
+    if (minute) {
+        at += 5;
+        if (const auto s = is(at, ':') ? digits_at(text, at + 1, 2) : std::nullopt) {
+            second = *s;
+            at += 3;
+            std::size_t digits = 0;
+            while (digits < 3 && digits_at(text, at + 1 + digits, 1)) ++digits;
+            if (is(at, '.') && digits > 0) {
+                // int(float(".fff") * 1_000_000), as openpyxl computes it.
+                double fraction = 0;
+                const std::string number = "0" + std::string(text.substr(at, digits + 1));
+                std::from_chars(number.data(), number.data() + number.size(), fraction);
+                microsecond = static_cast<unsigned>(fraction * 1'000'000);
+            }
+        }
+    } else {
+        hour.reset();
+    }
+    if (!year && !hour) return std::nullopt;
+    if (year && (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))) {
+        return std::nullopt;
+    }
+    if (hour && (*hour > 23 || *minute > 59 || second > 59)) return std::nullopt;
+    const std::int64_t ms = hour ? ((*hour * 60 + *minute) * 60 + second) * std::int64_t{1000} : 0;
+    std::string clock = clock_text(ms);
+    if (microsecond != 0) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, ".%06u", microsecond);
+        clock += buffer;
+    }
+    if (!year) return clock;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u ", *year, *month, *day);
+    return buffer + clock;
 }
 
 }  // namespace lumora::workbook

@@ -19,8 +19,11 @@ bool is_date_format(std::string_view code);
 // The built-in number formats that openpyxl reads as dates (ids 14 to 22 and 45 to 47).
 bool is_builtin_date_format(std::size_t id);
 
-// A number's stored text read as the double nearest to it (Python's float() of the text): no
-// value when it is not a decimal number as a whole.
+// The text without the white space XML allows around a value (space, tab, CR, LF).
+std::string_view xml_trimmed(std::string_view text);
+
+// A number's stored text read as the double nearest to it (Python's float() of the text, after
+// the white space XML allows around it): no value when it is not a decimal number as a whole.
 std::optional<double> stored_number(std::string_view text);
 
 // The workbook format's escapes of characters in text: "_xHHHH_" stands for the UTF-16 code
@@ -33,7 +36,15 @@ std::string escaped_for_workbook(std::string_view text);
 
 // A serial day number of a date-formatted cell as python3 prints openpyxl's value:
 // "2026-03-05 00:00:00" (with ".ffffff" when there are milliseconds), or "12:30:00" for a
-// time of the first day; "#VALUE!" for a serial outside the years 1 to 9999.
+// time of the first day; "#VALUE!" for a serial outside the years 1 to 9999, and for what is
+// no finite number (a text, or a number past a double's range).
 std::string serial_date_text(double serial, bool date1904);
+
+// The ISO 8601 text of a date cell (t="d") in serial_date_text's form: "2026-03-05 10:30:00"
+// (with ".ffffff" for a fraction of a second), a date alone at midnight, "10:30:00" for a time
+// alone. As openpyxl reads it: the forms YYYY-MM-DD, hh:mm, hh:mm:ss and hh:mm:ss.fff, joined
+// by T, with an optional Z, and anything after them unread. No value when the text is no such
+// date or time.
+std::optional<std::string> iso_date_text(std::string_view text);
 
 }  // namespace lumora::workbook

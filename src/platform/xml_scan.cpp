@@ -1,5 +1,6 @@
 #include "platform/xml_scan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -36,7 +37,8 @@ std::size_t tag_close(std::string_view text, std::size_t pos) {
     return std::string_view::npos;
 }
 
-bool decode_reference(std::string_view name, std::string& out) {
+// A character reference to what is no character (NUL, a surrogate) is refused by strict readers.
+bool decode_reference(std::string_view name, std::string& out, bool strict = false) {
     static constexpr std::pair<std::string_view, char> NAMED[] = {
         {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
     for (const auto& [entity, c] : NAMED) {
@@ -54,7 +56,7 @@ bool decode_reference(std::string_view name, std::string& out) {
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
-        cp > 0x10FFFF) {
+        cp > 0x10FFFF || (strict && (cp == 0 || (cp >= 0xD800 && cp < 0xE000)))) {
         return false;
     }
     out += text::to_utf8(static_cast<char32_t>(cp));
@@ -187,6 +189,65 @@ std::string decode(std::string_view raw) {
             continue;
         }
         i = semi + 1;
+    }
+    return out;
+}
+
+namespace {
+
+// Literal text with its line ends as LF.
+void append_literal(std::string_view text, std::string& out) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+}
+
+bool append_decoded(std::string_view text, std::string& out) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t amp = std::min(text.find('&', i), text.size());
+        append_literal(text.substr(i, amp - i), out);
+        if (amp == text.size()) break;
+        const std::size_t semi = text.find(';', amp);
+        if (semi == std::string_view::npos ||
+            !decode_reference(text.substr(amp + 1, semi - amp - 1), out, true)) {
+            return false;
+        }
+        i = semi + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> character_data(std::string_view raw) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t open = std::min(raw.find('<', i), raw.size());
+        if (!append_decoded(raw.substr(i, open - i), out)) return std::nullopt;
+        if (open == raw.size()) break;
+        const std::string_view rest = raw.substr(open);
+        std::size_t end = 0;
+        if (rest.starts_with("<![CDATA[")) {
+            end = skip_past(raw, open + 9, "]]>");
+            if (end == std::string_view::npos) return std::nullopt;
+            append_literal(raw.substr(open + 9, end - 3 - (open + 9)), out);
+        } else if (rest.starts_with("<!--")) {
+            end = skip_past(raw, open + 4, "-->");
+        } else if (rest.starts_with("<?")) {
+            end = skip_past(raw, open + 2, "?>");
+        } else {
+            end = tag_close(raw, open + 1);
+            end = end == std::string_view::npos ? end : end + 1;
+        }
+        if (end == std::string_view::npos) return std::nullopt;
+        i = end;
     }
     return out;
 }

@@ -37,6 +37,11 @@ std::optional<std::string_view> attribute(std::string_view attribute_text, std::
 
 // Raw text with the predefined entities and character references decoded.
 std::string decode(std::string_view raw);
+// The character data of raw element content as an XML parser gives it: references decoded,
+// CDATA sections as written, tags, comments and processing instructions left out, and each
+// line end written as CR LF or a lone CR read as LF (a CR written as a reference stays). No
+// value when the content is cut short or a reference names no character.
+std::optional<std::string> character_data(std::string_view raw);
 // Text made safe as an attribute value in double quotes or as element content.
 std::string escape(std::string_view text);
 

@@ -38,11 +38,16 @@ struct FixtureWorkbook {
     // Worksheets written with this prefix for their namespace ("x" gives <x:worksheet>).
     std::string sheet_prefix;
     std::string main_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+    // Written in the Strict namespaces and relationship types (Excel's "Strict Open XML
+    // Spreadsheet"), which name the same things as the transitional ones.
+    bool strict = false;
 };
 
 inline std::string fixture_package(const FixtureWorkbook& w) {
-    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string ns = w.strict ? "http://purl.oclc.org/ooxml/spreadsheetml/main"
+                                    : "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = w.strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships"
+                                     : "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
     const std::string root = w.absolute_targets ? "/xl/" : "";
     std::string types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -83,7 +88,7 @@ inline std::string fixture_package(const FixtureWorkbook& w) {
     workbook_rels += "</Relationships>";
     zip.add_stored("[Content_Types].xml", types);
     zip.add_stored("_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"" + (w.absolute_targets ? "/" : "") + "xl/workbook.xml\"/></Relationships>");
-    zip.add_stored("xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><workbookPr" + (w.date1904 ? " date1904=\"1\"" : "") + "/>" + views + "<sheets>" + sheets + "</sheets></workbook>");
+    zip.add_stored("xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"" + (w.strict ? " conformance=\"strict\"" : "") + "><workbookPr" + (w.date1904 ? " date1904=\"1\"" : "") + "/>" + views + "<sheets>" + sheets + "</sheets></workbook>");
     zip.add_stored("xl/_rels/workbook.xml.rels", workbook_rels);
     std::string xfs;
     for (const int id : w.cell_formats) {

@@ -206,6 +206,145 @@ TEST_F(WorkbookRead, MacroEnabledWorkbookReads) {
     EXPECT_EQ(read(testing::fixture_package(book)), (Rows{{"m"}}));
 }
 
+// A sheet hand-written in a form a real writer uses (Excel and the Open XML SDK, where no such
+// program is here), read as openpyxl reads it.
+struct HandWritten {
+    const char* name;
+    std::string shared_strings;
+    std::string cells;
+    Rows expected;
+    std::vector<int> cell_formats = {0};
+};
+
+class HandWrittenForms : public WorkbookRead, public ::testing::WithParamInterface<HandWritten> {};
+
+TEST_P(HandWrittenForms, ReadAsOpenpyxlReadsThem) {
+    FixtureWorkbook book;
+    book.shared_strings = GetParam().shared_strings;
+    book.cell_formats = GetParam().cell_formats;
+    book.sheets = {{"S", GetParam().cells, false}};
+    EXPECT_EQ(read(testing::fixture_package(book)), GetParam().expected);
+}
+
+const HandWritten HAND_WRITTEN[] = {
+    // Text typed through a Japanese input method: Excel keeps the reading of each part beside
+    // the text, and no program shows it in the cell.
+    {"PhoneticReadings",
+     "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+     "<si><t>佐藤 花子</t><rPh sb=\"0\" eb=\"2\"><t>サトウ</t></rPh><rPh sb=\"3\" eb=\"5\"><t>ハナコ</t></rPh>"
+     "<phoneticPr fontId=\"1\" type=\"noConversion\"/></si>"
+     "<si><r><rPr><b/></rPr><t>山田</t></r><r><t xml:space=\"preserve\"> 太郎</t></r>"
+     "<rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+     "<si><t/><rPh sb=\"0\" eb=\"0\"><t>ヨミ</t></rPh></si>",
+     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+     "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c></row>"
+     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>大阪</t><rPh sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh>"
+     "<phoneticPr fontId=\"1\"/></is></c><c r=\"B2\" t=\"inlineStr\"><is><r><t>鈴木</t></r>"
+     "<rPh sb=\"0\" eb=\"2\"><t>スズキ</t></rPh></is></c></row>",
+     {{"東京", "佐藤 花子", "山田 太郎", ""}, {"大阪", "鈴木", "", ""}}},
+    // Empty runs and empty texts beside full ones, in shared and inline strings, add nothing,
+    // whatever item was read before them.
+    {"EmptyRuns",
+     "<si><t>Jones</t></si><si><r><t>Zoë </t></r><r><rPr><b/></rPr><t>Smith</t></r><r><rPr/><t/></r></si>"
+     "<si><r><rPr/><t/></r><r><t>Okafor</t></r></si><si><t>Lee</t><r><t></t></r></si>",
+     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+     "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
+     "<c r=\"E1\" t=\"inlineStr\"><is><r><t>Ng</t></r><r><rPr/><t/></r></is></c></row>",
+     {{"Jones", "Zoë Smith", "Okafor", "Lee", "Ng"}}},
+    // A cell's reference is optional; blank cells before one without it hold their places.
+    {"CellsWithoutReferences",
+     "<si><t>absent</t></si><si/>",
+     "<row><c t=\"inlineStr\"><is><t>Ada</t></is></c><c/><c t=\"s\"><v>0</v></c></row>"
+     "<row><c t=\"inlineStr\"><is><t>Brahim</t></is></c><c t=\"inlineStr\"><is><t></t></is></c>"
+     "<c><v></v></c><c t=\"s\"><v>1</v></c><c><v>78</v></c></row>"
+     "<row r=\"4\"><c r=\"B4\"/><c><v>1</v></c><c r=\"E4\" t=\"str\"><f>x</f><v/></c><c t=\"b\"><v>1</v></c></row>",
+     {{"Ada", "", "absent", "", "", ""},
+      {"Brahim", "", "", "", "78", ""},
+      {"", "", "", "", "", ""},
+      {"", "", "1", "", "", "True"}}},
+    // Pretty-printed values: white space around numbers, shared string indexes, truth values.
+    {"WhiteSpaceAroundNumbers",
+     "<si><t>Mark</t></si>",
+     "<row r=\"1\"><c r=\"A1\"><v> 42 </v></c><c r=\"B1\"><v>42\n</v></c>"
+     "<c r=\"C1\"><v>\n\t\t2.5\r\n\t</v></c><c r=\"D1\" s=\"1\"><v> 46086\n</v></c>"
+     "<c r=\"E1\" t=\"s\"><v> 0 </v></c><c r=\"F1\" t=\"b\"><v>\n1\n</v></c>"
+     "<c r=\"G1\"><f>1+1</f><v> 2 </v></c></row>",
+     {{"42", "42", "2.5", "2026-03-05 00:00:00", "Mark", "True", "2"}},
+     {0, 14}},
+    // Line ends and tabs written as character references (LibreOffice writes a lone CR so)
+    // keep their characters; a line end written as it is reads as a line feed, as XML says.
+    {"CharacterReferences",
+     "<si><t>carriage&#13;return</t></si><si><t>cr&#xD;lf&#10;tab&#9;end</t></si>"
+     "<si><t>written\r\nline\rends</t></si><si><t><![CDATA[kept &#13; as\r\nis]]></t></si>",
+     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+     "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
+     "<c r=\"E1\" t=\"inlineStr\"><is><t>in&#13;line</t></is></c>"
+     "<c r=\"F1\" t=\"str\"><f>x</f><v>formula&#13;text</v></c></row>",
+     {{"carriage\rreturn", "cr\rlf\ntab\tend", "written\nline\nends", "kept &#13; as\nis", "in\rline",
+       "formula\rtext"}}},
+    // Dates stored as ISO 8601 text come in as the serial dates do.
+    {"DatesWrittenAsText",
+     "",
+     "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2026-03-05T00:00:00</v></c>"
+     "<c r=\"B1\" t=\"d\" s=\"1\"><v>2026-03-05T12:30:00.250</v></c>"
+     "<c r=\"C1\" t=\"d\"><v>12:30:00</v></c><c r=\"D1\" s=\"1\"><v>46086</v></c></row>",
+     {{"2026-03-05 00:00:00", "2026-03-05 12:30:00.250000", "12:30:00", "2026-03-05 00:00:00"}},
+     {0, 22}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Excel, HandWrittenForms, ::testing::ValuesIn(HAND_WRITTEN),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hand-written: dates stored as text that openpyxl reads otherwise. It shows a date alone
+// without its midnight, and refuses the whole workbook for a text that is no date; the text
+// is kept as it is written.
+TEST(WorkbookDates, DatesWrittenAsTextInTheFormOfTheOthers) {
+    FixtureWorkbook book;
+    book.sheets = {{"Dates",
+                    "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2026-03-05</v></c>"
+                    "<c r=\"B1\" t=\"d\"><v>next Tuesday</v></c><c r=\"C1\" t=\"d\"><v></v></c></row>",
+                    false}};
+    EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), NO_LIMITS),
+              (Rows{{"2026-03-05 00:00:00", "next Tuesday", ""}}));
+}
+
+// A date-formatted cell whose value is no finite number: "#VALUE!", as openpyxl reads a serial
+// outside the dates (it refuses the whole workbook for the text).
+TEST(WorkbookDates, ADateCellHoldingNoNumberReadsAsAnError) {
+    FixtureWorkbook book;
+    book.cell_formats = {0, 14};
+    book.sheets = {{"Dates",
+                    "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>abc</v></c><c r=\"B1\" s=\"1\"><v>1e400</v></c>"
+                    "<c r=\"C1\" s=\"1\"><v>-1e400</v></c><c r=\"D1\" s=\"1\"><v>1e300</v></c>"
+                    "<c r=\"E1\"><v>1e400</v></c></row>",
+                    false}};
+    EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), NO_LIMITS),
+              (Rows{{"#VALUE!", "#VALUE!", "#VALUE!", "#VALUE!", "inf"}}));
+}
+
+// Hand-written in the Strict names Excel's "Strict Open XML Spreadsheet" uses (openpyxl reads
+// none of it): it reads as the same workbook in the transitional names does.
+TEST(WorkbookStrict, AStrictWorkbookReadsAsItsTransitionalTwin) {
+    FixtureWorkbook book;
+    book.shared_strings = "<si><t>Name</t></si><si><t>Born</t></si><si><t>Ada</t></si>";
+    book.number_formats = "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>";
+    book.cell_formats = {0, 164};
+    book.sheets = {{"Notes", "<row r=\"1\"><c r=\"A1\"><v>0</v></c></row>", false},
+                   {"Class",
+                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                    "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>46086</v></c>"
+                    "<c r=\"C2\" t=\"d\" s=\"1\"><v>2026-03-05T00:00:00</v></c><c r=\"D2\"><v>91</v></c>"
+                    "<c r=\"E2\" t=\"inlineStr\"><is><t>note</t></is></c></row>",
+                    true}};
+    const Rows expected = {{"Name", "Born", "", "", ""},
+                           {"Ada", "2026-03-05 00:00:00", "2026-03-05 00:00:00", "91", "note"}};
+    EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), NO_LIMITS), expected);
+    book.strict = true;
+    const std::string strict = testing::fixture_package(book);
+    ASSERT_NE(strict.find("http://purl.oclc.org/ooxml/spreadsheetml/main"), std::string::npos);
+    EXPECT_EQ(workbook::read_active_sheet(strict, NO_LIMITS), expected);
+}
+
 std::string fixture(const std::string& name) {
     return std::string(LUMORA_TEST_SOURCE_DIR) + "/services/tables/fixtures/" + name;
 }
@@ -260,6 +399,14 @@ const MadeBy MADE_BY[] = {
      column({"Value", "3.14159", "0.3333333333333333", "0.001", "1e-07", "6.02e+23", "6.626e-34",
              "0.1", "0.2", "0.3", "2.5", "-0.3", "123456.789", "inf", "5e-324",
              "2.225073858507201e-308", "9.81", "299792458", "1e+22", "1e+23", "0.007"})},
+    // gnumeric ends every item with a bold or coloured run with an empty run; LibreOffice writes
+    // a lone CR, tab and line feed as character references.
+    {"gnumeric_rich_text.xlsx",
+     {{"Name", "Note"}, {"Zoë Smith", "Jones"}, {"Li Ming 李明", "absent"}, {"Ada Lovelace", "present"},
+      {"Zoë Smith", "Jones"}, {"Li Ming 李明", "absent"}}},
+    {"libreoffice_rich_text.xlsx",
+     {{"Name", "Note"}, {"Zoë Smith", "Jones"}, {"Li Ming 李明", "carriage\rreturn"},
+      {"Ada Lovelace", "tab\tand\nnewline"}, {"Zoë Smith", "Jones"}, {"Li Ming 李明", "carriage\rreturn"}}},
     {"libreoffice_decimals.xlsx",
      column({"Value", "3.14159", "0.333333333333333", "0.001", "1e-07", "6.02e+23", "6.626e-34",
              "0.1", "0.2", "0.3", "2.5", "-0.3", "123456.789", "5e-324", "2.2250738585072e-308",

@@ -59,6 +59,50 @@ TEST(WorkbookText, SerialDaysAsPythonPrintsThem) {
     EXPECT_EQ(serial_date_text(0, true), "00:00:00");
     EXPECT_EQ(serial_date_text(-1.25, true), "1903-12-30 18:00:00");
     EXPECT_EQ(serial_date_text(46086, true), "2030-03-06 00:00:00");
+    // A date cell holding a text or a number past a double's range: what openpyxl makes of a
+    // serial outside the dates.
+    for (const double serial : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(serial_date_text(serial, false), "#VALUE!") << serial;
+        EXPECT_EQ(serial_date_text(serial, true), "#VALUE!") << serial;
+    }
+}
+
+// Expected values are python3's str of openpyxl's from_ISO8601, but that a date alone is shown
+// at midnight as the serial dates are.
+TEST(WorkbookText, IsoDatesInTheFormOfSerialDates) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> texts = {
+        {"2026-03-05T00:00:00", "2026-03-05 00:00:00"},
+        {"2026-03-05T12:30:45Z", "2026-03-05 12:30:45"},
+        {"2026-03-05T12:30", "2026-03-05 12:30:00"},
+        {"2026-03-05T12:30:45.25", "2026-03-05 12:30:45.250000"},
+        {"2026-03-05T12:30:45.123456", "2026-03-05 12:30:45.123000"},
+        {"2026-03-05T12:30:45.000", "2026-03-05 12:30:45"},
+        {"2026-03-05", "2026-03-05 00:00:00"},
+        {"2024-02-29T08:00:00", "2024-02-29 08:00:00"},
+        {"12:30:00", "12:30:00"},
+        {"T07:05", "07:05:00"},
+        {"0001-01-01T00:00:00", "0001-01-01 00:00:00"},
+        {"9999-12-31T23:59:59.999", "9999-12-31 23:59:59.999000"},
+        {"2023-02-29", std::nullopt},
+        {"2026-13-01", std::nullopt},
+        {"0000-01-01", std::nullopt},
+        {"2026-03-05T24:00:00", std::nullopt},
+        {"12:60", std::nullopt},
+        {"12:30:60", std::nullopt},
+        {"Tuesday", std::nullopt},
+        {"46086", std::nullopt},
+        {"2026", std::nullopt},
+        {"2026-03", std::nullopt},
+        {"2026-03-0", std::nullopt},
+        {"12:3", std::nullopt},
+        {"2026-03-05T12", "2026-03-05 00:00:00"},
+        {"12:30:4", "12:30:00"},
+        {"12:30:45.", "12:30:45"},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, shown] : texts) {
+        EXPECT_EQ(iso_date_text(text), shown) << text;
+    }
 }
 
 TEST(WorkbookText, StoredNumbersAsPythonsFloatReadsThem) {
@@ -79,6 +123,13 @@ TEST(WorkbookText, StoredNumbersAsPythonsFloatReadsThem) {
         {"nan", std::nullopt},
         {"", std::nullopt},
         {"-", std::nullopt},
+        // The white space XML allows around a value, as pretty-printing writes it.
+        {" 42 ", 42.0},
+        {"42\n", 42.0},
+        {"\t\r\n-2.5e1 \n", -25.0},
+        {" \n ", std::nullopt},
+        {"4 2", std::nullopt},
+        {"\v42", std::nullopt},
     };
     for (const auto& [text, value] : texts) {
         EXPECT_EQ(stored_number(text), value) << text;
