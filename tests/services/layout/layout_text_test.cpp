@@ -190,6 +190,29 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
     }
 }
 
+// A word starts after a cluster that is a blank (a blank carrying a mark) and never inside
+// one (the Arabic number sign takes the no-break space after it into its cluster): the word
+// after the sign is broken between its clusters, the sign and its blank drawn as one.
+TEST(LayoutText, WordsStartAfterBlankClustersAndNeverInsideOne) {
+    FakeMeasurer m;
+    struct Case {
+        std::string text;
+        int width;
+        std::vector<Placed> glyphs;
+    };
+    const Case cases[] = {
+        {"ab \u0301cde", 76,
+         {{"a", 8, 0}, {"b", 18, 0}, {" \u0301", 28, 0}, {"c", 8, 1}, {"d", 18, 1}, {"e", 28, 1}}},
+        {"\u0600\u00a0\u0628\u0633\u0645\u0628\u0633", 56,
+         {{"\u0600\u00a0", 28, 0}, {"\u0628", 18, 0}, {"\u0633", 8, 0},
+          {"\u0645", 28, 1}, {"\u0628", 18, 1}, {"\u0633", 8, 1}}},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(placed(layout_text(m, text(k.text), wxRect(0, 0, k.width, 400))), k.glyphs)
+            << k.text;
+    }
+}
+
 TEST(LayoutText, AWordIsMeasuredInTheFontsOfItsOwnCharacters) {
     // Widths grow with the point size: 10 px at 10 points, 20 px in the 20-point run.
     FakeMeasurer m(10, 20, 10);
