@@ -203,7 +203,15 @@ void order_lines_visually(std::u32string_view text, std::vector<GlyphLayout>& gl
             ++last;
         }
         if (last > first && std::any_of(part.begin(), part.end(), right_to_left)) {
-            const Utf16 u = utf16(part);
+            Utf16 u = utf16(part);
+            // Only line breaks end a paragraph of board text. The other separators that ICU
+            // takes for paragraph ends (U+001C to U+001E, U+0085, U+2029) are blanks on the
+            // line: as ends, ICU would refuse every line that holds one, and leave it unordered.
+            for (std::int32_t k = 0; k < u.text.length(); ++k) {
+                if (u_charDirection(u.text.charAt(k)) == U_BLOCK_SEPARATOR) {
+                    u.text.setCharAt(k, u' ');
+                }
+            }
             status = U_ZERO_ERROR;
             ubidi_setPara(paragraph.get(), u.text.getBuffer(), u.text.length(), UBIDI_DEFAULT_LTR,
                           nullptr, &status);

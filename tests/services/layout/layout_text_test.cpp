@@ -136,6 +136,11 @@ TEST(LayoutText, ClustersAndShapedWordsArePlacedWholeInVisualOrder) {
         {alef_ba + " " + ta_tha + "\r\nab", {{alef_ba, 38, 0}, {" ", 28, 0}, {ta_tha, 8, 0},
                                               {"a", 8, 1}, {"b", 18, 1}}},
         {namaste + " " + namaste, {{namaste, 8, 0}, {" ", 68, 0}, {namaste, 78, 0}}},
+        // Only line breaks end a paragraph: the other paragraph separators are blanks on it.
+        {alef_ba + " \u2029" + ta_tha,
+         {{alef_ba, 48, 0}, {" ", 38, 0}, {"\u2029", 28, 0}, {ta_tha, 8, 0}}},
+        {alef_ba + "\x1c" + ta_tha + "\u0085" + alef_ba,
+         {{alef_ba, 68, 0}, {"\x1c", 58, 0}, {ta_tha, 38, 0}, {"\u0085", 28, 0}, {alef_ba, 8, 0}}},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(placed(layout_text(m, text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
