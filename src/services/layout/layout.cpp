@@ -203,7 +203,7 @@ TextLayout TextLayouter::run() {
             continue;
         }
         const char32_t ch = text_[i];
-        if (wrap && !text::is_space(ch) && (i == 0 || text::is_space(text_[i - 1]))) {
+        if (wrap && pieces.starts_word(i)) {
             std::int64_t word_width = 0;
             for (std::size_t j = i; j < n && !text::is_space(text_[j]);) {
                 // Inside a word there is no line break, so a simple text's pieces are single.

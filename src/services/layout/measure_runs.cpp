@@ -1,6 +1,7 @@
 #include "services/layout/measure_runs.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -76,12 +77,18 @@ struct Utf16 {
     std::vector<std::int32_t> offset;
 };
 
+// ICU drops a value past U+10FFFF and pairs two surrogates into one character; as U+FFFD each
+// keeps a place of its own, so every code point is one character to the break iterator.
+UChar32 scalar(char32_t cp) {
+    return cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : static_cast<UChar32>(cp);
+}
+
 Utf16 utf16(std::u32string_view text) {
     Utf16 out;
     out.offset.reserve(text.size() + 1);
     for (char32_t cp : text) {
         out.offset.push_back(out.text.length());
-        out.text.append(static_cast<UChar32>(cp));
+        out.text.append(scalar(cp));
     }
     out.offset.push_back(out.text.length());
     return out;
@@ -131,9 +138,15 @@ TextPieces::TextPieces(std::u32string_view text,
     const std::size_t n = text.size();
     piece_end_.assign(n, 0);
     cluster_end_.assign(n, 0);
+    word_start_.assign(n, false);
     const std::vector<std::size_t> bounds = cluster_boundaries(text);
+    // Every code point of a cluster or a piece holds its end.
+    auto mark = [](std::vector<std::size_t>& ends, std::size_t start, std::size_t end) {
+        std::fill(ends.begin() + static_cast<std::ptrdiff_t>(start),
+                  ends.begin() + static_cast<std::ptrdiff_t>(end), end);
+    };
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
-        cluster_end_[bounds[k]] = bounds[k + 1];
+        mark(cluster_end_, bounds[k], bounds[k + 1]);
     }
     // A cluster is a word's part unless it is a blank or a line break. A word of one style
     // with a character of a script that is not simple is one piece; any other cluster is one.
@@ -144,10 +157,11 @@ TextPieces::TextPieces(std::u32string_view text,
     while (k + 1 < bounds.size()) {
         const std::size_t start = bounds[k];
         if (!in_word(start)) {
-            piece_end_[start] = bounds[k + 1];
+            mark(piece_end_, start, bounds[k + 1]);
             ++k;
             continue;
         }
+        word_start_[start] = k == 0 || !in_word(bounds[k - 1]);
         std::size_t last = k + 1;
         while (last + 1 < bounds.size() && in_word(bounds[last]) && !style_changes(bounds[last])) {
             ++last;
@@ -157,10 +171,10 @@ TextPieces::TextPieces(std::u32string_view text,
                                         text.begin() + static_cast<std::ptrdiff_t>(end),
                                         [](char32_t cp) { return !simple_script(script_of(cp)); });
         if (shaped) {
-            piece_end_[start] = end;
+            mark(piece_end_, start, end);
         } else {
             for (std::size_t j = k; j < last; ++j) {
-                piece_end_[bounds[j]] = bounds[j + 1];
+                mark(piece_end_, bounds[j], bounds[j + 1]);
             }
         }
         k = last;
@@ -189,7 +203,15 @@ void order_lines_visually(std::u32string_view text, std::vector<GlyphLayout>& gl
             ++last;
         }
         if (last > first && std::any_of(part.begin(), part.end(), right_to_left)) {
-            const Utf16 u = utf16(part);
+            Utf16 u = utf16(part);
+            // Only line breaks end a paragraph of board text. The other separators that ICU
+            // takes for paragraph ends (U+001C to U+001E, U+0085, U+2029) are blanks on the
+            // line: as ends, ICU would refuse every line that holds one, and leave it unordered.
+            for (std::int32_t k = 0; k < u.text.length(); ++k) {
+                if (u_charDirection(u.text.charAt(k)) == U_BLOCK_SEPARATOR) {
+                    u.text.setCharAt(k, u' ');
+                }
+            }
             status = U_ZERO_ERROR;
             ubidi_setPara(paragraph.get(), u.text.getBuffer(), u.text.length(), UBIDI_DEFAULT_LTR,
                           nullptr, &status);
@@ -209,16 +231,18 @@ void order_lines_visually(std::u32string_view text, std::vector<GlyphLayout>& gl
                     break;
                 }
                 std::vector<std::pair<std::int32_t, std::size_t>> order;
-                int x = glyphs[begin].x;
+                // Summed in 64 bits and kept at the int range, as the layout keeps its lines.
+                std::int64_t x = glyphs[begin].x;
                 for (std::size_t g = begin; g < end; ++g) {
                     order.emplace_back(
                         ubidi_getVisualIndex(line.get(), local(glyphs[g], 0) - line_start, &status),
                         g);
-                    x = std::min(x, glyphs[g].x);
+                    x = std::min<std::int64_t>(x, glyphs[g].x);
                 }
                 std::sort(order.begin(), order.end());
                 for (const auto& [visual, g] : order) {
-                    glyphs[g].x = x;
+                    glyphs[g].x = static_cast<int>(
+                        std::min<std::int64_t>(x, std::numeric_limits<int>::max()));
                     x += glyphs[g].width;
                 }
                 begin = end;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pytext.h"
+
 namespace lumora {
 
 struct GlyphLayout;
@@ -33,19 +35,30 @@ public:
     // the one before it; a word is shaped within one run only.
     TextPieces(std::u32string_view text, const std::function<bool(std::size_t)>& style_changes);
 
-    // The end of the piece starting at i; a line break is a piece of its own.
+    // The end of the piece starting at i; a line break is a piece of its own. Past i for every
+    // i (inside a piece, that piece's end), so no text makes a piece of no length.
     std::size_t end_of(std::size_t i) const {
         if (simple_) {
             return i + std::max<std::size_t>(1, line_break_length(text_, i));
         }
         return piece_end_[i];
     }
-    // The end of the grapheme cluster starting at i, for breaking a word wider than its line.
+    // The end of the grapheme cluster starting at i, for breaking a word wider than its line;
+    // past i, as end_of.
     std::size_t cluster_end(std::size_t i) const {
         if (simple_) {
             return end_of(i);
         }
         return cluster_end_[i];
+    }
+    // True when a word starts at i: a cluster that is no blank or line break, after one that
+    // is. Words run across style runs; a blank inside a cluster (a prefix's no-break space)
+    // ends none.
+    bool starts_word(std::size_t i) const {
+        if (simple_) {
+            return !text::is_space(text_[i]) && (i == 0 || text::is_space(text_[i - 1]));
+        }
+        return word_start_[i];
     }
     // True when every piece is one code point (or a line break), as for plain Latin text.
     bool simple() const { return simple_; }
@@ -56,9 +69,10 @@ private:
     std::u32string_view text_;
     bool simple_ = true;
     bool bidirectional_ = false;
-    // Indexed by a piece's start; other entries are unused.
+    // Indexed by code point.
     std::vector<std::size_t> piece_end_;
     std::vector<std::size_t> cluster_end_;
+    std::vector<bool> word_start_;
 };
 
 // Moves the pieces of each line to their visual order under the bidirectional algorithm,

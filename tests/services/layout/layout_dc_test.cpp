@@ -1,5 +1,8 @@
 // Layout on real drawing contexts (DejaVu Sans under Xvfb): properties, never absolute widths.
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -10,6 +13,7 @@
 #include "core/pytext.h"
 #include "services/layout/autofit.h"
 #include "services/layout/layout.h"
+#include "services/layout/measure_runs.h"
 #include "services/layout/overflow_guard.h"
 #include "support/wx_printers.h"
 
@@ -159,6 +163,109 @@ TEST_F(LayoutOnDc, TableCellsAreMeasuredInThePlainFont) {
     }
     EXPECT_GT(layout.cells[2].wrapped_lines.size(), 1u);
     EXPECT_EQ(layout.row_height, dc.GetTextExtent("Ag").GetHeight() + 2 * TABLE_CELL_PADDING_Y);
+}
+
+std::string repeated(const std::string& s, std::size_t times) {
+    std::string out;
+    out.reserve(s.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+// The first way in which the glyphs fail to be the text's pieces in order, each whole and
+// drawn as measured; empty when they are.
+std::string tiling_fault(const TextLayout& layout, const std::string& utf8) {
+    const std::u32string text = text::to_u32(utf8);
+    std::size_t at = 0;
+    for (const auto& g : layout.glyphs) {
+        while (at < text.size() && line_break_length(text, at) != 0) {
+            at += line_break_length(text, at);
+        }
+        if (g.position != static_cast<std::int64_t>(at) || g.length < 1 ||
+            at + static_cast<std::size_t>(g.length) > text.size()) {
+            return "glyph at " + std::to_string(g.position) + " of length " +
+                   std::to_string(g.length) + ", expected at " + std::to_string(at);
+        }
+        if (g.character != text::to_utf8(std::u32string_view(text).substr(at, g.length))) {
+            return "glyph at " + std::to_string(at) + " is not its text";
+        }
+        at += static_cast<std::size_t>(g.length);
+    }
+    while (at < text.size() && line_break_length(text, at) != 0) {
+        at += line_break_length(text, at);
+    }
+    return at == text.size() ? "" : "text from " + std::to_string(at) + " has no glyph";
+}
+
+// A prefix (a sign that takes the next character into its cluster) before a blank, then a
+// word of a joining script too wide for its line: the word is broken between its clusters and
+// every piece is measured whole.
+TEST_F(LayoutOnDc, PrefixesAndMarksBeforeAWordBrokenAcrossLinesKeepEveryPieceWhole) {
+    const std::string word = repeated("\u0628\u0633\u0645", 11);  // 33 Arabic letters
+    const std::string devanagari = repeated("\u0928\u092e\u0938\u094d\u0924\u0947", 8);
+    const std::string texts[] = {
+        "\u0600\u00a0" + word,  // the Arabic number sign and a no-break space
+        "\u0600 " + word,
+        "\u0600\u00a0" + word + " " + word + "\n\u0600\u00a0" + word,
+        "\u0605\u00a0" + word,
+        "\u06dd\u00a0" + word,
+        "\u070f\u00a0" + word,
+        "\U000110bd\u00a0" + devanagari,
+        "\u0d4e\u00a0" + devanagari,
+        "\u0600\u00a0\u0301" + word,
+        "\u00a0\u0301" + word,
+        word + "\u200d\u00a0" + word,
+        "\u0627\u200d\u200c " + word + " \u0600",
+        "ab \u0600\u00a0" + word + " cd",
+    };
+    const wxRect box(0, 0, 400, 400);
+    for (const auto& t : texts) {
+        for (const char* mode : {"wrap", "clip"}) {
+            SCOPED_TRACE(t + " " + mode);
+            const TextComponent c(t, Fields{{"font_size", 40}, {"wrap_mode", mode}});
+            TextLayout layout;
+            ASSERT_NO_THROW(layout = layout_text(dc, c, box));
+            EXPECT_EQ(tiling_fault(layout, t), "");
+        }
+    }
+    // The reported text: the prefix's cluster stays one glyph and the word goes on below it.
+    const std::string reported = "\u0600\u00a0" + word;
+    const auto layout = layout_text(
+        dc, TextComponent(reported, Fields{{"font_size", 40}, {"wrap_mode", "wrap"}}), box);
+    ASSERT_FALSE(layout.glyphs.empty());
+    EXPECT_EQ(layout.glyphs.front().character, "\u0600\u00a0");
+    EXPECT_GT(layout.line_count, 1);
+    for (const auto& g : layout.glyphs) {
+        EXPECT_LE(g.x + g.width, box.width - TEXT_PADDING) << g.position;
+    }
+}
+
+// A right-to-left line wider than the int range (600,000 letters at 4000 points): its pieces
+// are laid from the line's start in visual order, the first word rightmost, and none wraps
+// round to the left.
+TEST_F(LayoutOnDc, AVeryLongRightToLeftLineSaturatesInsteadOfWrapping) {
+    const std::string word = repeated("\u05e9", 100);  // a Hebrew word of 100 letters
+    const std::string line = repeated(word + " ", 6000);
+    const TextComponent c(line, Fields{{"font_size", MAX_FONT_POINTS}, {"wrap_mode", "clip"}});
+    const auto layout = layout_text(dc, c, wxRect(0, 0, 400, 400));
+    ASSERT_EQ(tiling_fault(layout, line), "");
+    std::int64_t total = 0;
+    for (const auto& g : layout.glyphs) {
+        total += g.width;
+    }
+    ASSERT_GT(total, std::numeric_limits<int>::max());
+    for (std::size_t k = 0; k < layout.glyphs.size(); ++k) {
+        EXPECT_GE(layout.glyphs[k].x, TEXT_PADDING) << k;
+        if (k > 0) {
+            EXPECT_LE(layout.glyphs[k].x, layout.glyphs[k - 1].x) << k;
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_EQ(layout.glyphs.back().x, TEXT_PADDING);
 }
 
 }  // namespace

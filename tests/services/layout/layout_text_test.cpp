@@ -136,6 +136,11 @@ TEST(LayoutText, ClustersAndShapedWordsArePlacedWholeInVisualOrder) {
         {alef_ba + " " + ta_tha + "\r\nab", {{alef_ba, 38, 0}, {" ", 28, 0}, {ta_tha, 8, 0},
                                               {"a", 8, 1}, {"b", 18, 1}}},
         {namaste + " " + namaste, {{namaste, 8, 0}, {" ", 68, 0}, {namaste, 78, 0}}},
+        // Only line breaks end a paragraph: the other paragraph separators are blanks on it.
+        {alef_ba + " \u2029" + ta_tha,
+         {{alef_ba, 48, 0}, {" ", 38, 0}, {"\u2029", 28, 0}, {ta_tha, 8, 0}}},
+        {alef_ba + "\x1c" + ta_tha + "\u0085" + alef_ba,
+         {{alef_ba, 68, 0}, {"\x1c", 58, 0}, {ta_tha, 38, 0}, {"\u0085", 28, 0}, {alef_ba, 8, 0}}},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(placed(layout_text(m, text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
@@ -187,6 +192,29 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
     };
     for (const auto& k : cases) {
         EXPECT_EQ(placed(layout_text(m, text(k.text), narrow)), k.glyphs) << k.text;
+    }
+}
+
+// A word starts after a cluster that is a blank (a blank carrying a mark) and never inside
+// one (the Arabic number sign takes the no-break space after it into its cluster): the word
+// after the sign is broken between its clusters, the sign and its blank drawn as one.
+TEST(LayoutText, WordsStartAfterBlankClustersAndNeverInsideOne) {
+    FakeMeasurer m;
+    struct Case {
+        std::string text;
+        int width;
+        std::vector<Placed> glyphs;
+    };
+    const Case cases[] = {
+        {"ab \u0301cde", 76,
+         {{"a", 8, 0}, {"b", 18, 0}, {" \u0301", 28, 0}, {"c", 8, 1}, {"d", 18, 1}, {"e", 28, 1}}},
+        {"\u0600\u00a0\u0628\u0633\u0645\u0628\u0633", 56,
+         {{"\u0600\u00a0", 28, 0}, {"\u0628", 18, 0}, {"\u0633", 8, 0},
+          {"\u0645", 28, 1}, {"\u0628", 18, 1}, {"\u0633", 8, 1}}},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(placed(layout_text(m, text(k.text), wxRect(0, 0, k.width, 400))), k.glyphs)
+            << k.text;
     }
 }
 
