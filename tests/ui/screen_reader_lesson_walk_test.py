@@ -9,9 +9,10 @@ session of its own); that Orca must still run, untouched, at the end. The walk: 
 that a warning follows; the grid editor, moved Right and Down; a cell opened with Enter and made
 so long that the overflow question opens, answered Escape, the cursor still on that cell; a
 one-line text typed past its end at four keys a second, the question heard and chosen nothing
-by the typing, Stop keeping what fitted; a timer, its editor's controls reached by Tab (the spin controls,
+by the typing, Stop keeping what fitted; three times more, the first Tab after the pause taken; a timer, its editor's controls reached by Tab (the spin controls,
 the style choice, the check boxes) and its context menu; Ctrl+Down, X and Delete in the component
-list; Shift+Down; the unsaved-lesson box, cancelled and then answered Yes; the File menu's Exit.
+list; Shift+Down; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
+answered Yes; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
@@ -228,6 +229,52 @@ def type_past_the_end(walk, session, app):
     return problems
 
 
+STOP_BUTTON = "Stop and keep current text"
+FOCUS_NAMED = "The focus is on "
+# Typed at the end of the full box: the question opens at the first key, the rest are refused.
+MORE_TYPED = " more"
+
+
+def first_key_after_the_pause(walk, session, app):
+    """Three times in a row the overflow question opens in mid-word; once the keys have paused
+    and the question has been said again, naming the focused answer, the first Tab is taken:
+    Orca reads the Stop button, and Return there keeps what fitted."""
+    problems = []
+    walk.step(["Home"], "Roots", "the first row")
+    walk.step(["Down"], "Seeds", "the one-line text's row")
+    walk.step(["Return"], "Rich text content", "opening the text editor")
+    session.xdotool("key", "ctrl+End")
+    for round_ in range(1, 4):
+        session.xdotool("type", "--delay", str(TYPING_DELAY_MS), MORE_TYPED,
+                        timeout=len(MORE_TYPED) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
+        typed_until = len(session.lines())
+        if not session.wait(lambda: FOCUS_NAMED in session.heard_since(typed_until),
+                            base.PATIENCE):
+            raise StepFailed("round %d: the question was not said again after the pause: %r"
+                             % (round_, session.heard_since(typed_until)))
+        heard = walk.step(["Tab"], lambda h: base.said(h, STOP_BUTTON, "push button"),
+                          "round %d: Tab after the pause" % round_)
+        if OVERFLOW_HINT in heard:
+            problems.append("round %d: Tab after the pause brought the question back: %r"
+                            % (round_, heard))
+        walk.step(["Return"], TEXT_LIMIT, "round %d: Return on Stop" % round_)
+    walk.step(["Escape"], "Seeds", "closing the text editor")
+    return problems
+
+
+def tab_between_answers(walk):
+    """Tab and Shift+Tab in the unsaved-lesson box move between its answers, each heard as a
+    button, never to the message."""
+    problems = []
+    for keys, name in ((["Tab"], "No"), (["shift+Tab"], "Yes")):
+        heard = walk.step(keys, lambda h: re.search(r"push button|selected|label", h),
+                          keys[0] + " in the unsaved-lesson box")
+        if not base.said(heard, name, "push button"):
+            problems.append("%s in the unsaved-lesson box was not heard as the %s button: %r"
+                            % (keys[0], name, heard))
+    return problems
+
+
 def put_text(session, app, text):
     """Puts text into the program's focused entry over AT-SPI."""
     put = focused_entry(session, app, "put", text)
@@ -293,6 +340,7 @@ def lesson_walk(program, session):
         walk.step(["Escape"], GRID_CLOSED, "closing the grid editor")
 
         problems += type_past_the_end(walk, session, app)
+        problems += first_key_after_the_pause(walk, session, app)
 
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
@@ -342,6 +390,7 @@ def lesson_walk(program, session):
 
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
+        problems += tab_between_answers(walk)
         walk.step(["Escape"], lambda h: h != "", "cancelling the box")
         # Answered Yes: the key that answered leaves the next sentence whole.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box again")
