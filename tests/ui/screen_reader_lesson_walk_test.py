@@ -11,7 +11,7 @@ so long that the overflow question opens, answered Escape, the cursor still on t
 one-line text typed past its end at four keys a second, the question heard and chosen nothing
 by the typing, Stop keeping what fitted; three times more, the first Tab after the pause taken; a timer, its editor's controls reached by Tab (the spin controls,
 the style choice, the check boxes) and its context menu; Ctrl+Down, X and Delete in the component
-list; Shift+Down; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
+list; Shift+Down, and Space there; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
 answered Yes; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
@@ -262,6 +262,20 @@ def first_key_after_the_pause(walk, session, app):
     return problems
 
 
+SPACE_ON_SEVERAL = re.compile(r"Space has no command for Text: Seeds[^;]*; 2 components stay "
+                              r"selected\.")
+
+
+def space_on_several(walk):
+    """Space with two texts selected, the cursor on the second: no text has a Space command, and
+    Orca hears why; the selection stays, so the count is not said again."""
+    heard = walk.step(["space"], lambda h: SPACE_ON_SEVERAL.search(h) or "selected" in h,
+                      "Space with two rows selected")
+    if not SPACE_ON_SEVERAL.search(heard):
+        return ["Space with two rows selected did not say why it did nothing: %r" % heard]
+    return []
+
+
 def tab_between_answers(walk):
     """Tab and Shift+Tab in the unsaved-lesson box move between its answers, each heard as a
     button, never to the message."""
@@ -387,6 +401,7 @@ def lesson_walk(program, session):
         walk.step(["Home"], "Roots", "the first row before Shift+Down")
         heard = walk.step(["shift+Down"], TWO_SELECTED, "Shift+Down")
         problems += heard_once(heard, TWO_SELECTED, "Shift+Down")
+        problems += space_on_several(walk)
 
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")

@@ -85,6 +85,8 @@ std::pair<std::uint32_t, std::uint32_t> display_press(int key_code, bool repeat)
 bool send_key(wxDialog& dialog, wxWindow* target, int key_code, bool repeat = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = key_code;
+    // The toolkit's own flag as GTK builds leave it: unset, and here holding what it may.
+    event.m_isRepeat = true;
     const auto [keycode, time] = display_press(key_code, repeat);
     event.m_rawFlags = keycode;
     event.SetTimestamp(time);
