@@ -194,6 +194,15 @@ def focused_text(session, app):
     return read.stdout
 
 
+def type_until_heard(session, typed, text, what):
+    """Types at a teacher's speed; once the keys have paused, `text` must be heard."""
+    session.xdotool("type", "--delay", str(TYPING_DELAY_MS), typed,
+                    timeout=len(typed) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
+    typed_until = len(session.lines())
+    if not session.wait(lambda: text in session.heard_since(typed_until), base.PATIENCE):
+        raise StepFailed("%s: %r" % (what, session.heard_since(typed_until)))
+
+
 def type_past_the_end(walk, session, app):
     """Types into the one-line text box past its end at a teacher's speed; the question must be
     heard, the keys typed while it is open must choose nothing, and Stop must keep every
@@ -204,15 +213,10 @@ def type_past_the_end(walk, session, app):
     walk.step(["Return"], "Rich text content", "opening the text editor")
     session.xdotool("key", "ctrl+End")
     since = len(session.lines())
-    session.xdotool("type", "--delay", str(TYPING_DELAY_MS), TYPED,
-                    timeout=len(TYPED) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
     # Each key cuts Orca's reading of the question short; once the keys pause the question is
     # said again, whole.
-    typed_until = len(session.lines())
-    if not session.wait(lambda: OVERFLOW_HINT in session.heard_since(typed_until),
-                        base.PATIENCE):
-        raise StepFailed("the overflow question was not heard after the typing: %r"
-                         % session.heard_since(since))
+    type_until_heard(session, TYPED, OVERFLOW_HINT,
+                     "the overflow question was not heard after the typing")
     heard = session.heard_since(since)
     if TEXT_OVERFLOW not in heard:
         problems.append("the overflow question was not heard: %r" % heard)
@@ -245,13 +249,8 @@ def first_key_after_the_pause(walk, session, app):
     walk.step(["Return"], "Rich text content", "opening the text editor")
     session.xdotool("key", "ctrl+End")
     for round_ in range(1, 4):
-        session.xdotool("type", "--delay", str(TYPING_DELAY_MS), MORE_TYPED,
-                        timeout=len(MORE_TYPED) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
-        typed_until = len(session.lines())
-        if not session.wait(lambda: FOCUS_NAMED in session.heard_since(typed_until),
-                            base.PATIENCE):
-            raise StepFailed("round %d: the question was not said again after the pause: %r"
-                             % (round_, session.heard_since(typed_until)))
+        type_until_heard(session, MORE_TYPED, FOCUS_NAMED,
+                         "round %d: the question was not said again after the pause" % round_)
         heard = walk.step(["Tab"], lambda h: base.said(h, STOP_BUTTON, "push button"),
                           "round %d: Tab after the pause" % round_)
         if OVERFLOW_HINT in heard:

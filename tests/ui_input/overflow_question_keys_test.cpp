@@ -71,6 +71,27 @@ struct QuestionKeys : ::testing::Test {
         delete editor;
         settle();
     }
+
+    // A quarter of a second between keys, on the question's clock; each key handled before the
+    // next is sent.
+    void type_at_four_keys_a_second(wxUIActionSimulator& keys, const std::string& typed) {
+        KeysSeen released;
+        int sent = 0;
+        for (const char c : typed) {
+            now += 0.25;
+            keys.Char(c);
+            ++sent;
+            ASSERT_TRUE(testing::settled_when([&] { return released.count >= sent; }));
+        }
+    }
+
+    // Once the keys have paused, Space answers with the first button, where the focus is.
+    void space_after_the_pause(wxUIActionSimulator& keys, OverflowChoiceDialog& dialog) {
+        now += TypingGuard::QUIET_SECONDS;
+        keys.Char(WXK_SPACE);
+        ASSERT_TRUE(testing::settled_when([&] { return !dialog.IsShown(); }));
+        EXPECT_EQ(dialog.result_action, "continue");
+    }
 };
 
 // At four keys a second the question opens in mid-word, on its first button: the rest of the
@@ -82,24 +103,11 @@ TEST_F(QuestionKeys, TypingThatGoesOnAnswersNothingUntilItPauses) {
     dialog.Raise();
     wxButton* first = buttons_of(dialog).front();
     ASSERT_TRUE(focus_reached(first));
-    KeysSeen released;
     wxUIActionSimulator keys;
-    const std::string typed = "ing on and on";
-    int sent = 0;
-    for (const char c : typed) {
-        // A quarter of a second between keys, on the question's clock.
-        now += 0.25;
-        keys.Char(c);
-        ++sent;
-        ASSERT_TRUE(testing::settled_when([&] { return released.count >= sent; }));
-    }
+    type_at_four_keys_a_second(keys, "ing on and on");
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
-
-    now += TypingGuard::QUIET_SECONDS;
-    keys.Char(WXK_SPACE);
-    ASSERT_TRUE(testing::settled_when([&] { return !dialog.IsShown(); }));
-    EXPECT_EQ(dialog.result_action, "continue");
+    space_after_the_pause(keys, dialog);
 }
 
 // Each time the question comes, the first key after the pause is an answer: a Tab moves to
@@ -114,14 +122,7 @@ TEST_F(QuestionKeys, TheFirstKeyAfterThePauseIsTakenEveryTime) {
         dialog.Raise();
         const auto buttons = buttons_of(dialog);
         ASSERT_TRUE(focus_reached(buttons[0]));
-        KeysSeen released;
-        int sent = 0;
-        for (const char c : std::string("word ")) {
-            now += 0.25;
-            keys.Char(c);
-            ++sent;
-            ASSERT_TRUE(testing::settled_when([&] { return released.count >= sent; }));
-        }
+        type_at_four_keys_a_second(keys, "word ");
         ASSERT_TRUE(focus_reached(buttons[0]));
         now += TypingGuard::QUIET_SECONDS;
         keys.Char(WXK_TAB);
@@ -155,11 +156,7 @@ TEST_F(QuestionKeys, AKeyHeldAcrossTheOpeningAnswersNothing) {
     ASSERT_TRUE(testing::settled_when([&] { return released.count >= 1; }));
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
-
-    now += TypingGuard::QUIET_SECONDS;
-    keys.Char(WXK_SPACE);
-    ASSERT_TRUE(testing::settled_when([&] { return !dialog.IsShown(); }));
-    EXPECT_EQ(dialog.result_action, "continue");
+    space_after_the_pause(keys, dialog);
 }
 
 }  // namespace
