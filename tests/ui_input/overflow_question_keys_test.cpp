@@ -72,6 +72,13 @@ struct QuestionKeys : ::testing::Test {
         settle();
     }
 
+    // Shows the question as the program does, above the editor; its buttons, top down.
+    static std::vector<wxButton*> shown(OverflowChoiceDialog& dialog) {
+        dialog.Show();
+        dialog.Raise();
+        return buttons_of(dialog);
+    }
+
     // A quarter of a second between keys, on the question's clock; each key handled before the
     // next is sent.
     void type_at_four_keys_a_second(wxUIActionSimulator& keys, const std::string& typed) {
@@ -99,9 +106,7 @@ struct QuestionKeys : ::testing::Test {
 TEST_F(QuestionKeys, TypingThatGoesOnAnswersNothingUntilItPauses) {
     OverflowChoiceDialog dialog(editor, "Text is about to overflow", "More text will not fit.",
                                 ACTIONS, "stop");
-    dialog.Show();
-    dialog.Raise();
-    wxButton* first = buttons_of(dialog).front();
+    wxButton* first = shown(dialog).front();
     ASSERT_TRUE(focus_reached(first));
     wxUIActionSimulator keys;
     type_at_four_keys_a_second(keys, "ing on and on");
@@ -118,9 +123,7 @@ TEST_F(QuestionKeys, TheFirstKeyAfterThePauseIsTakenEveryTime) {
         SCOPED_TRACE(round);
         OverflowChoiceDialog dialog(editor, "Text is about to overflow", "More text will not fit.",
                                     ACTIONS, "continue");
-        dialog.Show();
-        dialog.Raise();
-        const auto buttons = buttons_of(dialog);
+        const auto buttons = shown(dialog);
         ASSERT_TRUE(focus_reached(buttons[0]));
         type_at_four_keys_a_second(keys, "word ");
         ASSERT_TRUE(focus_reached(buttons[0]));
@@ -142,9 +145,7 @@ TEST_F(QuestionKeys, AKeyHeldAcrossTheOpeningAnswersNothing) {
     keys.KeyDown(WXK_SPACE);
     OverflowChoiceDialog dialog(editor, "Text is about to overflow", "More text will not fit.",
                                 ACTIONS, "stop");
-    dialog.Show();
-    dialog.Raise();
-    const auto buttons = buttons_of(dialog);
+    const auto buttons = shown(dialog);
     ASSERT_TRUE(focus_reached(buttons[0]));
     // Long past the quiet time: only the key's being held refuses it now.
     now += 10 * TypingGuard::QUIET_SECONDS;
