@@ -5,12 +5,12 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
-#include <wx/msgdlg.h>
 
 #include "app/crash_handler.h"
 #include "core/memory.h"
 #include "ui/access/accessibility_helpers.h"
 #include "ui/main_frame/main_frame.h"
+#include "ui/prompts/question_dialog.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace {
 bool startup_failed = false;
 
 void show_report_box(const std::string& text, const std::string& caption) {
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR,
-                 nullptr);
+    lumora::ask_question(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                         wxOK | wxICON_ERROR);
 }
 
 class LumoraApp : public wxApp {

@@ -9,9 +9,10 @@ session of its own); that Orca must still run, untouched, at the end. The walk: 
 that a warning follows; the grid editor, moved Right and Down; a cell opened with Enter and made
 so long that the overflow question opens, answered Escape, the cursor still on that cell; a
 one-line text typed past its end at four keys a second, the question heard and chosen nothing
-by the typing, Stop keeping what fitted; a timer, its editor's controls reached by Tab (the spin controls,
+by the typing, Stop keeping what fitted; three times more, the first Tab after the pause taken; a timer, its editor's controls reached by Tab (the spin controls,
 the style choice, the check boxes) and its context menu; Ctrl+Down, X and Delete in the component
-list; Shift+Down; the unsaved-lesson box, cancelled and then answered Yes; the File menu's Exit.
+list; Shift+Down, and Space there; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
+answered Yes; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
 """
@@ -193,6 +194,15 @@ def focused_text(session, app):
     return read.stdout
 
 
+def type_until_heard(session, typed, text, what):
+    """Types at a teacher's speed; once the keys have paused, `text` must be heard."""
+    session.xdotool("type", "--delay", str(TYPING_DELAY_MS), typed,
+                    timeout=len(typed) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
+    typed_until = len(session.lines())
+    if not session.wait(lambda: text in session.heard_since(typed_until), base.PATIENCE):
+        raise StepFailed("%s: %r" % (what, session.heard_since(typed_until)))
+
+
 def type_past_the_end(walk, session, app):
     """Types into the one-line text box past its end at a teacher's speed; the question must be
     heard, the keys typed while it is open must choose nothing, and Stop must keep every
@@ -203,15 +213,10 @@ def type_past_the_end(walk, session, app):
     walk.step(["Return"], "Rich text content", "opening the text editor")
     session.xdotool("key", "ctrl+End")
     since = len(session.lines())
-    session.xdotool("type", "--delay", str(TYPING_DELAY_MS), TYPED,
-                    timeout=len(TYPED) * TYPING_DELAY_MS / 1000 + base.PATIENCE)
     # Each key cuts Orca's reading of the question short; once the keys pause the question is
     # said again, whole.
-    typed_until = len(session.lines())
-    if not session.wait(lambda: OVERFLOW_HINT in session.heard_since(typed_until),
-                        base.PATIENCE):
-        raise StepFailed("the overflow question was not heard after the typing: %r"
-                         % session.heard_since(since))
+    type_until_heard(session, TYPED, OVERFLOW_HINT,
+                     "the overflow question was not heard after the typing")
     heard = session.heard_since(since)
     if TEXT_OVERFLOW not in heard:
         problems.append("the overflow question was not heard: %r" % heard)
@@ -225,6 +230,61 @@ def type_past_the_end(walk, session, app):
             or fitted == TYPED:
         problems.append("Stop did not keep the typed text that fitted: %r" % kept)
     walk.step(["Escape"], "Seeds", "closing the text editor")
+    return problems
+
+
+STOP_BUTTON = "Stop and keep current text"
+FOCUS_NAMED = "The focus is on "
+# Typed at the end of the full box: the question opens at the first key, the rest are refused.
+MORE_TYPED = " more"
+
+
+def first_key_after_the_pause(walk, session, app):
+    """Three times in a row the overflow question opens in mid-word; once the keys have paused
+    and the question has been said again, naming the focused answer, the first Tab is taken:
+    Orca reads the Stop button, and Return there keeps what fitted."""
+    problems = []
+    walk.step(["Home"], "Roots", "the first row")
+    walk.step(["Down"], "Seeds", "the one-line text's row")
+    walk.step(["Return"], "Rich text content", "opening the text editor")
+    session.xdotool("key", "ctrl+End")
+    for round_ in range(1, 4):
+        type_until_heard(session, MORE_TYPED, FOCUS_NAMED,
+                         "round %d: the question was not said again after the pause" % round_)
+        heard = walk.step(["Tab"], lambda h: base.said(h, STOP_BUTTON, "push button"),
+                          "round %d: Tab after the pause" % round_)
+        if OVERFLOW_HINT in heard:
+            problems.append("round %d: Tab after the pause brought the question back: %r"
+                            % (round_, heard))
+        walk.step(["Return"], TEXT_LIMIT, "round %d: Return on Stop" % round_)
+    walk.step(["Escape"], "Seeds", "closing the text editor")
+    return problems
+
+
+SPACE_ON_SEVERAL = re.compile(r"Space has no command for Text: Seeds[^;]*; 2 components stay "
+                              r"selected\.")
+
+
+def space_on_several(walk):
+    """Space with two texts selected, the cursor on the second: no text has a Space command, and
+    Orca hears why; the selection stays, so the count is not said again."""
+    heard = walk.step(["space"], lambda h: SPACE_ON_SEVERAL.search(h) or "selected" in h,
+                      "Space with two rows selected")
+    if not SPACE_ON_SEVERAL.search(heard):
+        return ["Space with two rows selected did not say why it did nothing: %r" % heard]
+    return []
+
+
+def tab_between_answers(walk):
+    """Tab and Shift+Tab in the unsaved-lesson box move between its answers, each heard as a
+    button, never to the message."""
+    problems = []
+    for keys, name in ((["Tab"], "No"), (["shift+Tab"], "Yes")):
+        heard = walk.step(keys, lambda h: re.search(r"push button|selected|label", h),
+                          keys[0] + " in the unsaved-lesson box")
+        if not base.said(heard, name, "push button"):
+            problems.append("%s in the unsaved-lesson box was not heard as the %s button: %r"
+                            % (keys[0], name, heard))
     return problems
 
 
@@ -293,6 +353,7 @@ def lesson_walk(program, session):
         walk.step(["Escape"], GRID_CLOSED, "closing the grid editor")
 
         problems += type_past_the_end(walk, session, app)
+        problems += first_key_after_the_pause(walk, session, app)
 
         # A timer, then its editor's check boxes, each with its checkpoint in its name.
         walk.step(["ctrl+shift+m"], TIMER_ADDED, "Add timer")
@@ -339,9 +400,11 @@ def lesson_walk(program, session):
         walk.step(["Home"], "Roots", "the first row before Shift+Down")
         heard = walk.step(["shift+Down"], TWO_SELECTED, "Shift+Down")
         problems += heard_once(heard, TWO_SELECTED, "Shift+Down")
+        problems += space_on_several(walk)
 
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
+        problems += tab_between_answers(walk)
         walk.step(["Escape"], lambda h: h != "", "cancelling the box")
         # Answered Yes: the key that answered leaves the next sentence whole.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box again")

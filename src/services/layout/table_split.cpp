@@ -16,18 +16,34 @@ Rows slice(const Rows& rows, std::int64_t from, std::int64_t to) {
     return Rows(rows.begin() + from, rows.begin() + to);
 }
 
-}  // namespace
+struct Cut {
+    std::int64_t total;
+    std::int64_t heading_count;
+    std::int64_t at;
+};
 
-SplitResult split_table_at_visible_rows(TableComponent& table, double visible_row_count,
-                                        const std::string& board_name) {
-    table.normalise();
+// Where a split cuts a normalised table.
+Cut cut_of(const TableComponent& table, double visible_row_count) {
     const std::int64_t total = table.row_count();
     // A heading count written below 0 directly on the record reads as no heading rows, so
     // every cut below is a position inside the table.
     const std::int64_t heading_count =
         std::max<std::int64_t>(0, std::min(table.heading_rows, total));
     const std::int64_t visible = trunc_i64(visible_row_count);
-    const std::int64_t cut = std::max(heading_count, std::min(visible, total));
+    return {total, heading_count, std::max(heading_count, std::min(visible, total))};
+}
+
+}  // namespace
+
+bool can_split_at_visible_rows(const TableComponent& table, double visible_row_count) {
+    const Cut cut = cut_of(table, visible_row_count);
+    return cut.at < cut.total && cut.at > cut.heading_count;
+}
+
+SplitResult split_table_at_visible_rows(TableComponent& table, double visible_row_count,
+                                        const std::string& board_name) {
+    table.normalise();
+    const auto [total, heading_count, cut] = cut_of(table, visible_row_count);
     if (cut >= total) {
         throw ValueError("The table already fits; there are no overflowing rows to split.");
     }

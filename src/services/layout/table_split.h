@@ -29,6 +29,10 @@ private:
     std::int64_t kept_rows_;
 };
 
+// Whether a split at visible_row_count of the normalised table moves rows and keeps a data row:
+// what the split below needs, so that a question offers it only where it can be carried out.
+bool can_split_at_visible_rows(const TableComponent& table, double visible_row_count);
+
 // visible_row_count: the rows the table layout shows, heading rows included; a fraction is cut
 // toward zero. Changes the table in place (rows, heading rows, highlighted rows and cells).
 // Throws ValueError when every row is visible or no data row would stay; the table is then

@@ -1,17 +1,30 @@
 #include "ui/access/typing_guard.h"
 
 #include "core/sources.h"
+#include "platform/held_keys.h"
 
 namespace lumora {
 
-void TypingGuard::arm() { quiet_since_ = sources().monotonic(); }
+bool repeats_held_key(const wxKeyEvent& press) {
+#ifdef __WXGTK__
+    return held_keys::repeats(static_cast<std::uint32_t>(press.GetRawKeyFlags()),
+                              static_cast<std::uint32_t>(press.GetTimestamp()));
+#else
+    return press.IsAutoRepeat();
+#endif
+}
+
+void TypingGuard::arm() {
+    held_keys::watch();
+    quiet_since_ = sources().monotonic();
+}
 
 bool TypingGuard::lets_through(const wxKeyEvent& press) {
     if (!quiet_since_ || press.GetKeyCode() == WXK_ESCAPE) {
         return true;
     }
     const double now = sources().monotonic();
-    if (press.IsAutoRepeat() || now - *quiet_since_ < QUIET_SECONDS) {
+    if (repeats_held_key(press) || now - *quiet_since_ < QUIET_SECONDS) {
         quiet_since_ = now;
         return false;
     }

@@ -8,6 +8,10 @@
 
 namespace lumora {
 
+// True when `press` is a repeat of a key held down, judged from the display's key events (the
+// toolkit's own flag is left unset on GTK).
+bool repeats_held_key(const wxKeyEvent& press);
+
 class TypingGuard {
 public:
     // A key counts once this long has passed with no key since the change: long enough to hear
@@ -16,7 +20,8 @@ public:
     // across the change is still refused.
     static constexpr double QUIET_SECONDS = 0.75;
 
-    // The change happens now, on the injected monotonic clock.
+    // The change happens now, on the injected monotonic clock. Keys held down are watched
+    // from then on, if nothing watched them already.
     void arm();
     void disarm() { quiet_since_.reset(); }
     bool armed() const { return quiet_since_.has_value(); }

@@ -145,6 +145,36 @@ const KeyRule* matching_rule(const Keys& keys, const BoardComponent& target) {
     return nullptr;
 }
 
+// Whether some component has a command of the key.
+bool commands_a_component(const Keys& keys) {
+    return std::any_of(std::begin(KEY_RULES), std::end(KEY_RULES),
+                       [&](const KeyRule& rule) { return rule.key(keys); });
+}
+
+std::string key_name(const Keys& keys) {
+    std::string name = std::string(keys.ctrl ? "Ctrl+" : "") + (keys.alt ? "Alt+" : "") +
+                       (keys.shift ? "Shift+" : "");
+    switch (keys.code) {
+        case WXK_SPACE: return name + "Space";
+        case WXK_UP: return name + "Up";
+        case WXK_DOWN: return name + "Down";
+        case WXK_LEFT: return name + "Left";
+        case WXK_RIGHT: return name + "Right";
+        default: return name + static_cast<char>(keys.code > ' ' && keys.code < 127 ? keys.code : '?');
+    }
+}
+
+// Why a key for one component did nothing while several rows are selected.
+std::string acted_on_none(const Keys& keys, const BoardComponent* heard, std::size_t selected) {
+    const std::string name = key_name(keys);
+    if (!heard) {
+        return name + " acts on the focused row, which is not selected; " +
+               std::to_string(selected) + " components stay selected.";
+    }
+    return name + " has no command for " + heard->label() + "; " + std::to_string(selected) +
+           " components stay selected.";
+}
+
 }  // namespace
 
 bool component_list_takes(int code, bool ctrl, bool alt, bool shift, const BoardComponent& target) {
@@ -156,8 +186,23 @@ void MainFrame::on_component_key(wxKeyEvent& event) {
         return;
     }
     const Keys keys{event.GetKeyCode(), event.ControlDown(), event.AltDown(), event.ShiftDown()};
-    const ComponentPtr target = selected_component();
-    const KeyRule* rule = target ? matching_rule(keys, *target) : nullptr;
+    // With several rows selected, a key for one component acts on the row the screen reader
+    // read; the table's commands act on the whole selection.
+    const std::size_t selected = selected_components().size();
+    const ComponentPtr target = heard_component();
+    const ComponentPtr first = selected_component();
+    const KeyRule* rule = first ? matching_rule(keys, target ? *target : *first) : nullptr;
+    if (rule && rule->act && !target) {
+        rule = nullptr;
+    }
+    // Passed on, the key would change the selection behind the teacher's back (Space selects
+    // the cursor's row alone): it says why it did nothing instead. Ctrl with Up or Down still
+    // moves the selection, as the list reads it.
+    if (!rule && selected > 1 && commands_a_component(keys) &&
+        !(keys.ctrl && vertical_arrow(keys.code))) {
+        announce(acted_on_none(keys, target.get(), selected));
+        return;
+    }
     if (!rule) {
         // The list would move its cursor alone with Ctrl (or take the cursor's row out of the
         // selection with Ctrl+Space), and the next command would act on a row nobody heard: the

@@ -77,6 +77,19 @@ ComponentPtr MainFrame::selected_component() const {
     return chosen.empty() ? nullptr : chosen.front();
 }
 
+ComponentPtr MainFrame::heard_component() const {
+    const std::vector<int> rows = selected_rows(*component_list);
+    if (rows.size() == 1) {
+        return selected_component();
+    }
+    const int cursor = list_cursor::row(*component_list);
+    if (cursor < 0 || static_cast<std::size_t>(cursor) >= board->components.size() ||
+        std::find(rows.begin(), rows.end(), cursor) == rows.end()) {
+        return nullptr;
+    }
+    return board->components[static_cast<std::size_t>(cursor)];
+}
+
 // Selecting rows from the program leaves the cursor where it was: it goes to the row the
 // command chose, so that the next arrow key starts there and the screen reader reads it.
 void MainFrame::keep_cursor_on_selection() {

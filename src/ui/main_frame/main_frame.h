@@ -138,6 +138,10 @@ public:
     std::vector<ComponentPtr> selected_components() const;
     // Null when no row is selected.
     ComponentPtr selected_component() const;
+    // What a key for one component acts on: the row the screen reader read (the cursor's) when
+    // it is selected, or the one selected row; none when several are selected and the cursor
+    // is on none of them.
+    ComponentPtr heard_component() const;
     // The title, the component list, the preview, the pupil canvas and the console as the
     // board is now (see show_change). The rows keep the logical selection by component id, not
     // by row: after a delete, a reorder, an undo or a redo a row may hold another component.
@@ -301,7 +305,9 @@ protected:
     AnalysisSurface analysis_surface();
     void announce_visibility_if_broken();
     // The same warning for another board, one a command made beside the current one.
-    void announce_visibility_if_broken(const Board& checked);
+    // `opening` begins the warning; it names the board when that is not the current one.
+    void announce_visibility_if_broken(const Board& checked,
+                                       const std::string& opening = "Warning: ");
 
 public:
     void on_check_visibility(wxCommandEvent& event);

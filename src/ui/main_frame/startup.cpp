@@ -10,6 +10,7 @@
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "platform/file_io.h"
+#include "platform/held_keys.h"
 #include "ui/access/accessible_status_bar.h"
 #include "ui/access/key_press_silencer.h"
 #include "ui/presentation/board_canvas.h"
@@ -106,6 +107,8 @@ MainFrame::MainFrame(MainFrameSeams seams)
         settings->screen_reader_mode,
         [this](const std::string& text) { SetStatusText(wx_text(text)); }, seams_.speech_output);
     key_press_silencer = std::make_unique<KeyPressSilencer>(*announcer);
+    // From the first key on: a key already held when a question opens is known to be held.
+    held_keys::watch();
     if (auto* dialogs = dynamic_cast<DialogPrompter*>(&prompter())) {
         dialogs->speak = [this](const std::string& text) { announcer->announce(text); };
     }

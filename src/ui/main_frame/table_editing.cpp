@@ -109,7 +109,8 @@ bool MainFrame::split_table(const std::shared_ptr<TableComponent>& table) {
                        .keep_selection()
                        .warn());
     // The rows moved there are laid out in that board's own box, which may still clip them.
-    announce_visibility_if_broken(*result->continuation());
+    announce_visibility_if_broken(*result->continuation(),
+                                  "Warning on new board " + std::to_string(insert_after + 2) + ": ");
     return true;
 }
 

@@ -38,12 +38,12 @@ AnalysisSurface MainFrame::analysis_surface() {
 
 void MainFrame::announce_visibility_if_broken() { announce_visibility_if_broken(*board); }
 
-void MainFrame::announce_visibility_if_broken(const Board& checked) {
+void MainFrame::announce_visibility_if_broken(const Board& checked, const std::string& opening) {
     AnalysisSurface surface = analysis_surface();
     const auto issues = visibility_memo_.check_board(surface.measurer, checked, surface.size,
                                                      surface.dc.GetWindow());
     if (!issues.empty()) {
-        announce("Warning: " + joined_messages(issues));
+        announce(opening + joined_messages(issues));
     }
 }
 

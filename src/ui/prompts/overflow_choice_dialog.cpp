@@ -41,6 +41,7 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
                                     wxString::FromUTF8(action.help_text));
         button->Bind(wxEVT_BUTTON, [this, key = action.key](wxCommandEvent&) { choose(key); });
         buttons->Add(button, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        answers_.push_back(button);
         if (!first) {
             first = button;
         }
@@ -87,7 +88,15 @@ void OverflowChoiceDialog::on_key(wxKeyEvent& event) {
 }
 
 std::string OverflowChoiceDialog::question_sentence() const {
-    return title_ + ". " + message_ + " " + HINT;
+    std::string sentence = title_ + ". " + message_ + " " + HINT;
+    // The screen reader's own reading of the focused button was cut off with the question.
+    const wxWindow* focused = wxWindow::FindFocus();
+    for (const wxButton* answer : answers_) {
+        if (answer == focused) {
+            sentence += " The focus is on " + answer->GetLabel().utf8_string() + ".";
+        }
+    }
+    return sentence;
 }
 
 void OverflowChoiceDialog::on_refused_keys_paused(wxTimerEvent&) {

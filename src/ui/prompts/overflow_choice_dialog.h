@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -40,13 +41,15 @@ public:
 
     static constexpr const char* HINT = "Escape chooses the safe Stop action.";
 
-    // The sentence said again once refused keys pause.
+    // The sentence said again once refused keys pause: the question, and the answer that has
+    // the focus.
     std::string question_sentence() const;
     void on_refused_keys_paused(wxTimerEvent& event);
 
 private:
     TypingGuard typing_guard_;
     SpeakQuestion speak_;
+    std::vector<wxButton*> answers_;
     wxTimer repeat_timer_;
     std::string title_;
     std::string message_;

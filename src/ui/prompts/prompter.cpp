@@ -3,11 +3,11 @@
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/listbox.h>
 #include <wx/textdlg.h>
 
 #include "ui/access/accessibility_helpers.h"
+#include "ui/prompts/question_dialog.h"
 
 namespace lumora {
 
@@ -33,7 +33,7 @@ bool name_inner_control(wxWindow& dialog, const wxString& name) {
 
 int DialogPrompter::message(wxWindow* parent, const wxString& text, const wxString& caption,
                             long style) {
-    return wxMessageBox(text, caption, style, parent);
+    return ask_question(parent, text, caption, style);
 }
 
 std::optional<ChosenFile> DialogPrompter::choose_file(wxWindow* parent, const wxString& message,

@@ -141,7 +141,7 @@ private:
     std::shared_ptr<TableComponent> candidate_component() const;
     void remember_safe_state();
     void restore_safe_state(const std::string& message);
-    std::string overflow_choice(const std::string& message);
+    std::string overflow_choice(const std::string& message, bool can_split);
     void schedule_live_preview();
     void on_live_preview_timer(wxTimerEvent& event);
 };

@@ -3,6 +3,7 @@
 
 #include "components/visit.h"
 #include "services/access/announcer.h"
+#include "services/layout/table_split.h"
 #include "ui/prompts/prompter.h"
 #include "ui/table_grid/table_grid_dialog.h"
 
@@ -40,7 +41,9 @@ void TableGridDialog::check_overflow() {
         accept();
         return;
     }
-    const std::string choice = overflow_choice(result.message());
+    const std::string choice = overflow_choice(
+        result.message(), result.visible_rows() &&
+                              can_split_at_visible_rows(*candidate_component(), *result.visible_rows()));
     if (choice == "split") {
         // The overflowing change stays, for apply to write and the caller to split.
         split_requested = true;
@@ -123,9 +126,13 @@ void TableGridDialog::restore_safe_state(const std::string& message) {
     refresh_structure(at.row, at.column, message);
 }
 
-std::string TableGridDialog::overflow_choice(const std::string& message) {
-    return prompter.overflow_choice(this, "Table is about to overflow", message, OVERFLOW_ACTIONS,
-                                    "stop");
+std::string TableGridDialog::overflow_choice(const std::string& message, bool can_split) {
+    // Split is offered only where it would move rows and keep one under the headings.
+    std::vector<OverflowAction> actions = OVERFLOW_ACTIONS;
+    if (!can_split) {
+        actions.erase(actions.begin());
+    }
+    return prompter.overflow_choice(this, "Table is about to overflow", message, actions, "stop");
 }
 
 void TableGridDialog::schedule_live_preview() {

@@ -112,7 +112,7 @@ TEST_F(TableEditingTest, ASplitWhoseMovedRowsStillOverflowIsWarnedOfAfterItsSent
     ASSERT_EQ(f.lesson->boards.size(), 3u);
     ASSERT_EQ(spoken->size(), 2u) << ::testing::PrintToString(*spoken);
     EXPECT_TRUE(spoken->front().starts_with("Table split. "));
-    EXPECT_TRUE((*spoken)[1].starts_with("Warning: ")) << (*spoken)[1];
+    EXPECT_TRUE((*spoken)[1].starts_with("Warning on new board 2: ")) << (*spoken)[1];
     EXPECT_NE((*spoken)[1].find("rows 1 through"), std::string::npos) << (*spoken)[1];
 }
 

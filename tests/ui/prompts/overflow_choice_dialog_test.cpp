@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <wx/utils.h>
 
 #include "core/sources.h"
+#include "platform/held_keys.h"
+#include "support/settle.h"
 #include "ui/access/accessibility_helpers.h"
 
 namespace lumora {
@@ -63,12 +66,30 @@ void press(wxButton* button) {
     button->ProcessWindowEvent(event);
 }
 
+// The display's own events for a press, as the program's watcher takes them in: a new press
+// after the key was let go, or a repeat while it is still held. The press's hardware code and
+// time, which the toolkit's event then carries.
+std::pair<std::uint32_t, std::uint32_t> display_press(int key_code, bool repeat) {
+    static std::uint32_t time = 1000;
+    const auto keycode = static_cast<std::uint32_t>(100 + key_code % 100);
+    time += 30;
+    // Let go first, or pressed first and still held.
+    held_keys::see({keycode, time, /*press=*/repeat});
+    time += 30;
+    held_keys::see({keycode, time, true});
+    return {keycode, time};
+}
+
 // Sends a key to the dialog's key hook as if it were pressed on `target`; true when the hook
 // passed it on.
 bool send_key(wxDialog& dialog, wxWindow* target, int key_code, bool repeat = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = key_code;
-    event.m_isRepeat = repeat;
+    // The toolkit's own flag as GTK builds leave it: unset, and here holding what it may.
+    event.m_isRepeat = true;
+    const auto [keycode, time] = display_press(key_code, repeat);
+    event.m_rawFlags = keycode;
+    event.SetTimestamp(time);
     event.SetEventObject(target);
     dialog.ProcessWindowEvent(event);
     return event.GetSkipped();
@@ -225,6 +246,10 @@ TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
     dialog.Show();
     wxYield();
     auto* first = buttons_of(&dialog)[0];
+    // The focus is where the teacher left it; the sentence says which answer that is.
+    auto* second = buttons_of(&dialog)[1];
+    second->SetFocus();
+    ASSERT_TRUE(testing::focus_reached(second));
     for (int key : {int('a'), int(WXK_SPACE), int('b')}) {
         now += 0.25;
         EXPECT_FALSE(send_key(dialog, first, key));
@@ -234,8 +259,10 @@ TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
         wxYield();
         wxMilliSleep(5);
     }
-    EXPECT_EQ(said, std::vector<std::string>{"Text is about to overflow. " + MESSAGE +
-                                             " Escape chooses the safe Stop action."});
+    EXPECT_EQ(said, std::vector<std::string>{
+                        "Text is about to overflow. " + MESSAGE +
+                        " Escape chooses the safe Stop action. The focus is on Stop and keep "
+                        "current text."});
     // A key after the pause is an answer, and nothing more is said.
     now += TypingGuard::QUIET_SECONDS;
     EXPECT_TRUE(send_key(dialog, first, WXK_TAB));

@@ -22,11 +22,12 @@ inline const std::string TOO_LARGE =
     "visible table area.";
 
 // Fits while the table has at most max_rows rows, every cell at most max_cell bytes and the
-// font at most max_font points; counts its calls.
+// font at most max_font points; counts its calls. An overflow leaves visible_rows in view.
 struct ScriptedChecker {
     std::int64_t max_rows = 1000;
     std::size_t max_cell = 1000;
     std::int64_t max_font = 1000;
+    int visible_rows = 2;
     int calls = 0;
 
     OverflowResult operator()(const TableComponent& candidate) {
@@ -37,7 +38,7 @@ struct ScriptedChecker {
                 fits = fits && cell.size() <= max_cell;
             }
         }
-        return fits ? OverflowResult(true, "", 3) : OverflowResult(false, TOO_LARGE, 3);
+        return fits ? OverflowResult(true, "", 3) : OverflowResult(false, TOO_LARGE, visible_rows);
     }
 };
 

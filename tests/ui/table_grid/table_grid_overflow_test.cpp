@@ -55,6 +55,42 @@ TEST_F(GridDialogTest, StopRestoresTheCellAndKeepsTheEditorOpen) {
     EXPECT_EQ(dialog->model.rows[2][1], "short");
 }
 
+// Split is offered only where it would move rows and keep a data row under the headings.
+TEST_F(GridDialogTest, SplitIsOfferedOnlyWhereItCanBeCarriedOut) {
+    struct Case {
+        const char* what;
+        int visible_rows;
+        std::int64_t heading_rows;
+        Strings offered;
+    };
+    const Case cases[] = {
+        {"a data row fits", 2, 1, {"split", "stop", "properties"}},
+        {"only the heading row fits", 1, 1, {"stop", "properties"}},
+        {"only heading rows fit", 2, 2, {"stop", "properties"}},
+        {"every row fits, a cell does not", 3, 1, {"stop", "properties"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        checker.max_cell = 7;
+        checker.visible_rows = c.visible_rows;
+        table->heading_rows = c.heading_rows;
+        open("prevent");
+        prompter.answer_overflow("stop");
+        edit_cell(2, 1, "far too long");
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        Strings offered;
+        for (const OverflowAction& action : prompter.asked[0].actions) {
+            offered.push_back(action.key);
+        }
+        EXPECT_EQ(offered, c.offered);
+        TearDown();
+        dialog = nullptr;
+        prompter.asked.clear();
+        said.clear();
+        SetUp();
+    }
+}
+
 TEST_F(GridDialogTest, EscapeAsksFirstAndEndsWithTheRestoredTable) {
     checker.max_cell = 7;
     open("prevent");

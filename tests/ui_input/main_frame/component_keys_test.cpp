@@ -1,6 +1,7 @@
 // Real key presses in the component list: what GTK delivers to the list's key hook, and what
 // the list does with the keys the hook passes on.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,37 @@ TEST_F(ComponentKeysInputTest, SpaceTogglesTheFirstOfTwoSelectedAndBothStay) {
     EXPECT_TRUE(activations.empty());
     press(WXK_SPACE);
     EXPECT_EQ(spoken->back(), "Timer paused.");
+}
+
+// The first row, then Shift+Down: both rows selected, the cursor (the row the screen reader read) on the
+// timer. Space starts that timer and both rows stay selected; with the cursor on the text, Space
+// says why it did nothing, and the selection and the timer stay as they were.
+TEST_F(ComponentKeysInputTest, AKeyForOneOfSeveralSelectedActsOnTheRowHeardOrSaysWhy) {
+    auto timer = std::make_shared<TimerComponent>(300);
+    auto& f = focused_on({std::make_shared<TextComponent>("Hello"), timer}, {0});
+    record_activations(f);
+    press_heard(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_EQ(selected_rows(f), (std::vector<int>{0, 1}));
+    ASSERT_EQ(list_cursor::row(*f.component_list), 1);
+    spoken->clear();
+    press_heard(WXK_SPACE);
+    EXPECT_EQ(*spoken, std::vector<std::string>{"Timer started."});
+    EXPECT_TRUE(timer->running);
+    EXPECT_EQ(selected_rows(f), (std::vector<int>{0, 1}));
+
+    list_cursor::place(*f.component_list, 0);
+    spoken->clear();
+    for (const auto& [key, modifiers, sentence] : std::vector<std::tuple<int, int, std::string>>{
+             {WXK_SPACE, wxMOD_NONE, "Space has no command for Text: Hello; 2 components stay selected."},
+             {'r', wxMOD_NONE, "R has no command for Text: Hello; 2 components stay selected."}}) {
+        press_heard(key, modifiers);
+        EXPECT_EQ(spoken->back(), sentence);
+    }
+    EXPECT_EQ(spoken->size(), 2u);
+    EXPECT_TRUE(timer->running);
+    EXPECT_EQ(selected_rows(f), (std::vector<int>{0, 1}));
+    EXPECT_EQ(list_cursor::row(*f.component_list), 0);
+    EXPECT_TRUE(activations.empty());
 }
 
 TEST_F(ComponentKeysInputTest, ARunningTimerWithThirtySecondsLeftStopsAtNothing) {

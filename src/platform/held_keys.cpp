@@ -1,0 +1,114 @@
+#include "platform/held_keys.h"
+
+#include <array>
+#include <cstddef>
+
+#include <wx/defs.h>
+#ifdef __WXGTK__
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#endif
+#endif
+
+namespace lumora::held_keys {
+
+namespace {
+
+// Without the display's mark, a key whose release was lost (released in another program's
+// window) would stay down for ever: a press counts as a repeat only while it comes within the
+// display's repeat delay of the key's press before, as every repeat does.
+std::uint32_t repeat_window_ms = 660 + 40 + 250;
+
+struct Press {
+    std::uint32_t keycode = 0;
+    std::uint32_t time = 0;
+    bool repeat = false;
+};
+
+struct State {
+    std::array<bool, 256> down{};
+    std::array<std::uint32_t, 256> pressed_at{};
+    // The latest presses judged: the toolkit's event for a press comes after the display's.
+    std::array<Press, 32> recent{};
+    std::size_t next = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+#if defined(__WXGTK__) && defined(GDK_WINDOWING_X11)
+GdkFilterReturn on_display_event(GdkXEvent* native, GdkEvent*, gpointer) {
+    const auto* event = static_cast<XEvent*>(native);
+    if (event->type == KeyPress || event->type == KeyRelease) {
+        see({static_cast<std::uint32_t>(event->xkey.keycode),
+             static_cast<std::uint32_t>(event->xkey.time), event->type == KeyPress,
+             DisplayKey::Mark::none});
+    } else if (event->type == GenericEvent && event->xcookie.data) {
+        // GDK has fetched the cookie's data for its filters already.
+        const auto* device = static_cast<const XIDeviceEvent*>(event->xcookie.data);
+        if (device->evtype == XI_KeyPress || device->evtype == XI_KeyRelease) {
+            const bool press = device->evtype == XI_KeyPress;
+            see({static_cast<std::uint32_t>(device->detail),
+                 static_cast<std::uint32_t>(device->time), press,
+                 (device->flags & XIKeyRepeat) ? DisplayKey::Mark::repeat
+                                               : DisplayKey::Mark::first});
+        }
+    }
+    return GDK_FILTER_CONTINUE;
+}
+#endif
+
+}  // namespace
+
+void watch() {
+#if defined(__WXGTK__) && defined(GDK_WINDOWING_X11)
+    static bool watching = false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (watching || !display || !GDK_IS_X11_DISPLAY(display)) {
+        return;
+    }
+    watching = true;
+    unsigned delay = 0;
+    unsigned interval = 0;
+    if (XkbGetAutoRepeatRate(gdk_x11_display_get_xdisplay(display), XkbUseCoreKbd, &delay,
+                             &interval)) {
+        repeat_window_ms = delay + interval + 250;
+    }
+    gdk_window_add_filter(nullptr, on_display_event, nullptr);
+#endif
+}
+
+void see(const DisplayKey& key) {
+    State& s = state();
+    const std::size_t k = key.keycode % s.down.size();
+    if (!key.press) {
+        s.down[k] = false;
+        return;
+    }
+    bool repeat = key.mark == DisplayKey::Mark::repeat;
+    if (key.mark == DisplayKey::Mark::none) {
+        // Times wrap around: compared as a distance.
+        repeat = s.down[k] && key.time - s.pressed_at[k] <= repeat_window_ms;
+    }
+    s.down[k] = true;
+    s.pressed_at[k] = key.time;
+    s.recent[s.next] = {key.keycode, key.time, repeat};
+    s.next = (s.next + 1) % s.recent.size();
+}
+
+bool repeats(std::uint32_t keycode, std::uint32_t time) {
+    for (const Press& press : state().recent) {
+        if (press.keycode == keycode && press.time == time && press.keycode != 0) {
+            return press.repeat;
+        }
+    }
+    return false;
+}
+
+}  // namespace lumora::held_keys
