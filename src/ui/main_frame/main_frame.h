@@ -71,6 +71,8 @@ struct MainFrameSeams {
 // fresh for each command and dropped when it ends.
 struct AnalysisSurface {
     explicit AnalysisSurface(wxWindow& canvas);
+    // Measured with the window's context at a size it does not have: the pupil canvas to be.
+    AnalysisSurface(wxWindow& canvas, const wxSize& pupil_size);
     AnalysisSurface(const AnalysisSurface&) = delete;
     AnalysisSurface& operator=(const AnalysisSurface&) = delete;
 
@@ -297,8 +299,10 @@ protected:
 public:
     // ---- Lesson commands ----
 protected:
-    // The pupil window's canvas while it is shown, otherwise the editor preview.
+    // The pupil window's canvas while it is shown; otherwise the canvas the pupil window will
+    // have on the pupil display, measured with the editor preview's context.
     AnalysisSurface analysis_surface();
+    wxSize pupil_canvas_size();
     void announce_visibility_if_broken();
     // The same warning for another board, one a command made beside the current one.
     void announce_visibility_if_broken(const Board& checked);
