@@ -66,9 +66,10 @@ struct MainFrameSeams {
     std::shared_ptr<PopupMenus> popup_menus = std::make_shared<PopupMenus>();
 };
 
-// The surface pupils see: a client drawing context on the chosen canvas, its client size, and
-// a measurer on that context whose cache lasts as long as the command. Built in place, made
-// fresh for each command and dropped when it ends.
+// The surface pupils see: a client drawing context on the chosen canvas, the size measured at
+// (the canvas's client size, or the pupil canvas's to be), and a measurer on that context whose
+// cache lasts as long as the command. Built in place, made fresh for each command and dropped
+// when it ends.
 struct AnalysisSurface {
     explicit AnalysisSurface(wxWindow& canvas);
     // Measured with the window's context at a size it does not have: the pupil canvas to be.
