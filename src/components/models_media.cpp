@@ -114,11 +114,13 @@ void QuestionComponent::write_fields(Fields& out) const {
 
 namespace {
 
-// Absent, none or empty gives the defaults; a scalar is not a list (text is not a list of
-// characters); every entry takes the text conversion.
+// Absent, none or another empty value gives the defaults; a list given, even an empty one (a
+// list whose entries the teacher removed, read back from the history or a file), is kept. A
+// scalar is not a list (text is not a list of characters); every entry takes the text
+// conversion.
 std::vector<std::string> read_items(const Fields& named) {
     const Fields* v = find_field(named, "items");
-    if (!v || !truth(*v)) {
+    if (!v || (!v->is_array() && !truth(*v))) {
         return {"Item 1", "Item 2"};
     }
     if (!v->is_array()) {
@@ -135,7 +137,7 @@ std::vector<std::string> read_items(const Fields& named) {
 }  // namespace
 
 ListComponent::ListComponent(const std::vector<std::string>& items_, const Fields& named)
-    : ListComponent(with_leading(named, "items", items_)) {}
+    : ListComponent(with_leading(named, "items", items_.empty() ? Fields() : Fields(items_))) {}
 
 ListComponent::ListComponent(const Fields& named) : BoardComponent("list", named) {
     items = read_items(named);

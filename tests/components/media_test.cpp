@@ -187,10 +187,13 @@ TEST(ListComponent, EntriesDefaultsAndConversions) {
     EXPECT_EQ(list.items, defaults);
     EXPECT_EQ(list.font_size, 28);
     EXPECT_FALSE(list.ordered);
-    for (const Fields& none : {Fields(nullptr), Fields::array(), Fields(0), Fields("")}) {
+    for (const Fields& none : {Fields(nullptr), Fields(0), Fields(""), Fields::object()}) {
         EXPECT_EQ(ListComponent(Fields{{"items", none}}).items, defaults) << none;
     }
+    // A list given empty is kept empty; a constructor given no entries gets the defaults.
+    EXPECT_EQ(ListComponent(Fields{{"items", Fields::array()}}).items, Strings{});
     EXPECT_EQ(ListComponent(Strings{}).items, defaults);
+    EXPECT_THROW(ListComponent(Strings{}, Fields{{"items", {"b"}}}), TypeError);
     EXPECT_EQ(ListComponent(Strings{"a"}).items, Strings{"a"});
     EXPECT_EQ(ListComponent(Fields{{"items", {1, 2.5, true, "", "x"}}}).items,
               (Strings{"1", "2.5", "True", "", "x"}));
@@ -212,8 +215,13 @@ TEST(ListComponent, LabelsCountEntries) {
     ListComponent emptied;
     emptied.items.clear();
     EXPECT_EQ(emptied.label(), "Bullet list: 0 items");
+    // Its dictionary form reads back as emptied, and a form without items gets the defaults.
     Fields named = emptied.to_dict();
     named.erase("kind");
+    EXPECT_EQ(named["items"], Fields::array());
+    EXPECT_EQ(ListComponent(named).items, Strings{});
+    EXPECT_EQ(ListComponent(named).label(), "Bullet list: 0 items");
+    named.erase("items");
     EXPECT_EQ(ListComponent(named).items, (Strings{"Item 1", "Item 2"}));
 }
 

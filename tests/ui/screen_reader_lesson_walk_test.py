@@ -295,6 +295,52 @@ def put_text(session, app, text):
         raise StepFailed("the focused entry took no text: %s" % put.stderr.strip())
 
 
+CELL_SAVED = "Cell saved. Row 2 of 5, column 2 of 3, Idea. Seeds."
+CONSOLE_SHOWN = "Private presenter console shown."
+RUNNING_TIMER_LINE = re.compile(r"Timer 1: \d+:\d\d, running, style sand\.")
+
+
+def save_a_cell(walk, session, app):
+    """A short value saved in the cell the cursor is on: as the editor closes, Orca reads the
+    grid again, and what it reads for the cell is the saved value, not the old blank."""
+    walk.step(["Return"], "Editing cell.", "opening the cell editor again")
+    put_text(session, app, "Seeds")
+    # The program's sentence, and Orca's own reading of the grid, which ends in its role.
+    heard = walk.step(["Return"], lambda h: CELL_SAVED in h and h.count("Idea. Seeds.") >= 2
+                      and "panel" in h, "saving a short cell")
+    if "Idea. blank." in heard:
+        return ["after the cell was saved its old value was read: %r" % heard]
+    return []
+
+
+def read_the_running_console(walk):
+    """The presenter console while a timer runs: its summary is rewritten every second, and Down
+    still goes line by line from the first line to the timers'."""
+    problems = []
+    walk.step(["space"], "Timer started.", "starting the timer")
+    walk.step(["F6"], CONSOLE_SHOWN, "showing the presenter console")
+    walk.step(["shift+Tab"], "Current board:", "the summary's first line")
+    heard = ""
+    for _ in range(6):
+        line = walk.step(["Down"], lambda h: h.strip() != "", "Down in the summary")
+        heard += " " + line
+        if "Current board" in line:
+            problems.append("Down in the running console went back to the first line: %r"
+                            % heard)
+            break
+        if "Timers:" in line:
+            line = walk.step(["Down"], lambda h: RUNNING_TIMER_LINE.search(h),
+                             "Down to the running timer's line")
+            heard += " " + line
+            break
+    if not RUNNING_TIMER_LINE.search(heard):
+        problems.append("Down never reached the running timer's line: %r" % heard)
+    walk.step(["Escape"], "Private presenter console hidden.", "hiding the console")
+    # The rest of the walk hears a quiet list.
+    walk.step(["space"], "Timer paused.", "pausing the timer")
+    return problems
+
+
 def lesson_walk(program, session):
     problems = base.start_session(session)
     if problems:
@@ -340,7 +386,7 @@ def lesson_walk(program, session):
         # Enter edits the cell it is on; a cell too long for the board: the overflow question
         # reads its explanation.
         walk.step(["Return"], "Editing cell.", "opening the cell editor with Enter")
-        put_text(session, app, "roots and shoots " * 14)
+        put_text(session, app, "roots and shoots " * 60)
         heard = walk.step(["Return"], lambda h: OVERFLOW_HINT in h and "push button" in h,
                           "the overflow question")
         for text in (OVERFLOW_MESSAGE, OVERFLOW_HINT):
@@ -350,6 +396,7 @@ def lesson_walk(program, session):
         problems += heard_once_in_order(session.heard_since(since), sent(), STOPPED)
         # The cursor is still on the cell Enter edited, not a row below it.
         walk.step(["F9"], CELLS["Down"], "describing the cell Enter edited")
+        problems += save_a_cell(walk, session, app)
         walk.step(["Escape"], GRID_CLOSED, "closing the grid editor")
 
         problems += type_past_the_end(walk, session, app)
@@ -383,6 +430,7 @@ def lesson_walk(program, session):
         # The context menu opened from the keyboard is read from its first entry on.
         walk.step(["shift+F10"], lambda h: re.search(r"\bEdit\b", h), "the context menu")
         walk.step(["Escape"], "Sand timer", "closing the context menu")
+        problems += read_the_running_console(walk)
 
         # Ctrl with an arrow moves the selection with the focus: the row heard is the row that
         # X describes and Delete deletes.

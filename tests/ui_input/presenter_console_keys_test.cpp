@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include "core/sources.h"
 #include "support/settle.h"
 #include "ui/presentation/presenter_console.h"
 
@@ -54,6 +56,38 @@ TEST_F(ConsoleKeys, TheFocusedNotesBoxIsLeftAloneAndAnUnfocusedOneFollowsTheBoar
     console->update_lesson(lesson);
     EXPECT_EQ(console->notes->GetValue(), "Sheets");
     EXPECT_EQ(console->notes_board, starter);
+}
+
+// Down from the first line, one line a key, while a running timer rewrites the summary between
+// the keys as the console's refresh does: the fifth line reached is the timer's own.
+TEST_F(ConsoleKeys, DownReachesTheTimersLineWhileATimerRuns) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    intro->components.push_back(std::make_shared<TimerComponent>(
+        Fields{{"duration_seconds", 300}, {"remaining_seconds", 300}, {"running", true}}));
+    console->update_lesson(lesson);
+    console->summary->SetFocus();
+    ASSERT_TRUE(testing::focus_reached(console->summary));
+    console->summary->SetInsertionPoint(0);
+    const auto line_of_caret = [this] {
+        long column = 0;
+        long line = 0;
+        console->summary->PositionToXY(console->summary->GetInsertionPoint(), &column, &line);
+        return line;
+    };
+    // Keys from the display, through the X test extension.
+    wxUIActionSimulator keys;
+    for (long line = 1; line <= 4; ++line) {
+        keys.Char(WXK_DOWN);
+        ASSERT_TRUE(testing::settled_when([&] { return line_of_caret() == line; }))
+            << "after Down " << line << " the caret is on line " << line_of_caret();
+        now += 1;
+        console->update_lesson(lesson);
+        EXPECT_EQ(line_of_caret(), line);
+    }
+    EXPECT_EQ(console->summary->GetLineText(line_of_caret()),
+              "Timer 1: 4:56, running, style sand.");
 }
 
 }  // namespace

@@ -66,11 +66,14 @@ struct MainFrameSeams {
     std::shared_ptr<PopupMenus> popup_menus = std::make_shared<PopupMenus>();
 };
 
-// The surface pupils see: a client drawing context on the chosen canvas, its client size, and
-// a measurer on that context whose cache lasts as long as the command. Built in place, made
-// fresh for each command and dropped when it ends.
+// The surface pupils see: a client drawing context on the chosen canvas, the size measured at
+// (the canvas's client size, or the pupil canvas's to be), and a measurer on that context whose
+// cache lasts as long as the command. Built in place, made fresh for each command and dropped
+// when it ends.
 struct AnalysisSurface {
     explicit AnalysisSurface(wxWindow& canvas);
+    // Measured with the window's context at a size it does not have: the pupil canvas to be.
+    AnalysisSurface(wxWindow& canvas, const wxSize& pupil_size);
     AnalysisSurface(const AnalysisSurface&) = delete;
     AnalysisSurface& operator=(const AnalysisSurface&) = delete;
 
@@ -301,8 +304,10 @@ protected:
 public:
     // ---- Lesson commands ----
 protected:
-    // The pupil window's canvas while it is shown, otherwise the editor preview.
+    // The pupil window's canvas while it is shown; otherwise the canvas the pupil window will
+    // have on the pupil display, measured with the editor preview's context.
     AnalysisSurface analysis_surface();
+    wxSize pupil_canvas_size();
     void announce_visibility_if_broken();
     // The same warning for another board, one a command made beside the current one.
     // `opening` begins the warning; it names the board when that is not the current one.

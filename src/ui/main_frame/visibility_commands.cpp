@@ -28,12 +28,25 @@ std::string joined_messages(const std::vector<VisibilityIssue>& issues) {
 AnalysisSurface::AnalysisSurface(wxWindow& canvas)
     : dc(&canvas), size(canvas.GetClientSize()), measurer(dc) {}
 
+AnalysisSurface::AnalysisSurface(wxWindow& canvas, const wxSize& pupil_size)
+    : dc(&canvas), size(pupil_size), measurer(dc) {}
+
+// The preview is smaller than the pupils' display, and board points are fixed sizes: measured
+// there, text would seem to clip where pupils see it whole. While the pupil window is hidden,
+// what is said is measured at the size it will have.
 AnalysisSurface MainFrame::analysis_surface() {
-    wxWindow* canvas = preview;
     if (presentation && presentation->IsShown()) {
-        canvas = presentation->canvas;
+        return AnalysisSurface(*presentation->canvas);
     }
-    return AnalysisSurface(*canvas);
+    return AnalysisSurface(*preview, pupil_canvas_size());
+}
+
+// The pupil window fills the pupil display when shown; its canvas is the part of it the board
+// takes. A display of no size leaves the preview's own.
+wxSize MainFrame::pupil_canvas_size() {
+    const wxRect display = seams_.displays->geometry(presentation_display_index());
+    const auto box = canvas_box(display.GetSize(), settings->adapt_board_to_display);
+    return box ? box->GetSize() : preview->GetClientSize();
 }
 
 void MainFrame::announce_visibility_if_broken() { announce_visibility_if_broken(*board); }

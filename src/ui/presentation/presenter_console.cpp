@@ -1,5 +1,7 @@
 #include "ui/presentation/presenter_console.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -89,10 +91,9 @@ void PresenterConsole::build_controls() {
 }
 
 void PresenterConsole::update_lesson(const Lesson& lesson) {
-    // Setting the same text again would only throw the reader's caret back to the start.
     std::string text = presenter_summary(lesson);
     if (text != shown_summary_) {
-        summary->ChangeValue(wxString::FromUTF8(text));
+        rewrite_summary(wxString::FromUTF8(text));
         shown_summary_ = std::move(text);
     }
     if (notes->HasFocus() || notes_edited) {
@@ -103,6 +104,35 @@ void PresenterConsole::update_lesson(const Lesson& lesson) {
     if (notes->GetValue() != stored) {
         notes->ChangeValue(stored);
     }
+}
+
+// A running timer changes a few characters a second while the teacher reads line by line:
+// only the changed stretch is replaced, and the caret is put back on its line and column, so
+// the reader is never thrown back to the first line.
+void PresenterConsole::rewrite_summary(const wxString& text) {
+    const wxString shown = summary->GetValue();
+    std::size_t prefix = 0;
+    const std::size_t shortest = std::min(shown.length(), text.length());
+    while (prefix < shortest && shown[prefix] == text[prefix]) {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < shortest - prefix &&
+           shown[shown.length() - 1 - suffix] == text[text.length() - 1 - suffix]) {
+        ++suffix;
+    }
+    long column = 0;
+    long line = 0;
+    const bool placed = summary->PositionToXY(summary->GetInsertionPoint(), &column, &line);
+    summary->Replace(static_cast<long>(prefix), static_cast<long>(shown.length() - suffix),
+                     text.Mid(prefix, text.length() - prefix - suffix));
+    if (!placed) {
+        summary->SetInsertionPoint(0);
+        return;
+    }
+    line = std::min(line, static_cast<long>(summary->GetNumberOfLines()) - 1);
+    column = std::min(column, static_cast<long>(summary->GetLineLength(line)));
+    summary->SetInsertionPoint(std::max(0L, summary->XYToPosition(column, line)));
 }
 
 void PresenterConsole::on_notes_typed(wxCommandEvent& event) {

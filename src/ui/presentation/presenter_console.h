@@ -51,6 +51,7 @@ public:
 private:
     void build_controls();
     void on_notes_typed(wxCommandEvent& event);
+    void rewrite_summary(const wxString& text);
     // Escape anywhere inside: hidden, and the teacher is back in the main window's list.
     void hide_to_parent();
 

@@ -83,7 +83,13 @@ wxString ComponentGridTable::GetRowLabelValue(int row) {
 }
 
 std::string ComponentGridTable::cell_description(std::int64_t row, std::int64_t col) const {
-    std::string value = text::strip(cell(row, col));
+    return cell_description(row, col, cell(row, col));
+}
+
+std::string ComponentGridTable::cell_description(std::int64_t row, std::int64_t col,
+                                                 const std::string& text) const {
+    static_cast<void>(cell(row, col));  // IndexError outside the table
+    std::string value = text::strip(text);
     if (value.empty()) {
         value = "blank";
     }

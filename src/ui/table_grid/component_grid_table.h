@@ -49,6 +49,8 @@ public:
     std::string column_label(std::int64_t col) const;
     // "Row 1 of 5, column 2 of 3, Idea. Idea. Heading cell."; IndexError outside the table.
     std::string cell_description(std::int64_t row, std::int64_t col) const;
+    // The same, as the cell reads once it holds `value`.
+    std::string cell_description(std::int64_t row, std::int64_t col, const std::string& value) const;
 
     // Structure commands clamp their index and keep at least one row and one column. Each
     // returns the index for the cursor: the new row or column, or the one now in the deleted

@@ -217,8 +217,16 @@ void TableGridDialog::on_select_cell(wxGridEvent& event) {
 void TableGridDialog::speak_cell(CellPosition at) {
     // The screen reader reads the focused grid's new name by itself; the status text shows it.
     const std::string description = model.cell_description(at.row, at.column);
-    name_control(grid->GetGridWindow(), wxString::FromUTF8(description));
+    name_grid(description);
     announcer.show(description);
+}
+
+void TableGridDialog::name_grid(const std::string& description) {
+    // Named again with the same text, the screen reader would read the cell a second time.
+    const wxString name = wxString::FromUTF8(description);
+    if (grid->GetGridWindow()->GetName() != name) {
+        name_control(grid->GetGridWindow(), name);
+    }
 }
 
 void TableGridDialog::on_editor_shown(wxGridEvent& event) {
@@ -229,13 +237,22 @@ void TableGridDialog::on_editor_shown(wxGridEvent& event) {
 void TableGridDialog::on_editor_hidden(wxGridEvent& event) {
     // The grid saves after it hides the editor; a changed value is heard when it is saved.
     wxGridCellEditor* editor = grid->GetCellEditor(event.GetRow(), event.GetCol());
-    const bool unchanged =
-        editor && editor->GetValue() == model.GetValue(event.GetRow(), event.GetCol());
+    const wxString value = editor ? editor->GetValue() : wxString();
     if (editor) {
         editor->DecRef();
     }
-    if (unchanged && !discarding && !ended) {
+    const CellPosition at{event.GetRow(), event.GetCol()};
+    if (!editor || discarding || ended || clamped(at) != at) {
+        event.Skip();
+        return;
+    }
+    if (value == model.GetValue(event.GetRow(), event.GetCol())) {
         announcer.announce("Cell unchanged.");
+    } else {
+        // The focus comes back to the grid before the value is saved, and the screen reader
+        // reads the grid's name as it does: that name is already the cell's new value. A value
+        // the check then takes back renames the cell again.
+        name_grid(model.cell_description(at.row, at.column, value.utf8_string()));
     }
     event.Skip();
 }
@@ -296,8 +313,7 @@ void TableGridDialog::refresh_structure(std::int64_t row, std::int64_t col,
     const CellPosition target = clamped({row, col});
     grid->SetGridCursor(static_cast<int>(target.row), static_cast<int>(target.column));
     moving_quietly = false;
-    name_control(grid->GetGridWindow(),
-                 wxString::FromUTF8(model.cell_description(target.row, target.column)));
+    name_grid(model.cell_description(target.row, target.column));
     grid->AutoSizeColumns(false);
     grid->ForceRefresh();
     grid->SetFocus();

@@ -74,6 +74,8 @@ public:
     // Makes the cell the cursor reaches the focused grid's accessible name, which the screen
     // reader reads at once and again on its own keys, and the status text.
     void speak_cell(CellPosition at);
+    // The focused grid's accessible name: what the screen reader reads for the cell.
+    void name_grid(const std::string& description);
     void on_describe();
     void on_actions();
     void show_context_menu();

@@ -84,7 +84,9 @@ void TableGridDialog::on_cell_changed(wxGridEvent& event) {
         check_overflow();
         // A value the check kept is heard as saved; one it took back says so itself.
         if (!ended && model.GetValue(row, col) == saved) {
-            announcer.announce("Cell saved. " + model.cell_description(row, col));
+            const std::string description = model.cell_description(row, col);
+            name_grid(description);
+            announcer.announce("Cell saved. " + description);
         }
     } catch (...) {
         // The grid is inside its own save here; the error goes on once the grid is out of it,

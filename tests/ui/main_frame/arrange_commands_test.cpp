@@ -9,6 +9,7 @@
 #include "services/layout/autofit.h"
 #include "services/layout/geometry.h"
 #include "services/layout/layout.h"
+#include "support/fake_displays.h"
 #include "support/main_frame_fixture.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
@@ -282,7 +283,10 @@ std::int64_t fitting_on(wxWindow& canvas, const TextComponent& text) {
     return maximum_fitting_font_size(dc, text, component_rect(text, size.x, size.y), 8, 120);
 }
 
-TEST_F(ArrangeTest, AutoFitMeasuresOnThePupilCanvasWhileItIsShown) {
+// Shown, the pupil canvas as it is; hidden, the canvas Present gives it on the pupil display.
+TEST_F(ArrangeTest, AutoFitMeasuresWhatPupilsSee) {
+    displays = std::make_shared<FakeDisplays>(
+        std::vector<wxRect>{wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 1920, 1080)});
     auto& f = make_frame();
     const auto text = std::make_shared<TextComponent>(Fields{
         {"text", "A longer sentence that has to wrap over several lines in its box"},
@@ -292,14 +296,18 @@ TEST_F(ArrangeTest, AutoFitMeasuresOnThePupilCanvasWhileItIsShown) {
     f.on_window_presentation(no_event());
     ASSERT_TRUE(f.presentation && f.presentation->IsShown());
     pump(50);
-    const std::int64_t pupils = fitting_on(*f.presentation->canvas, *text);
-    const std::int64_t preview = fitting_on(*f.preview, *text);
-    ASSERT_NE(pupils, preview) << "the two canvases must differ for this test";
+    const std::int64_t windowed = fitting_on(*f.presentation->canvas, *text);
     f.on_auto_fit_selected(no_event());
-    EXPECT_EQ(text->font_size, pupils);
+    EXPECT_EQ(text->font_size, windowed);
+    f.on_present(no_event());
+    pump(50);
+    const std::int64_t full_screen = fitting_on(*f.presentation->canvas, *text);
+    const std::int64_t preview = fitting_on(*f.preview, *text);
+    ASSERT_NE(windowed, full_screen) << "the canvases must differ for this test";
+    ASSERT_NE(preview, full_screen) << "the canvases must differ for this test";
     f.on_hide_presentation(no_event());
     f.on_auto_fit_selected(no_event());
-    EXPECT_EQ(text->font_size, preview);
+    EXPECT_EQ(text->font_size, full_screen);
 }
 
 TEST_F(ArrangeTest, AutoFitRecordsARunRaisedToTheLeastSizeEvenWhenTheBaseStays) {

@@ -14,6 +14,7 @@
 #include "services/storage/app_paths.h"
 #include "support/frame_commands.h"
 #include "components/visit.h"
+#include "support/fake_displays.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
@@ -90,7 +91,11 @@ TEST_F(EditChecksTest, APolicyTheStoreCouldNotWriteHoldsAndIsNoticedAfterTheSent
     EXPECT_EQ(f.settings->overflow_policy, "allow");
 }
 
-TEST_F(EditChecksTest, TheCheckMeasuresTheShownPupilCanvasElseThePreview) {
+// The preview is smaller than the pupils' display: a text it cannot hold may fit for pupils,
+// and the check says so, with the pupil window shown or hidden.
+TEST_F(EditChecksTest, TheCheckMeasuresWhatPupilsSeeNotThePreview) {
+    displays = std::make_shared<FakeDisplays>(
+        std::vector<wxRect>{wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 1920, 1080)});
     auto& f = frame_with({});
     PresentationFrame& pupil = show_pupil_window(f);
     ASSERT_GT(pupil.canvas->GetClientSize().y, f.preview->GetClientSize().y);
@@ -112,12 +117,15 @@ TEST_F(EditChecksTest, TheCheckMeasuresTheShownPupilCanvasElseThePreview) {
     EXPECT_TRUE(f.check_text_candidate(candidate).fits());
     pupil.Hide();
     settle();
-    const OverflowResult on_preview = f.check_text_candidate(candidate);
-    EXPECT_FALSE(on_preview.fits());
-    EXPECT_EQ(on_preview.message().rfind("More text will not fit in this text box. About ", 0), 0u);
-    EXPECT_FALSE(on_preview.visible_rows());
+    EXPECT_TRUE(f.check_text_candidate(candidate).fits());
+    // Far too long for any display: refused, the same way each time.
+    candidate.text = lines(60);
+    const OverflowResult refused = f.check_text_candidate(candidate);
+    EXPECT_FALSE(refused.fits());
+    EXPECT_EQ(refused.message().rfind("More text will not fit in this text box. About ", 0), 0u);
+    EXPECT_FALSE(refused.visible_rows());
     // Asking again gives the same answer: nothing is carried from one check to the next.
-    EXPECT_EQ(f.check_text_candidate(candidate), on_preview);
+    EXPECT_EQ(f.check_text_candidate(candidate), refused);
     EXPECT_TRUE(spoken->empty());
 }
 

@@ -151,14 +151,41 @@ TEST_F(PresentingTest, AHiddenPupilWindowAndConsoleFollowEveryBoardChange) {
         "Current board: 3 of 3 - Replacement"));
 }
 
-TEST_F(PresentingTest, ThePupilCanvasIsTheSurfacePupilsSeeWhileShown) {
-    auto& f = make_frame_on(TWO_DISPLAYS);
-    EXPECT_EQ(f.analysis_surface().size, f.preview->GetClientSize());
-    command(&F::on_window_presentation);
-    EXPECT_EQ(f.analysis_surface().size, f.presentation->canvas->GetClientSize());
-    EXPECT_NE(f.presentation->canvas->GetClientSize(), f.preview->GetClientSize());
-    command(&F::on_hide_presentation);
-    EXPECT_EQ(f.analysis_surface().size, f.preview->GetClientSize());
+// Shown, the pupil canvas is measured as it is, in whatever size; hidden, at the size it has
+// when the pupil window fills the pupil display (the one chosen), in the board's shape or the
+// display's. (Without a window manager full screen covers the test display's one screen, not
+// the stand-in display: the maximised window is the one that fills it here.)
+TEST_F(PresentingTest, ThePupilCanvasIsTheSurfacePupilsSeeShownOrHidden) {
+    struct Case {
+        const char* what;
+        std::vector<wxRect> displays;
+        std::int64_t chosen;
+        bool adapt;
+    };
+    const std::vector<Case> cases = {
+        {"the display other than the teacher's", TWO_DISPLAYS, -1, false},
+        {"adapted to the display's shape", {wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 1024, 768)}, -1, true},
+        {"the chosen display", {wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 1280, 720),
+                                wxRect(3200, 0, 800, 600)}, 2, false},
+        {"the only display", ONE_DISPLAY, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = make_frame_on(c.displays);
+        f.settings->set_presentation_display_index(c.chosen);
+        f.settings->set_adapt_board_to_display(c.adapt);
+        const wxSize hidden = f.analysis_surface().size;
+        command(&F::on_maximize_presentation);
+        ASSERT_TRUE(f.presentation->IsShown());
+        EXPECT_EQ(hidden, f.presentation->canvas->GetClientSize());
+        EXPECT_NE(hidden, f.preview->GetClientSize());
+        command(&F::on_window_presentation);
+        EXPECT_EQ(f.analysis_surface().size, f.presentation->canvas->GetClientSize());
+        EXPECT_NE(f.analysis_surface().size, hidden);
+        command(&F::on_hide_presentation);
+        EXPECT_EQ(f.analysis_surface().size, hidden);
+        TearDown();
+    }
 }
 
 TEST_F(PresentingTest, ClosingTheMainWindowTakesTheFullScreenPupilWindowWithIt) {

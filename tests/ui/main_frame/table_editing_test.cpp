@@ -11,6 +11,7 @@
 #include "editing_support.h"
 #include "support/frame_commands.h"
 #include "components/visit.h"
+#include "support/fake_displays.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "ui/dialogs/component_properties_dialog.h"
@@ -149,25 +150,36 @@ TEST_F(TableEditingTest, ASplitThatSplitsNothingSaysWhyAndChangesNothing) {
     }
 }
 
-TEST_F(TableEditingTest, TheSplitIsMeasuredOnTheShownPupilCanvas) {
+// A table too long for the preview fits the pupils' board, shown or hidden: nothing is split.
+TEST_F(TableEditingTest, TheSplitIsMeasuredWhereThePupilsLook) {
+    displays = std::make_shared<FakeDisplays>(
+        std::vector<wxRect>{wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 1920, 1080)});
     auto& f = make_frame();
-    auto table = table_overflowing_by(f, 2);
+    // Two rows more than the preview holds.
+    const Fields box = {{"height", 0.3}, {"heading_rows", 1}};
+    TableComponent probe(TableRows(60, {"cell", "cell"}), box);
+    wxClientDC preview_dc(f.preview);
+    DcMeasurer measurer(preview_dc);
+    const wxSize preview = f.preview->GetClientSize();
+    const int fit = layout_table(measurer, probe, component_rect(probe, preview.x, preview.y))
+                        .visible_row_count;
+    auto table = std::make_shared<TableComponent>(
+        TableRows(static_cast<std::size_t>(fit + 2), {"cell", "cell"}), box);
     TearDown();
     lesson_with(table, {"Board A"});
+    ASSERT_EQ(visible_rows(*frame, *table), table->row_count());  // all fit on the pupils' board
     PresentationFrame* pupil = frame->ensure_presentation();
     pupil->SetSize(wxSize(1800, 1000));
-    pupil->Show();
-    settle();
-    ASSERT_GT(pupil->canvas->GetClientSize().y, frame->preview->GetClientSize().y + 100);
-    ASSERT_EQ(visible_rows(*frame, *table), table->row_count());  // all fit on the pupils' board
-    frame->on_split_table(table);
-    EXPECT_EQ(spoken->back(), "This table already fits on the current board; there are no "
-                              "overflowing rows to split.");
-    pupil->Hide();
-    settle();
-    frame->on_split_table(table);
-    EXPECT_EQ(frame->lesson->boards.size(), 2u);
-    EXPECT_EQ(pupil->canvas->board(), frame->board);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        pupil->Show(shown);
+        settle();
+        ASSERT_EQ(visible_rows(*frame, *table), table->row_count());
+        frame->on_split_table(table);
+        EXPECT_EQ(spoken->back(), "This table already fits on the current board; there are no "
+                                  "overflowing rows to split.");
+        EXPECT_EQ(frame->lesson->boards.size(), 1u);
+    }
 }
 
 TEST_F(TableEditingTest, LegacyEditorAnnouncesAfterOkEvenWithoutAChange) {

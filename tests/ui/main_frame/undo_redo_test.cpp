@@ -7,6 +7,7 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include "components/visit.h"
 #include "services/access/visibility.h"
 #include "services/storage/persistence.h"
 #include "support/main_frame_fixture.h"
@@ -36,6 +37,31 @@ void undo(MainFrame& f) {
 void redo(MainFrame& f) {
     wxCommandEvent event(wxEVT_MENU, wxID_REDO);
     f.ProcessWindowEvent(event);
+}
+
+// The teacher cleared a list's entries in its editor: undo gives them back, redo and a saved
+// and opened file keep the list empty.
+TEST_F(UndoRedoTest, AnEmptiedListStaysEmptyThroughRedoAndTheLessonFile) {
+    auto& f = make_frame();
+    auto list = std::make_shared<ListComponent>(std::vector<std::string>{"Seeds", "Roots"});
+    f.board->add(list);
+    f.record_lesson();
+    list->items.clear();
+    f.record_lesson();
+    f.refresh_components();
+    const auto items = [&f] { return as_kind<ListComponent>(f.board->components.back())->items; };
+    undo(f);
+    EXPECT_EQ(items(), (std::vector<std::string>{"Seeds", "Roots"}));
+    redo(f);
+    EXPECT_EQ(items(), std::vector<std::string>{});
+    EXPECT_EQ(f.component_list->GetString(f.component_list->GetCount() - 1).utf8_string(),
+              "Bullet list: 0 items");
+    const std::string path = (make_temp_dir("lessons") / "empty-list.json").string();
+    save_lesson(*f.lesson, path);
+    const LessonPtr opened = load_lesson(path);
+    const auto& read = *as_kind<ListComponent>(opened->boards[0]->components.back());
+    EXPECT_EQ(read.items, std::vector<std::string>{});
+    EXPECT_EQ(read.to_dict(), as_kind<ListComponent>(f.board->components.back())->to_dict());
 }
 
 TEST_F(UndoRedoTest, RightAfterStartUpThereIsNothingToDoEitherWay) {

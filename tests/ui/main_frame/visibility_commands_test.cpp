@@ -98,36 +98,59 @@ TEST_F(VisibilityCommandsTest, DescribeTheSelectedComponent) {
 
 using PupilSurfaceTest = PresentingTest;
 
-// The pupil window on a small display: its canvas is smaller than the editor preview, so a text
-// can fit the preview and still be clipped where pupils look.
-TEST_F(PupilSurfaceTest, ATextClippedOnlyOnTheShownPupilCanvasIsReported) {
-    auto& f = make_frame_on({wxRect(0, 0, 1920, 1080), wxRect(1920, 0, 640, 480)});
-    command(&MainFrame::on_window_presentation);
-    ASSERT_TRUE(f.presentation->IsShown());
-    const wxSize pupil_size = f.presentation->canvas->GetClientSize();
-    const wxSize preview_size = f.preview->GetClientSize();
-    ASSERT_LT(pupil_size.GetWidth(), preview_size.GetWidth());
-    // The first text that is too long for the pupils' box.
-    auto text = std::make_shared<TextComponent>("", Fields{{"width", 0.5}, {"height", 0.3}, {"font_size", 28}});
-    f.board->add(text);
-    wxClientDC pupil_dc(f.presentation->canvas);
-    while (check_board(pupil_dc, *f.board, pupil_size).empty() && text->text.size() < 2000) {
-        text->text += "word ";
+// Board points are fixed sizes, so a text can fit one canvas and be clipped on a smaller one.
+// What is said is what pupils see: on the pupil window's canvas while it is shown, and while it
+// is hidden on a canvas of the size it will have on the pupil display. The editor preview,
+// smaller or larger, decides nothing.
+TEST_F(PupilSurfaceTest, WarningsAreTrueForThePupilDisplayShownOrHidden) {
+    struct Case {
+        const char* what;
+        wxRect pupil_display;
+    };
+    const Case cases[] = {
+        {"a projector larger than the preview", wxRect(1920, 0, 1920, 1080)},
+        {"a small display", wxRect(1920, 0, 640, 480)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = make_frame_on({wxRect(0, 0, 1920, 1080), c.pupil_display});
+        // Filling the pupil display (full screen would fill the test display's one screen).
+        command(&MainFrame::on_maximize_presentation);
+        ASSERT_TRUE(f.presentation->IsShown());
+        const wxSize pupil_size = f.presentation->canvas->GetClientSize();
+        const wxSize preview_size = f.preview->GetClientSize();
+        ASSERT_NE(pupil_size.GetHeight(), preview_size.GetHeight());
+        // The first text clipped on the smaller of the two canvases, and whole on the larger.
+        wxWindow* smaller = pupil_size.GetHeight() < preview_size.GetHeight()
+                                ? static_cast<wxWindow*>(f.presentation->canvas)
+                                : f.preview;
+        wxWindow* larger = smaller == f.preview ? static_cast<wxWindow*>(f.presentation->canvas)
+                                                : f.preview;
+        auto text = std::make_shared<TextComponent>(
+            "", Fields{{"width", 0.5}, {"height", 0.3}, {"font_size", 28}});
+        f.board->add(text);
+        const auto clipped_on = [&](wxWindow* canvas) {
+            wxClientDC dc(canvas);
+            return !check_board(dc, *f.board, canvas->GetClientSize()).empty();
+        };
+        while (!clipped_on(smaller) && text->text.size() < 4000) {
+            text->text += "word ";
+        }
+        ASSERT_TRUE(clipped_on(smaller));
+        ASSERT_FALSE(clipped_on(larger));
+        f.refresh_components(false);
+        spoken->clear();
+        command(&MainFrame::on_check_visibility);
+        const std::vector<std::string> shown = *spoken;
+        EXPECT_EQ(shown.front().starts_with("Board visibility check: 1 problem. "),
+                  smaller != f.preview);
+        command(&MainFrame::on_hide_presentation);
+        ASSERT_FALSE(f.presentation->IsShown());
+        spoken->clear();
+        command(&MainFrame::on_check_visibility);
+        EXPECT_EQ(*spoken, shown);
+        TearDown();
     }
-    wxClientDC preview_dc(f.preview);
-    ASSERT_TRUE(check_board(preview_dc, *f.board, preview_size).empty()) << pupil_size.GetWidth() << " " << preview_size.GetWidth();
-    f.refresh_components(false);
-    spoken->clear();
-    f.announce_visibility_if_broken();
-    command(&MainFrame::on_check_visibility);
-    ASSERT_EQ(spoken->size(), 2u);
-    EXPECT_TRUE(spoken->at(0).starts_with("Warning: "));
-    EXPECT_TRUE(spoken->at(1).starts_with("Board visibility check: 1 problem. "));
-    command(&MainFrame::on_hide_presentation);
-    spoken->clear();
-    f.announce_visibility_if_broken();
-    command(&MainFrame::on_check_visibility);
-    EXPECT_EQ(*spoken, std::vector<std::string>{"Board visibility check: everything fits on screen."});
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "ui/presentation/presenter_console.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,54 @@ TEST_F(Console, AnF6FromTheDisplayHidesItAsEscapeDoes) {
     settle();
     EXPECT_FALSE(console->IsShown());
     EXPECT_EQ(status, std::vector<std::string>{"Private presenter console hidden."});
+}
+
+// The reader's caret, as a line and a column of the summary.
+std::pair<long, long> caret(const wxTextCtrl& box) {
+    long column = -1;
+    long line = -1;
+    box.PositionToXY(box.GetInsertionPoint(), &column, &line);
+    return {line, column};
+}
+
+// A running timer rewrites its line every second; the caret stays where the teacher left it,
+// before, on or after the changing line, and a line that got shorter keeps it at its end.
+TEST_F(Console, TheCaretKeepsItsLineAndColumnWhileATimerRuns) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    struct Case {
+        double remaining;
+        long line;
+        long column;
+        long column_after;
+    };
+    const std::vector<Case> cases = {
+        {75, 1, 6, 6},    // "Next board: Starter"
+        {75, 4, 12, 12},  // "Timer 1: 1:15, running, ..." on the changing digits
+        {75, 5, 3, 3},    // the paused timer after it
+        {75, 7, 20, 20},  // the keys' line at the end
+        // "Timer 1: 10:00, ..." becomes "Timer 1: 9:59, ...": the end of the line stays its end.
+        {600, 4, 35, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.column));
+        Lesson running{{board_named("Timed", {timer(c.remaining, true, "bar"),
+                                              timer(30, false, "sand")}),
+                        starter}};
+        console->update_lesson(running);
+        console->summary->SetInsertionPoint(console->summary->XYToPosition(c.column, c.line));
+        ASSERT_EQ(caret(*console->summary), std::make_pair(c.line, c.column));
+        now += 1;
+        console->update_lesson(running);
+        EXPECT_EQ(console->summary->GetValue(), wxString::FromUTF8(presenter_summary(running)));
+        EXPECT_EQ(caret(*console->summary), std::make_pair(c.line, c.column_after));
+        // A board of fewer lines: the caret stays on the last line there is.
+        running.current_index = 1;
+        console->update_lesson(running);
+        EXPECT_EQ(console->summary->GetValue(), wxString::FromUTF8(presenter_summary(running)));
+        EXPECT_EQ(caret(*console->summary).first, std::min(c.line, 6L));
+    }
 }
 
 TEST_F(Console, WithoutAnAnnouncerEscapeHidesSilently) {

@@ -1,7 +1,10 @@
 // Real keys, clicks and focus changes through the display.
+#include <string>
+
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include "support/settle.h"
 #include "ui/table_grid/grid_dialog_fixture.h"
 
 namespace lumora::testing {
@@ -59,6 +62,60 @@ TEST_F(GridDialogTest, AChangeSavedAsTheFocusWentToCancelIsCheckedBeforeOk) {
     EXPECT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     EXPECT_EQ(dialog->model.rows[2][2], "");
+}
+
+std::string accessible_name(wxWindow* window) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(window->GetHandle()));
+    return name ? name : "";
+}
+
+// Enter, typing and Enter from the display: as the focus comes back from the cell's editor the
+// screen reader reads the grid's name, and from then on that name is the cell's new value. A
+// value the check takes back is named as it is again.
+TEST_F(GridDialogTest, TheCellReadAfterItsEditorClosesHoldsWhatWasSaved) {
+    struct Case {
+        std::string typed;
+        std::string answer;  // to the overflow question; none when it fits
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"Seeds", "", "Row 2 of 3, column 2 of 3, Idea. Seeds."},
+        {"far too long", "stop", "Row 2 of 3, column 2 of 3, Idea. blank."},
+    };
+    checker.max_cell = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open("prevent");
+        dialog->Raise();
+        // The keyboard goes where the pointer is.
+        wxUIActionSimulator keys;
+        keys.MouseMove(dialog->grid->GetScreenRect().GetPosition() + wxPoint(100, 60));
+        dialog->grid->SetFocus();
+        ASSERT_TRUE(focus_reached(dialog->grid));
+        move_to(1, 1);
+        std::vector<std::string> named_at_focus;
+        dialog->grid->GetGridWindow()->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& event) {
+            named_at_focus.push_back(accessible_name(dialog->grid->GetGridWindow()));
+            event.Skip();
+        });
+        if (!c.answer.empty()) {
+            prompter.answer_overflow(c.answer);
+        }
+        keys.Char(WXK_RETURN);
+        ASSERT_TRUE(settled_when([&] { return dialog->grid->IsCellEditControlEnabled(); }));
+        keys.Text(c.typed.c_str());
+        keys.Char(WXK_RETURN);
+        ASSERT_TRUE(settled_when([&] { return !dialog->grid->IsCellEditControlEnabled(); }));
+        settle();
+        EXPECT_EQ(accessible_name(dialog->grid->GetGridWindow()), c.name);
+        if (c.answer.empty()) {
+            EXPECT_EQ(said.back(), "Cell saved. " + c.name);
+            EXPECT_EQ(named_at_focus, std::vector<std::string>{c.name});
+        }
+        delete dialog;
+        dialog = nullptr;
+        table->rows[1][1] = "";
+    }
 }
 
 }  // namespace
