@@ -45,7 +45,8 @@ ComponentPtr timer(const char* style, double x, double y) {
 }
 
 // An hour of 100 ms ticks of a running digital timer, each drawn as the paint draws it. The
-// heap is read after a first minute, when what any board needs is made, and after the hour.
+// heap is read after a first minute, when what any board needs is made, after the hour and
+// after a second hour: bounded caches are full by then and grow no more.
 void BM_HeapAfterAnHourOfADigitalTimer(benchmark::State& state) {
     bench::start_wx_once();
     ScopedSources saved;
@@ -69,16 +70,20 @@ void BM_HeapAfterAnHourOfADigitalTimer(benchmark::State& state) {
         }
     };
     double start = 0;
-    double end = 0;
+    double hour = 0;
+    double two_hours = 0;
     for (auto _ : state) {
         run(600);
         start = heap_mb();
         run(36000);
-        end = heap_mb();
+        hour = heap_mb();
+        run(36000);
+        two_hours = heap_mb();
     }
     state.counters["heap_start_MB"] = start;
-    state.counters["heap_after_hour_MB"] = end;
-    state.counters["growth_MB"] = end - start;
+    state.counters["heap_after_hour_MB"] = hour;
+    state.counters["growth_MB"] = hour - start;
+    state.counters["second_hour_growth_MB"] = two_hours - hour;
     dc.SelectObject(wxNullBitmap);
     frame->Destroy();
     wxYield();
@@ -95,7 +100,8 @@ void run_loop_for(int milliseconds) {
 }
 
 // F5 on a board of three running timers among lesson text, then 60 s of the program left to
-// itself: the editor's preview, the pupil view, the component list and the timer polls.
+// itself: the editor's preview, the pupil view, the component list and the timer polls. With
+// the argument 0 the timers are paused: what presenting costs without them.
 void BM_CpuOfPresentingThreeTimersFor60s(benchmark::State& state) {
     bench::start_wx_once();
     std::vector<ComponentPtr> components;
@@ -109,6 +115,9 @@ void BM_CpuOfPresentingThreeTimersFor60s(benchmark::State& state) {
                    {"height", 0.4}});
         components.push_back(text);
         components.push_back(timer(styles[i], 0.02 + i * 0.33, 0.5));
+        if (state.range(0) == 0) {
+            static_cast<TimerComponent&>(*components.back()).pause();
+        }
     }
     auto current = std::make_shared<Board>(components, "Group work");
     bench::BenchFrame* frame = bench::new_frame();
@@ -125,7 +134,11 @@ void BM_CpuOfPresentingThreeTimersFor60s(benchmark::State& state) {
     state.counters["cpu_percent_of_a_core"] = share * 100.0;
     bench::destroy(frame);
 }
-BENCHMARK(BM_CpuOfPresentingThreeTimersFor60s)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CpuOfPresentingThreeTimersFor60s)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace lumora
