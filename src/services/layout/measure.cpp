@@ -6,8 +6,11 @@ namespace lumora {
 
 namespace {
 
-// Far more than the texts of any lesson; a measurer that somehow measures more starts afresh.
-constexpr std::size_t MAX_EXTENTS = 200000;
+// More than the pairs a board of lesson text measures, fitting included; about a megabyte.
+constexpr std::size_t MAX_EXTENTS = 8192;
+// The fonts the extents are kept for. Past this many (sizes tried while fitting text, over a long
+// session) they are let go, and the extents measured in them with them.
+constexpr std::size_t MAX_FONTS = 256;
 
 wxString to_wx_string(std::u32string_view text) {
     wxString out;
@@ -29,9 +32,10 @@ std::u32string to_u32(const wxString& text) {
 
 }  // namespace
 
-DcMeasurer::DcMeasurer(wxDC& dc, bool cache) : dc_(&dc), cache_(cache), sync_at_end_(true) {}
+DcMeasurer::DcMeasurer(wxDC& dc, bool cache)
+    : dc_(&dc), cache_(cache), sync_at_end_(true), extents_(MAX_EXTENTS) {}
 
-DcMeasurer::DcMeasurer() = default;
+DcMeasurer::DcMeasurer() : extents_(MAX_EXTENTS) {}
 
 DcMeasurer::~DcMeasurer() {
     if (sync_at_end_) {
@@ -64,6 +68,13 @@ std::size_t DcMeasurer::font_index(const wxFont& font) {
         if (font_keys_[i] == key) {
             return i;
         }
+    }
+    if (font_keys_.size() >= MAX_FONTS) {
+        // The indices the extents are kept under name other fonts from now on.
+        font_keys_.clear();
+        fonts_.clear();
+        extents_.clear();
+        has_wanted_ = has_applied_ = false;
     }
     font_keys_.push_back(std::move(key));
     fonts_.push_back(font);
@@ -107,17 +118,14 @@ wxSize DcMeasurer::text_extent(std::u32string_view text) {
         has_wanted_ = has_applied_ = true;
     }
     ExtentKey key{wanted_, std::u32string(text)};
-    if (auto found = extents_.find(key); found != extents_.end()) {
-        return found->second;
+    if (const wxSize* found = extents_.find(key)) {
+        return *found;
     }
     sync_font();
     ++context_measurements_;
     dc_->GetTextExtent(to_wx_string(text), &width, &height);
-    if (extents_.size() >= MAX_EXTENTS) {
-        extents_.clear();
-    }
     const wxSize size(width, height);
-    extents_.emplace(std::move(key), size);
+    extents_.insert(std::move(key), size);
     return size;
 }
 

@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
+
+#include "core/lru_cache.h"
 
 namespace lumora {
 
@@ -24,7 +25,9 @@ public:
 };
 
 // Measures through a wxDC, with extents cached by (font, text), so a layout that measures every
-// character in its own font asks the context once per distinct pair. Selecting a font is
+// character in its own font asks the context once per distinct pair. The cache keeps the pairs
+// used most recently, up to a bound, so texts that change as they run (a timer's digits) do not
+// make it grow without end. Selecting a font is
 // deferred: the context's SetFont happens only when a measurement is not in the cache or the
 // caller asks for it, and only when the context does not hold that font already. While a
 // measurer is bound to a context, fonts are selected on that context through it only.
@@ -56,6 +59,9 @@ public:
 
     // How often the context itself was asked for an extent (for tests and benchmarks).
     std::size_t context_measurements() const { return context_measurements_; }
+    // How many extents and fonts the cache holds (for tests).
+    std::size_t cached_extents() const { return extents_.size(); }
+    std::size_t cached_fonts() const { return font_keys_.size(); }
 
 private:
     struct FontKey {
@@ -88,7 +94,7 @@ private:
     std::size_t applied_ = 0;
     bool has_wanted_ = false;
     bool has_applied_ = false;
-    std::unordered_map<ExtentKey, wxSize, ExtentKeyHash> extents_;
+    LruCache<ExtentKey, wxSize, ExtentKeyHash> extents_;
     std::size_t context_measurements_ = 0;
 };
 

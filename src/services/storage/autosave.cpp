@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <new>
+#include <string_view>
 #include <system_error>
 
 #include "core/errors.h"
@@ -36,6 +39,43 @@ void assert_recovery_safe(const Lesson& lesson) {
     }
 }
 
+namespace {
+
+constexpr fs::perms PRIVATE = fs::perms::owner_read | fs::perms::owner_write;
+
+// Thrown into the writer of the text to stop it at the first byte that differs.
+struct Differs {};
+
+// True when a private regular file at the path holds exactly the bytes the producer gives. The
+// file is read beside the production, which stops at the first difference.
+bool holds_same_bytes(const fs::path& path,
+                      const std::function<void(const file_io::ByteSink&)>& produce) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || !fs::is_regular_file(status) || status.permissions() != PRIVATE) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::string held;
+    try {
+        produce([&](std::string_view piece) {
+            held.resize(piece.size());
+            if (!in.read(held.data(), static_cast<std::streamsize>(piece.size())) ||
+                std::string_view(held) != piece) {
+                throw Differs{};
+            }
+        });
+    } catch (const Differs&) {
+        return false;
+    }
+    return in.peek() == std::ifstream::traits_type::eof();
+}
+
+}  // namespace
+
 void save_recovery(const Lesson& lesson, const std::string& path,
                    const std::optional<std::string>& source_path) {
     assert_recovery_safe(lesson);
@@ -51,9 +91,15 @@ void save_recovery(const Lesson& lesson, const std::string& path,
     }
     // Streamed: the text of a lesson with images is tens of megabytes. The teacher's notes are
     // in it, so it is theirs alone.
-    file_io::replace_file(
-        target, [&](const file_io::ByteSink& write) { json::dump_ascii_to(document, write); },
-        {.mode = 0600});
+    const auto produce = [&](const file_io::ByteSink& write) {
+        json::dump_ascii_to(document, write);
+    };
+    // A lesson left dirty and unchanged is saved every half minute: the copy already there is
+    // kept rather than written and synced again.
+    if (holds_same_bytes(target, produce)) {
+        return;
+    }
+    file_io::replace_file(target, produce, {.mode = 0600});
 }
 
 namespace {

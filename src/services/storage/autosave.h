@@ -11,8 +11,9 @@
 namespace lumora {
 
 // Writes the recovery file at path (private to the user) into a new sibling of a unique name,
-// which is on the disk before it is renamed onto the old copy. source_path is the lesson file
-// the work belongs to, if any.
+// which is on the disk before it is renamed onto the old copy; a private copy there that holds
+// the same bytes already is left as it is. source_path is the lesson file the work belongs to,
+// if any.
 void save_recovery(const Lesson& lesson, const std::string& path,
                    const std::optional<std::string>& source_path = std::nullopt);
 // The lesson read back and its source path (none unless it is non-empty text).

@@ -1,7 +1,8 @@
 // The board as last drawn. Drawing a board of lesson text costs tens of milliseconds, most of it
-// in the toolkit's text drawing, while a running timer repaints ten times a second; so the canvas
-// keeps its picture and redraws only the areas of what changed: the running timers, a face whose
-// text moved on (clock, date), the dragged component, the old and new selection. An area is
+// in the toolkit's text drawing, while a running timer is ticked ten times a second; so the
+// canvas keeps its picture and redraws only the areas of what changed: a face whose text moved
+// on (a timer's digits or figure, clock, date), the dragged component, the old and new
+// selection. An area is
 // redrawn from white with every component that can paint into it, in stacking order, clipped
 // to it, which gives there exactly the pixels of a whole redraw.
 #include <algorithm>
@@ -80,6 +81,7 @@ bool BoardCanvas::update_buffer(const wxSize& size, bool include_selection) {
     buffer_valid_ = false;
     drawn_extent_.clear();
     drawn_face_.clear();
+    asked_face_.clear();
     drawn_form_.clear();
     drawn_order_.clear();
     if (board_) {
@@ -106,14 +108,7 @@ void BoardCanvas::redraw_changed(bool include_selection) {
         const BoardComponent* key = component.get();
         const wxRect rect =
             component_rect(*component, buffer_size_.GetWidth(), buffer_size_.GetHeight());
-        const auto* timer = as_kind<TimerComponent>(component.get());
-        bool changed = changed_.contains(key) || (timer && timer->running);
-        if (!changed) {
-            const auto drawn = drawn_face_.find(key);
-            const std::string face = face_text(*component, rect);
-            changed = drawn == drawn_face_.end() ? !face.empty() : drawn->second != face;
-        }
-        if (!changed) {
+        if (!changed_.contains(key) && !face_changed(*component, face_text(*component, rect))) {
             continue;
         }
         const bool selected = include_selection && selected_id_ == component->id;
@@ -132,7 +127,7 @@ void BoardCanvas::redraw_changed(bool include_selection) {
         return;
     }
     const wxRect surface(buffer_size_);
-    for (const wxRect& area : merged(std::move(areas))) {
+    for (const wxRect& area : merged(with_whole_timers(std::move(areas)))) {
         const wxRect visible = area.Intersect(surface);
         if (!visible.IsEmpty()) {
             draw_board(buffer_dc_, buffer_size_, include_selection, visible);
@@ -140,13 +135,13 @@ void BoardCanvas::redraw_changed(bool include_selection) {
     }
 }
 
-std::optional<wxRect> BoardCanvas::changed_area() {
+std::optional<std::vector<wxRect>> BoardCanvas::changed_areas() {
     if (!buffer_valid_ || !board_ || buffer_size_ != GetClientSize() ||
         buffer_selection_ != interactive_) {
         return std::nullopt;
     }
     measurer_.bind(buffer_dc_);
-    std::optional<wxRect> area;
+    std::vector<wxRect> areas;
     for (const auto& component : board_->components) {
         if (!changed_.contains(component.get())) {
             continue;
@@ -158,10 +153,47 @@ std::optional<wxRect> BoardCanvas::changed_area() {
         const wxRect rect =
             component_rect(*component, buffer_size_.GetWidth(), buffer_size_.GetHeight());
         const bool selected = interactive_ && selected_id_ == component->id;
-        const wxRect both = joined(drawn->second, paint_extent(*component, rect, selected));
-        area = area ? joined(*area, both) : both;
+        areas.push_back(joined(drawn->second, paint_extent(*component, rect, selected)));
     }
-    return area;
+    return areas;
+}
+
+void BoardCanvas::refresh_changed() {
+    // Timers far apart are copied again apart, not with the board between them.
+    if (const auto areas = changed_areas()) {
+        for (const wxRect& area : *areas) {
+            RefreshRect(area, false);
+        }
+    } else {
+        repaint_without_erase();
+    }
+}
+
+std::vector<wxRect> BoardCanvas::with_whole_timers(std::vector<wxRect> areas) const {
+    std::unordered_set<const BoardComponent*> taken;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& component : board_->components) {
+            const auto drawn = drawn_extent_.find(component.get());
+            if (!is_kind<TimerComponent>(*component) || taken.contains(component.get()) ||
+                drawn == drawn_extent_.end()) {
+                continue;
+            }
+            const wxRect& extent = drawn->second;
+            if (std::any_of(areas.begin(), areas.end(),
+                            [&](const wxRect& area) { return area.Intersects(extent); })) {
+                areas.push_back(extent);
+                taken.insert(component.get());
+                grew = true;
+            }
+        }
+    }
+    return areas;
+}
+
+bool BoardCanvas::face_changed(const BoardComponent& component, const std::string& face) const {
+    const auto drawn = drawn_face_.find(&component);
+    return drawn == drawn_face_.end() ? !face.empty() : drawn->second != face;
 }
 
 wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
@@ -200,6 +232,9 @@ wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
 }
 
 std::string BoardCanvas::face_text(const BoardComponent& component, const wxRect& rect) {
+    if (const auto* timer = as_kind<TimerComponent>(component)) {
+        return timer_face(*timer, rect, timer->current_remaining());
+    }
     if (!as_kind<ClockComponent>(component) && !as_kind<DateComponent>(component)) {
         return {};
     }
@@ -229,6 +264,7 @@ void BoardCanvas::invalidate_buffer() {
     changed_.clear();
     drawn_extent_.clear();
     drawn_face_.clear();
+    asked_face_.clear();
     drawn_form_.clear();
     drawn_order_.clear();
 }

@@ -66,11 +66,7 @@ void BoardCanvas::set_board(BoardPtr board) {
         if (changed_.empty()) {
             return;
         }
-        if (const auto area = changed_area()) {
-            RefreshRect(*area, false);
-        } else {
-            repaint_without_erase();
-        }
+        refresh_changed();
         return;
     }
     board_ = std::move(board);
@@ -205,25 +201,33 @@ void BoardCanvas::on_tick() {
         return;
     }
     bool changed = false;
+    bool ticked = false;
     for (const auto& component : board_->components) {
         auto* timer = as_kind<TimerComponent>(component.get());
-        if (!timer || !timer->running) {
+        if (!timer) {
             continue;
         }
-        const double before = timer->remaining_seconds;
-        timer->tick();
-        if (timer->remaining_seconds != before) {
+        if (timer->running) {
+            timer->tick();
+            ticked = true;
+        }
+        // The other canvas on the same board may have ticked the timer to its end, so a
+        // stopped one is looked at too. A board never drawn is drawn whole when painted.
+        if (!buffer_valid_) {
+            continue;
+        }
+        std::string face = face_text(
+            *timer, component_rect(*timer, buffer_size_.GetWidth(), buffer_size_.GetHeight()));
+        std::string& asked = asked_face_[timer];
+        if (face_changed(*timer, face) && asked != face) {
+            asked = std::move(face);
             mark_changed(timer);
             changed = true;
         }
     }
-    if (!changed) {
-        return;
-    }
-    // Ten times a second only the timers' part of the window is copied again.
-    if (const auto area = changed_area()) {
-        RefreshRect(*area, false);
-    } else {
+    if (changed) {
+        refresh_changed();
+    } else if (ticked && !buffer_valid_) {
         repaint_without_erase();
     }
 }

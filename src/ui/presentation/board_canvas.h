@@ -98,7 +98,8 @@ public:
     void on_right_down(wxMouseEvent& event);
     // Another window took the mouse mid-drag: the drag ends as a release would end it.
     void on_capture_lost(wxMouseCaptureLostEvent& event);
-    // Every 100 ms: advances the running timers and repaints when a time left changed.
+    // Every 100 ms: advances the running timers and repaints the faces that show another time
+    // than they did, each in its own part of the window.
     void on_tick();
     void on_paint(wxPaintEvent& event);
 
@@ -151,12 +152,19 @@ private:
     bool update_buffer(const wxSize& size, bool include_selection);
     // Redraws the components whose picture may have changed since the buffer was drawn.
     void redraw_changed(bool include_selection);
-    // The part of the window that the components marked changed cover, before and after;
-    // none when the next paint draws the whole board.
-    std::optional<wxRect> changed_area();
+    // The parts of the window that the components marked changed cover, before and after, one
+    // for each; none when the next paint draws the whole board.
+    std::optional<std::vector<wxRect>> changed_areas();
+    // Asks for the repaint of what the components marked changed cover.
+    void refresh_changed();
+    // True when a time-dependent face that shows face now showed another when drawn.
+    bool face_changed(const BoardComponent& component, const std::string& face) const;
+    // The areas grown so that every timer they touch is inside one whole: its antialiased
+    // figures drawn in part differ a little from the same drawn whole.
+    std::vector<wxRect> with_whole_timers(std::vector<wxRect> areas) const;
     // Everything a component's drawing may touch, at the drawing size of the buffer.
     wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
-    // What a time-dependent face (clock, date) showed when drawn; empty for other kinds.
+    // What a time-dependent face (clock, date, timer) shows now; empty for other kinds.
     static std::string face_text(const BoardComponent& component, const wxRect& rect);
     // What a component's picture depends on besides the clock, the size and the selection:
     // its form (an image's without its text) and an image's text.
@@ -193,10 +201,12 @@ private:
     void draw_table(wxDC& dc, const TableComponent& c, const wxRect& rect);
     void draw_image(wxDC& dc, const ImageComponent& c, const wxRect& rect);
     void draw_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
-    void draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
-    void draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
-    void draw_digital_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
-    void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect);
+    // The faces with that many seconds left.
+    void draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect, double remaining);
+    void draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect,
+                           double remaining);
+    void draw_digital_timer(wxDC& dc, const wxRect& rect, double remaining);
+    void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect, double remaining);
 
     // ---- Images (draw_image.cpp) ----
     // The image file of the picture, and whether it was remembered from an earlier paint. A
@@ -251,6 +261,11 @@ private:
     bool buffer_selection_ = false;
     std::unordered_map<const BoardComponent*, wxRect> drawn_extent_;
     std::unordered_map<const BoardComponent*, std::string> drawn_face_;
+    // The face a tick last asked to have shown: a canvas that is not painted (hidden) is not
+    // asked again for the same.
+    std::unordered_map<const BoardComponent*, std::string> asked_face_;
+    // While the buffer is drawn: whether the component being drawn is drawn whole.
+    bool drawing_whole_ = false;
     std::unordered_map<const BoardComponent*, DrawnForm> drawn_form_;
     std::vector<const BoardComponent*> drawn_order_;
     std::unordered_set<const BoardComponent*> changed_;

@@ -76,6 +76,15 @@ struct TimerDisc {
     double radius;  // of the sector, inside the rim
 };
 TimerDisc timer_disc(const wxRect& rect);
+// How far the sector for the fraction left reaches along the rim, in whole pixels: at least one
+// while any time is left. The disc's picture changes only when its edge moves by a pixel.
+int timer_sector_pixels(const TimerDisc& disc, double ratio);
+// The angle a sector of that many rim pixels sweeps.
+double timer_sector_sweep(const TimerDisc& disc, int pixels);
+
+// What a timer's face shows with that many seconds left, as text: two faces of the same text
+// are drawn with the same pixels, so a tick repaints a timer only when its text changes.
+std::string timer_face(const TimerComponent& c, const wxRect& rect, double remaining);
 
 // The digital timer's text and its sizes are in simple_text_contract.h, shared with the
 // visibility check.

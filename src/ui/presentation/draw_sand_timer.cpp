@@ -53,9 +53,10 @@ Hourglass hourglass(const wxRect& rect, double ratio, bool falling) {
     return g;
 }
 
-void BoardCanvas::draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
-    const double ratio = timer_ratio(c);
-    const bool falling = c.running && c.current_remaining() > 0;
+void BoardCanvas::draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect,
+                                  double remaining) {
+    const double ratio = timer_ratio(c.duration_seconds, remaining);
+    const bool falling = c.running && remaining > 0;
     const Hourglass g = hourglass(rect, ratio, falling);
     const wxRect& r = g.glass;
     const int left = r.x;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include <wx/brush.h>
 #include <wx/graphics.h>
@@ -60,6 +61,59 @@ TimerDisc timer_disc(const wxRect& rect) {
             std::max(1.0, circle.width / 2.0 - 3)};
 }
 
+namespace {
+
+// The length of the sector's rim in whole pixels.
+double rim_pixels(const TimerDisc& disc) {
+    return std::max(1.0, std::ceil(2 * std::numbers::pi * disc.radius));
+}
+
+std::string point_text(const wxPoint& p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+}
+
+}  // namespace
+
+int timer_sector_pixels(const TimerDisc& disc, double ratio) {
+    return static_cast<int>(std::ceil(rim_pixels(disc) * std::max(0.0, std::min(1.0, ratio))));
+}
+
+double timer_sector_sweep(const TimerDisc& disc, int pixels) {
+    return 2 * std::numbers::pi * std::min(1.0, pixels / rim_pixels(disc));
+}
+
+std::string timer_face(const TimerComponent& c, const wxRect& rect, double remaining) {
+    const double ratio = timer_ratio(c.duration_seconds, remaining);
+    switch (c.visual_style) {
+        case TimerComponent::VisualStyle::bar: {
+            const auto fill = timer_bar(rect, ratio).fill;
+            return "bar " + (fill ? std::to_string(fill->width) : std::string("empty"));
+        }
+        case TimerComponent::VisualStyle::circle:
+            return "circle " + std::to_string(timer_sector_pixels(timer_disc(rect), ratio));
+        case TimerComponent::VisualStyle::digital:
+            return "digital " + digital_timer_text(remaining);
+        default: {
+            const Hourglass g = hourglass(rect, ratio, c.running && remaining > 0);
+            std::string face = "sand ";
+            for (const auto* points : {&g.upper_sand, &g.pile}) {
+                // A heap of no height covers nothing, however wide.
+                if ((*points)[0].y == (*points)[2].y) {
+                    face += "none ";
+                    continue;
+                }
+                for (const wxPoint& p : *points) {
+                    face += point_text(p);
+                }
+            }
+            if (g.stream) {
+                face += point_text(g.stream->first) + point_text(g.stream->second);
+            }
+            return face;
+        }
+    }
+}
+
 wxPoint digital_text_position(const wxRect& rect, const wxSize& text) {
     const std::int64_t dx = floor_div(std::int64_t{rect.width} - text.GetWidth(), 2);
     const std::int64_t dy = floor_div(std::int64_t{rect.height} - text.GetHeight(), 2);
@@ -68,24 +122,31 @@ wxPoint digital_text_position(const wxRect& rect, const wxSize& text) {
 }
 
 void BoardCanvas::draw_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
+    // One reading of the clock for the face drawn and the face remembered as drawn; a face
+    // drawn only in part is not remembered, so the next tick draws it whole.
+    const double remaining = c.current_remaining();
+    if (&dc == &buffer_dc_ && drawing_whole_) {
+        drawn_face_[&c] = timer_face(c, rect, remaining);
+    }
     switch (c.visual_style) {
         case TimerComponent::VisualStyle::bar:
-            draw_bar_timer(dc, c, rect);
+            draw_bar_timer(dc, c, rect, remaining);
             break;
         case TimerComponent::VisualStyle::circle:
-            draw_circle_timer(dc, c, rect);
+            draw_circle_timer(dc, c, rect, remaining);
             break;
         case TimerComponent::VisualStyle::digital:
-            draw_digital_timer(dc, c, rect);
+            draw_digital_timer(dc, rect, remaining);
             break;
         default:
-            draw_sand_timer(dc, c, rect);
+            draw_sand_timer(dc, c, rect, remaining);
             break;
     }
 }
 
-void BoardCanvas::draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
-    const TimerBar figures = timer_bar(rect, timer_ratio(c));
+void BoardCanvas::draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect,
+                                 double remaining) {
+    const TimerBar figures = timer_bar(rect, timer_ratio(c.duration_seconds, remaining));
     dc.SetPen(wxPen(*wxBLACK, 2));
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(figures.bar);
@@ -96,13 +157,14 @@ void BoardCanvas::draw_bar_timer(wxDC& dc, const TimerComponent& c, const wxRect
     }
 }
 
-void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
+void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect,
+                                    double remaining) {
     const TimerDisc disc = timer_disc(rect);
     dc.SetPen(wxPen(*wxBLACK, 2));
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawEllipse(disc.circle);
-    const double ratio = timer_ratio(c);
-    if (!(ratio > 0)) {
+    const int pixels = timer_sector_pixels(disc, timer_ratio(c.duration_seconds, remaining));
+    if (pixels <= 0) {
         return;
     }
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
@@ -115,7 +177,7 @@ void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxR
         gc->Clip(clip_->x, clip_->y, clip_->width, clip_->height);
     }
     const double start = -std::numbers::pi / 2;
-    const double end = start + 2 * std::numbers::pi * ratio;
+    const double end = start + timer_sector_sweep(disc, pixels);
     wxGraphicsPath path = gc->CreatePath();
     path.MoveToPoint(disc.cx, disc.cy);
     path.AddLineToPoint(disc.cx, disc.cy - disc.radius);
@@ -126,8 +188,8 @@ void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxR
     gc->FillPath(path);
 }
 
-void BoardCanvas::draw_digital_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect) {
-    const std::string text = digital_timer_text(c.current_remaining());
+void BoardCanvas::draw_digital_timer(wxDC& dc, const wxRect& rect, double remaining) {
+    const std::string text = digital_timer_text(remaining);
     measurer_.use_font(plain_font(digital_timer_point_size(measurer_, rect, text), true));
     const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
     dc.SetTextForeground(*wxBLACK);

@@ -113,6 +113,7 @@ void BoardCanvas::draw_board(wxDC& dc, const wxSize& size, bool include_selectio
                     continue;
                 }
                 drawn_extent_[component.get()] = extent;
+                drawing_whole_ = !area || area->Contains(extent);
             }
             draw_component(dc, *component, rect);
             if (selected) {

@@ -12,10 +12,12 @@ namespace lumora {
 
 namespace {
 
-// Beyond this many kept layouts they are all let go; a board uses a few hundred.
-constexpr std::size_t MAX_LAYOUTS = 4096;
+// About a megabyte and a half of Pango layouts.
+constexpr std::size_t MAX_LAYOUTS = 1024;
 
 }  // namespace
+
+TextPainter::TextPainter() : layouts_(MAX_LAYOUTS) {}
 
 TextPainter::~TextPainter() {
     clear();
@@ -52,10 +54,14 @@ bool TextPainter::same_state(cairo_t* cr) {
     return false;
 }
 
+void TextPainter::release(Key& key, PangoLayout* layout) {
+    pango_font_description_free(key.font);
+    g_object_unref(layout);
+}
+
 void TextPainter::clear() {
     for (auto& [key, layout] : layouts_) {
-        pango_font_description_free(key.font);
-        g_object_unref(layout);
+        release(key, layout);
     }
     layouts_.clear();
 }
@@ -89,18 +95,17 @@ void TextPainter::draw(wxDC& dc, std::string_view text, int x, int y) {
     // The key borrows the font's description until it is stored.
     Key key{info->description, font.GetUnderlined(), font.GetStrikethrough(), std::string(text)};
     PangoLayout* layout = nullptr;
-    if (const auto found = layouts_.find(key); found != layouts_.end()) {
-        layout = found->second;
+    if (PangoLayout* const* found = layouts_.find(key)) {
+        layout = *found;
     } else {
-        if (layouts_.size() >= MAX_LAYOUTS) {
-            clear();
-        }
         layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, info->description);
         pango_layout_set_text(layout, key.text.data(), static_cast<int>(key.text.size()));
         font.GTKSetPangoAttrs(layout);
         key.font = pango_font_description_copy(info->description);
-        layouts_.emplace(std::move(key), layout);
+        if (auto evicted = layouts_.insert(std::move(key), layout)) {
+            release(evicted->first, evicted->second);
+        }
     }
     const wxColour colour = dc.GetTextForeground();
     cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,

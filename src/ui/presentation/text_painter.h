@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include <wx/dc.h>
 
 #include <cairo.h>
+
+#include "core/lru_cache.h"
 
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFontDescription PangoFontDescription;
@@ -19,13 +20,16 @@ namespace lumora {
 
 class TextPainter {
 public:
-    TextPainter() = default;
+    TextPainter();
     ~TextPainter();
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
     // What dc.DrawText(text, x, y) draws with the context's font and text colour, text in UTF-8.
     void draw(wxDC& dc, std::string_view text, int x, int y);
+
+    // How many laid-out texts are kept (for tests).
+    std::size_t kept_layouts() const { return layouts_.size(); }
 
 private:
     struct Key {
@@ -41,12 +45,14 @@ private:
         bool operator()(const Key& a, const Key& b) const;
     };
 
+    static void release(Key& key, PangoLayout* layout);
     void clear();
     // True when the context transforms and hints text as it did for the kept layouts; when not,
     // they are let go and the context's state becomes the one they are made for.
     bool same_state(cairo_t* cr);
 
-    std::unordered_map<Key, PangoLayout*, KeyHash, KeyEqual> layouts_;
+    // The texts drawn most recently; a board draws a few hundred.
+    LruCache<Key, PangoLayout*, KeyHash, KeyEqual> layouts_;
     // The context state the layouts were made for, and scratch space to read the current one.
     bool has_state_ = false;
     cairo_matrix_t matrix_{};

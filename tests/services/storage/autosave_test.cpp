@@ -2,6 +2,7 @@
 #include "services/storage/persistence.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -197,6 +198,59 @@ TEST_F(RecoveryFixture, AFailedReplacementLeavesNoTemporaryFile) {
     EXPECT_ANY_THROW(save_recovery(Lesson(), p()));
     EXPECT_FALSE(fs::exists(p() + ".tmp"));
     EXPECT_TRUE(fs::exists(path / "in the way"));
+}
+
+// A lesson left dirty is saved every half minute. The copy is written only when its bytes
+// would differ from the private copy already there.
+TEST_F(RecoveryFixture, TheCopyIsWrittenOnlyWhenItsBytesWouldChange) {
+    auto inode = [this] {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    Lesson lesson;
+    auto text = std::make_shared<TextComponent>("Plants make food.");
+    lesson.boards[0]->add(text);
+    save_recovery(lesson, p(), std::string("/lessons/plants.lumora"));
+    const std::string written = bytes();
+    const auto first = inode();
+    save_recovery(lesson, p(), std::string("/lessons/plants.lumora"));
+    EXPECT_EQ(inode(), first) << "an unchanged lesson was written again";
+    EXPECT_EQ(bytes(), written);
+
+    text->text = "Plants make sugar.";
+    save_recovery(lesson, p(), std::string("/lessons/plants.lumora"));
+    EXPECT_NE(inode(), first);
+    EXPECT_NE(bytes().find("Plants make sugar."), std::string::npos);
+    save_recovery(lesson, p(), std::string("/lessons/other.lumora"));
+    EXPECT_NE(bytes().find("/lessons/other.lumora"), std::string::npos);
+
+    // A copy that is no longer what would be written is replaced, whatever made it so.
+    const std::string now_written = bytes();
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } spoiled[] = {
+        {"one byte changed", [&] { plant(std::string(now_written).replace(10, 1, "#")); }},
+        {"cut short", [&] { plant(now_written.substr(0, now_written.size() - 1)); }},
+        {"longer", [&] { plant(now_written + " "); }},
+        {"empty", [&] { plant(""); }},
+        {"readable by others",
+         [&] {
+             plant(now_written);
+             fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                       fs::perms::group_read | fs::perms::others_read);
+         }},
+        {"gone", [&] { fs::remove(path); }},
+    };
+    for (const auto& c : spoiled) {
+        c.spoil();
+        save_recovery(lesson, p(), std::string("/lessons/other.lumora"));
+        EXPECT_EQ(bytes(), now_written) << c.what;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << c.what;
+    }
 }
 
 TEST_F(RecoveryFixture, DeletingAndTesting) {

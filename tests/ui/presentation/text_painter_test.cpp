@@ -81,6 +81,49 @@ TEST(TextPainter, DrawsWhatTheToolkitDrawsInEveryFontColourAndClip) {
     }
 }
 
+// An hour of a digital timer's texts, then another: the layouts kept stay bounded, and a text
+// drawn again after all of them is still drawn as the toolkit draws it.
+TEST(TextPainter, AnHourOfNewTextsKeepsABoundedNumberOfLayouts) {
+    wxBitmap bitmap(200, 80, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(wxFont(wxFontInfo(40).Family(wxFONTFAMILY_SWISS).Bold()));
+    dc.SetTextForeground(*wxBLACK);
+    TextPainter painter;
+    auto an_hour = [&] {
+        for (int second = 3600; second > 0; --second) {
+            const std::string seconds = std::to_string(second % 60);
+            painter.draw(dc, std::to_string(second / 60) + ":" +
+                                 (seconds.size() < 2 ? "0" + seconds : seconds),
+                         0, 0);
+        }
+    };
+    an_hour();
+    const std::size_t kept = painter.kept_layouts();
+    EXPECT_LT(kept, std::size_t{3600});
+    an_hour();
+    EXPECT_EQ(painter.kept_layouts(), kept);
+
+    dc.SelectObject(wxNullBitmap);
+    auto drawn = [&](bool by_painter) {
+        wxBitmap fresh(200, 80, 24);
+        {
+            wxMemoryDC on(fresh);
+            on.SetBackground(*wxWHITE_BRUSH);
+            on.Clear();
+            on.SetFont(wxFont(wxFontInfo(40).Family(wxFONTFAMILY_SWISS).Bold()));
+            on.SetTextForeground(*wxBLACK);
+            if (by_painter) {
+                painter.draw(on, "60:00", 10, 10);
+            } else {
+                on.DrawText("60:00", 10, 10);
+            }
+        }
+        const wxImage image = fresh.ConvertToImage();
+        return std::string(reinterpret_cast<const char*>(image.GetData()), 200 * 80 * 3);
+    };
+    EXPECT_EQ(drawn(true), drawn(false));
+}
+
 TEST(TextPainter, EmptyTextDrawsNothing) {
     wxBitmap bitmap(40, 40, 24);
     wxMemoryDC dc(bitmap);
