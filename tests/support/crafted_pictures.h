@@ -173,15 +173,21 @@ inline std::string gif_hidden_frames(std::uint32_t width, std::uint32_t height, 
     return out + std::string("\x00\x3B", 2);
 }
 
-// The four files of a few dozen bytes that end a program that hands them to the toolkit's
-// loader: GIF code sizes whose tables the decoder writes past (12 corrupts its heap, 30 writes
-// gigabytes away), an IFF bitmap of width 0 (a division by it) and an icon directory that the
-// icon decoder refuses and whose bytes the TGA decoder then takes for a colour-mapped picture
-// without a palette.
+// The files of a few dozen bytes that end a program that hands them to the toolkit's loader:
+// GIF code sizes whose tables the decoder writes past (12 corrupts its heap, 30 writes
+// gigabytes away), a GIF whose codes run out at the end of the file (the decoder reads the end
+// as the size of a sub-block of gigabytes), an IFF bitmap of width 0 (a division by it) and an
+// icon directory that the icon decoder refuses and whose bytes the TGA decoder then takes for
+// a colour-mapped picture without a palette.
 inline std::string gif_of_code_size(int bits) {
     return "GIF89a" + le_bytes(4, 2) + le_bytes(4, 2) + std::string(3, '\0') + "\x2C" +
            le_bytes(0, 4) + le_bytes(4, 2) + le_bytes(4, 2) + std::string(1, '\0') +
            static_cast<char>(bits) + "\x10" + std::string(16, '\0') + std::string("\x00\x3B", 2);
+}
+
+inline std::string gif_cut_in_its_codes() {
+    return "GIF89a" + le_bytes(4, 2) + le_bytes(4, 2) + std::string(3, '\0') + "\x2C" +
+           le_bytes(0, 4) + le_bytes(4, 2) + le_bytes(4, 2) + std::string("\x00\x02\x01\x00", 4);
 }
 
 inline std::string iff_of_width_zero() {

@@ -108,7 +108,8 @@ Pixels jpeg_pixels(const Bytes& b) {
 // a frame's codes once the frame is full, taking the next byte, often the size of a sub-block
 // it never read, for the start of a block. So the codes of each frame are decoded as it decodes
 // them, counting pixels without keeping them. No value where the decoder's own work would
-// depend on memory it never set, or would write past its tables (invalid codes).
+// depend on memory it never set, or would write past its tables or its buffer (invalid codes,
+// codes that run past the end of the file).
 namespace gif {
 
 // The decoder's tables of codes, and its stack of the pixels of one code.
@@ -120,12 +121,18 @@ class CodeReader {
 public:
     CodeReader(const Bytes& b, std::size_t at) : b_(b), at_(at) {}
     std::size_t at() const { return at_; }
+    // Whether the decoder asked for a sub-block past the end of the file: it then reads its
+    // end-of-file mark as a size of gigabytes, into a buffer of 256 bytes.
+    bool overran() const { return overran_; }
 
     std::uint32_t next(std::uint32_t bits, std::uint32_t end) {
         std::uint32_t code = (last_ >> (8 - rest_bits_)) & ((1u << bits) - 1);
         while (bits > rest_bits_) {
             if (rest_bytes_ == 0) {
-                if (!b_.has(at_, 1)) return end;
+                if (!b_.has(at_, 1)) {
+                    overran_ = true;
+                    return end;
+                }
                 rest_bytes_ = b_.byte(at_++);
                 if (rest_bytes_ == 0) return end;
                 if (!b_.has(at_, rest_bytes_)) {
@@ -151,6 +158,7 @@ private:
     std::uint32_t rest_bytes_ = 0;
     std::uint32_t rest_bits_ = 0;
     std::uint32_t last_ = 0;
+    bool overran_ = false;
 };
 
 struct FrameEnd {
@@ -179,6 +187,9 @@ FrameEnd decode_frame(const Bytes& b, std::size_t at, std::uint32_t bits, std::u
     CodeReader codes(b, at);
     for (;;) {
         const std::uint32_t read = codes.next(width, end);
+        if (codes.overran()) {
+            return {FrameEnd::unknown};
+        }
         if (read == end) {
             return {FrameEnd::resumed, codes.at()};
         }

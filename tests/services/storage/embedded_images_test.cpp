@@ -155,6 +155,8 @@ TEST(ImageHeaders, EveryFormatTheToolkitDecodesIsCheckedByItsHeaders) {
          PictureCheck::too_many_pixels, 242'000'000u},
         {"GIF of code size 12", testing::gif_of_code_size(12), PictureCheck::unreadable_size,
          std::nullopt},
+        {"GIF cut in its codes", testing::gif_cut_in_its_codes(), PictureCheck::unreadable_size,
+         std::nullopt},
         {"TIFF signature of three bytes", "II*\x01" + le_bytes(8, 4) + le_bytes(1, 2) +
                                               le_bytes(256, 2) + le_bytes(3, 2) + le_bytes(1, 4) +
                                               le_bytes(1, 4) + le_bytes(0, 4),

@@ -272,6 +272,7 @@ TEST(HostilePictures, ALessonOfEachIsOpenedAndDrawnWithinTheCap) {
     } cases[] = {
         {"GIF of code size 12", testing::gif_of_code_size(12)},
         {"GIF of code size 30", testing::gif_of_code_size(30)},
+        {"GIF cut in its codes", testing::gif_cut_in_its_codes()},
         {"IFF of width 0", testing::iff_of_width_zero()},
         {"icon the TGA decoder takes", testing::icon_taken_for_tga()},
         {"JPEG of 16000 x 16000 behind FF 00", testing::jpeg_behind_stuffed_zero(16000, 16000)},
