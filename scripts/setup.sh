@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache
-  libwxgtk3.2-dev libgtk-3-dev libx11-dev libxi-dev libxtst-dev
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev libxi-dev libxtst-dev libjpeg-dev
   nlohmann-json3-dev rapidjson-dev
   libicu-dev libssl-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libboost-dev zlib1g-dev

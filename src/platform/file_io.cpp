@@ -198,9 +198,11 @@ std::optional<ByteBuffer> read_regular(const fs::path& path, std::size_t limit,
             bytes.reserve(bytes.capacity() * 2);
         }
         // Never more than one byte past the limit: a file that grows while it is read, or one
-        // whose size the system does not report, is not read to its end.
+        // whose size the system does not report, is not read to its end. The one byte more
+        // saturates, so that the largest limit still reads.
+        const std::size_t left = limit - std::min(limit, bytes.size());
         const std::size_t room = std::min(bytes.capacity() - bytes.size(),
-                                          limit - std::min(limit, bytes.size()) + 1);
+                                          left + (left < std::numeric_limits<std::size_t>::max() ? 1 : 0));
         const ssize_t n = ::read(fd.get(), bytes.end(), room);
         if (n < 0 && errno == EINTR) {
             continue;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include <wx/image.h>
 #include <wx/mstream.h>
@@ -74,6 +76,10 @@ Pixels jpeg_pixels(const Bytes& b) {
             ++at;  // fill byte
             continue;
         }
+        if (marker == 0x00) {
+            at += 2;  // a stuffed zero is data, no marker
+            continue;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
             at += 2;
             continue;
@@ -96,41 +102,189 @@ Pixels jpeg_pixels(const Bytes& b) {
     return std::nullopt;
 }
 
-// The logical screen, or every frame together when they are more: the decoder keeps each
-// frame's pixels. A byte that starts no block is passed over, so no frame behind it is missed.
+// The toolkit's GIF decoder, followed as it walks the file, for the frames it would make: it
+// keeps every frame's pixels. It passes over any byte that starts no block; it reads a
+// graphic-control extension as six fixed bytes, whatever their sizes say; and it stops reading
+// a frame's codes once the frame is full, taking the next byte, often the size of a sub-block
+// it never read, for the start of a block. So the codes of each frame are decoded as it decodes
+// them, counting pixels without keeping them. No value where the decoder's own work would
+// depend on memory it never set, or would write past its tables or its buffer (invalid codes,
+// codes that run past the end of the file).
+namespace gif {
+
+// The decoder's tables of codes, and its stack of the pixels of one code.
+constexpr std::uint32_t TABLE = 4097;
+
+// The codes of one frame, read as the decoder reads them: a whole sub-block at a time, each
+// code from the low bits of its bytes; the end code when the data runs out.
+class CodeReader {
+public:
+    CodeReader(const Bytes& b, std::size_t at) : b_(b), at_(at) {}
+    std::size_t at() const { return at_; }
+    // Whether the decoder asked for a sub-block past the end of the file: it then reads its
+    // end-of-file mark as a size of gigabytes, into a buffer of 256 bytes.
+    bool overran() const { return overran_; }
+
+    std::uint32_t next(std::uint32_t bits, std::uint32_t end) {
+        std::uint32_t code = (last_ >> (8 - rest_bits_)) & ((1u << bits) - 1);
+        while (bits > rest_bits_) {
+            if (rest_bytes_ == 0) {
+                if (!b_.has(at_, 1)) {
+                    overran_ = true;
+                    return end;
+                }
+                rest_bytes_ = b_.byte(at_++);
+                if (rest_bytes_ == 0) return end;
+                if (!b_.has(at_, rest_bytes_)) {
+                    at_ = b_.size();
+                    return end;
+                }
+                next_ = at_;
+                at_ += rest_bytes_;
+            }
+            last_ = b_.byte(next_++);
+            code += (last_ & ((1u << (bits - rest_bits_)) - 1)) << rest_bits_;
+            --rest_bytes_;
+            rest_bits_ += 8;
+        }
+        rest_bits_ -= bits;
+        return code;
+    }
+
+private:
+    const Bytes& b_;
+    std::size_t at_;
+    std::size_t next_ = 0;
+    std::uint32_t rest_bytes_ = 0;
+    std::uint32_t rest_bits_ = 0;
+    std::uint32_t last_ = 0;
+    bool overran_ = false;
+};
+
+struct FrameEnd {
+    enum { resumed, failed, unknown } how;
+    std::size_t at = 0;  // where the decoder reads on, when resumed
+};
+
+// The decoding of one frame of `fill` pixels whose codes of `bits` bits start at `at`. `depth`
+// holds, for each code in the table, the pixels it adds to those of its prefix; only codes made
+// in this frame since its last clear code are read.
+FrameEnd decode_frame(const Bytes& b, std::size_t at, std::uint32_t bits, std::uint64_t fill,
+                      std::vector<std::uint16_t>& depth) {
+    if (bits >= 12) {
+        return {FrameEnd::unknown};  // its first new code would lie past the tables
+    }
+    const std::uint32_t clear = 1u << bits;
+    const std::uint32_t end = clear + 1;
+    const auto depth_of = [&](std::int64_t code) -> std::uint32_t {
+        return code > clear ? depth[static_cast<std::size_t>(code)] : 0;
+    };
+    std::uint32_t width = bits + 1;
+    std::uint32_t free = clear + 2;
+    std::uint32_t max = (1u << width) - 1;
+    std::int64_t last = -1;
+    std::uint64_t written = 0;
+    CodeReader codes(b, at);
+    for (;;) {
+        const std::uint32_t read = codes.next(width, end);
+        if (codes.overran()) {
+            return {FrameEnd::unknown};
+        }
+        if (read == end) {
+            return {FrameEnd::resumed, codes.at()};
+        }
+        if (read == clear) {
+            width = bits + 1;
+            free = clear + 2;
+            max = (1u << width) - 1;
+            last = -1;
+            continue;
+        }
+        // A code not yet made is the last one's pixels and their first again; any later code
+        // would make the decoder read entries it never set.
+        const bool repeated = read >= free;
+        if (read > free || (repeated && last < 0)) {
+            return {FrameEnd::unknown};
+        }
+        const std::uint32_t stacked = (repeated ? 1 : 0) + depth_of(repeated ? last : read);
+        if (stacked >= TABLE) {
+            return {FrameEnd::failed};
+        }
+        if (last >= 0) {
+            if (free > max) {
+                return {FrameEnd::failed};
+            }
+            depth[free] = static_cast<std::uint16_t>(1 + depth_of(last));
+            ++free;
+            if (free > max && width < 12) {
+                ++width;
+                max = (1u << width) - 1;
+            }
+        }
+        written += stacked + 1;
+        if (written >= fill) {
+            return {FrameEnd::resumed, codes.at()};
+        }
+        last = read;
+    }
+}
+
+std::size_t colour_table(std::uint32_t flags) {
+    return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : 0;
+}
+
+}  // namespace gif
+
+// The logical screen, or every frame together when they are more. A file that the decoder
+// would refuse part way is counted up to there: it holds what it made until it refuses.
 Pixels gif_pixels(const Bytes& b) {
     if (!b.holds(0, "GIF") || !b.has(6, 4)) {
         return std::nullopt;
     }
-    const auto colour_table = [](std::uint32_t flags) -> std::size_t {
-        return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : 0;
-    };
-    const auto skip_sub_blocks = [&b](std::size_t at) {
-        while (b.has(at, 1)) {
-            const std::size_t n = b.byte(at);
-            ++at;
-            if (n == 0) break;
-            at += n;
-        }
-        return at;
-    };
     const std::uint64_t screen = area(b.le(6, 2), b.le(8, 2));
+    // Before version 89a only the first frame is read.
+    const bool animated = b.has(3, 3) && std::memcmp(b.from(3).data(), "89a", 3) >= 0;
     std::uint64_t frames = 0;
-    std::size_t at = b.has(10, 1) ? 13 + colour_table(b.byte(10)) : b.size();
-    while (b.has(at, 1)) {
-        const std::uint32_t block = b.byte(at);
+    std::vector<std::uint16_t> depth(gif::TABLE);
+    std::size_t at = b.has(10, 3) ? 13 + gif::colour_table(b.byte(10)) : b.size();
+    while (b.has(at, 1) && frames <= MAX_IMAGE_PIXELS) {
+        const std::uint32_t block = b.byte(at++);
         if (block == 0x3B) {
             break;
         }
         if (block == 0x21) {
-            at = skip_sub_blocks(at + 2);
-        } else if (block == 0x2C) {
-            if (!b.has(at, 10)) break;
-            frames += area(b.le(at + 5, 2), b.le(at + 7, 2));
-            at = skip_sub_blocks(at + 10 + colour_table(b.byte(at + 9)) + 1);
-        } else {
+            if (b.has(at, 1) && b.byte(at) == 0xF9) {
+                at += 7;  // the label and six fixed bytes
+                continue;
+            }
             ++at;
+            bool whole = true;
+            for (std::size_t n = 0; whole && b.has(at, 1) && (n = b.byte(at++)) != 0;) {
+                whole = b.has(at, n);
+                at += n;
+            }
+            if (!whole) break;
+            continue;
         }
+        if (block != 0x2C) {
+            continue;
+        }
+        if (!b.has(at, 9)) break;
+        const std::uint64_t width = b.le(at + 4, 2), height = b.le(at + 6, 2);
+        if (width == 0 || height == 0) {
+            return std::nullopt;  // refused by the decoder, or written past
+        }
+        frames += width * height;
+        at += 9 + gif::colour_table(b.byte(at + 8));
+        if (!b.has(at, 1)) {
+            return b.size() < at ? std::max(screen, frames) : std::optional<std::uint64_t>{};
+        }
+        const std::uint32_t bits = b.byte(at++);
+        if (bits == 0) break;
+        const gif::FrameEnd end = gif::decode_frame(b, at, bits, width * height, depth);
+        if (end.how == gif::FrameEnd::unknown) return std::nullopt;
+        if (end.how == gif::FrameEnd::failed || !animated) break;
+        at = end.at;
     }
     return std::max(screen, frames);
 }
@@ -179,8 +333,9 @@ Pixels ico_pixels(const Bytes& b) {
 // The largest page of the chain of directories; a size of an unusual type or count is not
 // guessed at.
 Pixels tiff_pixels(const Bytes& b) {
-    const bool little = b.holds(0, "II\x2A\x00");
-    if (!little && !b.holds(0, "MM\x00\x2A")) {
+    using namespace std::string_view_literals;  // the signatures hold a NUL
+    const bool little = b.holds(0, "II\x2A\x00"sv);
+    if ((!little && !b.holds(0, "MM\x00\x2A"sv)) || !b.has(4, 4)) {
         return std::nullopt;
     }
     const auto word = [&](std::size_t at, std::size_t n) { return little ? b.le(at, n) : b.be(at, n); };

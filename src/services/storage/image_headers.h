@@ -1,9 +1,8 @@
 #pragma once
 // The size a picture file declares, read from its headers before the toolkit decodes a byte of
-// it: a small file may declare a picture of gigabytes. The toolkit's loader offers the bytes to
-// each of its image handlers in turn and decodes with every one that recognises them, so the
-// bytes are put to the same handlers, and each that takes them must have a reader here whose
-// declared size is within the cap.
+// it: a small file may declare a picture of gigabytes. The bytes are put to every handler of
+// the toolkit that recognises them, and each that takes them must have a reader here whose
+// declared size is within the cap; only one of them then decodes (see image_decoding.h).
 #include <cstdint>
 #include <optional>
 #include <string_view>

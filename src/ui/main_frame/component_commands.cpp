@@ -8,9 +8,6 @@
 #include <system_error>
 
 #include <wx/filedlg.h>
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 
 #include "components/copy_placement.h"
 #include "core/errors.h"
@@ -18,6 +15,7 @@
 #include "services/access/describe.h"
 #include "services/layout/geometry.h"
 #include "services/storage/embedded_images.h"
+#include "services/storage/image_decoding.h"
 #include "ui/main_frame/classroom_kinds.h"
 
 namespace lumora {
@@ -43,11 +41,8 @@ TableRows starting_rows() {
 std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
                                                const std::string& description) {
     auto image = component_from_file(path, description);  // the header's size checked too
-    const std::string bytes = decoded_bytes(*image);
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxLogNull quiet;
-    // Bytes the board would not decode are not decoded here either.
-    if (!within_pixel_cap(bytes) || !wxImage().LoadFile(stream)) {
+    // Decoded as the board decodes them.
+    if (!decode_picture(decoded_bytes(*image))) {
         throw ValueError("The selected file could not be read as an image.");
     }
     return image;

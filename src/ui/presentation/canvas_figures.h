@@ -46,9 +46,8 @@ ProgressBar progress_bar(const wxRect& rect, int label_text_height, std::int64_t
 // ---- Image ----
 
 // The picture in the file at path, or none when the file is no regular file within
-// MAX_IMAGE_BYTES, when a handler of the toolkit would decode it to more than MAX_IMAGE_PIXELS
-// or its size cannot be read from its headers, or when the toolkit cannot decode it. It touches
-// no canvas, so a worker may run it.
+// MAX_IMAGE_BYTES or decode_picture refuses its bytes. It touches no canvas, so a worker may
+// run it.
 std::optional<wxImage> load_picture(const std::string& path);
 
 // The size of the scaled image in the rectangle, by fit mode.

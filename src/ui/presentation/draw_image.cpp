@@ -7,8 +7,6 @@
 #include <system_error>
 
 #include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 
 #include "components/visit.h"
 #include "core/errors.h"
@@ -17,6 +15,7 @@
 #include "platform/file_io.h"
 #include "services/layout/layout.h"
 #include "services/storage/embedded_images.h"
+#include "services/storage/image_decoding.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
 
@@ -55,24 +54,13 @@ wxImage scaled_picture(const std::string& path, const wxSize& box, ImageComponen
 }  // namespace
 
 std::optional<wxImage> load_picture(const std::string& path) {
-    // The toolkit's complaints are not logged: the notice on the board says enough.
-    wxLogNull quiet;
-    // The headers' size first: a small file may declare a picture of gigabytes.
     std::optional<std::string> bytes;
     try {
         bytes = file_io::read_file_capped(file_io::path_from_text(path), MAX_IMAGE_BYTES);
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    if (!bytes || !within_pixel_cap(*bytes)) {
-        return std::nullopt;
-    }
-    wxMemoryInputStream stream(bytes->data(), bytes->size());
-    wxImage image;
-    if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY) || !image.IsOk()) {
-        return std::nullopt;
-    }
-    return image;
+    return bytes ? decode_picture(*bytes) : std::nullopt;
 }
 
 wxSize image_scaled_size(const wxSize& image, const wxRect& rect, ImageComponent::FitMode mode) {

@@ -1,7 +1,11 @@
 #include "services/storage/embedded_images.h"
+#include "services/storage/image_decoding.h"
 
 #include <gtest/gtest.h>
 #include <wx/base64.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -139,6 +143,25 @@ TEST(ImageHeaders, EveryFormatTheToolkitDecodesIsCheckedByItsHeaders) {
          PictureCheck::format_not_shown, std::nullopt},
         {"PNG cut short", png(1, 1).substr(0, 20), PictureCheck::unreadable_size, std::nullopt},
         {"no picture", "not an image", PictureCheck::fits, std::nullopt},
+        // Read as the decoders read them.
+        {"vast JPEG behind FF 00", testing::jpeg_behind_stuffed_zero(16000, 16000),
+         PictureCheck::too_many_pixels, 256'000'000u},
+        {"JPEG behind fill bytes", std::string("\xFF\xD8\xFF\xFF\xFF\xC0\x00\x11\x08", 9) +
+                                       std::string("\x3E\x80\x3E\x80", 4) + std::string(12, '\0'),
+         PictureCheck::too_many_pixels, 256'000'000u},
+        {"vast GIF behind its control block", testing::gif_frame_behind_control_block(16000, 16000),
+         PictureCheck::too_many_pixels, 256'000'000u},
+        {"GIF frames behind full frames", testing::gif_hidden_frames(11000, 11000, 2),
+         PictureCheck::too_many_pixels, 242'000'000u},
+        {"GIF of code size 12", testing::gif_of_code_size(12), PictureCheck::unreadable_size,
+         std::nullopt},
+        {"GIF cut in its codes", testing::gif_cut_in_its_codes(), PictureCheck::unreadable_size,
+         std::nullopt},
+        {"TIFF signature of three bytes", "II*\x01" + le_bytes(8, 4) + le_bytes(1, 2) +
+                                              le_bytes(256, 2) + le_bytes(3, 2) + le_bytes(1, 4) +
+                                              le_bytes(1, 4) + le_bytes(0, 4),
+         PictureCheck::unreadable_size, std::nullopt},
+        {"TIFF of two bytes", "MM", PictureCheck::unreadable_size, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,6 +327,43 @@ TEST_F(ImagesFixture, ALargeFileDifferingOnlyInItsLastByteIsWrittenAgain) {
     std::ofstream(large, std::ios::binary) << content.substr(0, 89999) << 'B';
     EXPECT_EQ(cached_image_path(ImageComponent(text)), large.string());
     EXPECT_EQ(read(large), content);
+}
+
+// Bytes go to the one decoder their signature names, and only of a format the image chooser
+// offers or the image cache names: a TGA, a PCX or an IFF that the toolkit decodes is not
+// decoded, and bytes that one decoder refuses are not tried by the next.
+TEST(DecodePicture, OnlyTheDecoderTheSignatureNamesDecodes) {
+    wxImage picture(30, 20);
+    picture.SetRGB(wxRect(0, 0, 30, 20), 10, 200, 30);
+    const auto saved = [&](wxBitmapType type) {
+        wxImage image = picture;
+        if (type == wxBITMAP_TYPE_GIF) {
+            const unsigned char r[] = {10}, g[] = {200}, b[] = {30};
+            image.SetPalette(wxPalette(1, r, g, b));
+        }
+        wxMemoryOutputStream out;
+        EXPECT_TRUE(image.SaveFile(out, type)) << type;
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        return bytes;
+    };
+    for (const wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_GIF,
+                                    wxBITMAP_TYPE_BMP, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_ICO}) {
+        SCOPED_TRACE(type);
+        const std::optional<wxImage> image = decode_picture(saved(type));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->GetSize(), wxSize(30, 20));
+        EXPECT_NEAR(image->GetGreen(15, 10), 200, 8);
+    }
+    wxLogNull quiet;
+    for (const std::string& shown_nowhere :
+         {testing::rle_tga(100, 100), saved(wxBITMAP_TYPE_PCX), testing::iff_of_width_zero(),
+          testing::icon_taken_for_tga()}) {
+        EXPECT_FALSE(decode_picture(shown_nowhere).has_value()) << shown_nowhere.substr(0, 4);
+    }
+    const std::string tga_bytes = testing::rle_tga(100, 100);
+    wxMemoryInputStream tga(tga_bytes.data(), tga_bytes.size());
+    EXPECT_TRUE(wxImage().LoadFile(tga, wxBITMAP_TYPE_ANY));  // what the toolkit alone would do
 }
 
 }  // namespace

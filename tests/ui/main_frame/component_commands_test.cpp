@@ -174,6 +174,24 @@ TEST_F(ComponentCommandsTest, AddImageRefusalsAndCancelsChangeNothing) {
          false, TOO_MANY_PIXELS},
         {"a format the board does not show", write_file("photo.ppm", "P6\n1 1\n255\nabc"), false,
          false, "The selected file could not be read as an image."},
+        // Read as the decoders read them, and none handed to a decoder it would end.
+        {"JPEG of 16000 x 16000 behind FF 00",
+         write_file("stuffed.jpg", testing::jpeg_behind_stuffed_zero(16000, 16000)), false, false,
+         TOO_MANY_PIXELS},
+        {"GIF of 16000 x 16000 behind its control block",
+         write_file("control.gif", testing::gif_frame_behind_control_block(16000, 16000)), false,
+         false, TOO_MANY_PIXELS},
+        {"GIF of frames behind full frames",
+         write_file("hidden.gif", testing::gif_hidden_frames(11000, 11000, 2)), false, false,
+         TOO_MANY_PIXELS},
+        {"GIF of code size 12", write_file("code.gif", testing::gif_of_code_size(12)), false,
+         false, "The selected file could not be read as an image."},
+        {"GIF cut in its codes", write_file("cut.gif", testing::gif_cut_in_its_codes()), false,
+         false, "The selected file could not be read as an image."},
+        {"IFF of width 0", write_file("flat.iff", testing::iff_of_width_zero()), false, false,
+         "The selected file could not be read as an image."},
+        {"icon the TGA decoder takes", write_file("odd.ico", testing::icon_taken_for_tga()),
+         false, false, "The selected file could not be read as an image."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "platform/file_io.h"
+#include "services/storage/persistence.h"
 #include "services/storage/embedded_images.h"
 #include "support/bounded_child.h"
 #include "support/crafted_pictures.h"
@@ -254,6 +255,60 @@ TEST(PictureLoad, VastPicturesAreRefusedAtTheCapBeforeTheyAreDecoded) {
             std::size_t{2} << 30, 8);
         EXPECT_EQ(outcome.signal, 0);
         EXPECT_EQ(outcome.text, "refused within 100 MB");
+    }
+}
+
+// A lesson carrying each hostile picture beside a traffic light is opened from its file and its
+// board drawn, as a teacher would open and present it, in a child with room for the cap and
+// no more (two gigabytes of address space, twenty seconds): the child lives, its memory barely
+// moves, the picture's box shows its notice and the light is drawn. The canvas is made before
+// the child is, so that the child opens no window of its own on the shared display; the lesson
+// is written in the child, whose workers (a fork has none of its parent's) then start there.
+TEST(HostilePictures, ALessonOfEachIsOpenedAndDrawnWithinTheCap) {
+    const std::filesystem::path dir = testing::make_temp_dir("hostile-pictures");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"GIF of code size 12", testing::gif_of_code_size(12)},
+        {"GIF of code size 30", testing::gif_of_code_size(30)},
+        {"GIF cut in its codes", testing::gif_cut_in_its_codes()},
+        {"IFF of width 0", testing::iff_of_width_zero()},
+        {"icon the TGA decoder takes", testing::icon_taken_for_tga()},
+        {"JPEG of 16000 x 16000 behind FF 00", testing::jpeg_behind_stuffed_zero(16000, 16000)},
+        {"GIF of 16000 x 16000 behind its control block",
+         testing::gif_frame_behind_control_block(16000, 16000)},
+        {"GIF of 8 frames of 11000 x 11000 behind full frames",
+         testing::gif_hidden_frames(11000, 11000, 8)},
+    };
+    CanvasFrame<> view(wxSize(400, 300), std::make_shared<Board>());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "lesson.json").string();
+        auto board = std::make_shared<Board>();
+        board->add(std::make_shared<ImageComponent>(
+            wxBase64Encode(c.bytes.data(), c.bytes.size()).utf8_string(),
+            placed(wxRect(20, 20, 300, 200), SURFACE, {{"source_name", "picture.png"}})));
+        board->add(std::make_shared<TrafficLightComponent>(
+            placed(wxRect(500, 100, 100, 300), SURFACE, {{"state", "red"}})));
+        const auto outcome = testing::run_bounded(
+            [&] {
+                save_lesson(Lesson({board}, "Hostile"), path);
+                wxImage drawn;
+                const std::size_t growth = testing::resident_growth([&] {
+                    view->set_board(load_lesson(path)->boards.front());
+                    drawn = view->render_bitmap(SURFACE.GetWidth(), SURFACE.GetHeight())
+                                .ConvertToImage();
+                });
+                const bool notice = has_colour(drawn, {160, 0, 0}, wxRect(28, 28, 200, 30));
+                const bool light = has_colour(drawn, {45, 45, 45}, wxRect(500, 100, 100, 300));
+                return std::string(notice ? "notice" : "no notice") +
+                       (light ? ", light" : ", no light") +
+                       (growth < (std::size_t{200} << 20) ? ", within 200 MB" : ", past 200 MB");
+            },
+            std::size_t{2} << 30, 20);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, "notice, light, within 200 MB");
     }
 }
 
