@@ -235,7 +235,8 @@ def type_past_the_end(walk, session, app):
 
 STOP_BUTTON = "Stop and keep current text"
 FOCUS_NAMED = "The focus is on "
-# Typed at the end of the full box: the question opens at the first key, the rest are refused.
+# Typed at the end of the box once Stop has filled it: the question opens at the first key, the
+# rest are refused. The first round fills it with the longer text first.
 MORE_TYPED = " more"
 
 
@@ -249,7 +250,7 @@ def first_key_after_the_pause(walk, session, app):
     walk.step(["Return"], "Rich text content", "opening the text editor")
     session.xdotool("key", "ctrl+End")
     for round_ in range(1, 4):
-        type_until_heard(session, MORE_TYPED, FOCUS_NAMED,
+        type_until_heard(session, TYPED if round_ == 1 else MORE_TYPED, FOCUS_NAMED,
                          "round %d: the question was not said again after the pause" % round_)
         heard = walk.step(["Tab"], lambda h: base.said(h, STOP_BUTTON, "push button"),
                           "round %d: Tab after the pause" % round_)
