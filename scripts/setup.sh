@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache
+  g++ cmake ninja-build ccache lld
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libxi-dev libxtst-dev libjpeg-dev
   nlohmann-json3-dev rapidjson-dev
   libicu-dev libssl-dev
@@ -18,9 +18,16 @@ PACKAGES=(
   python3-pyatspi at-spi2-core dbus orca xdotool openbox x11-utils
 )
 
+# One query for all of them: a query a package costs a minute on a busy machine.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  if [ "$status" = "install ok installed" ]; then
+    installed[$name]=1
+  fi
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done

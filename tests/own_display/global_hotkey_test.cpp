@@ -102,8 +102,9 @@ private:
     static inline int error_ = 0;
 };
 
-// Runs the toolkit until the condition holds or the time is up.
-bool pump_until(const std::function<bool()>& done, int milliseconds = 2000) {
+// Runs the toolkit until the condition holds or the time is up; by default the time only ends a
+// wait for a key that never comes, however slowly a loaded machine delivers one.
+bool pump_until(const std::function<bool()>& done, int milliseconds = 30000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done() && std::chrono::steady_clock::now() < until) {
         wxYield();

@@ -1,6 +1,9 @@
 #include "app/crash_handler.h"
 
+#include <elf.h>
+
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,33 @@ TEST_F(CrashHandlerTest, NestedCausesComeFirstInnermostFirst) {
     EXPECT_TRUE(trace.ends_with("lumora::LessonFileError: Could not save\n")) << trace;
 }
 
+// Whether this test program carries line tables (a .debug_line section), from which alone a
+// report can name a file and line.
+bool built_with_line_tables() {
+    std::ifstream exe("/proc/self/exe", std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!exe.read(reinterpret_cast<char*>(&header), sizeof header) || header.e_shentsize != sizeof(Elf64_Shdr)) {
+        return false;
+    }
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    exe.seekg(static_cast<std::streamoff>(header.e_shoff));
+    if (sections.empty() || header.e_shstrndx >= sections.size() ||
+        !exe.read(reinterpret_cast<char*>(sections.data()),
+                  static_cast<std::streamsize>(sections.size() * sizeof(Elf64_Shdr)))) {
+        return false;
+    }
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
+    std::string table(names.sh_size, '\0');
+    exe.seekg(static_cast<std::streamoff>(names.sh_offset));
+    if (!exe.read(table.data(), static_cast<std::streamsize>(table.size()))) return false;
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_name < table.size() && std::string(table.c_str() + section.sh_name) == ".debug_line") {
+            return true;
+        }
+    }
+    return false;
+}
+
 [[gnu::noinline]] void refuse_the_lesson() { throw LessonFileError("The lesson is damaged."); }
 
 [[gnu::noinline]] std::string read_the_fifth_cell(const std::vector<std::string>& cells) {
@@ -103,6 +133,10 @@ TEST_F(CrashHandlerTest, NestedCausesComeFirstInnermostFirst) {
 }
 
 TEST_F(CrashHandlerTest, TheReportNamesTheFunctionThatThrewItsFileAndLine) {
+    if (!built_with_line_tables()) {
+        GTEST_SKIP() << "This build has no line information (compiled without -g), so no report "
+                        "can name a file and line.";
+    }
     const auto caught = [](const auto& call) {
         try {
             call();

@@ -78,7 +78,8 @@ bool eventually(Pred pred) {
 
 // A speech-dispatcher of the test's own, on a private socket and runtime folder, whose one
 // output module appends each message to received.txt. It ends with the fixture; its own idle
-// timeout ends it too should the test process die first.
+// timeout ends it too should the test process die first (a minute: a loaded machine may keep a
+// client from connecting for seconds, and an idle daemon would then be gone before it).
 class PrivateSpeechDaemon : public ::testing::Test {
 protected:
     fs::path root, config, runtime, socket, received;
@@ -102,7 +103,7 @@ protected:
         fs::create_directories(root / "log");
         std::ofstream(config / "speechd.conf")
             << "LogDir \"" << (root / "log").string() << "\"\n"
-            << "Timeout 10\n"
+            << "Timeout 60\n"
             << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
             << "AddModule \"recorder\" \"sd_generic\" \"recorder.conf\"\n"
             << "DefaultModule recorder\n";
@@ -122,7 +123,7 @@ protected:
         write_voice();
         const std::string runtime_env = "XDG_RUNTIME_DIR=" + runtime.string();
         std::vector<std::string> args = {DAEMON.string(), "--run-single",
-                                         "--timeout", "10",
+                                         "--timeout", "60",
                                          "--config-dir", config.string(),
                                          "--module-dir", MODULES.string(),
                                          "--communication-method", "unix_socket",

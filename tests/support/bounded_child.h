@@ -31,9 +31,14 @@ inline std::size_t address_space_now() {
     return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// How long a child may wait without working (a read that blocks) before SIGALRM ends it: far
+// above any reproducer's own cost, which is its processor time, bounded apart.
+constexpr unsigned CHILD_WALL_SECONDS = 90;
+
 // Runs work with `address_bytes` of address space beyond what the test process already maps
 // (its toolkit libraries alone map hundreds of megabytes that a teacher's reproducer does not
-// use) and `seconds` of time; SIGXFSZ ends it unless the work ignores it.
+// use) and `seconds` of processor time (SIGXCPU), which a busy machine does not use up the way
+// it uses up the wall clock; SIGXFSZ ends it unless the work ignores it.
 inline ChildOutcome run_bounded(const std::function<std::string()>& work,
                                 std::size_t address_bytes = std::size_t{1} << 30, int seconds = 8,
                                 const std::function<void()>& before = {}) {
@@ -46,7 +51,9 @@ inline ChildOutcome run_bounded(const std::function<std::string()>& work,
         ::close(fds[0]);
         const rlimit as{base + address_bytes, base + address_bytes};
         ::setrlimit(RLIMIT_AS, &as);
-        ::alarm(static_cast<unsigned>(seconds));
+        const rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds) + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(CHILD_WALL_SECONDS);
         if (before) before();
         std::string text;
         try {

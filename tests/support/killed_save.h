@@ -3,6 +3,7 @@
 // renamed: the replacement in a child waits at its last step until the child is killed, so the
 // sibling it leaves is certain, not a matter of timing.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,10 @@ inline bool killed_at_last_step(
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        ::alarm(20);  // should the test die first
+        // Ended with the test should the test die first; the wall bound, far above any save's
+        // cost, only ends a save that never gets to its last step.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::alarm(90);
         try {
             save([&] {
                 if (::write(fds[1], "x", 1) == 1) {

@@ -64,7 +64,7 @@ def a11y_bus_ready(env, seconds):
         asked = subprocess.run(["dbus-send", "--session", "--print-reply",
                                 "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                                 "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                               env=env, capture_output=True, text=True, timeout=10)
+                               env=env, capture_output=True, text=True, timeout=seconds)
         if "boolean true" in asked.stdout:
             return True
         time.sleep(0.05)
@@ -162,7 +162,7 @@ def inner(program):
         app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE)
         seen = []
-        frame = find_frame(pyatspi, "Untitled lesson - Lumora", 30, seen)
+        frame = find_frame(pyatspi, "Untitled lesson - Lumora", 60, seen)
         if frame is None:
             return fail("no frame named 'Untitled lesson - Lumora'\n" + why_no_frame(app, seen))
         problems = check(frame)
@@ -192,7 +192,8 @@ def main():
     session = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
                                 "--inner", os.path.abspath(sys.argv[1])])
     try:
-        return session.wait(timeout=90)
+        # Far above the check's own few seconds: the bound only ends a session that hangs.
+        return session.wait(timeout=240)
     except subprocess.TimeoutExpired:
         stop(session)
         return fail("timed out")

@@ -116,11 +116,11 @@ class Session:
     def start_window_manager(self):
         self.start(["openbox", "--sm-disable"])
         # The manager announces itself on the root window once it manages windows.
-        return self.wait(lambda: "window id #" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), 20)
+        return self.wait(lambda: "window id #" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), PATIENCE)
 
     def xprop_root(self, name):
         return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True,
-                              text=True, timeout=10).stdout
+                              text=True, timeout=PATIENCE).stdout
 
     def start_buses(self):
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -178,7 +178,7 @@ class Session:
     def heard_since(self, since):
         return spoken_text(self.lines()[since:])
 
-    def xdotool(self, *args, timeout=10):
+    def xdotool(self, *args, timeout=PATIENCE):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=timeout)
 
@@ -237,7 +237,8 @@ def sweep(mark):
                 os.kill(pid, sig)
             except OSError:
                 pass
-        deadline = time.time() + 3
+        # Only a process that does not end at once is waited for, and not for ever.
+        deadline = time.time() + PATIENCE
         while pids and time.time() < deadline:
             time.sleep(0.1)
             pids = [p for p in marked_pids(mark) if not is_zombie(p)]

@@ -43,8 +43,8 @@ TEST(ContainedRun, AChildPastItsTimeIsEndedAndGivesNoValue) {
     EXPECT_FALSE(waiting.has_value());
     const auto spinning = contained::run(
         [] {
-            for (volatile unsigned long i = 0;; i = i + 1) {
-            }
+            volatile unsigned long spins = 0;
+            for (;;) spins = spins + 1;
             return std::string("done");
         },
         {.seconds = 1});

@@ -87,7 +87,8 @@ TEST_F(LessonBackup, TheBackupASaveReplacesIsLetGo) {
         save_lesson(named("Save " + std::to_string(i)), target.string());
     }
     EXPECT_NE(testing::read_file(backup).find("Save 18"), std::string::npos);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Waits for the backup to be let go; the bound only ends a wait that would never end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (open_files() > before && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

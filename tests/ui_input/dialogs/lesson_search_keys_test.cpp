@@ -1,5 +1,5 @@
-// Real keys in the lesson search dialog, through the display.
-#include <chrono>
+// Real keys in the lesson search dialog, through the display. Each key waits for the focus it
+// goes to and each ending for the dialog to hide, never for a span of time.
 #include <memory>
 #include <vector>
 
@@ -11,19 +11,11 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "support/settle.h"
 #include "ui/dialogs/lesson_search_dialog.h"
 
 namespace lumora {
 namespace {
-
-void run_for(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < until) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
 
 LessonPtr three_hit_lesson() {
     return std::make_shared<Lesson>(std::vector<BoardPtr>{
@@ -42,18 +34,23 @@ struct LessonSearchKeysTest : ::testing::Test {
         });
         dialog->Show();
         dialog->Raise();
-        run_for(100);
+        testing::settle();
         dialog->query->SetValue("fractions");
     }
     void TearDown() override {
         parent->Destroy();
-        run_for(20);
+        testing::settle();
     }
+    // The key reaches the control once the display gave it the focus; the display has then
+    // answered the key too before the toolkit's events run.
     void press_in(wxWindow* control, int key) {
         control->SetFocus();
-        run_for(50);
+        ASSERT_TRUE(testing::focus_reached(control));
         keys.Char(key);
-        run_for(100);
+        testing::settle();
+    }
+    bool hidden() {
+        return testing::settled_when([this] { return !dialog->IsShown(); });
     }
 
     wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "parent");
@@ -64,7 +61,7 @@ struct LessonSearchKeysTest : ::testing::Test {
 
 TEST_F(LessonSearchKeysTest, EnterInTheQueryGoesToTheBoardOfTheFirstHit) {
     press_in(dialog->query, WXK_RETURN);
-    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_TRUE(hidden());
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     EXPECT_EQ(dialog->selected_board_index(), 0);
 }
@@ -77,7 +74,7 @@ TEST_F(LessonSearchKeysTest, SpaceInTheResultsOnlySelectsAndEnterThereEndsWithOk
     EXPECT_EQ(dialog->selected_board_index(), 1);
 
     press_in(dialog->results, WXK_RETURN);
-    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_TRUE(hidden());
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     EXPECT_EQ(dialog->selected_board_index(), 1);
 }
