@@ -1,0 +1,33 @@
+#include "ui/access/list_rows.h"
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace lumora::list_rows {
+
+void empty(wxListBox& list) {
+    if (list.IsEmpty()) {
+        return;
+    }
+#ifdef __WXGTK__
+    GtkTreeView* view = GTK_TREE_VIEW(list.m_treeview);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    if (model) {
+        g_object_ref(model);
+        gtk_tree_view_set_model(view, nullptr);
+        list.Clear();
+        gtk_tree_view_set_model(view, model);
+        g_object_unref(model);
+        return;
+    }
+#endif
+    list.Clear();
+}
+
+void replace(wxListBox& list, const wxArrayString& labels) {
+    empty(list);
+    list.Set(labels);
+}
+
+}  // namespace lumora::list_rows
