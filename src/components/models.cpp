@@ -183,8 +183,10 @@ std::shared_ptr<Board> Board::from_dict(Fields&& data) {
     // The ids already on the board, so that a board of many components is read in one pass
     // (add alone looks through the whole board for each); the first of a repeated id stays.
     std::unordered_set<std::string_view> ids;
-    ids.reserve(entries.size());
-    board->components.reserve(entries.size());
+    if (!entries.empty()) {
+        ids.reserve(entries.size());
+        board->components.reserve(entries.size());
+    }
     for (Fields& entry : entries) {
         if (!entry.is_object()) {
             throw TypeError(std::string("a component must be a map, not ") + type_name(entry));
