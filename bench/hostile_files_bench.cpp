@@ -1,7 +1,8 @@
 // Refusing what is past the caps of a table import, as soon as the caps are passed: Excel's
 // largest sheet (1,048,576 rows of 15 cells, 250 MB unpacked), 49 MiB of commas as a CSV file,
-// and 210 KB of pasted text that pads to a billion cells. Each should be refused within a
-// second and about 100 MB; the counter peak_rss_mb is the process's peak so far.
+// 210 KB of pasted text that pads to a billion cells, and a shared string of 100 MB in a file
+// of 100 KB. Each should be refused within a second and about 100 MB; the counter peak_rss_mb
+// is the process's peak so far.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -73,6 +74,24 @@ void BM_RefusePastedTable(benchmark::State& state) {
     refused(state, [] { parse_tabular_text(text); });
 }
 BENCHMARK(BM_RefusePastedTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One shared string of 100 MB in a file of about 100 KB, named by one cell.
+void BM_RefuseVastSharedString(benchmark::State& state) {
+    static const std::string path = [] {
+        testing::FixtureWorkbook book;
+        book.shared_strings = "<si><t>a</t></si>";
+        book.sheets = {{"S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", false}};
+        const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        return written("vast.xlsx", testing::with_deflated_part(
+                                        testing::fixture_package(book), "xl/sharedStrings.xml",
+                                        testing::long_text_part("<?xml version=\"1.0\"?><sst xmlns=\"" + ns +
+                                                                    "\"><si><t>",
+                                                                100u << 20, "</t></si></sst>")));
+    }();
+    refused(state, [] { import_table_file(path); });
+    state.counters["file_kb"] = static_cast<double>(fs::file_size(path)) / 1e3;
+}
+BENCHMARK(BM_RefuseVastSharedString)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace lumora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/convert.h"
@@ -177,7 +179,15 @@ std::shared_ptr<Board> Board::from_dict(Fields&& data) {
     if (const Fields* v = find_field(data, "teacher_notes"); v && truth(*v)) {
         board->teacher_notes = to_text_field(*v, "teacher_notes");
     }
-    for (Fields& entry : list_value(data, "components")) {
+    Fields::array_t& entries = list_value(data, "components");
+    // The ids already on the board, so that a board of many components is read in one pass
+    // (add alone looks through the whole board for each); the first of a repeated id stays.
+    std::unordered_set<std::string_view> ids;
+    if (!entries.empty()) {
+        ids.reserve(entries.size());
+        board->components.reserve(entries.size());
+    }
+    for (Fields& entry : entries) {
         if (!entry.is_object()) {
             throw TypeError(std::string("a component must be a map, not ") + type_name(entry));
         }
@@ -195,7 +205,10 @@ std::shared_ptr<Board> Board::from_dict(Fields&& data) {
         Fields named = std::move(entry);
         named.erase("kind");
         if (auto component = make_component(kind_text, std::move(named))) {
-            board->add(std::move(component));
+            // The view names the id inside the component, which the board then holds.
+            if (ids.insert(component->id).second) {
+                board->components.push_back(std::move(component));
+            }
         }
     }
     return board;

@@ -116,15 +116,10 @@ public:
     }
 
     std::size_t row_number() const { return row_; }
+    std::size_t column_number() const { return column_; }
 
     // The reference of the last cell, "B3".
-    std::string reference() const {
-        std::string letters;
-        for (std::size_t n = column_; n > 0; n = (n - 1) / 26) {
-            letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-        }
-        return letters + std::to_string(row_);
-    }
+    std::string reference() const { return cell_reference(row_, column_); }
 
 private:
     std::size_t row_ = 0;
@@ -144,7 +139,14 @@ public:
 
     // The cell as the library reads it, at its reference: its stored value or a shared string
     // naming its text; nothing for a cell whose value is missing or empty.
-    std::string rewrite(const xml::Tag& open, const Cell& cell, const std::string& reference) {
+    std::string rewrite(const xml::Tag& open, const Cell& cell, const Position& at) {
+        row_ = at.row_number();
+        column_ = at.column_number();
+        return rewritten(open, cell, at.reference());
+    }
+
+private:
+    std::string rewritten(const xml::Tag& open, const Cell& cell, const std::string& reference) {
         const std::string_view type = xml::attribute(open.attributes, "t").value_or("n");
         const std::string_view value = xml_trimmed(cell.value);
         const std::string attributes = with_reference(open.attributes, reference);
@@ -152,9 +154,10 @@ public:
             const auto item = whole_number(value);
             if (!item) return {};
             // Its text is read from the shared strings part once the sheet is done.
-            const auto [slot, added] = shared_.emplace(*item, values_.texts.size());
+            const auto [slot, added] =
+                shared_.emplace(*item, SharedSlot{values_.texts.size(), row_, column_});
             if (added) values_.texts.emplace_back();
-            return element(open, attributes + " t=\"s\"", std::to_string(slot->second));
+            return element(open, attributes + " t=\"s\"", std::to_string(slot->second.text));
         }
         if (type == "b") {
             return value.empty() ? std::string() : element(open, attributes + " t=\"b\"", value);
@@ -177,7 +180,6 @@ public:
         return element(open, attributes + " t=\"s\"", std::to_string(values_.texts.size() - 1));
     }
 
-private:
     // The cell's attributes but its type, with its reference as the reader places it.
     static std::string with_reference(std::string_view attributes, const std::string& reference) {
         std::string out = " r=\"" + reference + "\"";
@@ -200,6 +202,8 @@ private:
 
     ValuesPackage& values_;
     SharedSlots& shared_;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
 };
 
 bool beyond(const Extent& extent, const SheetLimits& limits) {
@@ -207,42 +211,90 @@ bool beyond(const Extent& extent, const SheetLimits& limits) {
            extent.rows * extent.columns > limits.cells;
 }
 
+// What a construct may span across pieces before the part is taken as damaged; a cell's
+// text is at most 32,767 characters.
+constexpr std::size_t LONGEST_CONSTRUCT = 16 << 20;
+
 }  // namespace
 
-Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits) {
-    // What a construct may span across pieces before the part is taken as damaged; a cell's
-    // text is at most 32,767 characters.
-    constexpr std::size_t LONGEST_CONSTRUCT = 16 << 20;
-    Extent extent;
+std::string cell_reference(std::size_t row, std::size_t column) {
+    std::string letters;
+    for (std::size_t n = column; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
+    return letters + std::to_string(row);
+}
+
+std::string cell_problem(std::string_view reference, std::string_view sheet, std::string_view problem) {
+    const std::string where =
+        sheet.empty() ? std::string(" on the active sheet ") : " on the sheet \"" + std::string(sheet) + "\" ";
+    return "cell " + std::string(reference) + where + std::string(problem);
+}
+
+Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits,
+                      std::string_view sheet) {
+    Extent all;
+    Extent valued;
     Position position;
     bool in_data = false;
+    // The cell being read: the bytes of character data so far, how deep in its <v> or <is>,
+    // and whether they hold anything but white space.
+    bool in_cell = false;
+    int in_value = 0;
+    bool has_value = false;
+    std::size_t cell_data = 0;
     std::string held;
+    const auto data = [&](std::string_view text) {
+        if (!in_cell || text.empty()) return;
+        cell_data += text.size();
+        if (cell_data > LONGEST_CELL_DATA) {
+            throw ValueError(cell_problem(position.reference(), sheet, TOO_LONG));
+        }
+        if (in_value > 0 && !has_value && !xml_trimmed(text).empty()) {
+            has_value = true;
+            valued.rows = std::max(valued.rows, position.row_number());
+            valued.columns = std::max(valued.columns, position.column_number());
+            if (beyond(valued, limits)) throw SheetTooLarge();
+        }
+    };
     zip::unpack_in_pieces(bytes, entry, [&](std::string_view piece) {
         held.append(piece);
+        const std::string_view text = held;
         std::size_t done = 0;
-        for (auto tag = xml::next_tag(held, 0); tag; tag = xml::next_tag(held, tag->end)) {
+        for (auto tag = xml::next_tag(text, 0); tag; tag = xml::next_tag(text, tag->end)) {
+            data(text.substr(done, tag->begin - done));
             done = tag->end;
-            if (tag->local_name() == "sheetData") {
+            const std::string_view local = tag->local_name();
+            if (local == "sheetData") {
                 in_data = !tag->closing && !tag->empty;
                 continue;
             }
-            if (!in_data || tag->closing) continue;
-            if (tag->local_name() == "row") {
+            if (!in_data) continue;
+            if (local == "c") {
+                in_cell = !tag->closing && !tag->empty;
+                if (tag->closing) continue;
+                position.cell(*tag, all);
+                in_value = 0;
+                has_value = false;
+                cell_data = 0;
+            } else if (local == "v" || local == "is") {
+                if (!in_cell || tag->empty) continue;
+                in_value += tag->closing ? (in_value > 0 ? -1 : 0) : 1;
+            } else if (local == "row" && !tag->closing) {
+                in_cell = false;
                 position.row(*tag);
                 // Rows without a number count on past the largest sheet too.
                 if (position.row_number() > LARGEST_SHEET_ROWS) damaged();
-            } else if (tag->local_name() == "c") {
-                position.cell(*tag, extent);
-                if (beyond(extent, limits)) throw SheetTooLarge();
             }
         }
-        // Text after the last tag is of no interest; an unfinished construct is kept.
-        const std::size_t open = held.find('<', done);
-        held.erase(0, open == std::string::npos ? held.size() : open);
+        // Text after the last tag is read as it comes; an unfinished construct is kept.
+        const std::size_t open = std::min(held.find('<', done), held.size());
+        data(text.substr(done, open - done));
+        held.erase(0, open);
         if (held.size() > LONGEST_CONSTRUCT) damaged();
         return true;
     });
-    return extent;
+    return valued;
 }
 
 std::string rich_text(std::string_view content) {
@@ -262,25 +314,101 @@ std::string rich_text(std::string_view content) {
     return decoded_escapes(text);
 }
 
-void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts) {
-    std::size_t item = 0;
-    for (auto tag = xml::next_tag(sst, 0); tag; tag = xml::next_tag(sst, tag->end)) {
-        if (tag->local_name() != "si") continue;
-        if (tag->closing) damaged();
-        const auto slot = shared.find(item++);
-        if (tag->empty) continue;
-        // The item's closing tag, before any other item begins.
-        auto close = xml::next_tag(sst, tag->end);
-        while (close && close->local_name() != "si") close = xml::next_tag(sst, close->end);
-        if (!close || !close->closing) damaged();
-        if (slot != shared.end()) {
-            texts[slot->second] = rich_text(sst.substr(tag->end, close->begin - tag->end));
+namespace {
+
+// The shared strings part as it is read a piece at a time: the items the sheet names are kept
+// whole, the others let go as they pass.
+class SharedTexts {
+public:
+    SharedTexts(const SharedSlots& shared, std::vector<std::string>& texts, std::string_view sheet)
+        : shared_(shared), texts_(texts), sheet_(sheet) {}
+
+    void feed(std::string_view piece) {
+        held_.append(piece);
+        const std::string_view text = held_;
+        std::size_t done = 0;
+        for (auto tag = xml::next_tag(text, 0); tag; tag = xml::next_tag(text, tag->end)) {
+            data(text.substr(done, tag->begin - done));
+            done = tag->end;
+            if (tag->local_name() != "si") {
+                keep(text.substr(tag->begin, tag->end - tag->begin));
+            } else if (!in_item_) {
+                open_item(*tag);
+            } else {
+                // The item's closing tag, before any other item begins.
+                if (!tag->closing) damaged();
+                if (slot_) texts_[slot_->text] = rich_text(content_);
+                in_item_ = false;
+                slot_ = nullptr;
+                content_ = {};
+            }
         }
-        tag->end = close->end;
+        const std::size_t open = std::min(held_.find('<', done), held_.size());
+        data(text.substr(done, open - done));
+        held_.erase(0, open);
+        if (held_.size() > LONGEST_CONSTRUCT) damaged();
     }
-    for (const auto& [named, slot] : shared) {
-        if (named >= item) damaged();
+
+    void finish() const {
+        if (in_item_) damaged();
+        for (const auto& [named, slot] : shared_) {
+            if (named >= item_) damaged();
+        }
     }
+
+private:
+    void open_item(const xml::Tag& tag) {
+        if (tag.closing) damaged();
+        const auto slot = shared_.find(item_++);
+        if (tag.empty) return;
+        in_item_ = true;
+        slot_ = slot == shared_.end() ? nullptr : &slot->second;
+        data_ = 0;
+    }
+
+    // Character data of the item, counted against what a cell may hold.
+    void data(std::string_view text) {
+        if (!slot_) return;
+        data_ += text.size();
+        if (data_ > LONGEST_CELL_DATA) {
+            throw ValueError(cell_problem(cell_reference(slot_->row, slot_->column), sheet_, TOO_LONG));
+        }
+        keep(text);
+    }
+
+    void keep(std::string_view raw) {
+        if (!slot_) return;
+        content_.append(raw);
+        if (content_.size() > LONGEST_CONSTRUCT) damaged();
+    }
+
+    const SharedSlots& shared_;
+    std::vector<std::string>& texts_;
+    std::string_view sheet_;
+    std::string held_;
+    std::size_t item_ = 0;
+    bool in_item_ = false;
+    const SharedSlot* slot_ = nullptr;  // the item being read, when the sheet names it
+    std::string content_;
+    std::size_t data_ = 0;
+};
+
+}  // namespace
+
+void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts) {
+    SharedTexts reader(shared, texts, {});
+    reader.feed(sst);
+    reader.finish();
+}
+
+void read_shared_texts(std::string_view bytes, const zip::Entry& entry, const SharedSlots& shared,
+                       std::vector<std::string>& texts, std::string_view sheet) {
+    SharedTexts reader(shared, texts, sheet);
+    zip::unpack_in_pieces(bytes, entry, [&](std::string_view piece) {
+        reader.feed(piece);
+        return true;
+    });
+    reader.finish();
 }
 
 std::string values_only_cells(std::string_view sheet, ValuesPackage& values, SharedSlots& shared) {
@@ -311,7 +439,12 @@ std::string values_only_cells(std::string_view sheet, ValuesPackage& values, Sha
         position.cell(*tag, values.extent);
         const Cell cell = read_cell(sheet, *tag);
         out.append(sheet.substr(copied, tag->begin - copied));
-        out += writer.rewrite(*tag, cell, position.reference());
+        const std::string kept = writer.rewrite(*tag, cell, position);
+        if (!kept.empty()) {
+            values.valued.rows = std::max(values.valued.rows, position.row_number());
+            values.valued.columns = std::max(values.valued.columns, position.column_number());
+        }
+        out += kept;
         copied = cell.end;
         tag = xml::next_tag(sheet, cell.end);
     }

@@ -24,6 +24,8 @@
 #include <orcus/spreadsheet/styles.hpp>
 #include <orcus/spreadsheet/view.hpp>
 
+#include "core/json_text.h"
+#include "core/pytext.h"
 #include "platform/contained_run.h"
 #include "platform/workbook.h"
 #include "platform/workbook_package.h"
@@ -280,6 +282,23 @@ Rows loaded_rows(const ValuesPackage& package, const SheetLimits& limits) {
     return out;
 }
 
+// Every cell's text is UTF-8 of at most LONGEST_CELL_TEXT characters, whatever form the file
+// wrote it in (bytes of another encoding, references to half of a surrogate pair, escapes):
+// the first cell that is not is refused by name, and nothing of the sheet is kept.
+void check_texts(const Rows& rows, std::string_view sheet) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::string& text = rows[r][c];
+            if (json::utf8_error_offset(text) != std::string_view::npos) {
+                throw WorkbookError(cell_problem(cell_reference(r + 1, c + 1), sheet, NOT_UTF8));
+            }
+            if (text.size() > LONGEST_CELL_TEXT && text::length(text) > LONGEST_CELL_TEXT) {
+                throw WorkbookError(cell_problem(cell_reference(r + 1, c + 1), sheet, TOO_LONG));
+            }
+        }
+    }
+}
+
 // What the child may take beyond what it inherits; a sheet within the limits needs far less.
 constexpr contained::Limits CHILD_LIMITS{std::size_t{2} << 30, 60};
 
@@ -298,6 +317,11 @@ Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     } catch (const std::exception& e) {
         throw WorkbookError(library_text(e));
     }
+    // Cells without a value widen the rows as far as the limits allow; past them the rows end
+    // with the last value, and only the cells with one count toward the limits.
+    if (beyond(package.extent.rows, package.extent.columns, limits)) {
+        package.extent = package.valued;
+    }
     if (beyond(package.extent.rows, package.extent.columns, limits)) {
         throw SheetTooLarge();
     }
@@ -315,7 +339,9 @@ Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     if (!reply) {
         throw WorkbookError(std::string(NOT_A_WORKBOOK));
     }
-    return decoded(*reply);
+    Rows rows = decoded(*reply);
+    check_texts(rows, package.sheet_name);
+    return rows;
 }
 
 }  // namespace lumora::workbook

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/json_text.h"
+#include "core/pytext.h"
 #include "platform/xml_scan.h"
 
 namespace lumora::workbook {
@@ -255,6 +257,20 @@ std::vector<std::string> sheet_ids(std::string_view workbook) {
     return ids;
 }
 
+// The name of the sheet at the index, as a sentence may quote it: empty when it is not UTF-8
+// text of 1 to 31 characters, as spreadsheet programs name sheets.
+std::string sheet_name(std::string_view workbook, std::size_t index) {
+    std::size_t sheet = 0;
+    for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
+        if (tag->closing || tag->local_name() != "sheet" || sheet++ != index) continue;
+        std::string name = xml::decode(xml::attribute(tag->attributes, "name").value_or(""));
+        const bool quotable = json::utf8_error_offset(name) == std::string::npos &&
+                              !name.empty() && text::length(name) <= 31;
+        return quotable ? name : std::string();
+    }
+    return {};
+}
+
 // More sheets than a spreadsheet program makes (LibreOffice's limit).
 constexpr std::size_t MOST_SHEETS = 10'000;
 
@@ -395,6 +411,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     check_sheet_parts(ids, workbook_relations);
     const std::size_t active = active_tab(workbook_text, ids.size());
     const std::string active_id = ids.empty() ? std::string() : ids[active];
+    result.sheet_name = sheet_name(workbook_text, active);
     if (package.has(workbook_part)) {
         package.put(workbook_part, library_workbook(workbook_text, active));
     }
@@ -405,14 +422,18 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
             continue;
         }
         if (const zip::Entry* entry = package.entry(r.part)) {
-            checked_extent(bytes, *entry, limits);
+            checked_extent(bytes, *entry, limits, result.sheet_name);
         }
         if (auto sheet = package.text(r.part)) {
             package.put(r.part, values_only_cells(transitional_names(std::move(*sheet)), result, named));
         }
     }
-    const std::optional<std::string> sst = shared ? package.text(shared->part) : std::nullopt;
-    read_shared_texts(sst.value_or(""), named, result.texts);
+    const zip::Entry* sst = shared ? package.entry(shared->part) : nullptr;
+    if (sst) {
+        read_shared_texts(bytes, *sst, named, result.texts, result.sheet_name);
+    } else {
+        read_shared_texts("", named, result.texts);
+    }
     if (sst) {
         package.put(shared->part, index_items(result.texts.size()));
     } else if (!result.texts.empty()) {

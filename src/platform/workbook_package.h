@@ -39,6 +39,12 @@ struct ValuesPackage {
     bool date1904 = false;
     // The extent of the active sheet, the only sheet the library is told of.
     Extent extent;
+    // The extent of its cells that hold a value: cells without one do not count toward the
+    // limits, and where they reach past them the rows end with the last value.
+    Extent valued;
+    // The active sheet's name for the sentences that name a cell; empty when it is no name a
+    // sentence can hold (not UTF-8, or longer than a spreadsheet program allows).
+    std::string sheet_name;
     // The active sheet's numbers: each of its numeric cells holds an index into this table in
     // place of its text, which the library does not read correctly rounded.
     std::vector<double> numbers;
@@ -57,17 +63,39 @@ std::size_t active_tab(std::string_view workbook, std::size_t sheet_count);
 ValuesPackage values_package(std::string_view bytes, const zip::Directory& directory,
                              const SheetLimits& limits);
 
-// The extent of the worksheet stored in the entry, read a piece at a time; SheetTooLarge as
-// soon as it reaches past the limits.
-Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits);
+// The most characters a cell's text may have, as the workbook format allows.
+inline constexpr std::size_t LONGEST_CELL_TEXT = 32'767;
+// The most bytes of character data a cell's XML may hold while it is read a piece at a time:
+// room for the longest text written entirely in escapes or references, with phonetic readings
+// beside it. Past it the text is too long, whatever its exact length.
+inline constexpr std::size_t LONGEST_CELL_DATA = 4u << 20;
+
+// The sentence that refuses a cell: "cell B3 on the sheet "Marks" " and the problem.
+std::string cell_problem(std::string_view reference, std::string_view sheet, std::string_view problem);
+inline constexpr std::string_view TOO_LONG = "holds more than 32,767 characters.";
+inline constexpr std::string_view NOT_UTF8 = "is not valid UTF-8 text.";
+// The A1-style reference of a cell, counting rows and columns from 1: "B3".
+std::string cell_reference(std::size_t row, std::size_t column);
+
+// The extent of the cells with a value in the worksheet stored in the entry, read a piece at a
+// time; SheetTooLarge as soon as it reaches past the limits, and a ValueError naming the cell
+// (on the sheet so named) as soon as a cell's character data passes LONGEST_CELL_DATA.
+Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const SheetLimits& limits,
+                      std::string_view sheet = {});
 
 // The text of rich text content (of <si> or <is>) as the makers show it: its <t> elements, in
 // runs or not, without phonetic readings, with the workbook's escapes decoded.
 std::string rich_text(std::string_view content);
 
 // The items of the shared strings part that the active sheet names, each with its place in
-// the texts; only those are read, however many items the part holds.
-using SharedSlots = std::unordered_map<std::size_t, std::size_t>;
+// the texts and the first cell naming it; only those are read, however many items the part
+// holds.
+struct SharedSlot {
+    std::size_t text = 0;
+    std::size_t row = 0;  // from 1
+    std::size_t column = 0;
+};
+using SharedSlots = std::unordered_map<std::size_t, SharedSlot>;
 
 // The worksheet text with its cells rewritten as above: texts go to values.texts (a shared
 // string's place is kept empty for read_shared_texts, and noted in `shared`), numbers to
@@ -77,6 +105,11 @@ std::string values_only_cells(std::string_view sheet, ValuesPackage& values, Sha
 // The texts of the shared items in their places. ValueError when an item is not closed or
 // holds another, or when the sheet names an item the part does not have.
 void read_shared_texts(std::string_view sst, const SharedSlots& shared, std::vector<std::string>& texts);
+// The same from the part stored in the entry, read a piece at a time, so that an item named by
+// the sheet is refused (a ValueError naming its first cell on the sheet so named) as soon as
+// its character data passes LONGEST_CELL_DATA, before the whole item is in memory.
+void read_shared_texts(std::string_view bytes, const zip::Entry& entry, const SharedSlots& shared,
+                       std::vector<std::string>& texts, std::string_view sheet = {});
 
 // The text of an XML part with the Strict names of namespaces and relationship types given
 // their transitional twins.

@@ -152,7 +152,10 @@ double out_of_range(std::string_view digits) {
         const bool down = power.starts_with('-');
         if (power.starts_with('-') || power.starts_with('+')) power.remove_prefix(1);
         const auto [end, ec] = std::from_chars(power.data(), power.data() + power.size(), exponent);
-        if (ec == std::errc::result_out_of_range) exponent = INT64_MAX / 2;
+        // Far past any double either way, and room left to add the place of the first digit
+        // (a text's length) without overflow.
+        constexpr std::int64_t FAR = INT64_MAX / 4;
+        if (ec == std::errc::result_out_of_range || exponent > FAR) exponent = FAR;
         if (down) exponent = -exponent;
     }
     // The power of ten of the first significant digit.

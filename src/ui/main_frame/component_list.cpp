@@ -12,6 +12,7 @@
 #include "components/visit.h"
 #include "services/layout/geometry.h"
 #include "ui/access/list_cursor.h"
+#include "ui/access/list_rows.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {
@@ -127,7 +128,7 @@ void MainFrame::show_component_rows(bool select_last,
         same_rows = component_list->GetString(static_cast<unsigned>(i)) == labels[i];
     }
     if (!same_rows) {
-        component_list->Set(labels);
+        list_rows::replace(*component_list, labels);
     }
     if (!components.empty()) {
         if (select_last) {

@@ -13,6 +13,7 @@
 #include "platform/held_keys.h"
 #include "ui/access/accessible_status_bar.h"
 #include "ui/access/key_press_silencer.h"
+#include "ui/access/list_rows.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
@@ -126,8 +127,14 @@ MainFrame::MainFrame(MainFrameSeams seams)
     announce("Lumora ready.");                                                      // 26
 }
 
-// The pupil window has no parent, so nothing else takes it down with the main window.
-MainFrame::~MainFrame() { close_presentation(presentation); }
+// The pupil window has no parent, so nothing else takes it down with the main window. The
+// component list lets go of its rows at once, however many the board has.
+MainFrame::~MainFrame() {
+    close_presentation(presentation);
+    if (component_list) {
+        list_rows::empty(*component_list);
+    }
+}
 
 wxStatusBar* MainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
                                           const wxString& name) {

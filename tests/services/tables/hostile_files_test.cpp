@@ -168,6 +168,134 @@ TEST(HostileWorkbooks, CellsPastTheLargestSheetAreDamage) {
     EXPECT_EQ(workbook::read_active_sheet(testing::fixture_package(book), {10, 20'000, 100'000}).at(0).at(16383), "1");
 }
 
+// A workbook of one sheet named Marks with these cells and shared string items.
+std::string marks(const std::string& cells, const std::string& shared = "") {
+    FixtureWorkbook book;
+    book.shared_strings = shared;
+    book.sheets = {{"Marks", cells, false}};
+    return testing::fixture_package(book);
+}
+
+const std::string CELL = "error: The workbook could not be read: cell ";
+
+// Whatever form a text takes in the file, the first cell whose text is not UTF-8 is refused by
+// name and none of the sheet is taken.
+TEST(HostileWorkbooks, ATextThatIsNotUtf8IsRefusedNamingItsCell) {
+    const std::string ok = "<c r=\"A1\" t=\"s\"><v>0</v></c>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // A shared string in Latin-1.
+        {marks("<row r=\"1\">" + ok + "<c r=\"B1\" t=\"s\"><v>1</v></c></row>",
+               "<si><t>ok</t></si><si><t>caf\xE9</t></si>"),
+         "B1 on the sheet \"Marks\" is not valid UTF-8 text."},
+        // The bytes of half of a surrogate pair, in rich text runs and inline.
+        {marks("<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>\xED\xA0\x80</t></r></is></c></row>"),
+         "C2 on the sheet \"Marks\" is not valid UTF-8 text."},
+        // An overlong form in a formula's stored text.
+        {marks("<row r=\"3\"><c r=\"A3\" t=\"str\"><f>A1</f><v>\xC0\xAF</v></c></row>"),
+         "A3 on the sheet \"Marks\" is not valid UTF-8 text."},
+        // A byte cut off its character in an error cell, after a good row.
+        {marks("<row r=\"1\">" + ok + "</row><row r=\"2\"><c r=\"D2\" t=\"e\"><v>#N/A\xC3</v></c></row>",
+               "<si><t>ok</t></si>"),
+         "D2 on the sheet \"Marks\" is not valid UTF-8 text."},
+    };
+    for (const auto& [package, expected] : cases) {
+        const auto outcome = imported(put("latin.xlsx", package));
+        EXPECT_EQ(outcome.signal, 0) << expected;
+        EXPECT_EQ(outcome.text, CELL + expected);
+    }
+}
+
+// The sheet's name is quoted only when a sentence can hold it.
+TEST(HostileWorkbooks, ASheetNameNoSentenceCanHoldIsNotQuoted) {
+    FixtureWorkbook book;
+    book.sheets = {{std::string(40, 'N'), "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xFF</t></is></c></row>", false}};
+    const auto outcome = imported(put("named.xlsx", testing::fixture_package(book)));
+    EXPECT_EQ(outcome.text, CELL + "A1 on the active sheet is not valid UTF-8 text.");
+}
+
+// A cell holds at most 32,767 characters (not bytes), however they are written.
+TEST(HostileWorkbooks, ACellPastTheLongestTextIsRefusedNamingIt) {
+    const auto inline_cell = [](const std::string& ref, const std::string& text) {
+        return marks("<row r=\"" + ref.substr(1) + "\"><c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text +
+                     "</t></is></c></row>");
+    };
+    std::string escaped_longest;
+    for (int i = 0; i < 32'767; ++i) escaped_longest += "_x0041_";
+    std::string accents;
+    for (int i = 0; i < 32'767; ++i) accents += "\xC3\xA9";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {marks("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>" + std::string(32'768, 'x') + "</t></si>"),
+         CELL + "A1 on the sheet \"Marks\" holds more than 32,767 characters."},
+        {inline_cell("D4", std::string(40'000, 'y')),
+         CELL + "D4 on the sheet \"Marks\" holds more than 32,767 characters."},
+        {inline_cell("B2", escaped_longest + "_x0041_"),
+         CELL + "B2 on the sheet \"Marks\" holds more than 32,767 characters."},
+        {inline_cell("A1", std::string(32'767, 'z')), "[" + std::string(32'767, 'z') + "]\n"},
+        {inline_cell("A1", accents), "[" + accents + "]\n"},
+        {inline_cell("A1", escaped_longest), "[" + std::string(32'767, 'A') + "]\n"},
+    };
+    for (const auto& [package, expected] : cases) {
+        const auto outcome = imported(put("long.xlsx", package));
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.text, expected) << expected.substr(0, 80);
+    }
+}
+
+// A hundred megabytes of one text in a file of a few hundred kilobytes, shared or inline: the
+// reader stops within a few megabytes of it, so a child that could not hold the whole text
+// still gives the sentence.
+TEST(HostileWorkbooks, AVastCellTextIsRefusedBeforeItIsHeld) {
+    constexpr std::size_t VAST = 100u << 20;
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string shared_base =
+        marks("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>1</v></c></row>", "<si><t>a</t></si>");
+    const std::string shared = testing::with_deflated_part(
+        shared_base, "xl/sharedStrings.xml",
+        testing::long_text_part("<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "\"><si><t>a</t></si><si><t>",
+                                VAST, "</t></si></sst>"));
+    const std::string inline_base = marks("");
+    const std::string in_sheet = testing::with_deflated_part(
+        inline_base, "xl/worksheets/sheet1.xml",
+        testing::long_text_part("<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns +
+                                    "\"><sheetData><row r=\"7\"><c r=\"B7\" t=\"inlineStr\"><is><t>",
+                                VAST, "</t></is></c></row></sheetData></worksheet>"));
+    for (const auto& [package, cell] : {std::pair{shared, std::string("C1")}, std::pair{in_sheet, std::string("B7")}}) {
+        EXPECT_LT(package.size(), 1u << 20);
+        const fs::path file = put("vast.xlsx", package);
+        const auto outcome = testing::run_bounded([&] { return rows_text(import_table_file(file.string())); },
+                                                  std::size_t{80} << 20);
+        EXPECT_EQ(outcome.signal, 0) << cell;
+        EXPECT_EQ(outcome.text, CELL + cell + " on the sheet \"Marks\" holds more than 32,767 characters.");
+    }
+}
+
+// Cells without a value (a formatted empty cell, an empty value, an empty inline text) widen
+// the rows as far as the caps allow and never make a sheet too large.
+TEST(HostileWorkbooks, EmptyCellsDoNotCountTowardTheCaps) {
+    for (const std::string far : {"<c r=\"XFD1048576\" s=\"1\"/>", "<c r=\"XFD1048576\" s=\"1\"></c>",
+                                  "<c r=\"XFD1048576\"><v></v></c>",
+                                  "<c r=\"XFD1048576\" t=\"inlineStr\"><is><t></t></is></c>"}) {
+        const auto outcome = imported(put("far.xlsx", marks(
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\">" + far + "</row>")));
+        EXPECT_EQ(outcome.signal, 0) << far;
+        EXPECT_EQ(outcome.text, "[1]\n") << far;
+    }
+    // Within the caps they keep the rectangle, as the makers' readers do.
+    EXPECT_EQ(imported(put("near.xlsx", marks("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\" s=\"1\"/></row>"))).text,
+              "[1][][]\n");
+    // A value far away still makes the sheet too large.
+    EXPECT_EQ(imported(put("value.xlsx", marks("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                               "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"))).text,
+              TABLE_TOO_LARGE);
+}
+
+TEST(HostileWorkbooks, AnExponentPastAnyIntegerReadsAsInfinity) {
+    const auto outcome = imported(put("power.xlsx", marks(
+        "<row r=\"1\"><c r=\"A1\"><v>10e9223372036854775807</v></c><c r=\"B1\"><v>-10e9223372036854775807</v></c>"
+        "<c r=\"C1\"><v>10e-9223372036854775808</v></c></row>")));
+    EXPECT_EQ(outcome.text, "[inf][-inf][0]\n");
+}
+
 TEST(HostileCsv, ARecordPastTheCapsIsRefusedBeforeItIsBuilt) {
     const auto commas = imported(put("commas.csv", std::string(49u << 20, ',')));
     EXPECT_EQ(commas.signal, 0);

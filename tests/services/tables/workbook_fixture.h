@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -196,6 +197,71 @@ inline std::string deflated_rows_package(std::size_t rows, std::size_t columns) 
         }
     }
     return writer.finish();
+}
+
+// The package with its part `name` replaced by the text that `next` makes a piece at a time
+// (it appends a piece to its argument and says whether more follows), deflated as it is made,
+// so that a part of a hundred megabytes is never held.
+inline std::string with_deflated_part(const std::string& base, const std::string& name,
+                                      const std::function<bool(std::string&)>& next) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string packed;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t size = 0;
+    char out[1 << 16];
+    bool more = true;
+    while (more) {
+        std::string text;
+        more = next(text);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+        size += text.size();
+        stream.next_in = reinterpret_cast<Bytef*>(text.data());
+        stream.avail_in = static_cast<uInt>(text.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    std::string source(30, '\0');
+    source[0] = 'P', source[1] = 'K', source[2] = 3, source[3] = 4;
+    source += packed;
+    zip::Entry part;
+    part.name = name;
+    part.method = 8;
+    part.crc = static_cast<std::uint32_t>(crc);
+    part.compressed_size = packed.size();
+    part.size = size;
+    zip::Writer writer;
+    for (const zip::Entry& e : zip::read_directory(base).entries) {
+        if (e.name == name) {
+            writer.add_copied(source, part);
+        } else {
+            writer.add_copied(base, e);
+        }
+    }
+    return writer.finish();
+}
+
+// The text `head`, then `count` bytes of the letter x, then `tail`, in pieces of a megabyte.
+inline std::function<bool(std::string&)> long_text_part(std::string head, std::size_t count,
+                                                        std::string tail) {
+    return [head = std::move(head), count, tail = std::move(tail), made = std::size_t{0},
+            started = false](std::string& text) mutable {
+        if (!started) {
+            text = head;
+            started = true;
+        }
+        const std::size_t piece = std::min<std::size_t>(count - made, 1 << 20);
+        text.append(piece, 'x');
+        made += piece;
+        if (made < count) return true;
+        text += tail;
+        return false;
+    };
 }
 
 }  // namespace lumora::testing

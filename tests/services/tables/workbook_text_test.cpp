@@ -118,6 +118,13 @@ TEST(WorkbookText, StoredNumbersAsPythonsFloatReadsThem) {
         {"-1e400", -HUGE_VAL},
         {"1e-400", 0.0},
         {"0.0000001e-330", 0.0},
+        // Exponents at the ends of a 64-bit integer and past them, as Python's float() reads them.
+        {"10e9223372036854775807", HUGE_VAL},
+        {"-10e9223372036854775807", -HUGE_VAL},
+        {"0.01e9223372036854775807", HUGE_VAL},
+        {"10e99999999999999999999", HUGE_VAL},
+        {"10e-9223372036854775808", 0.0},
+        {"1000e-99999999999999999999", 0.0},
         {"12abc", std::nullopt},
         {"INF", std::nullopt},
         {"nan", std::nullopt},

@@ -8,7 +8,10 @@
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 
+#include "components/visit.h"
+#include "services/storage/persistence.h"
 #include "services/tables/table_files.h"
+#include "services/tables/workbook_fixture.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -137,6 +140,50 @@ TEST_F(TableFileCommandsTest, ReadingFailuresAreShownInTheImportBoxAndNothingIsS
         EXPECT_EQ(spoken->size(), said);
         EXPECT_EQ(table->rows, before);
         EXPECT_FALSE(f.history->can_undo());
+    }
+}
+
+// Workbooks whose cells the lesson could not hold (text that is not UTF-8, which no save could
+// write, and texts longer than a cell may be) are refused by the cell; the table keeps its
+// cells and the lesson saves as before.
+TEST_F(TableFileCommandsTest, AWorkbookCellTheLessonCannotHoldIsRefusedAndTheLessonStillSaves) {
+    auto& f = make_frame();
+    auto table = add_table(f);
+    const TableRows before = table->rows;
+    const auto marks = [](const std::string& cells, const std::string& shared) {
+        FixtureWorkbook book;
+        book.shared_strings = shared;
+        book.sheets = {{"Marks", cells, false}};
+        return fixture_package(book);
+    };
+    const std::string lead = "Could not import table: The workbook could not be read: cell ";
+    const std::pair<std::string, std::string> cases[] = {
+        {marks("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>",
+               "<si><t>Name</t></si><si><t>Z\xFCrich</t></si>"),
+         lead + "B1 on the sheet \"Marks\" is not valid UTF-8 text."},
+        {marks("<row r=\"2\"><c r=\"C2\" t=\"s\"><v>0</v></c></row>",
+               "<si><t>" + std::string(40'000, 'x') + "</t></si>"),
+         lead + "C2 on the sheet \"Marks\" holds more than 32,767 characters."},
+    };
+    const fs::path saved = make_temp_dir("saved") / "lesson.json";
+    f.current_path = saved.string();
+    for (const auto& [bytes, message] : cases) {
+        SCOPED_TRACE(message);
+        prompter->asked.clear();
+        const std::size_t said = spoken->size();
+        prompter->answer_file(wxString::FromUTF8(write_file("marks.xlsx", bytes)));
+        prompter->answer_message(wxOK);
+        f.on_import_table_file(table);
+        ASSERT_EQ(prompter->asked.size(), 2u);
+        EXPECT_EQ(prompter->asked[1].text.utf8_string(), message);
+        EXPECT_EQ(prompter->asked[1].caption, "Table import");
+        EXPECT_EQ(spoken->size(), said);
+        EXPECT_EQ(table->rows, before);
+        EXPECT_FALSE(f.history->can_undo());
+        ASSERT_TRUE(f.save_current_lesson());
+        const auto reopened = as_kind<TableComponent>(load_lesson(saved.string())->boards[0]->components[1]);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->rows, before);
     }
 }
 
