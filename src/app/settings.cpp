@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <system_error>
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -24,11 +25,20 @@ bool is_policy(const std::string& word) {
 
 wxString key(const char* name) { return wxString::FromUTF8(name); }
 
+// The settings file; without a data folder, where it will be once the folder can be made: the
+// store then starts from the defaults and every flush fails (and is reported) until then.
+std::filesystem::path settings_file() {
+    try {
+        return settings_file_path();
+    } catch (const std::system_error&) {
+        return data_dir_location() / SETTINGS_FILE_NAME;
+    }
+}
+
 }  // namespace
 
 Settings::Settings() {
-    const std::string path =
-        file_io::path_text(std::filesystem::absolute(settings_file_path()));
+    const std::string path = file_io::path_text(std::filesystem::absolute(settings_file()));
     config = std::make_unique<wxFileConfig>("Lumora", "Quarrow", wxString::FromUTF8(path),
                                             wxString(), wxCONFIG_USE_LOCAL_FILE);
     // Stored words are taken as written, never expanded.

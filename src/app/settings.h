@@ -12,7 +12,8 @@ namespace lumora {
 
 class Settings {
 public:
-    // Creates the data folder when missing (its errors reach the caller); writes nothing.
+    // Creates the data folder when missing; writes nothing. Without a data folder the values
+    // live in memory, and a flush fails until the folder can be made.
     Settings();
     ~Settings();
     Settings(const Settings&) = delete;

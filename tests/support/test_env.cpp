@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <cstdlib>
 #include <string>
@@ -12,6 +14,25 @@
 namespace lumora::testing {
 
 std::function<bool()> main_loop_exception_handler;
+
+namespace {
+
+std::map<std::string, ChildMode>& child_modes() {
+    static std::map<std::string, ChildMode> modes;
+    return modes;
+}
+
+}  // namespace
+
+bool register_child_mode(const std::string& name, ChildMode mode) {
+    child_modes()[name] = std::move(mode);
+    return true;
+}
+
+ChildMode child_mode(const std::string& name) {
+    const auto found = child_modes().find(name);
+    return found == child_modes().end() ? ChildMode{} : found->second;
+}
 
 const std::filesystem::path& scratch_root() {
     static const std::filesystem::path root = [] {

@@ -73,7 +73,17 @@ int main(int argc, char** argv) {
     wxSetAssertHandler(fail_on_assert);
     wxInitAllImageHandlers();
 
-    const int result = RUN_ALL_TESTS();
+    const char* mode = std::getenv("LUMORA_TEST_CHILD_MODE");
+    int result = 0;
+    if (mode && *mode) {
+        const lumora::testing::ChildMode run = lumora::testing::child_mode(mode);
+        if (!run) {
+            std::fprintf(stderr, "no child mode named %s\n", mode);
+        }
+        result = run ? run() : 2;
+    } else {
+        result = RUN_ALL_TESTS();
+    }
 
     wxTheApp->OnExit();
     wxEntryCleanup();

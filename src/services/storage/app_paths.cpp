@@ -1,5 +1,6 @@
 #include "services/storage/app_paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -80,22 +81,46 @@ bool is_portable_mode() {
     return fs::is_regular_file(portable_marker_path(), ec);
 }
 
-fs::path data_dir() {
+fs::path data_dir_location() {
     if (is_portable_mode()) {
-        return created(executable_dir() / "data");
+        return executable_dir() / "data";
     }
     if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) {
-        return created(fs::path(appdata) / VENDOR_NAME / PRODUCT_NAME);
+        return fs::path(appdata) / VENDOR_NAME / PRODUCT_NAME;
     }
-    return created(home_dir() / ".config" / VENDOR_NAME / PRODUCT_NAME);
+    return home_dir() / ".config" / VENDOR_NAME / PRODUCT_NAME;
 }
+
+fs::path data_dir() { return created(data_dir_location()); }
 
 fs::path logs_dir() { return created(data_dir() / "logs"); }
 
-fs::path recovery_path() { return data_dir() / "lesson-recovery.json"; }
+fs::path recovery_path() { return data_dir() / RECOVERY_FILE_NAME; }
 
-fs::path component_library_path() { return data_dir() / "component-library.json"; }
+fs::path component_library_path() { return data_dir() / COMPONENT_LIBRARY_FILE_NAME; }
 
-fs::path settings_file_path() { return data_dir() / "settings.ini"; }
+fs::path settings_file_path() { return data_dir() / SETTINGS_FILE_NAME; }
+
+std::optional<DataDirProblem> check_data_dir() {
+    const fs::path folder = data_dir_location();
+    try {
+        data_dir();
+    } catch (const fs::filesystem_error& error) {
+        std::string reason = error.code().message();
+        // A file in place of a folder above it is named: that is the one to move away.
+        if (!error.path1().empty() && error.path1() != folder) {
+            reason += " (" + file_io::path_text(error.path1()) + ")";
+        }
+        return DataDirProblem{folder, reason};
+    } catch (const std::system_error& error) {
+        return DataDirProblem{folder, error.code().message()};
+    }
+#ifndef _WIN32
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return DataDirProblem{folder, std::error_code(errno, std::generic_category()).message()};
+    }
+#endif
+    return std::nullopt;
+}
 
 }  // namespace lumora

@@ -1,9 +1,11 @@
 #include "services/storage/autosave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -11,6 +13,7 @@
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "platform/file_io.h"
+#include "services/storage/app_logging.h"
 #include "services/storage/integrity.h"
 #include "services/storage/persistence.h"
 
@@ -76,7 +79,7 @@ bool holds_same_bytes(const fs::path& path,
 
 }  // namespace
 
-void save_recovery(const Lesson& lesson, const std::string& path,
+bool save_recovery(const Lesson& lesson, const std::string& path,
                    const std::optional<std::string>& source_path) {
     assert_recovery_safe(lesson);
     Fields document = Fields::object();
@@ -97,9 +100,10 @@ void save_recovery(const Lesson& lesson, const std::string& path,
     // A lesson left dirty and unchanged is saved every half minute: the copy already there is
     // kept rather than written and synced again.
     if (holds_same_bytes(target, produce)) {
-        return;
+        return false;
     }
     file_io::replace_file(target, produce, {.mode = 0600});
+    return true;
 }
 
 namespace {
@@ -158,6 +162,119 @@ void delete_recovery(const std::string& path) {
 bool recovery_exists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(file_io::path_from_text(path), ec);
+}
+
+namespace {
+
+const Logger& log() { return get_logger("autosave"); }
+
+fs::path folder_of(const fs::path& first) {
+    return first.parent_path().empty() ? fs::path(".") : first.parent_path();
+}
+
+fs::path lock_path(const fs::path& slot_file) {
+    fs::path lock = slot_file;
+    lock.replace_extension(".lock");
+    return lock;
+}
+
+// The slot a file name beside first stands for: first's own name is 1, "<stem>-<n><extension>"
+// is n from 2 on, written without leading zeros; anything else none.
+std::optional<int> slot_of(const std::string& name, const fs::path& first) {
+    const std::string plain = file_io::path_text(first.filename());
+    if (name == plain) {
+        return 1;
+    }
+    const std::string stem = file_io::path_text(first.stem()) + "-";
+    const std::string extension = file_io::path_text(first.extension());
+    if (name.size() <= stem.size() + extension.size() || !name.starts_with(stem) ||
+        !name.ends_with(extension)) {
+        return std::nullopt;
+    }
+    const std::string digits =
+        name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (digits.size() > 9 || digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int slot = std::stoi(digits);
+    return slot >= 2 ? std::optional<int>(slot) : std::nullopt;
+}
+
+bool is_regular_file_here(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+fs::path recovery_slot_path(const fs::path& first, int slot) {
+    if (slot <= 1) {
+        return first;
+    }
+    fs::path name = first.stem();
+    name += "-" + std::to_string(slot);
+    name += first.extension();
+    return first.parent_path() / name;
+}
+
+RecoverySlot claim_recovery_slot(const fs::path& first) {
+    for (int slot = 1; slot < std::numeric_limits<int>::max(); ++slot) {
+        const fs::path file = recovery_slot_path(first, slot);
+        const fs::path lock = lock_path(file);
+        std::error_code ec;
+        const bool existed = fs::exists(fs::symlink_status(lock, ec));
+        try {
+            if (std::optional<file_io::FileLock> held = file_io::FileLock::try_lock(lock)) {
+                return RecoverySlot{slot, file, std::move(*held)};
+            }
+        } catch (const std::system_error& error) {
+            if (!existed) {
+                // Nothing can be made here, so no later slot could be either.
+                throw;
+            }
+            // A lock file of another user, or something planted in its place: the slot is not
+            // this copy's to use, and its recovery file stays as it is.
+            log().warning("Recovery slot " + std::to_string(slot) + " is left alone: " +
+                          error.what());
+        }
+    }
+    file_io::fail(EMFILE, "lock " + file_io::path_text(first));
+}
+
+std::vector<RecoverySlot> claim_ended_recovery_copies(const fs::path& first, int except,
+                                                      std::vector<fs::path>* running) {
+    std::vector<std::pair<int, fs::path>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_of(first), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::optional<int> slot = slot_of(file_io::path_text(it->path().filename()), first);
+        if (slot && *slot != except && is_regular_file_here(it->path())) {
+            found.emplace_back(*slot, recovery_slot_path(first, *slot));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<RecoverySlot> ended;
+    for (auto& [slot, file] : found) {
+        std::optional<file_io::FileLock> held;
+        try {
+            held = file_io::FileLock::try_lock(lock_path(file));
+        } catch (const std::system_error& error) {
+            log().warning("The recovery copy " + file_io::path_text(file) +
+                          " is left alone: " + error.what());
+        }
+        if (!held) {
+            if (running) {
+                running->push_back(file);
+            }
+            continue;
+        }
+        // Looked at again under the lock: another start may have offered and removed it.
+        if (is_regular_file_here(file)) {
+            ended.push_back(RecoverySlot{slot, file, std::move(*held)});
+        }
+    }
+    return ended;
 }
 
 }  // namespace lumora

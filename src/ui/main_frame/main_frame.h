@@ -36,6 +36,8 @@
 #include "services/access/timer_alerts.h"
 #include "services/layout/measure.h"
 #include "services/layout/overflow_guard.h"
+#include "services/storage/app_paths.h"
+#include "services/storage/autosave.h"
 #include "services/storage/component_library.h"
 #include "services/storage/document_state.h"
 #include "services/storage/history.h"
@@ -93,6 +95,12 @@ public:
 protected:
     void setup_autosave();
     void offer_recovery();
+    // Without a data folder: the box that says which folder, why and what is not kept, and each
+    // autosave tick's new try, which says once when the folder can be used.
+    void report_data_folder_problem();
+    void retry_data_folder();
+    // The lesson read back from a recovery copy, installed unsaved and announced.
+    void install_recovered(std::pair<LessonPtr, std::optional<std::string>> recovered);
 
 public:
     void on_autosave(wxTimerEvent& event);
@@ -430,6 +438,11 @@ public:
     std::pair<std::int64_t, std::int64_t> context_table_cell{0, 0};  // (row, column)
 
     std::string recovery_path;
+    // The lock that makes recovery_path this copy's own while it runs; none when the data
+    // folder holds no lock (recovery_path is then the plain one).
+    std::optional<RecoverySlot> recovery_slot;
+    // Set while the data folder cannot be used.
+    std::optional<DataDirProblem> data_folder_problem;
     std::unique_ptr<wxTimer> autosave_timer;
     std::unique_ptr<wxTimer> teacher_timer;
 

@@ -2,9 +2,11 @@
 // tick and the close road.
 #include "ui/main_frame/main_frame.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "services/storage/app_logging.h"
 #include "services/storage/app_paths.h"
@@ -68,6 +70,45 @@ void set_damaged_copy_aside(const std::string& path) {
     }
 }
 
+// The log goes into the data folder; one that cannot be opened leaves the records on standard
+// error, and the program goes on.
+void attach_log() {
+    try {
+        configure_logging(file_io::path_text(logs_dir()));
+    } catch (const std::exception& error) {
+        log().error(std::string("The log cannot be opened: ") + error.what());
+    }
+}
+
+// The recovery file of a single copy, "lesson-recovery.json" in the data folder, named whether
+// the folder is there or not.
+fs::path first_recovery_file() { return data_dir_location() / RECOVERY_FILE_NAME; }
+
+// This copy's own recovery file, locked for as long as it runs; none when no lock can be had
+// there, and the copy then writes the plain file as a single copy does.
+std::optional<RecoverySlot> claimed_slot(const fs::path& first) {
+    try {
+        RecoverySlot slot = claim_recovery_slot(first);
+        if (slot.number > 1) {
+            log().info("Another copy of Lumora is running: this copy keeps its recovery copy in " +
+                       file_io::path_text(slot.file) + ".");
+        }
+        return slot;
+    } catch (const std::system_error& error) {
+        log().warning("No recovery copy can be locked beside " + file_io::path_text(first) + " (" +
+                      error.code().message() + "): this copy writes it as if it ran alone.");
+        return std::nullopt;
+    }
+}
+
+// A recovery copy this start may offer: this copy's own, or one whose copy has ended (its lock
+// then held here until the offer is done).
+struct Offer {
+    int number = 1;
+    fs::path file;
+    std::optional<RecoverySlot> slot;
+};
+
 // Only the main window's close takes the pupil window down; whatever goes wrong on the way, the
 // close goes on.
 void close_presentation(wxWeakRef<PresentationFrame>& presentation) {
@@ -100,9 +141,13 @@ MainFrame::MainFrame(MainFrameSeams seams)
     current_path.reset(), presentation.Release(), presenter_console.Release();      // 7
     timer_alerts = TimerAlertTracker{};                                             // 8
     component_clipboard.reset(), nudge_step = 0.01;                                 // 9
-    data_dir();                                                                     // 10
-    configure_logging(file_io::path_text(logs_dir()));                              // 11
-    component_library = std::make_unique<ComponentLibrary>(component_library_path());  // 12
+    data_folder_problem = check_data_dir();                                         // 10
+    if (!data_folder_problem) {                                                     // 11
+        attach_log();
+    }
+    component_library = std::make_unique<ComponentLibrary>(                         // 12
+        data_folder_problem ? data_dir_location() / COMPONENT_LIBRARY_FILE_NAME
+                            : component_library_path());
     CreateStatusBar(1);                                                             // 13
     announcer = std::make_unique<Announcer>(                                        // 14
         settings->screen_reader_mode,
@@ -123,6 +168,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     setup_autosave();                                                               // 22
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);                           // 23
     Centre();                                                                       // 24
+    report_data_folder_problem();
     offer_recovery();                                                               // 25
     announce("Lumora ready.");                                                      // 26
 }
@@ -144,11 +190,18 @@ wxStatusBar* MainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
 }
 
 void MainFrame::setup_autosave() {
-    recovery_path = file_io::path_text(lumora::recovery_path());
+    const fs::path first = first_recovery_file();
+    if (!data_folder_problem) {
+        recovery_slot = claimed_slot(first);
+    }
+    recovery_path = file_io::path_text(recovery_slot ? recovery_slot->file : first);
     // What a copy or a preset save stopped part way (the program killed) left in the data
-    // folder goes now, not only at the next save of the same file.
-    file_io::remove_stale_siblings(lumora::recovery_path());
-    file_io::remove_stale_siblings(component_library_path());
+    // folder goes now, not only at the next save of the same file; another running copy's
+    // recovery file is left alone.
+    if (!data_folder_problem) {
+        file_io::remove_stale_siblings(file_io::path_from_text(recovery_path));
+        file_io::remove_stale_siblings(component_library_path());
+    }
     autosave_timer = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &MainFrame::on_autosave, this, autosave_timer->GetId());
     autosave_timer->Start(30000);
@@ -157,26 +210,113 @@ void MainFrame::setup_autosave() {
     teacher_timer->Start(250);
 }
 
+void MainFrame::report_data_folder_problem() {
+    if (!data_folder_problem) {
+        return;
+    }
+    const std::string folder = file_io::path_text(data_folder_problem->folder);
+    log().error("The data folder " + folder + " cannot be used: " + data_folder_problem->reason);
+    prompter().message(
+        this,
+        wx_text("Lumora cannot use its data folder " + folder + ": " +
+                data_folder_problem->reason +
+                ".\n\nUntil it can, changes to the settings last only until Lumora closes, "
+                "presets cannot be saved, and no recovery copy of unsaved work is kept: save "
+                "your lesson to a file to keep it. Lumora tries the folder again while you "
+                "work.\n\nTo fix this, make sure that no file stands where the folder goes and "
+                "that you may write there."),
+        "Data folder not available", wxOK | wxICON_WARNING);
+}
+
+void MainFrame::retry_data_folder() {
+    if (!data_folder_problem) {
+        return;
+    }
+    if (std::optional<DataDirProblem> problem = check_data_dir()) {
+        data_folder_problem = std::move(problem);
+        return;
+    }
+    const std::string folder = file_io::path_text(data_folder_problem->folder);
+    data_folder_problem.reset();
+    attach_log();
+    log().info("The data folder " + folder + " can be used now.");
+    // Another copy may have taken the plain recovery file meanwhile.
+    recovery_slot = claimed_slot(first_recovery_file());
+    if (recovery_slot) {
+        recovery_path = file_io::path_text(recovery_slot->file);
+    }
+    announce("Lumora's data folder can be used now. Settings, presets and the recovery copy "
+             "are kept from now on.");
+}
+
 void MainFrame::offer_recovery() {
-    if (!recovery_exists(recovery_path)) {
+    // This copy's own file, and those of copies that have ended, one after another in slot
+    // order; the files of running copies are never offered, replaced or removed.
+    std::vector<Offer> offers;
+    if (recovery_slot) {
+        if (recovery_exists(recovery_path)) {
+            offers.push_back({recovery_slot->number, recovery_slot->file, std::nullopt});
+        }
+        std::vector<fs::path> running;
+        for (RecoverySlot& ended : claim_ended_recovery_copies(first_recovery_file(),
+                                                               recovery_slot->number, &running)) {
+            file_io::remove_stale_siblings(ended.file);
+            const int number = ended.number;
+            const fs::path file = ended.file;
+            offers.push_back({number, file, std::move(ended)});
+        }
+        for (const fs::path& file : running) {
+            log().info("The recovery copy " + file_io::path_text(file) +
+                       " belongs to a copy of Lumora that is running: it is left alone.");
+        }
+        std::stable_sort(offers.begin(), offers.end(),
+                         [](const Offer& a, const Offer& b) { return a.number < b.number; });
+    } else if (recovery_exists(recovery_path)) {
+        offers.push_back({1, file_io::path_from_text(recovery_path), std::nullopt});
+    }
+    for (std::size_t at = 0; at < offers.size(); ++at) {
+        Offer& offer = offers[at];
+        const std::string path = file_io::path_text(offer.file);
+        const int answer = prompter().message(
+            this, "A recovered lesson from a previous session is available. Open it?",
+            "Recover lesson", wxYES_NO | wxCENTRE | wxICON_QUESTION);
+        if (answer != wxYES) {
+            remove_recovery_copy(path);
+            log().info("The recovery copy " + path + " was declined and removed.");
+            continue;
+        }
+        std::pair<LessonPtr, std::optional<std::string>> recovered;
+        try {
+            recovered = load_recovery(path);
+        } catch (const std::exception& error) {
+            set_damaged_copy_aside(path);
+            prompter().message(
+                this, wx_text(std::string("Could not open recovery data: ") + error.what()),
+                "Recovery error", wxOK | wxICON_ERROR);
+            continue;
+        }
+        // The recovered work's file becomes this copy's own: the next autosave rewrites it,
+        // a save removes it. The slot this copy held before is free again, its file (if any)
+        // kept for the next start.
+        if (offer.slot) {
+            recovery_slot = std::move(offer.slot);
+            recovery_path = path;
+        }
+        log().info("The recovery copy " + path + " was opened.");
+        install_recovered(std::move(recovered));
+        const std::size_t kept = offers.size() - at - 1;
+        if (kept > 0) {
+            log().info(std::to_string(kept) + " more recovery copies are kept for the next start.");
+            announce(kept == 1 ? std::string("Another recovered lesson is kept; Lumora offers it "
+                                             "at the next start.")
+                               : std::to_string(kept) + " other recovered lessons are kept; "
+                                                        "Lumora offers them at the next start.");
+        }
         return;
     }
-    const int answer = prompter().message(
-        this, "A recovered lesson from a previous session is available. Open it?",
-        "Recover lesson", wxYES_NO | wxCENTRE | wxICON_QUESTION);
-    if (answer != wxYES) {
-        remove_recovery_copy(recovery_path);
-        return;
-    }
-    std::pair<LessonPtr, std::optional<std::string>> recovered;
-    try {
-        recovered = load_recovery(recovery_path);
-    } catch (const std::exception& error) {
-        set_damaged_copy_aside(recovery_path);
-        prompter().message(this, wx_text(std::string("Could not open recovery data: ") + error.what()),
-                           "Recovery error", wxOK | wxICON_ERROR);
-        return;
-    }
+}
+
+void MainFrame::install_recovered(std::pair<LessonPtr, std::optional<std::string>> recovered) {
     lesson = recovered.first;
     board = lesson->current_board_ptr();
     current_path = trusted_source_path(recovered.second);
@@ -193,12 +333,15 @@ void MainFrame::offer_recovery() {
 }
 
 void MainFrame::on_autosave(wxTimerEvent&) {
+    retry_data_folder();
     if (!document_state->is_dirty(*lesson)) {
         return;
     }
     try {
-        save_recovery(*lesson, recovery_path, current_path);
-        SetStatusText("Recovery copy updated.");
+        // A copy that already holds this lesson is not news.
+        if (save_recovery(*lesson, recovery_path, current_path)) {
+            SetStatusText("Recovery copy updated.");
+        }
     } catch (const std::exception& error) {
         SetStatusText(wx_text(std::string("Autosave failed: ") + error.what()));
     }

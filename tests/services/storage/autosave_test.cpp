@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "components/components.h"
 #include "core/errors.h"
@@ -211,10 +213,11 @@ TEST_F(RecoveryFixture, TheCopyIsWrittenOnlyWhenItsBytesWouldChange) {
     Lesson lesson;
     auto text = std::make_shared<TextComponent>("Plants make food.");
     lesson.boards[0]->add(text);
-    save_recovery(lesson, p(), std::string("/lessons/plants.lumora"));
+    EXPECT_TRUE(save_recovery(lesson, p(), std::string("/lessons/plants.lumora")));
     const std::string written = bytes();
     const auto first = inode();
-    save_recovery(lesson, p(), std::string("/lessons/plants.lumora"));
+    EXPECT_FALSE(save_recovery(lesson, p(), std::string("/lessons/plants.lumora")))
+        << "a copy already current was reported as written";
     EXPECT_EQ(inode(), first) << "an unchanged lesson was written again";
     EXPECT_EQ(bytes(), written);
 
@@ -245,7 +248,7 @@ TEST_F(RecoveryFixture, TheCopyIsWrittenOnlyWhenItsBytesWouldChange) {
     };
     for (const auto& c : spoiled) {
         c.spoil();
-        save_recovery(lesson, p(), std::string("/lessons/other.lumora"));
+        EXPECT_TRUE(save_recovery(lesson, p(), std::string("/lessons/other.lumora"))) << c.what;
         EXPECT_EQ(bytes(), now_written) << c.what;
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write)
@@ -265,6 +268,79 @@ TEST_F(RecoveryFixture, DeletingAndTesting) {
     EXPECT_FALSE(recovery_exists(p()));
     EXPECT_THROW(delete_recovery(p()), std::system_error);
     EXPECT_TRUE(fs::exists(path));
+}
+
+// Each running copy holds the lock of its own slot; the first takes the plain file.
+TEST_F(RecoveryFixture, EachRunningCopyClaimsTheLowestFreeSlot) {
+    fs::create_directories(path.parent_path());
+    RecoverySlot first = claim_recovery_slot(path);
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(first.file, path);
+    std::optional<RecoverySlot> second = claim_recovery_slot(path);
+    EXPECT_EQ(second->number, 2);
+    EXPECT_EQ(second->file.filename(), "lesson-recovery-2.json");
+    EXPECT_EQ(claim_recovery_slot(path).number, 3);  // released as soon as it goes
+
+    // A copy that ended frees its slot for the next start.
+    second.reset();
+    EXPECT_EQ(claim_recovery_slot(path).number, 2);
+    // A lock file planted as a link or a folder is no one's: that slot is passed over.
+    for (const char* name : {"lesson-recovery-2.lock", "lesson-recovery-3.lock"}) {
+        fs::remove(path.parent_path() / name);
+    }
+    fs::create_symlink(dir / "elsewhere", path.parent_path() / "lesson-recovery-2.lock");
+    fs::create_directory(path.parent_path() / "lesson-recovery-3.lock");
+    EXPECT_EQ(claim_recovery_slot(path).number, 4);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    // Recovery files themselves are never made by claiming.
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path.parent_path() / "lesson-recovery-4.json"));
+
+    // Where nothing can be made, nothing is claimed.
+    std::ofstream(dir / "a file") << "x";
+    EXPECT_THROW(claim_recovery_slot(dir / "a file" / "lesson-recovery.json"), std::system_error);
+}
+
+// The copies that have ended are the ones whose files a start may offer; the files of running
+// copies are listed apart and never handed over.
+TEST_F(RecoveryFixture, OnlyTheCopiesOfEndedCopiesAreHandedOver) {
+    const fs::path folder = path.parent_path();
+    for (const char* name : {"lesson-recovery.json", "lesson-recovery-2.json",
+                             "lesson-recovery-3.json", "lesson-recovery-10.json"}) {
+        save_recovery(Lesson(), (folder / name).string());
+    }
+    // Names that only look like a slot's, and a folder, are nobody's recovery copy.
+    for (const char* name : {"lesson-recovery-02.json", "lesson-recovery-1.json",
+                             "lesson-recovery-x.json", "lesson-recovery.json.damaged",
+                             "lesson-recovery-4.json.tmp", "lesson-recovery-99999999999.json"}) {
+        std::ofstream(folder / name) << "{}";
+    }
+    fs::create_directory(folder / "lesson-recovery-5.json");
+
+    RecoverySlot mine = claim_recovery_slot(path);                      // slot 1
+    std::optional<RecoverySlot> running = claim_recovery_slot(path);  // slot 2, another copy
+    ASSERT_EQ(running->number, 2);
+    std::vector<fs::path> held;
+    std::vector<RecoverySlot> ended = claim_ended_recovery_copies(path, mine.number, &held);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].number, 3);
+    EXPECT_EQ(ended[0].file.filename(), "lesson-recovery-3.json");
+    EXPECT_EQ(ended[1].number, 10);
+    EXPECT_EQ(held, std::vector<fs::path>{folder / "lesson-recovery-2.json"});
+
+    // While this start holds them, another start sees them as running.
+    held.clear();
+    EXPECT_TRUE(claim_ended_recovery_copies(path, 0, &held).empty());
+    EXPECT_EQ(held.size(), 4u);
+
+    // Once let go (declined elsewhere and removed, say), they are not offered twice.
+    fs::remove(ended[0].file);
+    ended.clear();
+    running.reset();
+    std::vector<RecoverySlot> now = claim_ended_recovery_copies(path, mine.number);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].number, 2);
+    EXPECT_EQ(now[1].number, 10);
 }
 
 }  // namespace

@@ -54,6 +54,20 @@ TEST_F(AutosaveTest, AnUnsavedLessonGoesToTheCopyWithItsPath) {
     EXPECT_EQ(source, f.current_path);
 }
 
+// A tick that finds the copy holding the lesson already writes nothing and says nothing new.
+TEST_F(AutosaveTest, ACopyAlreadyCurrentIsNotReportedAsUpdated) {
+    auto& f = make_frame();
+    change(f);
+    tick(f);
+    EXPECT_EQ(status_text(), "Recovery copy updated.");
+    f.announce("Board 2 of 2.");
+    tick(f);
+    EXPECT_EQ(status_text(), "Board 2 of 2.");
+    change(f);
+    tick(f);
+    EXPECT_EQ(status_text(), "Recovery copy updated.");
+}
+
 TEST_F(AutosaveTest, AFailedWriteIsReportedInTheStatusAndTheTimerGoesOn) {
     auto& f = make_frame();
     change(f);

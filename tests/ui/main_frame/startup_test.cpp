@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -245,6 +246,112 @@ TEST_F(StartupTest, TheStatusBarIsAStatusBarToAssistiveTechnologyNamedByItsText)
     EXPECT_EQ(f.GetStatusBar()->GetStatusText(0).utf8_string(), sentence);
     EXPECT_EQ(std::string(atk_object_get_name(accessible)), sentence);
     EXPECT_EQ(spoken->back(), sentence);
+}
+
+LessonPtr named_lesson(const std::string& name) {
+    auto lesson = lesson_of({name + " board"});
+    lesson->name = name;
+    return lesson;
+}
+
+// Copies that ended are offered one after another, in slot order; declining one removes that
+// one only, and the one accepted becomes this copy's own. A running copy's file is left as it is.
+TEST_F(StartupTest, EndedCopiesAreOfferedInTurnAndARunningCopysFileIsLeftAlone) {
+    const fs::path first = recovery_path();
+    std::optional<RecoverySlot> running;
+    {
+        RecoverySlot plain = claim_recovery_slot(first);  // let go below: that copy ended
+        running = claim_recovery_slot(first);
+    }
+    ASSERT_EQ(running->number, 2);
+    save_recovery(*named_lesson("Ended first"), first.string());
+    save_recovery(*named_lesson("Live"), running->file.string());
+    const fs::path third = recovery_slot_path(first, 3);
+    save_recovery(*named_lesson("Ended third"), third.string());
+    const std::string live_bytes = read_file(running->file);
+
+    prompter->answer_message(wxNO).answer_message(wxYES);
+    auto& f = make_frame();
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[1].caption, "Recover lesson");
+    EXPECT_FALSE(fs::exists(first)) << "the declined copy stays";
+    EXPECT_EQ(f.lesson->name, "Ended third");
+    EXPECT_EQ(f.recovery_path, third.string());
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "Recovered lesson. 1 boards. Save to keep the recovered changes.",
+                           "Lumora ready."}));
+    // The slot the window claimed first is free again; the one it took over is not.
+    EXPECT_EQ(claim_recovery_slot(first).number, 1);
+
+    f.lesson->add_board();
+    wxTimerEvent tick(*f.autosave_timer);
+    f.on_autosave(tick);
+    EXPECT_EQ(load_recovery(third.string()).first->boards.size(), 2u);
+    EXPECT_EQ(read_file(running->file), live_bytes);
+
+    // Saving removes the window's own copy only.
+    prompter->answer_file(wxString::FromUTF8((make_temp_dir("saved") / "third.json").string()));
+    EXPECT_TRUE(f.save_current_lesson());
+    EXPECT_FALSE(fs::exists(third));
+    EXPECT_EQ(read_file(running->file), live_bytes);
+}
+
+// Accepting one copy leaves the others for the next start, and says so.
+TEST_F(StartupTest, CopiesLeftAfterTheAcceptedOneWaitForTheNextStart) {
+    const fs::path first = recovery_path();
+    save_recovery(*named_lesson("One"), first.string());
+    save_recovery(*named_lesson("Two"), recovery_slot_path(first, 2).string());
+    prompter->answer_message(wxYES);
+    auto& f = make_frame();
+    EXPECT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(f.lesson->name, "One");
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "Recovered lesson. 1 boards. Save to keep the recovered changes.",
+                           "Another recovered lesson is kept; Lumora offers it at the next start.",
+                           "Lumora ready."}));
+    EXPECT_TRUE(fs::exists(recovery_slot_path(first, 2)));
+}
+
+// A file where the data folder goes: the program starts all the same, says which folder, why
+// and what is not kept, and keeps trying the folder at each autosave tick.
+TEST_F(StartupTest, AFileWhereTheDataFolderGoesStillStartsAndTheFolderIsTriedAgain) {
+    const fs::path blocker = appdata / VENDOR_NAME;
+    std::ofstream(blocker) << "not a folder";
+    const fs::path folder = blocker / PRODUCT_NAME;
+    prompter->answer_message(wxOK);
+    auto& f = make_frame();
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    const std::string text = prompter->asked[0].text.utf8_string();
+    EXPECT_EQ(prompter->asked[0].caption, "Data folder not available");
+    EXPECT_EQ(prompter->asked[0].style, wxOK | wxICON_WARNING);
+    for (const std::string& part : {folder.string(), std::string("Not a directory"),
+                                    std::string("settings"), std::string("presets"),
+                                    std::string("recovery copy")}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " is not in: " << text;
+    }
+    EXPECT_EQ(status_text(), "Lumora ready.");
+    EXPECT_EQ(f.recovery_path, (folder / "lesson-recovery.json").string());
+    // The settings live in memory, and the teacher is told a change is not kept.
+    EXPECT_FALSE(f.settings->set_overflow_policy("warn"));
+    EXPECT_EQ(f.settings->overflow_policy, "warn");
+
+    f.lesson->add_board();
+    wxTimerEvent tick(*f.autosave_timer);
+    f.on_autosave(tick);
+    EXPECT_TRUE(status_text().starts_with("Autosave failed: ")) << status_text();
+
+    const std::string usable =
+        "Lumora's data folder can be used now. Settings, presets and the recovery copy are kept "
+        "from now on.";
+    fs::remove(blocker);
+    f.on_autosave(tick);
+    f.on_autosave(tick);
+    EXPECT_EQ(std::count(spoken->begin(), spoken->end(), usable), 1);
+    EXPECT_EQ(load_recovery(f.recovery_path).first->boards.size(), 2u);
+    EXPECT_EQ(f.recovery_path, (folder / "lesson-recovery.json").string());
+    EXPECT_TRUE(fs::exists(folder / "logs" / "lumora.log"));
+    EXPECT_TRUE(f.settings->set_overflow_policy("allow"));
+    EXPECT_TRUE(fs::exists(folder / "settings.ini"));
 }
 
 }  // namespace
