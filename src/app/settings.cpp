@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "core/errors.h"
 #include "core/pytext.h"
@@ -54,33 +56,63 @@ Settings::Settings() {
 }
 
 Settings::~Settings() {
-    // The store flushes once more when it goes; a failure there has been reported already.
+    // The store is only read from (the setters write the file themselves), so its flush on
+    // going has nothing to write; it stays quiet all the same.
     wxLogNull quiet;
     config.reset();
 }
 
-bool Settings::flush() {
-    // The caller reports a failed flush; the toolkit's own error popup would say it twice.
+bool Settings::store(const std::function<void(wxFileConfig&)>& write_key) {
+    // The caller reports a failed write; the toolkit's own error popup would say it twice.
     wxLogNull quiet;
-    return config->Flush();
+    const std::filesystem::path path = std::filesystem::absolute(settings_file_path());
+    try {
+        const file_io::UpdateLock lock(path);
+        std::string stored;
+        try {
+            stored = file_io::read_file(path);
+        } catch (const std::system_error& error) {
+            // Nothing stored yet, or no regular file to keep (a pipe, a device): the key goes
+            // into a new file.
+            if (error.code() != std::errc::no_such_file_or_directory &&
+                error.code() != file_io::not_a_regular_file()) {
+                return false;
+            }
+        }
+        wxMemoryInputStream in(stored.data(), stored.size());
+        wxFileConfig merged(in);
+        merged.SetExpandEnvVars(false);
+        write_key(merged);
+        wxMemoryOutputStream out;
+        if (!merged.Save(out, wxConvUTF8)) {
+            return false;
+        }
+        const wxStreamBuffer& buffer = *out.GetOutputStreamBuffer();
+        file_io::replace_file(path,
+                              std::string_view(static_cast<const char*>(buffer.GetBufferStart()),
+                                               out.GetSize()),
+                              {.mode = 0600});
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool Settings::set_screen_reader_mode(bool enabled) {
     screen_reader_mode = enabled;
-    config->Write(key("screen_reader_mode"), enabled);
-    return flush();
+    return store([&](wxFileConfig& file) { file.Write(key("screen_reader_mode"), enabled); });
 }
 
 bool Settings::set_adapt_board_to_display(bool enabled) {
     adapt_board_to_display = enabled;
-    config->Write(key("adapt_board_to_display"), enabled);
-    return flush();
+    return store([&](wxFileConfig& file) { file.Write(key("adapt_board_to_display"), enabled); });
 }
 
 bool Settings::set_presentation_display_index(std::int64_t index) {
     presentation_display_index = std::max<std::int64_t>(LONG_MIN, std::min<std::int64_t>(LONG_MAX, index));
-    config->Write(key("presentation_display_index"), static_cast<long>(presentation_display_index));
-    return flush();
+    return store([&](wxFileConfig& file) {
+        file.Write(key("presentation_display_index"), static_cast<long>(presentation_display_index));
+    });
 }
 
 bool Settings::set_overflow_policy(const std::string& policy) {
@@ -89,8 +121,9 @@ bool Settings::set_overflow_policy(const std::string& policy) {
         throw ValueError("overflow policy must be prevent, warn, or allow");
     }
     overflow_policy = word;
-    config->Write(key("overflow_policy"), wxString::FromUTF8(word));
-    return flush();
+    return store([&](wxFileConfig& file) {
+        file.Write(key("overflow_policy"), wxString::FromUTF8(word));
+    });
 }
 
 }  // namespace lumora

@@ -1,8 +1,10 @@
 #pragma once
 // The four preferences that outlive a run, kept in "settings.ini" in the data folder. Values are
-// read once at construction; each setter stores the field, writes the key and flushes the file
-// at once, and returns whether the flush reached the disk.
+// read once at construction; each setter stores the field and writes its one key into the file
+// as it is on the disk now, under file_io::UpdateLock, so that what another running copy of the
+// program wrote meanwhile is kept; it returns whether the file reached the disk.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +34,8 @@ public:
     bool set_overflow_policy(const std::string& policy);
 
 private:
-    bool flush();
+    // Writes the one key by write_key into the stored file, read anew.
+    bool store(const std::function<void(wxFileConfig&)>& write_key);
 };
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -35,11 +36,30 @@ public:
     std::string message(int) const override { return "Not a regular file"; }
 };
 
-constexpr std::size_t TAG_LENGTH_FOR_NAME = 12;
+constexpr std::size_t TAG_LENGTH = 12;
+// What a sibling's name adds to its stem: "." and the tag, then ".tmp".
+constexpr std::size_t SIBLING_ROOM = TAG_LENGTH + 5;
+constexpr char TAG_LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 std::function<fs::path(const fs::path&)>& sibling_names() {
     static std::function<fs::path(const fs::path&)> names;
     return names;
+}
+
+fs::path folder_of(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// The target's name, cut where a sibling's name would pass the folder's limit. Siblings of
+// two long names that start alike share a stem; only abandoned ones are ever removed, so a
+// cleaner of one target taking the other's leftovers loses nothing.
+std::string sibling_stem(const fs::path& target) {
+    const std::string name = path_text(target.filename());
+    const std::size_t limit = name_limit(folder_of(target));
+    if (name.size() + SIBLING_ROOM <= limit) {
+        return name;
+    }
+    return std::string(name_start(name, limit > SIBLING_ROOM ? limit - SIBLING_ROOM : 1));
 }
 
 // A name beside the target that nobody is likely to be using.
@@ -47,27 +67,17 @@ fs::path unique_sibling(const fs::path& target) {
     if (sibling_names()) {
         return sibling_names()(target);
     }
-    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string tag(TAG_LENGTH_FOR_NAME, 'x');
-    for (char& c : tag) {
-        c = LETTERS[random() % (sizeof LETTERS - 1)];
-    }
-    fs::path sibling = target;
-    sibling += "." + tag + ".tmp";
-    return sibling;
+    return fresh_sibling_name(target);
 }
 
-constexpr std::size_t TAG_LENGTH = TAG_LENGTH_FOR_NAME;
-
-// Whether the name is one replace_file gives a sibling of the target: "<name>.<tag>.tmp".
+// Whether the name is one replace_file gives a sibling of the target: "<stem>.<tag>.tmp".
 bool is_sibling_name(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + TAG_LENGTH + 4 || !name.starts_with(prefix) ||
         !name.ends_with(".tmp")) {
         return false;
     }
     const std::string_view tag = std::string_view(name).substr(prefix.size(), TAG_LENGTH);
-    return tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string_view::npos;
+    return tag.find_first_not_of(TAG_LETTERS) == std::string_view::npos;
 }
 
 }  // namespace
@@ -76,11 +86,32 @@ void set_sibling_names_for_testing(std::function<fs::path(const fs::path& target
     sibling_names() = std::move(names);
 }
 
+std::string_view name_start(std::string_view name, std::size_t bytes) noexcept {
+    if (name.size() <= bytes) {
+        return name;
+    }
+    // Back over continuation bytes, so that no character is cut in two.
+    std::size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return name.substr(0, cut);
+}
+
+fs::path fresh_sibling_name(const fs::path& target) {
+    std::random_device random;
+    std::string tag(TAG_LENGTH, 'x');
+    for (char& c : tag) {
+        c = TAG_LETTERS[random() % (sizeof TAG_LETTERS - 1)];
+    }
+    return target.parent_path() / path_from_text(sibling_stem(target) + "." + tag + ".tmp");
+}
+
 void remove_stale_siblings(const fs::path& target) noexcept {
     try {
-        const std::string prefix = path_text(target.filename()) + ".";
+        const std::string prefix = sibling_stem(target) + ".";
         std::error_code ec;
-        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        const fs::path folder = folder_of(target);
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (is_sibling_name(path_text(it->path().filename()), prefix)) {
                 remove_if_abandoned(it->path());
@@ -144,9 +175,13 @@ std::optional<std::string> read_file_capped(const fs::path& path, std::size_t li
 
 namespace {
 
-// Removes a sibling only when it is a regular file of this user that no replacement still
-// writes: a writer holds a lock on its sibling from its creation, and the lock goes with the
-// writer, however it ends.
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+// Removes a sibling only when it is a regular file of this user that no writer still holds:
+// a writer holds a lock on its sibling until the sibling has its final name, and the lock goes
+// with the writer, however it ends.
 void remove_if_abandoned(const fs::path& sibling) {
     struct stat named {};
     if (::lstat(sibling.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
@@ -155,14 +190,85 @@ void remove_if_abandoned(const fs::path& sibling) {
     }
     Fd fd(::open(sibling.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
     struct stat opened {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino ||
-        opened.st_dev != named.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !same_file(opened, named) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    // A writer may have given the file its final name just before the lock was had: then the
+    // sibling's name is gone.
+    struct stat now {};
+    if (::lstat(sibling.c_str(), &now) != 0 || !same_file(now, opened)) {
         return;
     }
     ::unlink(sibling.c_str());
 }
 
 }  // namespace
+
+std::size_t name_limit(const fs::path& folder) noexcept {
+    constexpr std::size_t MOST = 255;
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? std::min<std::size_t>(MOST, static_cast<std::size_t>(limit)) : MOST;
+}
+
+SiblingHold::SiblingHold(const fs::path& sibling, int made) {
+    fd_ = ::open(sibling.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd_ < 0) {
+        return;
+    }
+    // Where the file system has no locks, no cleaner can take one either, and so none removes
+    // the sibling: the name check below is then all that is needed.
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat opened {};
+    struct stat named {};
+    struct stat writing {};
+    held_ = ::fstat(fd_, &opened) == 0 && ::lstat(sibling.c_str(), &named) == 0 &&
+            same_file(opened, named) &&
+            (made < 0 || (::fstat(made, &writing) == 0 && same_file(opened, writing)));
+}
+
+SiblingHold::~SiblingHold() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+UpdateLock::UpdateLock(const fs::path& path) {
+    // A replacement may put a new file at the name while this copy waits for the old one's
+    // lock: the new one is locked then. Another copy saving again and again may win the new
+    // one several times over, and each time it has written; the bound is only against a name
+    // whose files come and go without end.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const int fd = ::open(path.c_str(),
+                              O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY,
+                              0600);
+        if (fd < 0) {
+            return;
+        }
+        struct stat opened {};
+        int locked = -1;
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+            while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+        }
+        struct stat named {};
+        if (locked == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(opened, named)) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+        if (locked != 0) {
+            return;
+        }
+    }
+}
+
+UpdateLock::~UpdateLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
 
 namespace {
 
@@ -308,17 +414,31 @@ void replace_file(const fs::path& path, const std::function<void(const ByteSink&
     remove_stale_siblings(path);
     fs::path sibling;
     int created = -1;
+    // Held from the sibling's creation until it has the target's name, so that no cleaner of
+    // abandoned siblings (in this or another running copy) takes it meanwhile.
+    std::optional<SiblingHold> hold;
     for (int attempt = 0; created < 0; ++attempt) {
         sibling = unique_sibling(path);
         created = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          static_cast<mode_t>(options.mode));
-        if (created < 0 && (errno != EEXIST || attempt >= 8)) {
-            fail(errno, "create " + sibling.string());
+        if (created < 0) {
+            if (errno != EEXIST || attempt >= 8) {
+                fail(errno, "create " + sibling.string());
+            }
+            continue;
+        }
+        hold.emplace(sibling, created);
+        if (!hold->held()) {
+            // A cleaner took the new sibling in the moment before it was held.
+            hold.reset();
+            ::close(created);
+            created = -1;
+            if (attempt >= 8) {
+                fail(ENOENT, "create " + sibling.string());
+            }
         }
     }
     Fd fd(created);
-    // Held while the sibling is written, so a cleaner of abandoned siblings leaves it alone.
-    ::flock(created, LOCK_EX | LOCK_NB);
     try {
         std::size_t written = 0;
         std::size_t flushing = 0;  // where the writing back to the disk was last started
@@ -534,6 +654,20 @@ bool hard_link(const std::filesystem::path& existing, const std::filesystem::pat
 void sync_folder(const std::filesystem::path&) noexcept {
     // Windows makes a completed MoveFileEx durable with the file itself.
 }
+
+namespace {
+
+}  // namespace
+
+std::size_t name_limit(const std::filesystem::path&) noexcept { return 255; }
+
+// A sibling being written is open, and Windows refuses to remove an open file: the open itself
+// holds it.
+SiblingHold::SiblingHold(const std::filesystem::path&, int) : held_(true) {}
+SiblingHold::~SiblingHold() = default;
+
+UpdateLock::UpdateLock(const std::filesystem::path&) {}
+UpdateLock::~UpdateLock() = default;
 
 namespace {
 

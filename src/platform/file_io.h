@@ -79,9 +79,57 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes,
                   const ReplaceOptions& options = {});
 // Removes the siblings that replacements of target stopped part way (the process killed) left
 // behind: only regular files of this user named as replace_file names them, "<name>.<12
-// letters or digits>.tmp", and none that a replacement still writes. replace_file does this
-// first; opening a file the program replaces may do it too. Failures are not reported.
+// letters or digits>.tmp", and none that a writer (in this or another running copy of the
+// program) still holds. replace_file does this first; opening a file the program replaces may
+// do it too. Failures are not reported.
 void remove_stale_siblings(const std::filesystem::path& target) noexcept;
+
+// The longest file name the folder's file system takes, in bytes: its own limit, and never more
+// than 255, which every common file system takes whatever the characters.
+std::size_t name_limit(const std::filesystem::path& folder) noexcept;
+// The longest start of the UTF-8 text that is at most `bytes` long and ends between characters.
+std::string_view name_start(std::string_view name, std::size_t bytes) noexcept;
+// A new name beside target as replace_file names its siblings, "<name>.<12 letters or
+// digits>.tmp", with the name cut short where the whole would pass the folder's limit (the
+// random letters keep it unique). Nothing is created.
+std::filesystem::path fresh_sibling_name(const std::filesystem::path& target);
+
+// Holds a file that a writer is about to give its final name (a sibling it made, or a second
+// name of an existing file), so that no cleaner of abandoned siblings takes it meanwhile.
+// Taken on the name just made (and, when given, the descriptor it was made with); held() is
+// false when the name no longer names that file (a cleaner took it before the hold began), and
+// the writer makes another.
+class SiblingHold {
+public:
+    explicit SiblingHold(const std::filesystem::path& sibling, int made = -1);
+    ~SiblingHold();
+    SiblingHold(const SiblingHold&) = delete;
+    SiblingHold& operator=(const SiblingHold&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// Held while a file shared by running copies of the program (settings, presets) is read,
+// changed and replaced whole: another copy doing the same waits, then reads what this one
+// wrote, so neither writes over the other's change. The lock follows the name: a replacement
+// that renamed a new file onto the name while this copy waited is locked again. A missing file
+// is created empty (0600) to carry the lock. Best effort: where the file cannot be opened or
+// locked (a folder in its place, a file system without locks) nothing is held and the caller
+// goes on.
+class UpdateLock {
+public:
+    explicit UpdateLock(const std::filesystem::path& path);
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 // For tests: where replace_file's siblings are created, one call per attempt (random names
 // again when empty).
 void set_sibling_names_for_testing(

@@ -53,6 +53,10 @@ ComponentLibrary::Loaded ComponentLibrary::load() const {
         // memory left cannot hold.
         std::optional<ByteBuffer> bytes =
             file_io::read_file_capped_bytes(path, MAX_LESSON_FILE_BYTES, json::PARSE_SPARE);
+        // Empty: the file a lock was taken on before the first preset was written.
+        if (bytes && bytes->size() == 0) {
+            return loaded;
+        }
         if (bytes) {
             Fields parsed = json::parse_owned(std::move(*bytes), [this] {
                 return file_io::read_file_capped(path, MAX_LESSON_FILE_BYTES).value_or("");
@@ -84,6 +88,11 @@ std::vector<std::string> ComponentLibrary::names() const {
 }
 
 void ComponentLibrary::save(const std::string& name, const BoardComponent& component) const {
+    if (!path.parent_path().empty()) {
+        file_io::create_private_folders(path.parent_path());
+    }
+    // Another running copy saving a preset now waits, then reads the list with this one in it.
+    const file_io::UpdateLock lock(path);
     Loaded loaded = load();
     const json::DismantleOnThrow let_go(loaded.entries);
     std::string stored = text::strip(name);
@@ -108,9 +117,6 @@ void ComponentLibrary::save(const std::string& name, const BoardComponent& compo
     }
     const std::string text = json::dump_utf8(loaded.entries);
 
-    if (!path.parent_path().empty()) {
-        file_io::create_private_folders(path.parent_path());
-    }
     if (loaded.damaged) {
         fs::rename(path, sibling(path, ".damaged"));
     }

@@ -20,6 +20,8 @@ public:
     // Stores the component under the trimmed name (its label when nothing is left), replacing
     // the first entry whose name matches under full Unicode case folding, else appending.
     // A file that could not be read as a preset list is kept beside it as ".damaged" first.
+    // The file is read and written under file_io::UpdateLock, so presets that running copies of
+    // the program save at the same moment are all kept.
     void save(const std::string& name, const BoardComponent& component) const;
     // A new component with a fresh id from the entry at the position names() lists it.
     // IndexError "Preset does not exist"; ValueError "Preset component could not be restored".

@@ -22,7 +22,14 @@ struct BackupSteps {
 // Hard link where the file system allows, else a synced copy.
 const BackupSteps& system_backup_steps();
 
-// "<backup>.tmp": where the next backup is prepared.
+// The backup beside a lesson file: "<name>.bak". Where that would pass the folder's limit on
+// names, the name is cut short and a mark of the whole name keeps it apart from the backups of
+// other long names that start alike: "<start of name>.<8 hex digits>.bak".
+std::filesystem::path backup_path(const std::filesystem::path& lesson);
+
+// A new name, unique to this save, where the next backup is prepared: the backup's name as
+// file_io::replace_file names its siblings, so that what a stopped save left there is found
+// and removed as any abandoned sibling is.
 std::filesystem::path backup_staging_path(const std::filesystem::path& backup);
 
 // A file whose last name a save takes away, held open until it is dropped, and then closed by
@@ -42,9 +49,9 @@ private:
     int fd_ = -1;
 };
 
-// Makes backup hold the file now at original (when it is a regular file). A staging file left by
-// an earlier save that stopped is removed first. Any failure is ignored: the earlier backup stays
-// as it was and no staging file is left behind. The backup it replaces is held by replaced,
+// Makes backup hold the file now at original (when it is a regular file). Staging files left by
+// earlier saves that stopped are removed first, never one that another save still prepares. Any
+// failure is ignored: the earlier backup stays as it was and no staging file is left behind. The backup it replaces is held by replaced,
 // when given, else let go before it returns.
 void refresh_backup(const std::filesystem::path& original, const std::filesystem::path& backup,
                     const BackupSteps& steps = system_backup_steps(),

@@ -233,12 +233,6 @@ auto built(const char* lead_in, Build build) {
 
 // ---- Saving -------------------------------------------------------------------------------
 
-fs::path sibling(const fs::path& target, const char* suffix) {
-    fs::path p = target;
-    p += suffix;
-    return p;
-}
-
 std::string lesson_text(const Lesson& lesson) { return json::dump_ascii(lesson.to_dict()); }
 
 }  // namespace
@@ -435,7 +429,7 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path());
     }
-    const fs::path backup = sibling(target, ".bak");
+    const fs::path backup = backup_path(target);
     // Let go once the new file and its name are on the disk.
     ReplacedFile replaced_backup;
     try {

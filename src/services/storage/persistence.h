@@ -24,7 +24,7 @@ BoardPtr load_board(const std::string& path);
 
 // Refuses a lesson with an integrity error before anything is created; then writes a new
 // sibling of a unique name to the disk, puts the old file in place as "<path>.bak" (whole or not
-// at all; a failure there is ignored) and renames the sibling onto the path. LessonFileError on a
+// at all; a failure there is ignored; a name too long for ".bak" is shortened, see backup_path) and renames the sibling onto the path. LessonFileError on a
 // refusal or a write failure; a folder that cannot be created reaches the caller as the
 // std::filesystem::filesystem_error itself.
 void save_lesson(const Lesson& lesson, const std::string& path);

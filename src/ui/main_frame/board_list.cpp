@@ -51,6 +51,7 @@ void MainFrame::switch_board(std::int64_t index, bool speak) {
         }
         return;
     }
+    keep_console_notes();
     lesson->current_index = index;
     board = lesson->current_board_ptr();
     history->sync_navigation(*lesson);

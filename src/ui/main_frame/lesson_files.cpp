@@ -74,6 +74,7 @@ void MainFrame::start_history(const Lesson& replacement) {
 }
 
 bool MainFrame::confirm_replace_dirty(const std::string& message) {
+    keep_console_notes();
     if (!document_state->is_dirty(*lesson)) {
         return true;
     }

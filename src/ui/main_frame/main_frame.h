@@ -351,6 +351,9 @@ public:
 protected:
     // The notes as typed and the board they were loaded for.
     void save_presenter_notes(const std::string& notes, const BoardPtr& notes_board);
+    // Notes typed in the console and not yet saved go into the lesson now, before the board
+    // they were typed beside changes or the lesson is closed or replaced.
+    void keep_console_notes();
 
 public:
     void on_presenter_console(wxCommandEvent& event);

@@ -13,6 +13,7 @@ void MainFrame::on_presenter_console(wxCommandEvent&) { on_presenter_console(); 
 void MainFrame::on_presenter_console() {
     PresenterConsole* console = live_console(presenter_console);
     if (console && console->IsShown()) {
+        console->keep_typed_notes();
         console->Hide();
         return_to_teacher();
         announce("Private presenter console hidden.");
@@ -32,6 +33,12 @@ void MainFrame::on_presenter_console() {
     console->Raise();
     console->SetFocus();
     announce("Private presenter console shown. Press F6 or Escape to hide it.");
+}
+
+void MainFrame::keep_console_notes() {
+    if (PresenterConsole* console = live_console(presenter_console)) {
+        console->keep_typed_notes();
+    }
 }
 
 void MainFrame::save_presenter_notes(const std::string& notes, const BoardPtr& notes_board) {

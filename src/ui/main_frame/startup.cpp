@@ -376,6 +376,7 @@ bool MainFrame::confirm_close_if_dirty() {
 }
 
 void MainFrame::on_close(wxCloseEvent& event) {
+    keep_console_notes();
     if (!event.CanVeto()) {
         // The session is ending: there is no one to ask, so unsaved work goes to the copy.
         if (document_state->is_dirty(*lesson)) {

@@ -65,6 +65,7 @@ PresenterConsole::PresenterConsole(wxWindow* parent, NotesCallback notes_callbac
     summary->Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
     notes->Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
     notes->Bind(wxEVT_TEXT, &PresenterConsole::on_notes_typed, this);
+    Bind(wxEVT_CLOSE_WINDOW, &PresenterConsole::on_close, this);
 }
 
 void PresenterConsole::build_controls() {
@@ -148,6 +149,19 @@ void PresenterConsole::on_save_notes(wxCommandEvent&) {
     notes_edited = false;
 }
 
+void PresenterConsole::keep_typed_notes() {
+    if (notes_edited && notes_callback) {
+        notes_callback(notes->GetValue().utf8_string(), notes_board);
+        notes_edited = false;
+    }
+}
+
+// The close box destroys the console, and the box's text with it.
+void PresenterConsole::on_close(wxCloseEvent& event) {
+    keep_typed_notes();
+    event.Skip();
+}
+
 void PresenterConsole::on_key(wxKeyEvent& event) {
     // F6 shows the console from the main window, and the sentence that follows offers it here
     // too for hiding it again.
@@ -160,6 +174,7 @@ void PresenterConsole::on_key(wxKeyEvent& event) {
 }
 
 void PresenterConsole::hide_to_parent() {
+    keep_typed_notes();
     Hide();
     if (wxWindow* parent = GetParent()) {
         parent->Raise();

@@ -38,6 +38,10 @@ public:
 
     void on_save_notes(wxCommandEvent& event);
     void on_key(wxKeyEvent& event);
+    // Hands notes typed since the box was loaded to the callback as the Save button does, and
+    // does nothing when the box is untouched: hiding or closing the console, or a board change,
+    // never drops them.
+    void keep_typed_notes();
 
     NotesCallback notes_callback;
     Announcer* announcer;
@@ -51,6 +55,7 @@ public:
 private:
     void build_controls();
     void on_notes_typed(wxCommandEvent& event);
+    void on_close(wxCloseEvent& event);
     void rewrite_summary(const wxString& text);
     // Escape anywhere inside: hidden, and the teacher is back in the main window's list.
     void hide_to_parent();

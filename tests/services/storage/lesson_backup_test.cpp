@@ -164,10 +164,9 @@ TEST_F(LessonBackup, AProcessStoppedDuringTheBackupDamagesNothing) {
                                 return true;
                             },
                             file_io::copy_file_synced}, false},
-        {"after the backup", {[](const fs::path& existing, const fs::path& name) {
+        {"after the backup", {[this](const fs::path& existing, const fs::path& name) {
                                   file_io::hard_link(existing, name);
-                                  fs::path done = name;
-                                  fs::rename(name, done.replace_extension());
+                                  fs::rename(name, backup);
                                   std::_Exit(0);
                                   return true;
                               },
@@ -183,7 +182,12 @@ TEST_F(LessonBackup, AProcessStoppedDuringTheBackupDamagesNothing) {
             ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(testing::read_file(target), second);
         EXPECT_EQ(testing::read_file(backup), c.backup_done ? second : first);
-        EXPECT_EQ(fs::exists(backup_staging_path(backup)), !c.backup_done);
+        // The staging file under the stopped save's own name, unless it is in place.
+        const std::vector<std::string> left = names();
+        const auto staging = std::count_if(left.begin(), left.end(), [](const std::string& n) {
+            return n.starts_with("week3.json.bak.") && n.ends_with(".tmp");
+        });
+        EXPECT_EQ(staging, c.backup_done ? 0 : 1);
 
         save_lesson(named("Fourth"), target.string());
         EXPECT_EQ(testing::read_file(backup), second);
@@ -196,10 +200,13 @@ TEST_F(LessonBackup, AProcessStoppedDuringTheBackupDamagesNothing) {
 
 TEST_F(LessonBackup, NoOriginalMeansNoBackupButAStaleStagingFileGoes) {
     const fs::path fresh = dir / "new.json";
-    std::ofstream(backup_staging_path(fresh.string() + ".bak"), std::ios::binary) << "half";
+    const fs::path stale = backup_staging_path(dir / "new.json.bak");
+    EXPECT_EQ(stale.parent_path(), dir);
+    EXPECT_TRUE(stale.filename().string().starts_with("new.json.bak."));
+    std::ofstream(stale, std::ios::binary) << "half";
     save_lesson(named("First"), fresh.string());
     EXPECT_FALSE(fs::exists(dir / "new.json.bak"));
-    EXPECT_FALSE(fs::exists(dir / "new.json.bak.tmp"));
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ TEST_F(PresenterNotesTest, TheCommandMakesHidesAndShowsTheSameConsole) {
 
 TEST_F(PresenterNotesTest, AfterTheCloseBoxANewConsoleShowsTheStoredNotes) {
     open_console({"Intro", "Starter"});
-    type("typed, never saved");
+    type("typed, then the console closed");
     wxWeakRef<PresenterConsole> closed = frame->presenter_console.get();
     ASSERT_TRUE(closed->Close());
     // Awaiting deletion until the next idle time, it already counts as gone.
@@ -78,10 +80,76 @@ TEST_F(PresenterNotesTest, AfterTheCloseBoxANewConsoleShowsTheStoredNotes) {
     settle();
     EXPECT_FALSE(closed);
     EXPECT_TRUE(console().IsShown());
-    EXPECT_EQ(console().notes->GetValue(), "Ask about homework.");
+    EXPECT_EQ(console().notes->GetValue(), "typed, then the console closed");
     // Nothing reaches the destroyed window: refreshes go to the new one.
     frame->switch_board(1);
     EXPECT_EQ(console().notes->GetValue(), "Hand out sheets.");
+}
+
+// However the console goes out of the teacher's way, or the board beside it changes, what was
+// typed in it is in the lesson as the Save button would have put it there.
+TEST_F(PresenterNotesTest, TypedNotesAreKeptWhenTheConsoleGoesOrTheBoardChanges) {
+    const auto console_key = [this](int key) {
+        return [this, key] {
+            wxKeyEvent event(wxEVT_CHAR_HOOK);
+            event.m_keyCode = key;
+            event.SetEventObject(console().notes);
+            console().notes->GetEventHandler()->ProcessEvent(event);
+            settle();
+        };
+    };
+    const struct {
+        const char* way;
+        std::function<void()> go;
+        const char* after;  // what is said once the notes are saved
+    } ways[] = {
+        {"F6 in the main window", [this] { command(&F::on_presenter_console); },
+         "Private presenter console hidden."},
+        {"F6 in the console", console_key(WXK_F6), "Private presenter console hidden."},
+        {"Escape in the console", console_key(WXK_ESCAPE), "Private presenter console hidden."},
+        {"the close box", [this] { ASSERT_TRUE(console().Close()); settle(); }, nullptr},
+        {"a board change", [this] { frame->switch_board(1); }, nullptr},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        open_console({"Intro", "Starter"});
+        type("Homework first, then the quiz.");
+        const std::size_t said = spoken->size();
+        w.go();
+        EXPECT_EQ(frame->lesson->boards[0]->teacher_notes, "Homework first, then the quiz.");
+        EXPECT_EQ(frame->lesson->boards[1]->teacher_notes, "Hand out sheets.");
+        ASSERT_GT(spoken->size(), said);
+        EXPECT_EQ(spoken->at(said), "Private teacher notes saved.");
+        if (w.after) {
+            ASSERT_EQ(spoken->size(), said + 2);
+            EXPECT_EQ(spoken->at(said + 1), w.after);
+        }
+        EXPECT_TRUE(frame->GetTitle().StartsWith("* "));
+        ASSERT_TRUE(frame->history->can_undo());
+        EXPECT_EQ(frame->history->undo()->boards[0]->teacher_notes, "Ask about homework.");
+        EXPECT_FALSE(frame->history->can_undo());
+        TearDown();
+    }
+}
+
+// Closing the main window, or opening another lesson, asks about the unsaved lesson with the
+// typed notes in it.
+TEST_F(PresenterNotesTest, TypedNotesCountAsUnsavedWorkWhenTheLessonGoes) {
+    open_console({"Intro", "Starter"});
+    type("Not lost with the window.");
+    prompter->answer_message(wxCANCEL);
+    EXPECT_FALSE(frame->Close());
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].text, "This lesson has unsaved changes. Save before closing?");
+    EXPECT_EQ(frame->lesson->boards[0]->teacher_notes, "Not lost with the window.");
+
+    type("Not lost with the lesson either.");
+    prompter->answer_message(wxNO);
+    command(&F::on_new_lesson);
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[1].text,
+              "Creating a new lesson will replace the current unsaved lesson. Continue?");
+    EXPECT_EQ(frame->lesson->boards[0]->teacher_notes, "Not lost with the lesson either.");
 }
 
 TEST_F(PresenterNotesTest, SavingChangedNotesIsOneUndoStepAndMarksTheTitle) {
@@ -119,16 +187,16 @@ TEST_F(PresenterNotesTest, NotesTypedBeforeABoardChangeGoToTheBoardTypedFor) {
     open_console({"Intro", "Starter", "Plenary"});
     command(&F::on_present);
     type("Homework first, then the quiz.");
+    const std::size_t said = spoken->size();
     EXPECT_FALSE(pupil_key(WXK_PAGEDOWN));
     ASSERT_EQ(frame->lesson->current_index, 1);
-    EXPECT_EQ(console().notes->GetValue(), "Homework first, then the quiz.");
-    press_save();
     EXPECT_EQ(frame->lesson->boards[0]->teacher_notes, "Homework first, then the quiz.");
     EXPECT_EQ(frame->lesson->boards[1]->teacher_notes, "Hand out sheets.");
-    EXPECT_EQ(last_spoken(), "Private teacher notes saved.");
-    // Saved, the box follows the current board again.
-    poll();
+    // Saved before the board changed: the box follows the new board at once.
     EXPECT_EQ(console().notes->GetValue(), "Hand out sheets.");
+    ASSERT_EQ(spoken->size(), said + 2);
+    EXPECT_EQ(spoken->at(said), "Private teacher notes saved.");
+    EXPECT_TRUE(spoken->at(said + 1).find("Starter") != std::string::npos) << spoken->at(said + 1);
 }
 
 TEST_F(PresenterNotesTest, NotesForABoardNoLongerInTheLessonGoToTheCurrentBoard) {
@@ -141,23 +209,20 @@ TEST_F(PresenterNotesTest, NotesForABoardNoLongerInTheLessonGoToTheCurrentBoard)
     EXPECT_EQ(frame->board->teacher_notes, "Kept whatever happens.");
 }
 
-TEST_F(PresenterNotesTest, AHiddenConsoleKeepsItsTypingAndAnUntouchedOneFollowsTheBoard) {
+TEST_F(PresenterNotesTest, AnUntouchedConsoleSavesNothingAndFollowsTheBoard) {
     open_console({"Intro", "Starter"});
-    type("Half a thought");
     command(&F::on_presenter_console);
     ASSERT_FALSE(console().IsShown());
-    frame->switch_board(1);
-    EXPECT_EQ(console().notes->GetValue(), "Half a thought");
-    EXPECT_TRUE(summary().starts_with("Current board: 2 of 2 - Starter"));
-    show_console();
-    EXPECT_EQ(console().notes->GetValue(), "Half a thought");
-    press_save();
-    EXPECT_EQ(frame->lesson->boards[0]->teacher_notes, "Half a thought");
-
-    frame->switch_board(0);
-    EXPECT_EQ(console().notes->GetValue(), "Half a thought");
+    EXPECT_EQ(last_spoken(), "Private presenter console hidden.");
+    // Changed while the console was hidden: the untouched box never writes its old text back.
+    frame->lesson->boards[0]->teacher_notes = "Changed in the notes dialog.";
     frame->switch_board(1);
     EXPECT_EQ(console().notes->GetValue(), "Hand out sheets.");
+    show_console();
+    frame->switch_board(0);
+    EXPECT_EQ(console().notes->GetValue(), "Changed in the notes dialog.");
+    EXPECT_FALSE(frame->history->can_undo());
+    EXPECT_EQ(std::count(spoken->begin(), spoken->end(), "Private teacher notes saved."), 0);
 }
 
 TEST_F(PresenterNotesTest, ThePollRefreshesAShownConsoleOnly) {

@@ -216,7 +216,7 @@ TEST_F(Console, TypedNotesSurviveRefreshesAndGoBackWithTheirBoard) {
     EXPECT_EQ(console->notes->GetValue(), "Hand out sheets.");
 }
 
-TEST_F(Console, AHiddenConsoleKeepsItsTyping) {
+TEST_F(Console, HidingOrClosingHandsTypedNotesOverOnce) {
     console->Show();
     settle();
     console->update_lesson(lesson);
@@ -224,10 +224,25 @@ TEST_F(Console, AHiddenConsoleKeepsItsTyping) {
     EXPECT_FALSE(press(console->notes, WXK_ESCAPE));
     settle();
     ASSERT_FALSE(console->IsShown());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].notes, "Half a thought");
+    EXPECT_EQ(saved[0].board, intro);
+    EXPECT_EQ(status, (std::vector<std::string>{"Private presenter console hidden."}));
+    // Handed over, the box follows the lesson again; untouched, it hands nothing over.
     starter->teacher_notes = "Changed elsewhere";
     lesson.current_index = 1;
     console->update_lesson(lesson);
-    EXPECT_EQ(console->notes->GetValue(), "Half a thought");
+    EXPECT_EQ(console->notes->GetValue(), "Changed elsewhere");
+    console->Show();
+    settle();
+    EXPECT_FALSE(press(console->notes, WXK_F6));
+    EXPECT_EQ(saved.size(), 1u);
+
+    console->notes->SetValue("Closing thought");
+    EXPECT_TRUE(console->Close());
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].notes, "Closing thought");
+    EXPECT_EQ(saved[1].board, starter);
 }
 
 TEST_F(Console, WithoutACallbackTheButtonDoesNothing) {
