@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -65,7 +66,7 @@ TEST_F(PresentingTest, F5WithOneDisplayMaximisesForRehearsal) {
               "only display. The focus stays in the teacher's component list. The pupil board "
               "preserves a 16 by 9 canvas. F5 brings the pupil view forward. Shift F5 hides it.");
     // What the sentence says of the focus is where the command left it.
-    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+    EXPECT_EQ(wxWindow::FindFocus(), static_cast<wxWindow*>(f.component_list));
 }
 
 TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) {
