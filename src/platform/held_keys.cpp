@@ -6,6 +6,7 @@
 #include <wx/defs.h>
 #ifdef __WXGTK__
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #include <X11/XKBlib.h>
@@ -109,6 +110,33 @@ bool repeats(std::uint32_t keycode, std::uint32_t time) {
         }
     }
     return false;
+}
+
+TypedKey current_typed_key() {
+    TypedKey typed;
+#ifdef __WXGTK__
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) {
+        return typed;
+    }
+    if (event->type == GDK_KEY_PRESS) {
+        const GdkEventKey& key = event->key;
+        const auto commands = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK;
+        const char32_t c = gdk_keyval_to_unicode(key.keyval);
+        if (key.is_modifier) {
+            typed.kind = TypedKey::Kind::modifier;
+        } else if (key.state & commands) {
+            // A command of the text editor, never a character it types.
+        } else if (key.keyval == GDK_KEY_Return || key.keyval == GDK_KEY_KP_Enter ||
+                   key.keyval == GDK_KEY_ISO_Enter) {
+            typed = {TypedKey::Kind::character, U'\n'};
+        } else if (c >= 0x20 && c != 0x7f) {
+            typed = {TypedKey::Kind::character, c};
+        }
+    }
+    gdk_event_free(event);
+#endif
+    return typed;
 }
 
 }  // namespace lumora::held_keys

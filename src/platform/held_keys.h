@@ -29,4 +29,14 @@ void see(const DisplayKey& key);
 // repeat of a key held down. A press the watcher never saw is no repeat.
 bool repeats(std::uint32_t keycode, std::uint32_t time);
 
+// What the key press being handled now types, as the keyboard layout gives it with the
+// modifiers held: a character (Return a line break), a modifier alone (Shift), or anything
+// else (a command with Ctrl or Alt, Tab, the arrows, Backspace). Where the platform does not
+// tell, every press is taken as anything else.
+struct TypedKey {
+    enum class Kind { character, modifier, other } kind = Kind::other;
+    char32_t character = 0;
+};
+TypedKey current_typed_key();
+
 }  // namespace lumora::held_keys

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/held_keys.h"
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -49,6 +51,21 @@ Activation current_activation() {
     return result;
 #else
     return Activation::mouse;
+#endif
+}
+
+bool activation_repeats() {
+#ifdef __WXGTK__
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) {
+        return false;
+    }
+    const bool repeat = event->type == GDK_KEY_PRESS &&
+                        held_keys::repeats(event->key.hardware_keycode, event->key.time);
+    gdk_event_free(event);
+    return repeat;
+#else
+    return false;
 #endif
 }
 

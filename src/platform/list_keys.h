@@ -14,6 +14,10 @@ enum class Activation {
 // How the activation being handled now came about.
 Activation current_activation();
 
+// Whether the key press behind the activation being handled now repeats a key held down; an
+// activation of no key press repeats nothing.
+bool activation_repeats();
+
 // Marks the key press being handled now as one the program's key handler passed on to the
 // list: an activation the list makes of it is then told apart (Activation::passed_on).
 void mark_passed_on();

@@ -35,6 +35,11 @@ ScriptedPrompter& ScriptedPrompter::cancel_colour() {
 ScriptedPrompter& ScriptedPrompter::answer_overflow(const std::string& key) {
     return push({.kind = "overflow", .key = key});
 }
+ScriptedPrompter& ScriptedPrompter::answer_overflow_typed(const std::string& key,
+                                                          const std::string& typed,
+                                                          std::size_t other_keys) {
+    return push({.kind = "overflow", .key = key, .typed = typed, .other_keys = other_keys});
+}
 ScriptedPrompter& ScriptedPrompter::answer_modal(std::function<int(wxDialog&)> act) {
     return push({.kind = "modal", .act = std::move(act)});
 }
@@ -110,6 +115,19 @@ std::string ScriptedPrompter::overflow_choice(wxWindow*, const std::string& titl
                               .caption = wxString::FromUTF8(title), .actions = actions,
                               .safe_action = safe_action});
     return answer ? answer->key : safe_action;
+}
+
+OverflowAnswer ScriptedPrompter::overflow_answer(wxWindow*, const std::string& title,
+                                                 const std::string& message,
+                                                 const std::vector<OverflowAction>& actions,
+                                                 const std::string& safe_action) {
+    const auto answer = take({.kind = "overflow", .text = wxString::FromUTF8(message),
+                              .caption = wxString::FromUTF8(title), .actions = actions,
+                              .safe_action = safe_action});
+    if (!answer) {
+        return {safe_action};
+    }
+    return {answer->key, answer->typed, answer->other_keys};
 }
 
 int ScriptedPrompter::show_modal(wxDialog& dialog) {

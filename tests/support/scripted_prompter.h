@@ -41,6 +41,9 @@ public:
     ScriptedPrompter& answer_colour(const wxColour& colour);
     ScriptedPrompter& cancel_colour();
     ScriptedPrompter& answer_overflow(const std::string& key);
+    // An overflow answer given after the teacher typed while the question refused keys.
+    ScriptedPrompter& answer_overflow_typed(const std::string& key, const std::string& typed,
+                                            std::size_t other_keys = 0);
     // Acts on the real dialog (sets controls, calls handlers) and returns its code.
     ScriptedPrompter& answer_modal(std::function<int(wxDialog&)> act);
 
@@ -68,6 +71,10 @@ public:
                                 const std::string& message,
                                 const std::vector<OverflowAction>& actions,
                                 const std::string& safe_action) override;
+    OverflowAnswer overflow_answer(wxWindow* parent, const std::string& title,
+                                   const std::string& message,
+                                   const std::vector<OverflowAction>& actions,
+                                   const std::string& safe_action) override;
     int show_modal(wxDialog& dialog) override;
 
 private:
@@ -80,6 +87,8 @@ private:
         wxColour colour{};
         std::string key{};
         std::function<int(wxDialog&)> act{};
+        std::string typed{};
+        std::size_t other_keys = 0;
     };
     std::deque<Answer> script_;
 

@@ -1,6 +1,7 @@
 // The overflow question opened while the teacher is typing, answered with real keys from the
 // display.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,34 @@ TEST_F(QuestionKeys, AKeyHeldAcrossTheOpeningAnswersNothing) {
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
     space_after_the_pause(keys, dialog);
+}
+
+// The keys refused while the teacher typed on are kept as they typed them, for the text: a
+// capital with Shift, blanks, Backspace taking back the last one; keys that type nothing are
+// counted, a modifier alone is not. The answer after the pause is no typed key.
+TEST_F(QuestionKeys, TheRefusedKeysAreKeptAsTheyWereTyped) {
+    OverflowChoiceDialog dialog(editor, "Text is about to overflow", "More text will not fit.",
+                                ACTIONS, "stop");
+    wxButton* first = shown(dialog).front();
+    ASSERT_TRUE(focus_reached(first));
+    wxUIActionSimulator keys;
+    const std::vector<std::pair<int, int>> typed = {
+        {'g', wxMOD_SHIFT}, {'r', 0}, {'e', 0}, {'e', 0}, {'m', 0}, {WXK_BACK, 0}, {'n', 0},
+        {WXK_SPACE, 0}, {'l', 0}, {WXK_TAB, 0}, {WXK_LEFT, 0}};
+    for (const auto& [code, modifiers] : typed) {
+        KeysSeen released;
+        now += 0.25;
+        keys.Char(code, modifiers);
+        ASSERT_TRUE(testing::settled_when(
+            [&, m = modifiers] { return released.count >= (m ? 2 : 1); }));
+    }
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.typed_text, "Green l");
+    EXPECT_EQ(dialog.other_keys, 2u);
+    EXPECT_TRUE(focus_reached(first));
+    space_after_the_pause(keys, dialog);
+    EXPECT_EQ(dialog.typed_text, "Green l");
+    EXPECT_EQ(dialog.other_keys, 2u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -79,13 +81,38 @@ public:
     // A new lesson in the previous (next) recorded state, or nullptr when there is none.
     LessonPtr undo();
     LessonPtr redo();
+    // The same, where every timer that the step undone (redone) left alone keeps the time of
+    // its counterpart in `live` (the open lesson, by id), running on if it runs. A timer the step
+    // changed (any field but the time the clock moves, or its time by hand) comes back as the
+    // snapshot holds it.
+    LessonPtr undo(const Lesson& live);
+    LessonPtr redo(const Lesson& live);
 
     std::int64_t limit() const { return limit_; }
 
 private:
-    LessonPtr restore();
-    void push(const LessonForm& form);
-    void push(snapshot::NodePtr snapshot);
+    // The timers whose time a step changed by hand, by id; all of them when it is not known.
+    struct HandTimed {
+        bool all = false;
+        std::vector<std::string> ids;
+    };
+    // A timer of the lesson as the last record (or restore) saw it: the clock's reading then,
+    // its time left and whether it ran.
+    struct TimerSeen {
+        std::weak_ptr<const BoardComponent> timer;
+        double at = 0.0;
+        double remaining = 0.0;
+        bool running = false;
+    };
+
+    LessonPtr restore(const Lesson* live = nullptr, const snapshot::NodePtr& left = nullptr,
+                      const HandTimed* step = nullptr);
+    void push(const LessonForm& form, HandTimed hand_timed);
+    void push(snapshot::NodePtr snapshot, HandTimed hand_timed);
+    HandTimed hand_timed_since_seen(const Lesson& lesson) const;
+    // Whether nothing but the clock moved a timer since it was seen, now that it has `left`
+    // seconds and runs or not.
+    static bool only_the_clock_moved(const TimerSeen& seen, double left, bool running, double now);
     // The boards the current snapshot was taken from (or restored into), in its order.
     void follow(const Lesson& lesson);
 
@@ -94,6 +121,9 @@ private:
     std::size_t index_ = 0;
     std::vector<std::weak_ptr<const Board>> live_;
     std::unordered_set<const Board*> timed_boards_;
+    // Beside each snapshot: the timers the step that made it changed by hand.
+    std::vector<HandTimed> hand_timed_;
+    std::unordered_map<std::string, TimerSeen> timers_seen_;
 };
 
 }  // namespace lumora

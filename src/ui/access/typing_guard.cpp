@@ -20,11 +20,18 @@ void TypingGuard::arm() {
 }
 
 bool TypingGuard::lets_through(const wxKeyEvent& press) {
-    if (!quiet_since_ || press.GetKeyCode() == WXK_ESCAPE) {
+    if (!quiet_since_) {
+        return true;
+    }
+    return lets_through(press.GetKeyCode(), repeats_held_key(press));
+}
+
+bool TypingGuard::lets_through(int key_code, bool repeat) {
+    if (!quiet_since_ || key_code == WXK_ESCAPE) {
         return true;
     }
     const double now = sources().monotonic();
-    if (repeats_held_key(press) || now - *quiet_since_ < QUIET_SECONDS) {
+    if (repeat || now - *quiet_since_ < QUIET_SECONDS) {
         quiet_since_ = now;
         return false;
     }

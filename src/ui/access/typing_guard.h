@@ -31,6 +31,9 @@ public:
     // repeats because it is held is refused while the guard stands. The first key after a
     // quiet time ends the guard. Escape always passes: it takes the safe way out at once.
     bool lets_through(const wxKeyEvent& press);
+    // The same for a press the toolkit hands over as something else (a list's activation by
+    // Enter): its key code and whether it repeats a key held down.
+    bool lets_through(int key_code, bool repeat);
 
 private:
     std::optional<double> quiet_since_;

@@ -21,6 +21,7 @@
 
 #include "components/models_text.h"
 #include "services/layout/overflow_guard.h"
+#include "ui/prompts/overflow_choice_dialog.h"
 
 namespace lumora {
 
@@ -59,6 +60,8 @@ public:
     // Results, read after OK and before `apply`.
     std::string continuation_text;
     bool properties_requested = false;
+    // Whether the teacher chose to continue on the next board, also when nothing was left over.
+    bool continue_chosen = false;
 
     wxTextCtrl* text = nullptr;
     wxButton* bold_btn = nullptr;
@@ -145,7 +148,9 @@ private:
     bool fits_text(TextComponent& candidate, const StyledText& state,
                    const std::u32string& chars, std::size_t length);
     void restore_text(const StyledText& state);
-    std::string overflow_choice(const std::string& message);
+    OverflowAnswer overflow_choice(const std::string& message);
+    // One sentence for the keys typed while the question was open that the text could not keep.
+    void announce_keys_not_kept(std::size_t count);
     void schedule_live_preview();
     void finish(int return_code);
     void end_guard();

@@ -171,19 +171,27 @@ TextEditDialog::Outcome TextEditDialog::prevent(const StyledText& proposed,
     // teacher decides; it shows what stays instead.
     const bool preview_due = live_preview_timer_.IsRunning();
     live_preview_timer_.Stop();
-    const std::string action = overflow_choice(message);
+    const OverflowAnswer answer = overflow_choice(message);
+    const std::string& action = answer.action;
+    const std::size_t typed_count = text::to_u32(answer.typed_text).size();
     if (action == "continue") {
-        continuation_text = text::to_utf8(std::u32string_view(chars).substr(cut));
+        // What was typed while the question was open goes on after the rest; the blanks at
+        // the break stay behind, so a continuation never starts with (or is only) white space.
+        continuation_text = text::lstrip(
+            text::to_utf8(std::u32string_view(chars).substr(cut)) + answer.typed_text);
+        continue_chosen = true;
         StyledText kept{text::to_utf8(std::u32string_view(chars).substr(0, cut)),
                         spans_cut_to(proposed.spans, cut)};
         restore_text(kept);
         last_safe_ = std::move(kept);
+        announce_keys_not_kept(answer.other_keys);
         finish(wxID_OK);
         return Outcome::ended;
     }
     if (action == "properties") {
         properties_requested = true;
         restore_text(last_safe_);
+        announce_keys_not_kept(typed_count + answer.other_keys);
         finish(wxID_OK);
         return Outcome::ended;
     }
@@ -191,6 +199,7 @@ TextEditDialog::Outcome TextEditDialog::prevent(const StyledText& proposed,
         restore_text(*before);
     }
     announcer.announce(LIMIT_REACHED);
+    announce_keys_not_kept(typed_count + answer.other_keys);
     if (preview_due) {
         schedule_live_preview();
     }
@@ -233,9 +242,18 @@ void TextEditDialog::restore_text(const StyledText& state) {
     text->SetInsertionPointEnd();
 }
 
-std::string TextEditDialog::overflow_choice(const std::string& message) {
-    return prompter_.overflow_choice(this, "Text is about to overflow", message,
+OverflowAnswer TextEditDialog::overflow_choice(const std::string& message) {
+    return prompter_.overflow_answer(this, "Text is about to overflow", message,
                                      OVERFLOW_ACTIONS, "stop");
+}
+
+void TextEditDialog::announce_keys_not_kept(std::size_t count) {
+    if (count == 1) {
+        announcer.announce("1 key typed while the question was open was not kept.");
+    } else if (count > 1) {
+        announcer.announce(std::to_string(count) +
+                           " keys typed while the question was open were not kept.");
+    }
 }
 
 // ---- Formatting commands and OK -----------------------------------------------------------------

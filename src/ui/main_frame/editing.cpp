@@ -90,6 +90,7 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
         prompter());
     std::string continuation_text;
     bool properties_requested = false;
+    bool continued = false;
     int result = wxID_CANCEL;
     {
         EditorEnd end(*editor, [this] { show_real_board(); });
@@ -99,6 +100,7 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
         }
         continuation_text = editor->continuation_text;
         properties_requested = editor->properties_requested;
+        continued = editor->continue_chosen;
         editor->apply();
         LessonChange edited = board_change()
                                   .say("Text updated. " + std::to_string(c->font_size) + " point.")
@@ -114,6 +116,9 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
     }
     if (!continuation_text.empty()) {
         continue_text_on_next_board(c, continuation_text);
+    }
+    // The answer's key, held or pressed again, reaches the list that now has the focus.
+    if (continued) {
         list_typing_guard_.arm();
     }
 }

@@ -27,6 +27,13 @@ const char* const HELP_TEXT =
 
 }  // namespace
 
+// Enter reaches a list as its activation, past the key hook where the typing guard stands: a
+// Return held across an answer, or pressed again at once, must not open what the answer left
+// selected.
+bool MainFrame::enter_passes_list_guard() {
+    return list_typing_guard_.lets_through(WXK_RETURN, list_keys::activation_repeats());
+}
+
 void MainFrame::build_ui() {
     auto* panel = new wxPanel(this);
     auto* boards_caption = new wxStaticText(panel, wxID_ANY, "Lesson boards");
@@ -77,6 +84,9 @@ void MainFrame::build_ui() {
         // On GTK, Enter reaches a list only as its activation; the key table still decides.
         switch (list_keys::current_activation()) {
             case list_keys::Activation::enter: {
+                if (!enter_passes_list_guard()) {
+                    break;
+                }
                 wxKeyEvent enter(wxEVT_CHAR_HOOK);
                 enter.m_keyCode = WXK_RETURN;
                 on_board_list_key(enter);
@@ -95,6 +105,10 @@ void MainFrame::build_ui() {
         // Space the list took for itself, must do nothing of ours.
         switch (list_keys::current_activation()) {
             case list_keys::Activation::enter:
+                if (enter_passes_list_guard()) {
+                    on_edit_selected(event);
+                }
+                break;
             case list_keys::Activation::mouse: on_edit_selected(event); break;
             case list_keys::Activation::other_key:
             case list_keys::Activation::passed_on: break;

@@ -116,6 +116,7 @@ protected:
 
     // ---- Layout, accelerators, title (layout.cpp, accelerators.cpp, startup.cpp) ----
     void build_ui();
+    bool enter_passes_list_guard();
     void bind_shortcuts();
     void update_window_title();
 

@@ -70,8 +70,9 @@ void MainFrame::on_present() {
     return_to_teacher();
     const std::string mode =
         several ? "Pupil board is live fullscreen on display " + number(index + 1) + ". "
-                : "Pupil board is live maximised on the only display. Press Alt+Tab to return "
-                  "to teacher controls. ";
+                // The teacher's controls keep the focus; Alt+Tab would take it to the pupils'.
+                : "Pupil board is live maximised on the only display. The focus stays in the "
+                  "teacher's component list. ";
     const std::string sizing = settings->adapt_board_to_display
                                    ? "Adaptive display sizing is on. "
                                    : "The pupil board preserves a 16 by 9 canvas. ";

@@ -1,5 +1,6 @@
 // Undo and redo: the history hands back a whole lesson, which replaces the open one. The path,
-// the dirty tracker and the recovery copy stay; the title follows the restored content.
+// the dirty tracker and the recovery copy stay; the title follows the restored content. Timers
+// the step left alone run on in front of the class with their live time.
 #include "ui/main_frame/main_frame.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace lumora {
 void MainFrame::on_undo(wxCommandEvent&) { on_undo(); }
 
 void MainFrame::on_undo() {
-    LessonPtr restored = history->undo();
+    LessonPtr restored = history->undo(*lesson);
     if (!restored) {
         announce("Nothing to undo.");
         return;
@@ -20,7 +21,7 @@ void MainFrame::on_undo() {
 void MainFrame::on_redo(wxCommandEvent&) { on_redo(); }
 
 void MainFrame::on_redo() {
-    LessonPtr restored = history->redo();
+    LessonPtr restored = history->redo(*lesson);
     if (!restored) {
         announce("Nothing to redo.");
         return;

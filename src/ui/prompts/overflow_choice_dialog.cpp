@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "core/pytext.h"
+#include "platform/held_keys.h"
 #include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/prompts/end_dialog.h"
@@ -82,9 +84,32 @@ void OverflowChoiceDialog::on_key(wxKeyEvent& event) {
     }
     if (typing_guard_.lets_through(event)) {
         event.Skip();
-    } else if (speak_) {
+        return;
+    }
+    keep_refused(event);
+    if (speak_) {
         repeat_timer_.StartOnce(static_cast<int>(TypingGuard::QUIET_SECONDS * 1000));
     }
+}
+
+// A refused key was meant for the text: its character is kept for the caller, and Backspace
+// takes back the last one kept, as the text would have.
+void OverflowChoiceDialog::keep_refused(const wxKeyEvent& event) {
+    const held_keys::TypedKey typed = held_keys::current_typed_key();
+    switch (typed.kind) {
+        case held_keys::TypedKey::Kind::modifier: return;
+        case held_keys::TypedKey::Kind::character:
+            typed_text += text::to_utf8(typed.character);
+            return;
+        case held_keys::TypedKey::Kind::other: break;
+    }
+    if (event.GetKeyCode() == WXK_BACK && !typed_text.empty() && !event.HasAnyModifiers()) {
+        std::u32string chars = text::to_u32(typed_text);
+        chars.pop_back();
+        typed_text = text::to_utf8(chars);
+        return;
+    }
+    ++other_keys;
 }
 
 std::string OverflowChoiceDialog::question_sentence() const {
@@ -109,10 +134,18 @@ std::string choose_overflow_action(wxWindow* parent, const std::string& title,
                                    const std::string& message,
                                    const std::vector<OverflowAction>& actions,
                                    const std::string& safe_action, SpeakQuestion speak) {
+    return ask_overflow_action(parent, title, message, actions, safe_action, std::move(speak))
+        .action;
+}
+
+OverflowAnswer ask_overflow_action(wxWindow* parent, const std::string& title,
+                                   const std::string& message,
+                                   const std::vector<OverflowAction>& actions,
+                                   const std::string& safe_action, SpeakQuestion speak) {
     // On the stack, so the dialog is destroyed however the modal loop ends.
     OverflowChoiceDialog dialog(parent, title, message, actions, safe_action, std::move(speak));
     dialog.ShowModal();
-    return dialog.result_action;
+    return {dialog.result_action, dialog.typed_text, dialog.other_keys};
 }
 
 }  // namespace lumora

@@ -2,6 +2,7 @@
 // The explicit-action question asked when an edit would make pupil-facing content overflow:
 // every button names its consequence, and Escape always takes the caller's safe action. It may
 // open while the teacher is typing, so the keys still coming answer nothing.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ struct OverflowAction {
     std::string help_text;
 };
 
+// The answer to the question, and what the teacher typed while it refused keys: the characters
+// (a line break for Return), and how many other keys it refused (modifiers alone not counted).
+struct OverflowAnswer {
+    std::string action;
+    std::string typed_text{};
+    std::size_t other_keys = 0;
+};
+
 // Speaks a sentence through the program's own voice.
 using SpeakQuestion = std::function<void(const std::string&)>;
 
@@ -38,6 +47,9 @@ public:
     std::string result_action;
     // The key that Escape and closing the window choose; it need not belong to any button.
     std::string safe_action;
+    // What the keys the question refused typed (see OverflowAnswer).
+    std::string typed_text;
+    std::size_t other_keys = 0;
 
     static constexpr const char* HINT = "Escape chooses the safe Stop action.";
 
@@ -56,11 +68,17 @@ private:
 
     void choose(const std::string& key);
     void on_key(wxKeyEvent& event);
+    void keep_refused(const wxKeyEvent& event);
 };
 
 // Shows the dialog modally and returns the chosen key; the dialog is gone when this returns,
 // also when showing it failed.
 std::string choose_overflow_action(wxWindow* parent, const std::string& title,
+                                   const std::string& message,
+                                   const std::vector<OverflowAction>& actions,
+                                   const std::string& safe_action, SpeakQuestion speak = {});
+// The same, with what was typed while the question refused keys.
+OverflowAnswer ask_overflow_action(wxWindow* parent, const std::string& title,
                                    const std::string& message,
                                    const std::vector<OverflowAction>& actions,
                                    const std::string& safe_action, SpeakQuestion speak = {});

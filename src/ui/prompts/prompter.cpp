@@ -96,6 +96,13 @@ std::string DialogPrompter::overflow_choice(wxWindow* parent, const std::string&
     return choose_overflow_action(parent, title, message, actions, safe_action, speak);
 }
 
+OverflowAnswer DialogPrompter::overflow_answer(wxWindow* parent, const std::string& title,
+                                               const std::string& message,
+                                               const std::vector<OverflowAction>& actions,
+                                               const std::string& safe_action) {
+    return ask_overflow_action(parent, title, message, actions, safe_action, speak);
+}
+
 int DialogPrompter::show_modal(wxDialog& dialog) { return dialog.ShowModal(); }
 
 }  // namespace lumora

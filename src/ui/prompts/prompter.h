@@ -57,6 +57,14 @@ public:
                                         const std::string& message,
                                         const std::vector<OverflowAction>& actions,
                                         const std::string& safe_action) = 0;
+    // The same question, with what the teacher typed while it refused keys; a prompter that
+    // cannot tell gives nothing typed.
+    virtual OverflowAnswer overflow_answer(wxWindow* parent, const std::string& title,
+                                           const std::string& message,
+                                           const std::vector<OverflowAction>& actions,
+                                           const std::string& safe_action) {
+        return {overflow_choice(parent, title, message, actions, safe_action)};
+    }
 
     // Shows a dialog the caller built (an editor, the properties) modally; its return code.
     virtual int show_modal(wxDialog& dialog) = 0;
@@ -84,6 +92,10 @@ public:
                                 const std::string& message,
                                 const std::vector<OverflowAction>& actions,
                                 const std::string& safe_action) override;
+    OverflowAnswer overflow_answer(wxWindow* parent, const std::string& title,
+                                   const std::string& message,
+                                   const std::vector<OverflowAction>& actions,
+                                   const std::string& safe_action) override;
     int show_modal(wxDialog& dialog) override;
 
     // The program's own voice, for an overflow question whose reading typing cut off.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <span>
 #include <string>
 
 #include "components/components.h"
+#include "components/visit.h"
 #include "core/sources.h"
 
 namespace lumora {
@@ -235,6 +237,103 @@ TEST_F(HistoryFixture, ARunningTimerIsRecordedStoppedAtItsTimeLeft) {
     const auto& restored = dynamic_cast<TimerComponent&>(*back->boards[1]->components[0]);
     EXPECT_FALSE(restored.running);
     EXPECT_DOUBLE_EQ(restored.remaining_seconds, 50.0);
+}
+
+// The time a running timer moves on is no step of the lesson: undone or redone, a step that
+// left the timer alone leaves it running with its live time (or stopped where its time ran
+// out), one that changed any of its fields or its time by hand brings it back as recorded.
+TEST(HistoryTimers, ATimerComesBackAsRecordedOnlyWhenTheStepChangedIt) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    using Change = void (*)(TimerComponent&, TextComponent&);
+    struct Case {
+        const char* name;
+        Change change;
+        bool keeps_live_time;
+        double later = 5.0;
+    };
+    const Case cases[] = {
+        {"the text beside it", [](TimerComponent&, TextComponent& t) { t.text = "Main"; }, true},
+        {"the text, then its time runs out", [](TimerComponent&, TextComponent& t) { t.text = "Main"; },
+         true, 400.0},
+        {"its style", [](TimerComponent& timer, TextComponent&) {
+             timer.visual_style = TimerComponent::VisualStyle::digital; }, false},
+        {"its place", [](TimerComponent& timer, TextComponent&) { timer.x += 0.1; }, false},
+        {"a minute less by hand", [](TimerComponent& timer, TextComponent&) { timer.adjust(-60); },
+         false},
+        {"paused", [](TimerComponent& timer, TextComponent&) { timer.pause(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lesson lesson;
+        auto text = std::make_shared<TextComponent>("Starter");
+        auto timer = std::make_shared<TimerComponent>(300);
+        lesson.boards[0]->add(text);
+        lesson.boards[0]->add(timer);
+        lesson.add_board();
+        lesson.go(0);
+        timer->start();
+        LessonHistory history(lesson);
+        now += 10.0;
+        c.change(*timer, *text);
+        const Board* changed = lesson.boards[0].get();
+        history.record(lesson, std::span(&changed, 1));
+        now += c.later;
+        const double live = timer->current_remaining();
+        timer->tick();
+        const bool running = timer->running;
+
+        LessonPtr undone = history.undo(lesson);
+        ASSERT_NE(undone, nullptr);
+        EXPECT_EQ(dynamic_cast<TextComponent&>(*undone->boards[0]->components[0]).text, "Starter");
+        auto& back = dynamic_cast<TimerComponent&>(*undone->boards[0]->components[1]);
+        if (c.keeps_live_time) {
+            EXPECT_EQ(back.running, running);
+            EXPECT_DOUBLE_EQ(back.current_remaining(), live);
+        } else {
+            EXPECT_FALSE(back.running);
+            EXPECT_DOUBLE_EQ(back.remaining_seconds, 300.0);
+        }
+        // Redone from the lesson undo handed back, the same holds the other way.
+        now += 1.0;
+        const double live_again = back.current_remaining();
+        LessonPtr redone = history.redo(*undone);
+        ASSERT_NE(redone, nullptr);
+        auto& forth = dynamic_cast<TimerComponent&>(*redone->boards[0]->components[1]);
+        if (c.keeps_live_time) {
+            EXPECT_EQ(forth.running, running);
+            EXPECT_DOUBLE_EQ(forth.current_remaining(), live_again);
+        } else {
+            EXPECT_FALSE(forth.running);
+        }
+    }
+}
+
+// Undone without the live lesson, or across a record whose timers are not known, every timer
+// comes back as recorded.
+TEST(HistoryTimers, WithoutTheLiveLessonEveryTimerComesBackStopped) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    Lesson lesson;
+    auto timer = std::make_shared<TimerComponent>(300);
+    lesson.boards[0]->add(timer);
+    lesson.add_board();
+    lesson.go(0);
+    timer->start();
+    LessonHistory history(lesson);
+    now += 10.0;
+    lesson.boards[1]->name = "Plenary";
+    history.record(LessonForm(lesson));
+    now += 10.0;
+    const LessonPtr undone = history.undo(lesson);
+    ASSERT_NE(undone, nullptr);
+    EXPECT_FALSE(as_kind<TimerComponent>(undone->boards[0]->components[0])->running);
+    history.redo();
+    const LessonPtr plain = history.undo();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(as_kind<TimerComponent>(plain->boards[0]->components[0])->running);
 }
 
 TEST_F(HistoryFixture, ImageTextIsSharedNotCopied) {

@@ -132,6 +132,55 @@ TEST_F(TextEditGuardTest, ContinueKeepsTheLargestPartEndingAtAWordAndHandsOnTheR
     }
 }
 
+// The keys the question refused were typed for the text: Continue carries their characters on
+// after the rest, the blanks at the break stay behind, and whatever could not be kept is
+// counted in one sentence.
+TEST_F(TextEditGuardTest, WhatWasTypedWhileTheQuestionWasOpenGoesOnOrIsCounted) {
+    struct Case {
+        const char* name;
+        std::size_t max_chars;
+        std::string typed;           // after "Seeds", overflowing
+        std::string action;
+        std::string typed_while_open;
+        std::size_t other_keys;
+        std::string kept;
+        std::string handed_on;
+        std::string last_said;
+    };
+    const std::string NOTHING_SAID;
+    const std::vector<Case> cases = {
+        {"in mid-word", 9, " gree", "continue", "n", 0, "Seeds ", "green", NOTHING_SAID},
+        {"at a blank", 5, " ", "continue", "green", 0, "Seeds", "green", NOTHING_SAID},
+        {"at a blank, nothing typed", 5, " ", "continue", "", 0, "Seeds", "", NOTHING_SAID},
+        {"blanks and breaks typed", 5, " \n", "continue", " \n ", 0, "Seeds", "", NOTHING_SAID},
+        {"a key without a character", 9, " gree", "continue", "n", 2, "Seeds ", "green",
+         "2 keys typed while the question was open were not kept."},
+        {"Stop keeps none", 9, " gree", "stop", "n l", 0, "Seeds", "",
+         "3 keys typed while the question was open were not kept."},
+        {"Properties keeps none", 9, " gree", "properties", "", 1, "Seeds", "",
+         "1 key typed while the question was open was not kept."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_component("Seeds");
+        checker.max_chars = c.max_chars;
+        said.clear();
+        TextEditDialog& d = open();
+        prompter.answer_overflow_typed(c.action, c.typed_while_open, c.other_keys);
+        type(c.typed);
+        EXPECT_EQ(value(), c.kept);
+        EXPECT_EQ(d.continuation_text, c.handed_on);
+        EXPECT_EQ(d.continue_chosen, c.action == "continue");
+        EXPECT_EQ(d.GetReturnCode(), c.action == "stop" ? 0 : wxID_OK);
+        EXPECT_EQ(last_said(), c.action == "stop" && c.last_said.empty() ? LIMIT_REACHED
+                                                                         : c.last_said);
+        if (c.action == "stop") {
+            ASSERT_GE(said.size(), 2u);
+            EXPECT_EQ(said[said.size() - 2], LIMIT_REACHED);
+        }
+    }
+}
+
 TEST_F(TextEditGuardTest, ContinueCutsTheRunsToTheKeptPart) {
     make_component("abc defgh", {{"spans", Fields::array({bold_run(2, 9).to_dict()})}});
     checker.max_chars = 12;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -62,8 +63,10 @@ TEST_F(PresentingTest, F5WithOneDisplayMaximisesForRehearsal) {
     EXPECT_EQ(f.presentation->canvas->board(), f.lesson->boards[1]);
     EXPECT_EQ(last_spoken(),
               "Live presentation opened on board 2 of 2. Pupil board is live maximised on the "
-              "only display. Press Alt+Tab to return to teacher controls. The pupil board "
+              "only display. The focus stays in the teacher's component list. The pupil board "
               "preserves a 16 by 9 canvas. F5 brings the pupil view forward. Shift F5 hides it.");
+    // What the sentence says of the focus is where the command left it.
+    EXPECT_EQ(wxWindow::FindFocus(), static_cast<wxWindow*>(f.component_list));
 }
 
 TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) {

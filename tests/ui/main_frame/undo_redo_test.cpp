@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "components/visit.h"
+#include "core/sources.h"
 #include "services/access/visibility.h"
 #include "services/storage/persistence.h"
 #include "support/main_frame_fixture.h"
@@ -62,6 +63,43 @@ TEST_F(UndoRedoTest, AnEmptiedListStaysEmptyThroughRedoAndTheLessonFile) {
     const auto& read = *as_kind<ListComponent>(opened->boards[0]->components.back());
     EXPECT_EQ(read.items, std::vector<std::string>{});
     EXPECT_EQ(read.to_dict(), as_kind<ListComponent>(f.board->components.back())->to_dict());
+}
+
+// A text deleted beside the timer running in front of the class, and Ctrl+Z: the text comes
+// back, the timer runs on with its live time and the sentence is the undo's own. Undoing the
+// timer's start stops it as it was recorded.
+TEST_F(UndoRedoTest, AStepBesideARunningTimerLeavesItRunning) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    auto& f = make_frame();
+    auto timer = std::make_shared<TimerComponent>(300);
+    auto text = std::make_shared<TextComponent>("Roots");
+    f.board->add(timer);
+    f.board->add(text);
+    f.record_lesson();
+    f.refresh_components();
+    f.context_timer_action(timer, "toggle");
+    now += 32.0;
+    f.delete_component(text);
+    ASSERT_EQ(f.board->components.size(), 1u);
+    spoken->clear();
+    undo(f);
+    ASSERT_FALSE(spoken->empty());
+    EXPECT_EQ(spoken->front(), "Undone. Board 1 of 1: Board 1. 2 components.");
+    ASSERT_EQ(f.board->components.size(), 2u);
+    const auto running = [&f] { return as_kind<TimerComponent>(f.board->components[0]); };
+    EXPECT_EQ(running()->label(), "Sand timer: 4:28, running");
+    EXPECT_EQ(f.component_list->GetString(0).utf8_string(), "Sand timer: running");
+    now += 2.0;
+    EXPECT_EQ(running()->label(), "Sand timer: 4:26, running");
+
+    redo(f);
+    EXPECT_EQ(f.board->components.size(), 1u);
+    EXPECT_EQ(running()->label(), "Sand timer: 4:26, running");
+    undo(f);
+    undo(f);
+    EXPECT_EQ(running()->label(), "Sand timer: 5:00, paused");
 }
 
 TEST_F(UndoRedoTest, RightAfterStartUpThereIsNothingToDoEitherWay) {

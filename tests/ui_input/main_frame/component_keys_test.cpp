@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/listbox.h>
 #include <wx/uiaction.h>
 
@@ -14,6 +15,7 @@
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "ui/access/list_cursor.h"
+#include "ui/dialogs/text_edit_dialog.h"
 
 namespace lumora::testing {
 namespace {
@@ -309,6 +311,58 @@ TEST_F(ComponentKeysInputTest, EnterAndKeypadEnterOpenTheEditorOnce) {
     EXPECT_EQ(prompter->asked.size(), 2u);
     EXPECT_TRUE(spoken->empty());
     EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+}
+
+// Counts the key releases that reach the program: a key's press has been handled by then.
+class Releases : public wxEventFilter {
+public:
+    Releases() { wxEvtHandler::AddFilter(this); }
+    ~Releases() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        count += event.GetEventType() == wxEVT_KEY_UP;
+        return Event_Skip;
+    }
+    int count = 0;
+};
+
+// The overflow question's answer closed the editor and left the continuation selected under
+// the focus: Return again 0.3 s later, or held down, opens nothing; after a pause it edits.
+TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItPauses) {
+    auto& f = focused_on({std::make_shared<TextComponent>("Seeds and roots")}, {0});
+    prompter->answer_modal([](wxDialog& d) {
+        auto& editor = static_cast<TextEditDialog&>(d);
+        editor.continuation_text = "grow";
+        editor.continue_chosen = true;
+        return wxID_OK;
+    });
+    f.on_edit_selected();
+    ASSERT_EQ(f.board, f.lesson->boards.back());
+    ASSERT_TRUE(focus_reached(f.component_list));
+    int activations = 0;
+    f.component_list->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& event) {
+        ++activations;
+        event.Skip();
+    });
+    now += 0.3;
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(settled_when([&] { return activations >= 1; }));
+    keys.KeyDown(WXK_RETURN);
+    const bool pressed = settled_when([&] { return activations >= 2; });
+    // Long past the quiet time: only the key's being held refuses it now.
+    now += 10 * TypingGuard::QUIET_SECONDS;
+    const bool repeated = settled_when([&] { return activations >= 7; });
+    Releases released;
+    keys.KeyUp(WXK_RETURN);
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(repeated);
+    ASSERT_TRUE(settled_when([&] { return released.count >= 1; }));
+    EXPECT_EQ(prompter->asked.size(), 1u);
+
+    now += TypingGuard::QUIET_SECONDS;
+    prompter->answer_modal([](wxDialog&) { return wxID_CANCEL; });
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(settled_when([&] { return prompter->pending() == 0; }));
+    EXPECT_EQ(prompter->asked.size(), 2u);
 }
 
 TEST_F(ComponentKeysInputTest, TheClipboardKeysReachTheirCommandsFromTheList) {
