@@ -1,8 +1,10 @@
 #include "services/layout/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
-#include <map>
+#include <optional>
+#include <unordered_map>
 
 #include "core/pymath.h"
 #include "core/pytext.h"
@@ -104,10 +106,78 @@ struct Measured {
     std::int64_t glyph_height;
 };
 
+// The measures of single code points, by style run. The font is a function of the span alone
+// and a measurer answers a (font, text) pair alike every time, so a long text asks its measurer
+// once for each distinct character of a run instead of once for each character.
+class CharMemo {
+public:
+    const Measured* find(const TextStyleSpan* span, char32_t cp) {
+        Table& t = table(span);
+        if (cp < t.ascii.size()) {
+            return t.known[cp] ? &t.ascii[cp] : nullptr;
+        }
+        const auto found = t.others.find(cp);
+        return found == t.others.end() ? nullptr : &found->second;
+    }
+
+    void keep(const TextStyleSpan* span, char32_t cp, const Measured& measured) {
+        Table& t = table(span);
+        if (cp < t.ascii.size()) {
+            t.ascii[cp] = measured;
+            t.known[cp] = true;
+            return;
+        }
+        // A run of very many distinct characters starts over rather than growing on.
+        if (t.others.size() >= MAX_OTHERS) {
+            t.others.clear();
+        }
+        t.others.emplace(cp, measured);
+    }
+
+private:
+    static constexpr std::size_t MAX_OTHERS = 1 << 16;
+    static constexpr std::size_t MAX_RUNS = 64;
+    struct Table {
+        std::array<Measured, 128> ascii{};
+        std::array<bool, 128> known{};
+        std::unordered_map<char32_t, Measured> others;
+    };
+
+    Table& table(const TextStyleSpan* span) {
+        if (last_ && span == last_span_) {
+            return *last_;
+        }
+        if (tables_.size() >= MAX_RUNS && !tables_.contains(span)) {
+            tables_.clear();
+        }
+        last_span_ = span;
+        last_ = &tables_[span];
+        return *last_;
+    }
+
+    std::unordered_map<const TextStyleSpan*, Table> tables_;
+    const TextStyleSpan* last_span_ = nullptr;
+    Table* last_ = nullptr;
+};
+
+// Extent of one line from its glyphs' own heights, not from the line height.
+struct Extent {
+    std::int64_t top;
+    std::int64_t bottom;
+};
+
+// Lays the text out whole, so that every count and every clipping figure is of all its lines,
+// but keeps only the glyphs whose ink can reach the rectangle (the drawing is clipped to it):
+// a long text far past its box costs its counting, not its glyphs.
 class TextLayouter {
 public:
     TextLayouter(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect)
-        : m_(measurer), c_(component), rect_(rect), text_(text::to_u32(component.text)) {}
+        : m_(measurer),
+          c_(component),
+          rect_(rect),
+          text_(text::to_u32(component.text)),
+          paint_right_(static_cast<std::int64_t>(rect.x) + rect.width),
+          paint_bottom_(static_cast<std::int64_t>(rect.y) + rect.height) {}
 
     TextLayout run();
 
@@ -126,6 +196,12 @@ private:
     // Measures the piece [position, end) in the style of its first code point.
     Measured measure_piece(std::size_t position, std::size_t end) {
         const TextStyleSpan* span = c_.style_at(static_cast<std::int64_t>(position));
+        const bool single = end - position == 1;
+        if (single) {
+            if (const Measured* known = memo_.find(span, text_[position])) {
+                return *known;
+            }
+        }
         select(span);
         const wxSize extent = m_.text_extent(std::u32string_view(text_.data() + position, end - position));
         const std::int64_t tw = extent.GetWidth();
@@ -133,27 +209,49 @@ private:
         const std::int64_t glyph_height = has_own_size(span)
                                               ? std::max(th, sat_add(*span->font_size, 6))
                                               : std::max(th, base_line_height_);
-        return {span, std::max<std::int64_t>(1, tw), std::max<std::int64_t>(1, th), glyph_height};
+        const Measured out{span, std::max<std::int64_t>(1, tw), std::max<std::int64_t>(1, th),
+                           glyph_height};
+        if (single) {
+            memo_.keep(span, text_[position], out);
+        }
+        return out;
     }
 
+    // Whether a glyph's ink can reach the rectangle: as the drawing judges it, the glyph's box
+    // grown by its height. Glyphs start at the left and top margins, so only the right and the
+    // bottom edges can leave one out.
+    bool reaches_rect(std::int64_t x, std::int64_t y, std::int64_t height) const {
+        return x - height < paint_right_ && y - height < paint_bottom_;
+    }
+
+    void place(std::size_t position, std::size_t end, const Measured& g);
     void new_line() {
+        finish_line();
         max_bottom_ = std::max(max_bottom_, sat_add(line_top_, line_height_));
         line_top_ = sat_add(line_top_, line_height_);
         ++line_index_;
-        line_tops_.push_back(line_top_);
         x_ = x0_;
         line_height_ = base_line_height_;
     }
-
+    // Counts the line just laid out into the clipping figures, and lets its glyphs go when it
+    // is kept whole and none of them can be seen.
+    void finish_line();
+    void count_line(const Extent& extent, bool has_glyphs);
     void clipping_report(TextLayout& out);
 
     TextMeasurer& m_;
     const TextComponent& c_;
     wxRect rect_;
     std::u32string text_;
+    std::int64_t paint_right_;
+    std::int64_t paint_bottom_;
+    CharMemo memo_;
 
     bool selected_ = false;
     const TextStyleSpan* selected_span_ = nullptr;
+    // Pieces are ordered visually a whole line at a time, so such a text keeps whole lines until
+    // the order is known.
+    bool whole_lines_ = false;
 
     std::int64_t x0_ = 0;
     std::int64_t content_right_ = 0;
@@ -162,12 +260,104 @@ private:
     int line_index_ = 0;
     std::int64_t max_right_ = 0;
     std::int64_t max_bottom_ = 0;
-    std::vector<std::int64_t> line_tops_;
     std::int64_t ag_height_ = 0;
     std::int64_t base_line_height_ = 0;
     std::int64_t line_height_ = 0;
     std::vector<GlyphLayout> glyphs_;
+    bool has_last_placed_ = false;
+    const TextStyleSpan* last_placed_span_ = nullptr;
+
+    // The line being laid out.
+    bool line_has_glyphs_ = false;
+    Extent line_extent_{0, 0};
+    std::size_t line_first_kept_ = 0;
+    bool line_reaches_rect_ = false;
+    std::int64_t line_horizontal_ = 0;
+    // Every glyph placed, kept or not.
+    std::size_t placed_ = 0;
+    // Line 0 without glyphs is judged at the end: by its "Ag" height when the text has no
+    // glyph at all, by its top when it has.
+    std::optional<std::int64_t> bare_first_line_top_;
+
+    // The clipping figures, line by line in order.
+    std::int64_t horizontal_ = 0;
+    int visible_lines_ = 0;
+    std::int64_t vertical_ = 0;
+    std::optional<int> first_clipped_index_;
+    Extent first_clipped_{0, 0};
 };
+
+void TextLayouter::place(std::size_t position, std::size_t end, const Measured& g) {
+    const std::int64_t x = sat(x_);
+    const std::int64_t y = sat(line_top_);
+    const std::int64_t width = sat(g.width);
+    const std::int64_t height = sat(g.height);
+    ++placed_;
+    has_last_placed_ = true;
+    last_placed_span_ = g.span;
+    line_horizontal_ = std::max(line_horizontal_, x + width - paint_right_);
+    const std::int64_t bottom = y + height;
+    if (!line_has_glyphs_) {
+        line_extent_ = Extent{y, bottom};
+        line_has_glyphs_ = true;
+    } else {
+        line_extent_.top = std::min(line_extent_.top, y);
+        line_extent_.bottom = std::max(line_extent_.bottom, bottom);
+    }
+    const bool reaches = reaches_rect(x, y, height);
+    line_reaches_rect_ = line_reaches_rect_ || reaches;
+    if (!whole_lines_ && !reaches) {
+        return;
+    }
+    glyphs_.push_back(GlyphLayout{
+        static_cast<std::int64_t>(position),
+        end - position == 1 ? text::to_utf8(text_[position])
+                            : text::to_utf8(std::u32string_view(text_).substr(position, end - position)),
+        static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+        static_cast<int>(height), line_index_,
+        g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt,
+        static_cast<std::int64_t>(end - position)});
+}
+
+void TextLayouter::count_line(const Extent& extent, bool has_glyphs) {
+    if (extent.bottom <= paint_bottom_) {
+        ++visible_lines_;
+    }
+    if (!has_glyphs) {
+        return;
+    }
+    vertical_ = std::max(vertical_, extent.bottom - paint_bottom_);
+    if (!first_clipped_index_ && extent.bottom - paint_bottom_ > 2) {
+        first_clipped_index_ = line_index_;
+        first_clipped_ = extent;
+    }
+}
+
+void TextLayouter::finish_line() {
+    if (line_has_glyphs_) {
+        count_line(line_extent_, true);
+    } else if (line_index_ == 0) {
+        bare_first_line_top_ = line_top_;
+    } else {
+        count_line(Extent{line_top_, line_top_}, false);
+    }
+    if (whole_lines_) {
+        // The visual order can move a piece anywhere on its line, so a line is kept whole until
+        // it is ordered: when any of its glyphs can be seen, or when its right end passes the
+        // int range, where the ordered positions saturate differently.
+        const bool saturates = x_ > std::numeric_limits<int>::max();
+        if (!line_reaches_rect_ && !saturates) {
+            glyphs_.resize(line_first_kept_);
+            horizontal_ = std::max(horizontal_, line_horizontal_);
+        }
+        line_first_kept_ = glyphs_.size();
+    } else {
+        horizontal_ = std::max(horizontal_, line_horizontal_);
+    }
+    line_has_glyphs_ = false;
+    line_reaches_rect_ = false;
+    line_horizontal_ = 0;
+}
 
 TextLayout TextLayouter::run() {
     const std::int64_t rx = rect_.x;
@@ -178,7 +368,6 @@ TextLayout TextLayouter::run() {
     x_ = x0_;
     max_right_ = x0_;
     max_bottom_ = line_top_;
-    line_tops_.push_back(line_top_);
 
     select(nullptr);
     ag_height_ = m_.text_extent(AG).GetHeight();
@@ -192,8 +381,8 @@ TextLayout TextLayouter::run() {
                c_.style_at(static_cast<std::int64_t>(i) - 1);
     });
     const bool simple = pieces.simple();
+    whole_lines_ = pieces.bidirectional();
     const std::int64_t line_room = content_right_ - x0_;
-    glyphs_.reserve(n);
     // Inside a shaped word too wide for any line, its clusters are placed one by one up to here.
     std::size_t split_until = 0;
     for (std::size_t i = 0; i < n;) {
@@ -202,7 +391,6 @@ TextLayout TextLayouter::run() {
             i += breaks;
             continue;
         }
-        const char32_t ch = text_[i];
         if (wrap && pieces.starts_word(i)) {
             std::int64_t word_width = 0;
             for (std::size_t j = i; j < n && !text::is_space(text_[j]);) {
@@ -228,21 +416,24 @@ TextLayout TextLayouter::run() {
             new_line();
         }
         line_height_ = std::max(line_height_, g.glyph_height);
-        glyphs_.push_back(GlyphLayout{
-            static_cast<std::int64_t>(i),
-            end - i == 1 ? text::to_utf8(ch)
-                         : text::to_utf8(std::u32string_view(text_).substr(i, end - i)),
-            sat(x_),
-            sat(line_top_), sat(g.width), sat(g.height), line_index_,
-            g.span ? std::optional<TextStyleSpan>(*g.span) : std::nullopt,
-            static_cast<std::int64_t>(end - i)});
+        place(i, end, g);
         x_ = sat_add(x_, g.width);
         max_right_ = std::max(max_right_, x_);
         max_bottom_ = std::max(max_bottom_, sat_add(line_top_, line_height_));
         i = end;
     }
-    if (pieces.bidirectional()) {
+    finish_line();
+    // The measurer is left holding the font of the last piece placed, as if every piece had
+    // been measured in turn.
+    select(has_last_placed_ ? last_placed_span_ : nullptr);
+    if (whole_lines_) {
         order_lines_visually(text_, glyphs_);
+        for (const auto& g : glyphs_) {
+            horizontal_ = std::max(horizontal_, static_cast<std::int64_t>(g.x) + g.width - paint_right_);
+        }
+        std::erase_if(glyphs_, [this](const GlyphLayout& g) {
+            return !reaches_rect(g.x, g.y, g.height);
+        });
     }
 
     TextLayout out{};
@@ -259,63 +450,31 @@ TextLayout TextLayouter::run() {
 }
 
 void TextLayouter::clipping_report(TextLayout& out) {
-    const std::int64_t paint_right = static_cast<std::int64_t>(rect_.x) + rect_.width;
-    const std::int64_t paint_bottom = static_cast<std::int64_t>(rect_.y) + rect_.height;
+    out.horizontal_overflow_pixels = sat(horizontal_);
+    out.clipped_horizontally = horizontal_ > 2;
 
-    std::int64_t horizontal = 0;
-    for (const auto& g : glyphs_) {
-        horizontal = std::max(horizontal, static_cast<std::int64_t>(g.x) + g.width - paint_right);
-    }
-    out.horizontal_overflow_pixels = sat(horizontal);
-    out.clipped_horizontally = horizontal > 2;
-
-    // Line extents come from the glyphs' own heights, not from the line heights.
-    struct Extent {
-        std::int64_t top;
-        std::int64_t bottom;
-    };
-    std::map<int, Extent> lines;
-    for (const auto& g : glyphs_) {
-        const std::int64_t bottom = static_cast<std::int64_t>(g.y) + g.height;
-        auto [it, added] = lines.try_emplace(g.line_index, Extent{g.y, bottom});
-        if (!added) {
-            it->second.top = std::min<std::int64_t>(it->second.top, g.y);
-            it->second.bottom = std::max(it->second.bottom, bottom);
+    if (bare_first_line_top_) {
+        // Line 0 comes before every other line, so counting it last changes no figure but the
+        // first clipped line, which only it can be when the text has no glyph.
+        const std::int64_t top = *bare_first_line_top_;
+        if (placed_ == 0) {
+            const int index = line_index_;
+            line_index_ = 0;
+            count_line(Extent{top, sat_add(top, ag_height_)}, true);
+            line_index_ = index;
+        } else {
+            count_line(Extent{top, top}, false);
         }
     }
-    if (glyphs_.empty()) {
-        const std::int64_t top = static_cast<std::int64_t>(rect_.y) + TEXT_PADDING;
-        lines[0] = Extent{top, sat_add(top, ag_height_)};
-    }
-
-    int visible = 0;
-    for (int index = 0; index < out.line_count; ++index) {
-        auto found = lines.find(index);
-        const std::int64_t bottom = found != lines.end()
-                                        ? found->second.bottom
-                                        : line_tops_[static_cast<std::size_t>(index)];
-        if (bottom <= paint_bottom) {
-            ++visible;
-        }
-    }
-    out.visible_line_count = std::min(out.line_count, visible);
-
-    std::int64_t vertical = 0;
-    const Extent* first_clipped = nullptr;
-    for (const auto& [index, extent] : lines) {
-        vertical = std::max(vertical, extent.bottom - paint_bottom);
-        if (!first_clipped && extent.bottom - paint_bottom > 2) {
-            first_clipped = &extent;
-            out.clipped_line_index = index;
-        }
-    }
-    out.vertical_overflow_pixels = sat(vertical);
-    out.clipped_vertically = first_clipped != nullptr;
-    if (first_clipped) {
+    out.visible_line_count = std::min(out.line_count, visible_lines_);
+    out.vertical_overflow_pixels = sat(vertical_);
+    out.clipped_vertically = first_clipped_index_.has_value();
+    out.clipped_line_index = first_clipped_index_;
+    if (first_clipped_index_) {
         const std::int64_t total =
-            std::max<std::int64_t>(1, first_clipped->bottom - first_clipped->top);
+            std::max<std::int64_t>(1, first_clipped_.bottom - first_clipped_.top);
         const std::int64_t visible_height =
-            std::max<std::int64_t>(0, std::min(total, paint_bottom - first_clipped->top));
+            std::max<std::int64_t>(0, std::min(total, paint_bottom_ - first_clipped_.top));
         out.clipped_line_visible_fraction = std::max(
             0.0, std::min(1.0, static_cast<double>(visible_height) / static_cast<double>(total)));
     }

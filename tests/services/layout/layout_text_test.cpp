@@ -234,8 +234,12 @@ TEST(LayoutText, ClipModeBreaksOnlyAtLineFeeds) {
     FakeMeasurer m;
     const auto layout = layout_text(m, text("ab cdefgh\nij", "clip"), wxRect(0, 0, 56, 400));
     EXPECT_EQ(layout.line_count, 2);
-    EXPECT_EQ(layout.glyphs[8].x, 88);
-    EXPECT_EQ(layout.glyphs[8].line_index, 0);
+    // "h" ends at 98 on line 0; the glyphs kept are those that can reach the box, up to "f" at
+    // 68 (less than its height past the edge at 56).
+    ASSERT_EQ(layout.glyphs.size(), 7u + 2u);
+    EXPECT_EQ(layout.glyphs[6].x, 68);
+    EXPECT_EQ(layout.glyphs[6].line_index, 0);
+    EXPECT_EQ(layout.glyphs[7].character, "i");
     EXPECT_EQ(layout.horizontal_overflow_pixels, 98 - 56);
     EXPECT_TRUE(layout.clipped_horizontally);
 }
@@ -329,7 +333,10 @@ TEST(LayoutText, CodePointsAreCharacters) {
 TEST(LayoutText, HugeSizesAndRectanglesSaturateInsteadOfWrapping) {
     FakeMeasurer m;
     const auto c = text("ab\ncd", "wrap", std::numeric_limits<std::int64_t>::max());
-    const auto layout = layout_text(m, c, wxRect(std::numeric_limits<int>::max() - 4, 0, 100, 100));
+    // A box reaching to the bottom of the int range, so the saturated line is kept to be drawn.
+    const auto layout = layout_text(m, c,
+                                    wxRect(std::numeric_limits<int>::max() - 4, 0, 100,
+                                           std::numeric_limits<int>::max()));
     EXPECT_EQ(layout.line_count, 2);
     EXPECT_TRUE(layout.clipped_vertically);
     EXPECT_EQ(layout.glyphs[2].y, std::numeric_limits<int>::max());
