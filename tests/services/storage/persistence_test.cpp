@@ -104,8 +104,9 @@ TEST_F(LessonFiles, OperatingSystemFailuresCarryTheSystemsDescription) {
     EXPECT_EQ(refusal_of_path(dir.string()), "The file could not be read: Is a directory");
 }
 
-// Each read in a child bounded in time and memory: a reader that blocked or read without end
-// would be ended by its alarm, one that let the memory failure out would say "error: ".
+// Each read in a child bounded in processor time and memory: a reader that blocked or read
+// without end would be ended by its bound, one that let the memory failure out would say
+// "error: ". The memory run-out costs a few processor seconds; the bound is far above them.
 TEST_F(LessonFiles, SpecialFilesAndFilesPastTheMemoryEndInTheirSentenceAtOnce) {
     const struct {
         const char* name;
@@ -133,7 +134,7 @@ TEST_F(LessonFiles, SpecialFilesAndFilesPastTheMemoryEndInTheirSentenceAtOnce) {
                     }
                     return std::string("opened");
                 },
-                std::size_t{192} << 20, 8);
+                std::size_t{192} << 20, 30);
             EXPECT_EQ(outcome.signal, 0);
             EXPECT_EQ(outcome.text, c.text);
         }
