@@ -6,11 +6,23 @@
 
 namespace lumora::list_rows {
 
+namespace {
+
+// Below this the toolkit's own way takes no time worth saving, and a list of a board's usual
+// size keeps exactly what a screen reader is used to hearing from it.
+constexpr unsigned LONG_LIST = 1000;
+
+}  // namespace
+
 void empty(wxListBox& list) {
     if (list.IsEmpty()) {
         return;
     }
 #ifdef __WXGTK__
+    if (list.GetCount() < LONG_LIST) {
+        list.Clear();
+        return;
+    }
     GtkTreeView* view = GTK_TREE_VIEW(list.m_treeview);
     GtkTreeModel* model = gtk_tree_view_get_model(view);
     if (model) {
