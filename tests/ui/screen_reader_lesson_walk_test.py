@@ -10,10 +10,10 @@ that a warning follows; the grid editor, moved Right and Down; a cell opened wit
 so long that the overflow question opens, answered Escape, the cursor still on that cell; a
 one-line text typed past its end at four keys a second, the question heard and chosen nothing
 by the typing, Stop keeping what fitted; three times more, the first Tab after the pause taken; a timer, its editor's controls reached by Tab (the spin controls,
-the style choice, the check boxes) and its context menu; a text deleted beside the running timer
-and Ctrl+Z; the one-line text typed past its end into the question, answered Continue with
-Return, and Return held after it; F5 on the one display, and back to the first board; Ctrl+Down, X and Delete in the component
-list; Shift+Down, and Space there; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
+the style choice, the check boxes) and its context menu; Ctrl+Down, X and Delete in the component
+list; Shift+Down, and Space there; a text deleted beside the running timer and Ctrl+Z; the
+one-line text typed past its end into the question, answered Continue with Return, and Return
+held after it; F5 on the one display; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
 answered Yes; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
@@ -344,8 +344,8 @@ def read_the_running_console(walk):
     return problems
 
 
-# Roots, Seeds, the table and the timer.
-UNDONE = "Undone. Board 1 of 1: Board 1. 4 components."
+# Roots, Seeds and the timer.
+UNDONE = "Undone. Board 1 of 1: Board 1. 3 components."
 TIMER_RESET = re.compile(r"Sand timer: \d+:\d\d, paused")
 # The list reads a running timer without its time, which changes every second.
 TIMER_RUNNING = re.compile(r"Sand timer: (\d+:\d\d, )?running")
@@ -523,12 +523,6 @@ def lesson_walk(program, session):
         # The context menu opened from the keyboard is read from its first entry on.
         walk.step(["shift+F10"], lambda h: re.search(r"\bEdit\b", h), "the context menu")
         walk.step(["Escape"], "Sand timer", "closing the context menu")
-        problems += undo_beside_a_running_timer(walk)
-        problems += continue_on_the_next_board(walk, session)
-        problems += present_on_one_display(walk)
-        # Page Up keeps the focus in the component list, on the first row.
-        walk.step(["Prior"], "4 components.", "back to the first board")
-        walk.step(["End"], "Sand timer", "the timer's row on the first board")
         problems += read_the_running_console(walk)
 
         # Ctrl with an arrow moves the selection with the focus: the row heard is the row that
@@ -548,6 +542,9 @@ def lesson_walk(program, session):
         heard = walk.step(["shift+Down"], TWO_SELECTED, "Shift+Down")
         problems += heard_once(heard, TWO_SELECTED, "Shift+Down")
         problems += space_on_several(walk)
+        problems += undo_beside_a_running_timer(walk)
+        problems += continue_on_the_next_board(walk, session)
+        problems += present_on_one_display(walk)
 
 
         # A message box the program asks: read by its caption.
