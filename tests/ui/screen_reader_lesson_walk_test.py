@@ -11,7 +11,9 @@ so long that the overflow question opens, answered Escape, the cursor still on t
 one-line text typed past its end at four keys a second, the question heard and chosen nothing
 by the typing, Stop keeping what fitted; three times more, the first Tab after the pause taken; a timer, its editor's controls reached by Tab (the spin controls,
 the style choice, the check boxes) and its context menu; Ctrl+Down, X and Delete in the component
-list; Shift+Down, and Space there; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
+list; Shift+Down, and Space there; a text deleted beside the running timer and Ctrl+Z; the
+one-line text typed past its end into the question, answered Continue with Return, and Return
+held after it; F5 on the one display; the unsaved-lesson box, its buttons reached by Tab and Shift+Tab, cancelled and then
 answered Yes; the File menu's Exit.
 Each step waits for the sentence it must hear, and each of the program's sentences must be heard
 exactly once and in the order it was said.
@@ -342,6 +344,96 @@ def read_the_running_console(walk):
     return problems
 
 
+# Roots, Seeds and the timer.
+UNDONE = "Undone. Board 1 of 1: Board 1. 3 components."
+TIMER_RESET = re.compile(r"Sand timer: \d+:\d\d, paused")
+# The list reads a running timer without its time, which changes every second.
+TIMER_RUNNING = re.compile(r"Sand timer: (\d+:\d\d, )?running")
+
+
+def undo_beside_a_running_timer(walk):
+    """A text deleted beside the timer that runs in front of the class, and Ctrl+Z: the undo is
+    heard in its own words, and the timer is still running, not reset."""
+    problems = []
+    # The timer's row may already be the selected one, which End would leave unspoken.
+    walk.step(["Home"], "Roots", "the first row")
+    walk.step(["End"], "Sand timer", "the timer's row")
+    walk.step(["space"], "Timer started.", "starting the timer")
+    walk.step(["Home"], "Roots", "the first row")
+    walk.step(["Delete"], "Deleted Text: Roots.", "deleting the text beside the running timer")
+    heard = walk.step(["ctrl+z"], UNDONE, "Ctrl+Z after deleting the text")
+    if TIMER_RESET.search(heard):
+        problems.append("Ctrl+Z was heard with the timer's reset: %r" % heard)
+    heard = walk.step(["End"], "Sand timer", "the timer's row after Ctrl+Z")
+    if not TIMER_RUNNING.search(heard) or TIMER_RESET.search(heard):
+        problems.append("after Ctrl+Z the timer was not heard running on: %r" % heard)
+    walk.step(["space"], "Timer paused.", "pausing the timer")
+    return problems
+
+
+CONTINUED = "Continued overflowing text on board 2."
+# Typed past the end of the box (the editor closed with Escape left it as it was): the question
+# opens in mid-word and refuses the rest, which go on to the next board with it.
+CONTINUE_TYPED = TYPED + " green leaves"
+CONTINUED_TAIL = "soil green"
+EDITOR_OPENED = ["Rich text content", TEXT_OVERFLOW]
+# Orca's desktop layout: keypad Enter alone reads where the focus is, and the program never sees
+# the key.
+WHERE_AM_I = ["KP_Enter"]
+HOLD_KEY_MS = 1500
+# The component list's quiet time after an answer (TypingGuard::QUIET_SECONDS).
+LIST_QUIET_S = 0.75
+
+
+def continue_on_the_next_board(walk, session):
+    """The overflow question answered Continue with Return after typing went on into it: the new
+    board's text holds every letter typed, none of it lost and no blank alone; Return held down
+    right after opens nothing."""
+    problems = []
+    walk.step(["Home"], "Roots", "the first row")
+    walk.step(["Down"], "Seeds", "the one-line text's row")
+    walk.step(["Return"], "Rich text content", "opening the text editor")
+    session.xdotool("key", "ctrl+End")
+    type_until_heard(session, CONTINUE_TYPED, FOCUS_NAMED,
+                     "the question was not said again after the typing")
+    # Return answers Continue and stays held: its repeats reach the new board's list, where the
+    # continuation is selected. The hold is the teacher's; what tells is what is heard.
+    since = len(session.lines())
+    session.xdotool("keydown", "Return")
+    answered = session.wait(lambda: CONTINUED in session.heard_since(since), base.PATIENCE)
+    session.xdotool("sleep", str(HOLD_KEY_MS / 1000))
+    session.xdotool("keyup", "Return")
+    if not answered:
+        raise StepFailed("Return on Continue on next board: Orca said %r"
+                         % session.heard_since(since))
+    heard = walk.step(WHERE_AM_I, lambda h: "Text: " in h, "where the focus is after Return was held")
+    if CONTINUED_TAIL not in heard or "Empty text" in heard:
+        problems.append("the continuation did not hold every letter typed: %r" % heard)
+    held = session.heard_since(since)
+    for opened in EDITOR_OPENED:
+        if opened in held:
+            problems.append("Return held after Continue opened %r: %r" % (opened, held))
+    return problems
+
+
+ONE_DISPLAY = ("Pupil board is live maximised on the only display. The focus stays in the "
+               "teacher's component list.")
+
+
+def present_on_one_display(walk):
+    """F5 with one display says where the focus is, and it is there: the teacher's list."""
+    problems = []
+    # The teacher pauses after the held key before the next command: keys that go on at once
+    # are still taken for the held key's.
+    walk.session.xdotool("sleep", str(2 * LIST_QUIET_S))
+    heard = walk.step(["F5"], "Shift F5 hides it.", "F5 on one display")
+    if ONE_DISPLAY not in heard or "Alt+Tab" in heard:
+        problems.append("F5's sentence on one display: %r" % heard)
+    walk.step(WHERE_AM_I, CONTINUED_TAIL, "where the focus is after F5: the component list")
+    walk.step(["shift+F5"], "Pupil view hidden.", "hiding the pupil view")
+    return problems
+
+
 def lesson_walk(program, session):
     problems = base.start_session(session)
     if problems:
@@ -450,6 +542,10 @@ def lesson_walk(program, session):
         heard = walk.step(["shift+Down"], TWO_SELECTED, "Shift+Down")
         problems += heard_once(heard, TWO_SELECTED, "Shift+Down")
         problems += space_on_several(walk)
+        problems += undo_beside_a_running_timer(walk)
+        problems += continue_on_the_next_board(walk, session)
+        problems += present_on_one_display(walk)
+
 
         # A message box the program asks: read by its caption.
         walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")

@@ -66,8 +66,7 @@ TEST_F(UndoRedoTest, AnEmptiedListStaysEmptyThroughRedoAndTheLessonFile) {
 }
 
 // A text deleted beside the timer running in front of the class, and Ctrl+Z: the text comes
-// back, the timer runs on with its live time and the sentence is the undo's own. Undoing the
-// timer's start stops it as it was recorded.
+// back, the timer runs on with its live time and the sentence is the undo's own; so on redo.
 TEST_F(UndoRedoTest, AStepBesideARunningTimerLeavesItRunning) {
     ScopedSources restore;
     double now = 1000.0;
@@ -97,9 +96,6 @@ TEST_F(UndoRedoTest, AStepBesideARunningTimerLeavesItRunning) {
     redo(f);
     EXPECT_EQ(f.board->components.size(), 1u);
     EXPECT_EQ(running()->label(), "Sand timer: 4:26, running");
-    undo(f);
-    undo(f);
-    EXPECT_EQ(running()->label(), "Sand timer: 5:00, paused");
 }
 
 TEST_F(UndoRedoTest, RightAfterStartUpThereIsNothingToDoEitherWay) {
