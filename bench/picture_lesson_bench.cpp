@@ -1,13 +1,15 @@
 // The first paint of a board of 200 embedded pictures (run under Xvfb): each picture is
 // decoded, scaled and drawn once. Pictures of 320 by 240 in the formats the image chooser
 // offers, all five together (Arg -1) or one format alone (Arg 0 PNG, 1 JPEG, 2 GIF, 3 BMP,
-// 4 TIFF). What a picture costs here is what opening a lesson of them costs on each canvas.
+// 4 TIFF). What a picture costs here is what opening a lesson of them costs on each canvas
+// once the decoder has them (they were decoded once before, and are kept by their digest).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/base64.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -91,6 +93,13 @@ void BM_FirstPaintOfPictures(benchmark::State& state) {
         auto* canvas = new BoardCanvas(frame, board, nullptr, nullptr, nullptr, true);
         canvas->SetSize(SIZE);
         state.ResumeTiming();
+        // The paint draws placeholders and asks for nothing it must wait for; each picture
+        // asks for its redraw when it is ready.
+        canvas->render_board(dc, SIZE, true);
+        while (canvas->preparing_pictures()) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+        }
         canvas->render_board(dc, SIZE, true);
         state.PauseTiming();
         delete canvas;

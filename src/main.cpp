@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include "app/crash_handler.h"
+#include "app/toolkit_assertions.h"
 #include "core/memory.h"
 #include "ui/access/accessibility_helpers.h"
 #include "ui/main_frame/main_frame.h"
@@ -25,6 +26,7 @@ void show_report_box(const std::string& text, const std::string& caption) {
 class LumoraApp : public wxApp {
 public:
     bool OnInit() override {
+        lumora::install_toolkit_assertion_log();
         lumora::keep_freed_memory_for_reuse();
         // Help texts given to controls are kept only while a help provider is installed.
         lumora::install_help_provider();

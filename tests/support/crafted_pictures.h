@@ -207,4 +207,49 @@ inline std::string icon_taken_for_tga() {
                        "\x01\x00\x08\x00" "\x0C\x00\x00\x00" "\x00\x00", 24);
 }
 
+
+// Bitmaps whose data the toolkit's BMP decoder does not check against the picture: the file
+// header (its size as given), an information header of 40 bytes, the palette, the data.
+inline std::string bitmap_file(std::int32_t width, std::int32_t height, int bits, int compression,
+                               std::uint32_t colours, const std::string& palette,
+                               const std::string& data, std::uint32_t declared_size = 0) {
+    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size());
+    const std::uint32_t size =
+        declared_size ? declared_size : offset + static_cast<std::uint32_t>(data.size());
+    return "BM" + le_bytes(size, 4) + le_bytes(0, 4) + le_bytes(offset, 4) + le_bytes(40, 4) +
+           le_bytes(static_cast<std::uint32_t>(width), 4) +
+           le_bytes(static_cast<std::uint32_t>(height), 4) + le_bytes(1, 2) + le_bytes(bits, 2) +
+           le_bytes(compression, 4) + le_bytes(data.size(), 4) + le_bytes(2835, 4) +
+           le_bytes(2835, 4) + le_bytes(colours, 4) + le_bytes(0, 4) + palette + data;
+}
+
+// 128 bytes beginning 42 4D 80 00: a 2 x 2 picture of 4 bits run-length coded whose runs of
+// 255 pixels each overrun its rows.
+inline std::string rle4_overrun_bitmap() {
+    std::string palette;
+    for (int i = 0; i < 16; ++i) palette += le_bytes(0x00FF0000u | (i * 0x1111u), 4);
+    return bitmap_file(2, 2, 4, 2, 16, palette,
+                       std::string("\xFF\x11\xFF\x22\xFF\x33\xFF\x44\x00\x01", 10));
+}
+
+// A 4 x 4 picture of 8 bits run-length coded whose runs go on for tens of kilobytes.
+inline std::string rle8_overrun_bitmap() {
+    std::string palette;
+    for (int i = 0; i < 256; ++i) palette += le_bytes(static_cast<std::uint32_t>(i * 0x010101), 4);
+    std::string data;
+    for (int i = 0; i < 400; ++i) data += std::string("\xFF\x07", 2);
+    return bitmap_file(4, 4, 8, 1, 256, palette, data + std::string("\x00\x01", 2));
+}
+
+// An 8-bit picture of two colours whose pixels name colour 200.
+inline std::string palette_overrun_bitmap() {
+    const std::string palette = le_bytes(0x000000FFu, 4) + le_bytes(0x0000FF00u, 4);
+    return bitmap_file(4, 4, 8, 0, 2, palette, std::string(16, '\xC8'));
+}
+
+// A 24-bit picture of width 1 and height 0.
+inline std::string height_zero_bitmap() {
+    return bitmap_file(1, 0, 24, 0, 0, "", std::string(4, '\x00'));
+}
+
 }  // namespace lumora::testing

@@ -51,6 +51,8 @@ public:
     std::vector<Ask> asked;
     // Answers not yet used.
     std::size_t pending() const { return script_.size(); }
+    // Drops the answers not used, for a case that may end before its last question.
+    void forget_answers() { script_.clear(); }
 
     int message(wxWindow* parent, const wxString& text, const wxString& caption,
                 long style) override;

@@ -342,18 +342,30 @@ std::shared_ptr<ImageComponent> component_from_file(const std::string& path,
     return std::make_shared<ImageComponent>(encode_base64(bytes), description, named);
 }
 
-std::string decoded_bytes(const ImageComponent& component) {
+namespace {
+
+std::string decoded_text(const SharedText& data_base64) {
     try {
-        return decode_base64_strict(component.data_base64.str());
+        return decode_base64_strict(data_base64.str());
     } catch (const ValueError&) {
         std::throw_with_nested(ValueError(DAMAGED));
     }
 }
 
+}  // namespace
+
+std::string decoded_bytes(const ImageComponent& component) {
+    return decoded_text(component.data_base64);
+}
+
 std::string cached_image_path(const ImageComponent& component) {
-    const std::string bytes = decoded_bytes(component);
+    return cached_image_path(component.data_base64, component.source_name);
+}
+
+std::string cached_image_path(const SharedText& data_base64, const std::string& source_name) {
+    const std::string bytes = decoded_text(data_base64);
     const auto digest = sha256(bytes);
-    const std::string name = hex(digest).substr(0, 20) + cache_extension(component.source_name);
+    const std::string name = hex(digest).substr(0, 20) + cache_extension(source_name);
     return cache_file(bytes, name);
 }
 

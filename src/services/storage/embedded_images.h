@@ -33,5 +33,8 @@ std::string decoded_bytes(const ImageComponent& component);
 // to the user under the temporary folder. A file already there is used only when its content
 // is right; otherwise it is written again.
 std::string cached_image_path(const ImageComponent& component);
+// The same for a component's image text and source name, for a worker that must not read the
+// component itself while the editor may change it.
+std::string cached_image_path(const SharedText& data_base64, const std::string& source_name);
 
 }  // namespace lumora

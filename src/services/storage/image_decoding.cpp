@@ -1,137 +1,224 @@
 #include "services/storage/image_decoding.h"
 
-#include <algorithm>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <mutex>
 #include <string>
-
-#include <wx/log.h>
-#include <wx/mstream.h>
-
-#include "platform/contained_run.h"
-#include "services/storage/image_headers.h"
+#include <system_error>
 
 namespace lumora {
 
 namespace {
 
 using namespace std::string_view_literals;
+using picture_decoder::Pixels;
 
-struct Handler {
-    wxBitmapType type;
-    bool contained;  // decoded in a child
-};
-
-std::optional<Handler> handler_named_by(std::string_view bytes) {
+std::optional<wxBitmapType> handler_named_by(std::string_view bytes) {
     const struct {
         std::string_view signature;
-        Handler handler;
+        wxBitmapType type;
     } signatures[] = {
-        {"\x89PNG\r\n\x1a\n"sv, {wxBITMAP_TYPE_PNG, false}},
-        {"\xFF\xD8"sv, {wxBITMAP_TYPE_JPEG, false}},
-        {"II\x2A\x00"sv, {wxBITMAP_TYPE_TIFF, false}},
-        {"MM\x00\x2A"sv, {wxBITMAP_TYPE_TIFF, false}},
-        {"GIF"sv, {wxBITMAP_TYPE_GIF, false}},
-        {"BM"sv, {wxBITMAP_TYPE_BMP, false}},
-        {"\x00\x00\x01\x00"sv, {wxBITMAP_TYPE_ICO, true}},
+        {"\x89PNG\r\n\x1a\n"sv, wxBITMAP_TYPE_PNG},
+        {"\xFF\xD8"sv, wxBITMAP_TYPE_JPEG},
+        {"II\x2A\x00"sv, wxBITMAP_TYPE_TIFF},
+        {"MM\x00\x2A"sv, wxBITMAP_TYPE_TIFF},
+        {"GIF"sv, wxBITMAP_TYPE_GIF},
+        {"BM"sv, wxBITMAP_TYPE_BMP},
+        {"\x00\x00\x01\x00"sv, wxBITMAP_TYPE_ICO},
     };
     for (const auto& s : signatures) {
-        if (bytes.starts_with(s.signature)) return s.handler;
+        if (bytes.starts_with(s.signature)) return s.type;
     }
     return std::nullopt;
 }
 
-std::optional<wxImage> load(std::string_view bytes, wxBitmapType type) {
-    wxLogNull quiet;  // the board's notice says enough
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxImage image;
-    if (!image.LoadFile(stream, type) || !image.IsOk()) {
-        return std::nullopt;
+// The decoder program beside the running program; a test or a benchmark of the build tree
+// runs elsewhere and takes the one the build made.
+std::string decoder_program() {
+    namespace fs = std::filesystem;
+    const char* const NAME = "lumora-picture-decoder";
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path beside = self.parent_path() / NAME;
+    if (!ec && ::access(beside.c_str(), X_OK) == 0) {
+        return beside.string();
     }
-    return image;
+#ifdef LUMORA_PICTURE_DECODER_BUILD_PATH
+    return LUMORA_PICTURE_DECODER_BUILD_PATH;
+#else
+    return beside.string();
+#endif
 }
 
-// A decoded picture as bytes from the child: its size, what it holds besides colours, the
-// colours, and its alpha when it has one.
-struct Packed {
-    std::int32_t width;
-    std::int32_t height;
-    std::uint8_t alpha;
-    std::uint8_t mask;
-    std::uint8_t mask_colour[3];
+// One decoder for the whole program, never destroyed: a decode still under way on a worker
+// when the program ends must not find it gone. The decoder ends when the program's end closes
+// its socket.
+contained::Helper& decoder() {
+    static auto* helper = new contained::Helper(decoder_program(), PICTURE_DECODER_LIMITS);
+    return *helper;
+}
+
+struct Holds {
+    std::mutex mutex;
+    std::condition_variable released;
+    int count = 0;
 };
 
-std::string packed(const wxImage& image) {
-    const Packed head{image.GetWidth(), image.GetHeight(), image.HasAlpha(), image.HasMask(),
-                      {image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()}};
-    const std::size_t pixels = std::size_t(head.width) * std::size_t(head.height);
-    std::string out;
-    out.reserve(sizeof head + pixels * (head.alpha ? 4 : 3));
-    out.append(reinterpret_cast<const char*>(&head), sizeof head);
-    out.append(reinterpret_cast<const char*>(image.GetData()), pixels * 3);
-    if (head.alpha) out.append(reinterpret_cast<const char*>(image.GetAlpha()), pixels);
-    return out;
+Holds& holds() {
+    static auto* h = new Holds;  // waited on by workers to the very end
+    return *h;
 }
 
-std::optional<wxImage> unpacked(std::string_view bytes) {
-    Packed head{};
-    if (bytes.size() < sizeof head) return std::nullopt;
-    std::memcpy(&head, bytes.data(), sizeof head);
-    const std::uint64_t pixels = std::uint64_t(std::max(head.width, 0)) * std::max(head.height, 0);
-    if (pixels == 0 || pixels > MAX_IMAGE_PIXELS ||
-        bytes.size() != sizeof head + pixels * (head.alpha ? 4 : 3)) {
-        return std::nullopt;
-    }
-    const char* at = bytes.data() + sizeof head;
-    // The image takes the buffers it is given and frees them with free().
-    auto* colours = static_cast<unsigned char*>(std::malloc(pixels * 3));
-    if (!colours) return std::nullopt;
-    std::memcpy(colours, at, pixels * 3);
-    wxImage image(head.width, head.height, colours, false);
-    if (head.alpha) {
-        auto* alpha = static_cast<unsigned char*>(std::malloc(pixels));
-        if (!alpha) return std::nullopt;
-        std::memcpy(alpha, at + pixels * 3, pixels);
-        image.SetAlpha(alpha, false);
-    }
-    if (head.mask) image.SetMaskColour(head.mask_colour[0], head.mask_colour[1], head.mask_colour[2]);
-    return image;
+void wait_while_held() {
+    Holds& h = holds();
+    std::unique_lock lock(h.mutex);
+    h.released.wait(lock, [&] { return h.count == 0; });
 }
 
-// Room for a picture at the cap three times over at four bytes a pixel (the decoder's, its
-// frames', ours to send), and for the decoder's own tables; a picture that takes more is not
-// one the cap allows.
-constexpr contained::Limits CHILD_LIMITS{12 * MAX_IMAGE_PIXELS + (std::size_t{256} << 20), 20};
+std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType type) {
+    wait_while_held();
+    const std::optional<std::string> answer =
+        decoder().call(picture_decoder::request(type, bytes),
+                       picture_decoder::most_answer_bytes(MAX_IMAGE_PIXELS));
+    if (!answer) return nullptr;
+    std::optional<Pixels> pixels = picture_decoder::answer_pixels(*answer, MAX_IMAGE_PIXELS);
+    return pixels ? std::make_shared<const Pixels>(std::move(*pixels)) : nullptr;
+}
 
-std::optional<wxImage> load_contained(std::string_view bytes, wxBitmapType type) {
-    const std::optional<std::string> reply = contained::run(
-        [&] {
-#ifndef _WIN32
-            // A failed assertion in the child is the decoder's fault, and ends only the child:
-            // the program's own handler would open a window from it.
-            wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&,
-                                  const wxString&) { std::_Exit(3); });
-#endif
-            const std::optional<wxImage> image = load(bytes, type);
-            return image ? packed(*image) : std::string();
-        },
-        CHILD_LIMITS);
-    if (!reply) return std::nullopt;
-    return unpacked(*reply);
+// The digest library's clean-up at exit would pull its tables from under a worker still
+// digesting a picture then: the process's end frees them anyway.
+[[maybe_unused]] const bool DIGESTS_OUTLIVE_EXIT = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
+std::string digest(std::string_view bytes) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), out, &length, EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+    return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+// Decoded pictures by the digest of their bytes, the least recently asked for let go once
+// they hold more than the budget together; a decode under way is shared by everyone who asks.
+class DecodedPictures {
+public:
+    std::shared_ptr<const Pixels> get(std::string_view bytes, wxBitmapType type) {
+        const std::string key = digest(bytes);
+        std::shared_future<std::shared_ptr<const Pixels>> waiting;
+        std::promise<std::shared_ptr<const Pixels>> promise;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto found = entries_.find(key); found != entries_.end()) {
+                found->second.used = ++clock_;
+                waiting = found->second.result;
+            } else {
+                entries_.emplace(key, Entry{promise.get_future().share(), 0, ++clock_});
+            }
+        }
+        if (waiting.valid()) {
+            return waiting.get();
+        }
+        std::shared_ptr<const Pixels> pixels;
+        try {
+            pixels = decode_now(bytes, type);
+        } catch (...) {
+            pixels = nullptr;
+        }
+        promise.set_value(pixels);
+        std::lock_guard lock(mutex_);
+        const auto entry = entries_.find(key);
+        if (!pixels || pixels->bytes() > BUDGET / 2) {
+            // Not kept: the canvases remember a picture that does not decode, and a vast one
+            // is shared only by those who asked while it was decoded.
+            entries_.erase(entry);
+        } else {
+            entry->second.bytes = pixels->bytes();
+            held_ += entry->second.bytes;
+            trim(entry->first);
+        }
+        return pixels;
+    }
+
+private:
+    struct Entry {
+        std::shared_future<std::shared_ptr<const Pixels>> result;
+        std::size_t bytes;  // 0 while it is being decoded
+        std::uint64_t used;
+    };
+    // Enough for the pictures of a few boards at once at the size of a photograph.
+    static constexpr std::size_t BUDGET = std::size_t{96} << 20;
+
+    void trim(const std::string& keep) {
+        while (held_ > BUDGET) {
+            auto oldest = entries_.end();
+            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                if (it->second.bytes > 0 && it->first != keep &&
+                    (oldest == entries_.end() || it->second.used < oldest->second.used)) {
+                    oldest = it;
+                }
+            }
+            if (oldest == entries_.end()) return;
+            held_ -= oldest->second.bytes;
+            entries_.erase(oldest);
+        }
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+    std::size_t held_ = 0;
+    std::uint64_t clock_ = 0;
+};
+
+DecodedPictures& decoded_pictures() {
+    static auto* pictures = new DecodedPictures;  // used by workers to the very end
+    return *pictures;
 }
 
 }  // namespace
 
-std::optional<wxImage> decode_picture(std::string_view bytes) {
+std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes) {
     if (!within_pixel_cap(bytes)) {
-        return std::nullopt;
+        return nullptr;
     }
-    const std::optional<Handler> handler = handler_named_by(bytes);
-    if (!handler) {
-        return std::nullopt;
+    const std::optional<wxBitmapType> type = handler_named_by(bytes);
+    if (!type) {
+        return nullptr;
     }
-    return handler->contained ? load_contained(bytes, handler->type) : load(bytes, handler->type);
+    return decoded_pictures().get(bytes, *type);
 }
+
+std::optional<wxImage> decode_picture(std::string_view bytes) {
+    const std::shared_ptr<const Pixels> pixels = decoded_pixels(bytes);
+    if (!pixels) {
+        return std::nullopt;
+    }
+    wxImage image = pixels->image();
+    if (!image.IsOk()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+DecodingHold::DecodingHold() {
+    std::lock_guard lock(holds().mutex);
+    ++holds().count;
+}
+
+DecodingHold::~DecodingHold() {
+    {
+        std::lock_guard lock(holds().mutex);
+        --holds().count;
+    }
+    holds().released.notify_all();
+}
+
+int picture_decoder_pid() { return decoder().pid(); }
 
 }  // namespace lumora

@@ -8,6 +8,7 @@
 #include "core/pymath.h"
 #include "services/layout/geometry.h"
 #include "services/layout/layout.h"
+#include "ui/presentation/canvas_figures.h"
 
 namespace lumora {
 
@@ -49,6 +50,7 @@ BoardCanvas::BoardCanvas(wxWindow* parent, BoardPtr board, ContextCallback conte
 
 BoardCanvas::~BoardCanvas() {
     timer_.Stop();
+    forget_canvas_for_pictures(this);
 }
 
 void BoardCanvas::set_selected(std::optional<std::string> component_id) {

@@ -3,6 +3,7 @@
 // pupil view and board export all draw through it, so an export never differs from what pupils
 // see. Component rectangles are board fractions times the drawing size; the canvas never
 // letterboxes itself.
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -71,6 +72,10 @@ public:
     const std::optional<Drag>& drag() const { return drag_; }
     // How many scaled image bitmaps the canvas holds (tests).
     std::size_t image_cache_size() const { return image_cache_.size(); }
+    // Whether a picture of the board is still being decoded or scaled, or is ready and its
+    // redraw not yet asked for. The window's paint never waits for one: the picture's place
+    // stays quiet until it is ready. An export waits for each, within a bound.
+    bool preparing_pictures() const;
 
     // The id whose component carries the selection decoration; none clears it. Not validated.
     void set_selected(std::optional<std::string> component_id);
@@ -89,7 +94,9 @@ public:
     // canvas keeps the board as last drawn and redraws only what changed since.
     void render_board(wxDC& dc, const wxSize& size, bool include_selection = false);
     // A new 32-bit bitmap of the board, drawn afresh without selection decoration; at least
-    // 16 by 9 pixels, fractions cut. A bitmap the toolkit cannot make is a ValueError.
+    // 16 by 9 pixels, fractions cut. A bitmap the toolkit cannot make is a ValueError. Every
+    // picture is in it: each is waited for, and one not ready within a minute shows as
+    // unavailable.
     wxBitmap render_bitmap(double width = 1600, double height = 900);
 
     void on_left_down(wxMouseEvent& event);
@@ -115,26 +122,25 @@ private:
         std::string path;
         bool unreadable = false;
     };
-    // What a worker found for one picture of the board being drawn: its file (or what finding
-    // it threw), then the picture scaled for its rectangle (or what loading or scaling threw).
+    // What a worker made of one picture for one size: its file (or that its text is damaged),
+    // then the picture scaled for its rectangle (or that it did not decode, or not scale).
     struct PreparedPicture {
         std::string path;
-        std::exception_ptr path_failure;
+        bool damaged = false;
         bool decoded = true;
         std::optional<wxImage> scaled;
-        std::exception_ptr scale_failure;
     };
-    // A picture a worker prepares while the paint draws what lies beneath it. Each of its two
-    // results is taken once; a second try (a file gone from the cache) is made on the spot.
+    // A picture being prepared on a worker, the board drawn meanwhile; when it is ready the
+    // canvas redraws the components that show it. It holds its own copy of what it reads, so
+    // the component may change or go while it works.
     struct PictureJob {
-        const ImageComponent* component;
+        std::shared_ptr<const std::string> data;
+        std::string source_name;
         wxSize size;
-        // False when the path was remembered and handed to the worker.
-        bool finds_path;
+        ImageComponent::FitMode fit_mode;
         std::future<std::unique_ptr<PreparedPicture>> future;
-        std::unique_ptr<PreparedPicture> result;
-        bool path_taken = false;
-        bool picture_taken = false;
+        // The canvas has asked for the redraw of what shows it.
+        bool announced = false;
     };
 
     // ---- Drawing a board (render_board.cpp) ----
@@ -209,24 +215,21 @@ private:
     void draw_sand_timer(wxDC& dc, const TimerComponent& c, const wxRect& rect, double remaining);
 
     // ---- Images (draw_image.cpp) ----
-    // The image file of the picture, and whether it was remembered from an earlier paint. A
-    // ValueError when the picture is remembered as unreadable or its text is damaged.
-    std::pair<std::string, bool> image_path(const ImageComponent& c);
     // The memo of the picture's text, when it has one.
     ImagePathMemo* image_memo(const ImageComponent& c);
-    // Hands each picture of the board that needs a new bitmap to a worker, so they are
-    // decoded and scaled at once, beside the drawing of the board; the paint waits for them
-    // before it ends.
-    void prepare_pictures(const wxSize& size, const std::optional<wxRect>& area);
-    // The job of the component, its result ready; null when it has none.
-    PictureJob* picture_job(const ImageComponent& c);
-    // Waits for every job and lets them go.
-    void end_picture_jobs();
-    // decoded is set false when the file is no picture the toolkit reads.
-    wxBitmap scaled_image(const ImageComponent& c, const std::string& path, const wxRect& rect,
-                          bool& decoded);
-    // The scaled bitmap of the picture for the rectangle, from the cache or made and kept.
-    const wxBitmap& image_bitmap(const ImageComponent& c, const wxRect& rect);
+    // The job preparing the picture at the size, started when there is none; null when no
+    // worker could take it.
+    PictureJob* picture_job(const ImageComponent& c, const wxSize& size);
+    // Starts a job for each picture of the board that needs a new bitmap at the size, so that
+    // an export waits for them side by side.
+    void start_picture_jobs(const wxSize& size);
+    // The bitmap a finished job made, kept in the cache (an unusable one when the picture did
+    // not scale); null when the picture is unavailable.
+    const wxBitmap* take_picture(const ImageComponent& c, const wxRect& rect, PictureJob& job);
+    // A worker finished: the components whose pictures are ready are drawn again.
+    void on_picture_ready();
+    // What stands in a picture's place while it is being prepared.
+    void draw_pending_picture(wxDC& dc, const wxRect& rect);
 
     // ---- Mouse (board_canvas.cpp) ----
     // Ends the drag: cleared, one change call when the geometry moved, repainted.
@@ -242,8 +245,11 @@ private:
     std::optional<Drag> drag_;
     std::map<ImageCacheKey, wxBitmap> image_cache_;
     std::unordered_map<const std::string*, ImagePathMemo> image_paths_;
-    // Only while a board is being drawn.
     std::vector<PictureJob> picture_jobs_;
+    // Jobs tell the canvas that they are done only while it lives.
+    std::shared_ptr<BoardCanvas*> alive_;
+    // While a board is drawn for an export: how long a picture being prepared is waited for.
+    std::optional<std::chrono::steady_clock::time_point> picture_deadline_;
     wxTimer timer_;
 
     // Bound to each paint's context and kept across them: a repaint measures nothing measured

@@ -50,6 +50,10 @@ ProgressBar progress_bar(const wxRect& rect, int label_text_height, std::int64_t
 // run it.
 std::optional<wxImage> load_picture(const std::string& path);
 
+class BoardCanvas;
+// The canvas is going: pictures still being prepared for it no longer tell it they are ready.
+void forget_canvas_for_pictures(const BoardCanvas* canvas);
+
 // The size of the scaled image in the rectangle, by fit mode.
 wxSize image_scaled_size(const wxSize& image, const wxRect& rect, ImageComponent::FitMode mode);
 // Where the scaled image goes: centred, the odd pixel of a free band to the right or bottom,

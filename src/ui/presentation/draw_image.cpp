@@ -2,11 +2,17 @@
 // or a short red notice when it cannot be shown.
 #include <algorithm>
 #include <cstdint>
+#include <chrono>
 #include <exception>
+#include <future>
+#include <mutex>
+#include <unordered_set>
 #include <new>
 #include <system_error>
 
+#include <wx/app.h>
 #include <wx/image.h>
+#include <wx/pen.h>
 
 #include "components/visit.h"
 #include "core/errors.h"
@@ -30,36 +36,70 @@ constexpr std::int64_t MAX_SCALED_PIXELS = std::int64_t{1} << 28;
 const wxColour NOTICE_COLOUR(160, 0, 0);
 const char* const UNDECODABLE = "wxWidgets could not decode the embedded image";
 const char* const UNSCALABLE = "wxWidgets could not scale the embedded image";
+const wxColour PENDING_COLOUR(220, 220, 220);
+
+// The bytes of the picture file at the path; none when it is no regular file within
+// MAX_IMAGE_BYTES.
+std::optional<std::string> picture_file(const std::string& path) {
+    try {
+        return file_io::read_file_capped(file_io::path_from_text(path), MAX_IMAGE_BYTES);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
 
 // The picture at the path scaled into a box of the size. It touches nothing of a canvas, so a
-// worker may run it.
+// worker may run it. The decoded pixels, which the other canvas may be scaling too, are read
+// in place, never copied.
 wxImage scaled_picture(const std::string& path, const wxSize& box, ImageComponent::FitMode mode,
                        bool& decoded) {
-    std::optional<wxImage> image = load_picture(path);
-    decoded = image.has_value();
-    if (!image) {
+    const std::optional<std::string> bytes = picture_file(path);
+    const std::shared_ptr<const picture_decoder::Pixels> pixels =
+        bytes ? decoded_pixels(*bytes) : nullptr;
+    decoded = pixels != nullptr;
+    if (!pixels) {
         throw ValueError(UNDECODABLE);
     }
-    const wxSize size = image_scaled_size(image->GetSize(), wxRect(box), mode);
+    // The toolkit only reads them here: the picture is its own, not shared, and scaled anew.
+    wxImage image(pixels->width, pixels->height, const_cast<unsigned char*>(pixels->rgb.data()),
+                  true);
+    if (!pixels->alpha.empty()) {
+        image.SetAlpha(const_cast<unsigned char*>(pixels->alpha.data()), true);
+    }
+    if (pixels->has_mask) {
+        image.SetMaskColour(pixels->mask[0], pixels->mask[1], pixels->mask[2]);
+    }
+    const wxSize size = image_scaled_size(image.GetSize(), wxRect(box), mode);
     if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
         throw ValueError(UNSCALABLE);
     }
-    wxImage scaled = image->Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    wxImage scaled = image.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
     if (!scaled.IsOk()) {
         throw ValueError(UNSCALABLE);
     }
     return scaled;
 }
 
+// The canvases that pictures being prepared may tell they are ready.
+std::mutex& live_canvases_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_set<const BoardCanvas*>& live_canvases() {
+    static std::unordered_set<const BoardCanvas*> canvases;
+    return canvases;
+}
+
 }  // namespace
 
+void forget_canvas_for_pictures(const BoardCanvas* canvas) {
+    std::lock_guard lock(live_canvases_mutex());
+    live_canvases().erase(canvas);
+}
+
 std::optional<wxImage> load_picture(const std::string& path) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = file_io::read_file_capped(file_io::path_from_text(path), MAX_IMAGE_BYTES);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
+    const std::optional<std::string> bytes = picture_file(path);
     return bytes ? decode_picture(*bytes) : std::nullopt;
 }
 
@@ -99,73 +139,68 @@ BoardCanvas::ImagePathMemo* BoardCanvas::image_memo(const ImageComponent& c) {
     return &found->second;
 }
 
-std::pair<std::string, bool> BoardCanvas::image_path(const ImageComponent& c) {
-    // The image text never changes once held, so its file is found once per text; the path
-    // otherwise costs a decode and a digest of megabytes on every paint.
+BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const wxSize& size) {
     const auto& buffer = c.data_base64.buffer();
-    if (!buffer) {
-        return {cached_image_path(c), false};
-    }
-    if (const ImagePathMemo* memo = image_memo(c)) {
-        if (memo->unreadable) {
-            throw ValueError(UNDECODABLE);
+    for (PictureJob& job : picture_jobs_) {
+        if (job.data == buffer && job.source_name == c.source_name && job.size == size &&
+            job.fit_mode == c.fit_mode) {
+            return &job;
         }
-        return {memo->path, true};
     }
-    std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
-    std::string path;
+    {
+        std::lock_guard lock(live_canvases_mutex());
+        live_canvases().insert(this);
+    }
+    // The picture's file is found again for every new bitmap, so a file gone from the
+    // temporary folder is written again; the text was decoded and digested for it anyway.
+    auto work = [data = buffer, source = c.source_name, size, fit = c.fit_mode] {
+        auto out = std::make_unique<PreparedPicture>();
+        try {
+            out->path = cached_image_path(SharedText(data), source);
+        } catch (...) {
+            out->damaged = true;
+            return out;
+        }
+        try {
+            out->scaled = scaled_picture(out->path, size, fit, out->decoded);
+        } catch (...) {
+            out->scaled.reset();
+        }
+        return out;
+    };
     try {
-        PictureJob* job = picture_job(c);
-        if (job && job->finds_path && !job->path_taken) {
-            job->path_taken = true;
-            if (job->result->path_failure) {
-                std::rethrow_exception(job->result->path_failure);
+        picture_jobs_.reserve(picture_jobs_.size() + 1);
+        auto promise = std::make_shared<std::promise<std::unique_ptr<PreparedPicture>>>();
+        auto future = promise->get_future();
+        WorkerPool::shared().submit([promise, work = std::move(work), canvas = this] {
+            const auto canvas_lives = [canvas] {
+                std::lock_guard lock(live_canvases_mutex());
+                return live_canvases().contains(canvas);
+            };
+            try {
+                // A picture for a canvas gone (the program may be ending) is not prepared.
+                promise->set_value(canvas_lives() ? work() : nullptr);
+            } catch (...) {
+                promise->set_exception(std::current_exception());
             }
-            path = job->result->path;
-        } else {
-            path = cached_image_path(c);
-        }
-    } catch (const ValueError&) {
-        // Damaged text stays damaged.
-        image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, "", true};
-        throw;
+            // Told on the window's own thread, and only while the canvas lives: it cannot go
+            // while this is asked.
+            std::lock_guard lock(live_canvases_mutex());
+            if (live_canvases().contains(canvas)) {
+                canvas->CallAfter([canvas] { canvas->on_picture_ready(); });
+            }
+        });
+        picture_jobs_.push_back(
+            PictureJob{buffer, c.source_name, size, c.fit_mode, std::move(future)});
+    } catch (const std::exception&) {
+        return nullptr;  // tried again at the next paint
     }
-    image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, path};
-    return {path, false};
+    return &picture_jobs_.back();
 }
 
-wxBitmap BoardCanvas::scaled_image(const ImageComponent& c, const std::string& path,
-                                   const wxRect& rect, bool& decoded) {
-    wxImage scaled;
-    PictureJob* job = picture_job(c);
-    if (job && !job->picture_taken && job->size == rect.GetSize() && !job->result->path_failure &&
-        job->result->path == path) {
-        job->picture_taken = true;
-        decoded = job->result->decoded;
-        if (job->result->scale_failure) {
-            std::rethrow_exception(job->result->scale_failure);
-        }
-        scaled = std::move(*job->result->scaled);
-    } else {
-        scaled = scaled_picture(path, rect.GetSize(), c.fit_mode, decoded);
-    }
-    wxBitmap bitmap(scaled);
-    if (!bitmap.IsOk()) {
-        throw ValueError(UNSCALABLE);
-    }
-    return bitmap;
-}
-
-void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRect>& area) {
+void BoardCanvas::start_picture_jobs(const wxSize& size) {
     if (!board_) {
         return;
-    }
-    // Room for every job first: a job whose future could not be kept would never be waited
-    // for, and would run on after what it reads is gone.
-    try {
-        picture_jobs_.reserve(picture_jobs_.size() + board_->components.size());
-    } catch (const std::bad_alloc&) {
-        return;  // the pictures are prepared when they are drawn
     }
     for (const ComponentPtr& component : board_->components) {
         const auto* c = as_kind<ImageComponent>(component.get());
@@ -173,123 +208,108 @@ void BoardCanvas::prepare_pictures(const wxSize& size, const std::optional<wxRec
             continue;
         }
         const wxRect rect = component_rect(*c, size.GetWidth(), size.GetHeight());
-        if (area && !area->Intersects(rect)) {
-            continue;
-        }
-        std::optional<std::string> known;
         if (const ImagePathMemo* memo = image_memo(*c)) {
             if (memo->unreadable ||
                 image_cache_.contains(ImageCacheKey(c->id, memo->path, rect.width, rect.height,
                                                     static_cast<int>(c->fit_mode)))) {
                 continue;
             }
-            known = memo->path;
         }
-        const bool finds_path = !known;
-        // The job keeps the component alive, though the paint waits for it anyway. Its result
-        // is handed over whole, behind a pointer: the toolkit counts a picture's users without
-        // a lock, and a moved picture still counts the one it came from, so nothing of a
-        // picture may stay behind in the job for the worker to let go.
-        auto work = [keep = component, c, known = std::move(known), box = rect.GetSize()] {
-            auto out = std::make_unique<PreparedPicture>();
-            try {
-                out->path = known ? *known : cached_image_path(*c);
-            } catch (...) {
-                out->path_failure = std::current_exception();
-                return out;
-            }
-            try {
-                out->scaled = scaled_picture(out->path, box, c->fit_mode, out->decoded);
-            } catch (...) {
-                out->scale_failure = std::current_exception();
-            }
-            return out;
-        };
-        try {
-            auto future = WorkerPool::shared().submit(std::move(work));
-            picture_jobs_.push_back(
-                PictureJob{c, rect.GetSize(), finds_path, std::move(future), nullptr});
-        } catch (const std::exception&) {
-            // Without a worker the picture is prepared when it is drawn, as always.
-            return;
-        }
+        picture_job(*c, rect.GetSize());
     }
 }
 
-BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c) {
+bool BoardCanvas::preparing_pictures() const {
+    return std::any_of(picture_jobs_.begin(), picture_jobs_.end(),
+                       [](const PictureJob& job) { return !job.announced; });
+}
+
+void BoardCanvas::on_picture_ready() {
+    bool any = false;
     for (PictureJob& job : picture_jobs_) {
-        if (job.component != &c) {
+        if (job.announced ||
+            job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             continue;
         }
-        if (!job.result) {
-            try {
-                job.result = job.future.get();
-            } catch (...) {
-                // Only the making of the result can throw (it ran out of memory): the picture
-                // is then prepared here.
-                job.result = std::make_unique<PreparedPicture>();
-                job.picture_taken = job.path_taken = true;
+        job.announced = true;
+        any = true;
+        if (!board_) {
+            continue;
+        }
+        for (const ComponentPtr& component : board_->components) {
+            const auto* c = as_kind<ImageComponent>(component.get());
+            if (c && c->data_base64.buffer() == job.data && c->source_name == job.source_name) {
+                mark_changed(c);
             }
         }
-        return &job;
     }
-    return nullptr;
+    // A job nothing shows any more (the component went, or changed its picture, size or fit)
+    // is let go; the others wait for the paint that takes them.
+    std::erase_if(picture_jobs_, [&](const PictureJob& job) {
+        if (!job.announced || !board_) {
+            return job.announced;
+        }
+        return std::none_of(board_->components.begin(), board_->components.end(),
+                            [&](const ComponentPtr& component) {
+                                const auto* c = as_kind<ImageComponent>(component.get());
+                                if (!c || c->data_base64.buffer() != job.data ||
+                                    c->fit_mode != job.fit_mode) {
+                                    return false;
+                                }
+                                return !buffer_valid_ ||
+                                       component_rect(*c, buffer_size_.GetWidth(),
+                                                      buffer_size_.GetHeight())
+                                               .GetSize() == job.size;
+                            });
+    });
+    if (any) {
+        refresh_changed();
+    }
 }
 
-void BoardCanvas::end_picture_jobs() {
-    // A worker still reading a component must be done before anything may change it.
-    for (PictureJob& job : picture_jobs_) {
-        if (job.future.valid()) {
-            job.future.wait();
-        }
-    }
-    picture_jobs_.clear();
-}
-
-const wxBitmap& BoardCanvas::image_bitmap(const ImageComponent& c, const wxRect& rect) {
-    auto [path, remembered] = image_path(c);
-    auto key = [&] {
-        return ImageCacheKey(c.id, path, rect.width, rect.height, static_cast<int>(c.fit_mode));
-    };
-    if (const auto found = image_cache_.find(key()); found != image_cache_.end()) {
-        return found->second;
-    }
-    wxBitmap bitmap;
-    bool decoded = true;
-    // A file the toolkit cannot read after it was checked (or written) for these bytes holds
-    // no picture: that is remembered. A scale that fails depends on the size and is not.
-    const auto remember_unreadable = [&] {
-        if (ImagePathMemo* memo = image_memo(c)) {
-            memo->unreadable = true;
-        }
-    };
+const wxBitmap* BoardCanvas::take_picture(const ImageComponent& c, const wxRect& rect,
+                                          PictureJob& job) {
+    std::unique_ptr<PreparedPicture> result;
     try {
-        bitmap = scaled_image(c, path, rect, decoded);
-    } catch (const std::exception&) {
-        if (decoded) {
-            throw;
-        }
-        if (!remembered) {
-            remember_unreadable();
-            throw;
-        }
-        // A remembered file may have gone from the temporary folder; finding the path afresh
-        // writes it again.
-        image_paths_.erase(c.data_base64.buffer().get());
-        path = image_path(c).first;
-        try {
-            bitmap = scaled_image(c, path, rect, decoded);
-        } catch (const std::exception&) {
-            if (!decoded) {
-                remember_unreadable();
-            }
-            throw;
-        }
+        result = job.future.get();
+    } catch (...) {
+        result.reset();
+    }
+    const PictureJob* taken = &job;
+    std::erase_if(picture_jobs_, [&](const PictureJob& j) { return &j == taken; });
+    if (!result) {
+        return nullptr;  // no memory for the result: tried again at the next paint
+    }
+    const auto& buffer = c.data_base64.buffer();
+    std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
+    // A damaged text, or a file the toolkit cannot read after it was checked (or written) for
+    // these bytes, holds no picture: that is remembered. A scale that fails depends on the
+    // size and is kept for that size only.
+    if (result->damaged || !result->decoded) {
+        image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, result->path, true};
+        return nullptr;
+    }
+    image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, result->path};
+    wxBitmap bitmap;
+    if (result->scaled) {
+        bitmap = wxBitmap(*result->scaled);
     }
     if (image_cache_.size() > MAX_CACHED_BITMAPS) {
         image_cache_.clear();
     }
-    return image_cache_.insert_or_assign(key(), std::move(bitmap)).first->second;
+    const ImageCacheKey key(c.id, result->path, rect.width, rect.height,
+                            static_cast<int>(c.fit_mode));
+    const wxBitmap& kept = image_cache_.insert_or_assign(key, std::move(bitmap)).first->second;
+    return kept.IsOk() ? &kept : nullptr;
+}
+
+void BoardCanvas::draw_pending_picture(wxDC& dc, const wxRect& rect) {
+    // A thin frame of light grey: the place is taken, nothing is claimed about the picture.
+    set_clip(dc, rect);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(PENDING_COLOUR, 1));
+    dc.DrawRectangle(rect);
+    remove_clip(dc);
 }
 
 void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& rect) {
@@ -300,19 +320,58 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
         text_painter_.draw(dc, "Image unavailable", rect.x + 8, rect.y + 8);
         remove_clip(dc);
     };
-    // A picture known to be unreadable is not tried, nor its failure thrown, on every paint.
-    if (const ImagePathMemo* memo = image_memo(c); memo && memo->unreadable) {
-        notice();
-        return;
-    }
-    try {
-        const wxBitmap& bitmap = image_bitmap(c, rect);
+    const auto draw = [&](const wxBitmap& bitmap) {
         set_clip(dc, rect);
         dc.DrawBitmap(bitmap, image_position(rect, bitmap.GetSize()), true);
         remove_clip(dc);
-    } catch (const std::exception&) {
-        notice();
+    };
+    if (!c.data_base64.buffer()) {
+        notice();  // no bytes, no picture
+        return;
     }
+    // A picture known to be unreadable is not tried again on every paint.
+    if (const ImagePathMemo* memo = image_memo(c)) {
+        if (memo->unreadable) {
+            notice();
+            return;
+        }
+        const auto found = image_cache_.find(ImageCacheKey(c.id, memo->path, rect.width,
+                                                           rect.height,
+                                                           static_cast<int>(c.fit_mode)));
+        if (found != image_cache_.end()) {
+            if (found->second.IsOk()) {
+                draw(found->second);
+            } else {
+                notice();
+            }
+            return;
+        }
+    }
+    PictureJob* job = picture_job(c, rect.GetSize());
+    if (!job) {
+        draw_pending_picture(dc, rect);
+        return;
+    }
+    if (picture_deadline_) {
+        job->future.wait_until(*picture_deadline_);
+    }
+    if (job->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (picture_deadline_) {
+            notice();  // an export is not held past its bound
+        } else {
+            draw_pending_picture(dc, rect);
+        }
+        return;
+    }
+    try {
+        if (const wxBitmap* bitmap = take_picture(c, rect, *job)) {
+            draw(*bitmap);
+            return;
+        }
+    } catch (const std::exception&) {
+        // the picture's notice below
+    }
+    notice();
 }
 
 }  // namespace lumora

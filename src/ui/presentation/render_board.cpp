@@ -56,12 +56,18 @@ wxBitmap BoardCanvas::render_bitmap(double width, double height) {
     wxBitmap bitmap = new_surface(wxSize(w, h), 32);
     wxMemoryDC dc;
     dc.SelectObject(bitmap);
+    // Long enough for every picture's decode within the decoder's own limits, one after another.
+    constexpr std::chrono::seconds PICTURE_WAIT(60);
+    picture_deadline_ = std::chrono::steady_clock::now() + PICTURE_WAIT;
     try {
+        start_picture_jobs(wxSize(w, h));
         draw_board(dc, wxSize(w, h), false);
     } catch (...) {
+        picture_deadline_.reset();
         dc.SelectObject(wxNullBitmap);
         throw;
     }
+    picture_deadline_.reset();
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
@@ -98,11 +104,6 @@ void BoardCanvas::draw_board(wxDC& dc, const wxSize& size, bool include_selectio
         dc.Clear();
     }
     const bool to_buffer = &dc == &buffer_dc_;
-    struct EndJobs {
-        BoardCanvas* canvas;
-        ~EndJobs() { canvas->end_picture_jobs(); }
-    } end_jobs{this};
-    prepare_pictures(size, area);
     if (board_) {
         for (const auto& component : board_->components) {
             const wxRect rect = component_rect(*component, size.GetWidth(), size.GetHeight());

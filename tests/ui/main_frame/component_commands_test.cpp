@@ -225,6 +225,50 @@ TEST_F(ComponentCommandsTest, AddImageRefusalsAndCancelsChangeNothing) {
     }
 }
 
+// Crafted bitmaps through the image command, as a teacher would choose them: each is added
+// and drawn, or refused with the command's own sentence; the program goes on, and no assertion
+// of the toolkit reaches it (this test's handler would fail it).
+TEST_F(ComponentCommandsTest, CraftedBitmapsAreAddedOrRefusedWithTheCommandsSentence) {
+    auto& f = frame_with({});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"rle4.bmp", testing::rle4_overrun_bitmap()},
+        {"rle8.bmp", testing::rle8_overrun_bitmap()},
+        {"palette.bmp", testing::palette_overrun_bitmap()},
+        {"flat.bmp", testing::height_zero_bitmap()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter->asked.clear();
+        spoken->clear();
+        const std::size_t before = f.board->components.size();
+        prompter->answer_file(wxString::FromUTF8(write_file(c.name, c.bytes).string()))
+            .answer_text("Crafted")
+            .answer_message(wxOK);
+        choose(f, f.id_add_image);
+        if (f.board->components.size() > before) {
+            prompter->forget_answers();
+            EXPECT_EQ(prompter->asked.size(), 2u);
+            ASSERT_FALSE(spoken->empty());
+            EXPECT_EQ(spoken->front(),
+                      "Image added: Crafted. Embedded in the lesson so it can move with the file.");
+        } else {
+            ASSERT_EQ(prompter->asked.size(), 3u);
+            EXPECT_EQ(prompter->asked.back().text, "The selected file could not be read as an image.");
+            EXPECT_EQ(prompter->asked.back().caption, "Could not add image");
+        }
+    }
+    // The board of what was added is drawn, and the next picture is added as always.
+    f.preview->render_bitmap(800, 450);
+    spoken->clear();
+    prompter->answer_file(wxString::FromUTF8(write_png("after.png").string())).answer_text("After");
+    choose(f, f.id_add_image);
+    ASSERT_FALSE(spoken->empty());
+    EXPECT_EQ(spoken->front(), "Image added: After. Embedded in the lesson so it can move with the file.");
+}
+
 TEST_F(ComponentCommandsTest, AnImageOfExactlyEightMegabytesIsAccepted) {
     auto& f = frame_with({});
     const fs::path png = write_png("photo.png");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/base64.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 
@@ -15,6 +16,7 @@
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
 #include "platform/file_io.h"
+#include "support/crafted_pictures.h"
 #include "support/hostile_files.h"
 #include "support/killed_save.h"
 #include "support/main_frame_fixture.h"
@@ -127,6 +129,65 @@ TEST_F(LessonFilesTest, ACleanLessonIsReplacedWithoutAQuestion) {
 }
 
 // ---- Open ---------------------------------------------------------------------------------
+
+// A shared lesson of crafted bitmaps (runs past their rows, colours past their palette, a
+// height of 0) beside a picture that decodes and a traffic light, opened as a teacher opens
+// it: the board is drawn, each crafted picture drawn or shown unavailable, the good one and
+// the light drawn; no assertion reaches the program (this test's handler would fail it) and
+// the program goes on to the next command.
+TEST_F(LessonFilesTest, ALessonOfCraftedBitmapsOpensAndEveryPictureIsDrawnOrUnavailable) {
+    auto& f = make_frame();
+    const std::string crafted[] = {testing::rle4_overrun_bitmap(), testing::rle8_overrun_bitmap(),
+                                   testing::palette_overrun_bitmap(),
+                                   testing::height_zero_bitmap()};
+    wxImage green(8, 8);
+    green.SetRGB(wxRect(0, 0, 8, 8), 0, 255, 0);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(green.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string png(out.GetSize(), '\0');
+    out.CopyTo(png.data(), png.size());
+    const auto embedded = [](const std::string& bytes, double x, double y) {
+        return std::make_shared<ImageComponent>(
+            wxBase64Encode(bytes.data(), bytes.size()).utf8_string(),
+            Fields{{"x", x}, {"y", y}, {"width", 0.2}, {"height", 0.2}, {"fit_mode", "stretch"},
+                   {"source_name", "shared.bmp"}});
+    };
+    auto board = std::make_shared<Board>();
+    for (std::size_t i = 0; i < std::size(crafted); ++i) {
+        board->add(embedded(crafted[i], 0.05 + 0.23 * static_cast<double>(i), 0.05));
+    }
+    board->add(embedded(png, 0.05, 0.5));
+    board->add(std::make_shared<TrafficLightComponent>(
+        Fields{{"x", 0.6}, {"y", 0.5}, {"width", 0.1}, {"height", 0.4}, {"state", "red"}}));
+    const std::string path = lesson_file(Lesson({board}, "Shared"));
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+    ASSERT_EQ(f.lesson->boards.front()->components.size(), 6u);
+    const wxImage drawn = f.preview->render_bitmap(1600, 900).ConvertToImage();
+    const auto colour_in = [&](const wxRect& box, unsigned char r, unsigned char g,
+                               unsigned char b) {
+        for (int y = box.y; y < box.GetBottom(); ++y) {
+            for (int x = box.x; x < box.GetRight(); ++x) {
+                if (drawn.GetRed(x, y) == r && drawn.GetGreen(x, y) == g && drawn.GetBlue(x, y) == b) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < std::size(crafted); ++i) {
+        SCOPED_TRACE(i);
+        const wxRect box(80 + static_cast<int>(368 * i), 45, 320, 180);
+        const bool unavailable = colour_in(wxRect(box.x + 8, box.y + 8, 200, 24), 160, 0, 0);
+        // Drawn, the picture stretched over its whole box, leaves none of the board's white.
+        const bool drawn_whole = !colour_in(box, 255, 255, 255);
+        EXPECT_TRUE(unavailable || drawn_whole);
+    }
+    EXPECT_TRUE(colour_in(wxRect(80, 450, 320, 180), 0, 255, 0));
+    EXPECT_TRUE(colour_in(wxRect(960, 450, 160, 360), 45, 45, 45));
+    run(f, &MainFrame::on_new_lesson);
+    EXPECT_EQ(f.lesson->boards.size(), 1u);
+}
 
 TEST_F(LessonFilesTest, OpenAnsweredNoNeverShowsTheFileDialog) {
     auto& f = make_frame();

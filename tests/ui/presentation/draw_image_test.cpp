@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,8 +11,10 @@
 #include "platform/file_io.h"
 #include "services/storage/persistence.h"
 #include "services/storage/embedded_images.h"
+#include "services/storage/image_decoding.h"
 #include "support/bounded_child.h"
 #include "support/crafted_pictures.h"
+#include "support/settle.h"
 #include "ui/presentation/canvas_figures.h"
 #include "ui/presentation/board_canvas.h"
 #include "support/test_env.h"
@@ -224,6 +228,46 @@ TEST_F(DrawImage, TransparentPartsShowWhatLiesBeneath) {
         std::make_shared<TrafficLightComponent>(placed(wxRect(100, 100, 100, 300), SURFACE));
     const wxImage drawn = draw({light, image(data, wxRect(100, 100, 100, 300), "stretch")});
     EXPECT_EQ(pixel(drawn, 110, 150), (Rgb{45, 45, 45}));
+}
+
+// The window's paint never waits for a decode: the board is drawn at once, the picture's place
+// framed in light grey (not claimed unavailable), and the picture drawn once the decoder has
+// it, the canvas asking for that redraw itself. Drawn at the window's own size, as its paint
+// draws.
+TEST_F(DrawImage, APictureBeingDecodedDoesNotHoldThePaint) {
+    const wxSize size = view->GetClientSize();
+    auto picture = std::make_shared<ImageComponent>(
+        png_base64(61, 31, GREEN, GREEN),
+        placed(wxRect(40, 40, 100, 100), size, {{"fit_mode", "stretch"}}));
+    auto light = std::make_shared<TrafficLightComponent>(
+        placed(wxRect(250, 40, 60, 200), size, {{"state", "red"}}));
+    view->set_board(std::make_shared<Board>(std::vector<ComponentPtr>{picture, light}));
+    {
+        DecodingHold hold;
+        const wxImage first = testing::rendered(view.canvas(), size, false);
+        EXPECT_TRUE(has_colour(first, {45, 45, 45}, wxRect(250, 40, 60, 200)));
+        EXPECT_FALSE(has_colour(first, GREEN, wxRect(40, 40, 100, 100)));
+        EXPECT_FALSE(has_colour(first, {160, 0, 0}, wxRect(40, 40, 100, 100)));
+        EXPECT_TRUE(has_colour(first, {220, 220, 220}, wxRect(40, 40, 100, 100)));
+        EXPECT_TRUE(view->preparing_pictures());
+    }
+    ASSERT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
+    EXPECT_EQ(pixel(testing::rendered(view.canvas(), size, false), 90, 90), GREEN);
+}
+
+// An export waits for every picture, however long the decoder holds it.
+TEST_F(DrawImage, AnExportWaitsForThePicturesBeingDecoded) {
+    auto picture = image(png_base64(62, 32, BLUE, BLUE), wxRect(100, 100, 100, 100), "stretch");
+    view->set_board(std::make_shared<Board>(std::vector<ComponentPtr>{picture}));
+    std::optional<DecodingHold> hold(std::in_place);
+    testing::rendered(view.canvas(), view->GetClientSize(), false);
+    ASSERT_TRUE(view->preparing_pictures());
+    // Let go while the export begins: it finds the picture not ready, and waits.
+    std::thread release([&] { hold.reset(); });
+    const wxImage exported =
+        view->render_bitmap(SURFACE.GetWidth(), SURFACE.GetHeight()).ConvertToImage();
+    release.join();
+    EXPECT_EQ(pixel(exported, 150, 150), BLUE);
 }
 
 // The canvas's loader meets each vast picture in a child with room to decode it (two
