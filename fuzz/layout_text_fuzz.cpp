@@ -142,8 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Widths of 4000 points: the scale reaches millions of pixels a letter.
     ChosenMeasurer measurer(scale == 3 ? 18 : scale * 2);
-    const wxRect rect(3, 5, box_width, 300);
+    // A layout keeps only the glyphs that can reach its box: every piece is checked in a box
+    // reaching to the end of the int range, as tall and, for unwrapped lines, as wide.
+    const int far = std::numeric_limits<int>::max();
+    const wxRect rect(3, 5, options & 1 ? far - 3 : box_width, far - 5);
     check(layout_text(measurer, component, rect), text::to_u32(component.text), rect);
+    layout_text(measurer, component, wxRect(3, 5, box_width, 300));
 
     measurer.pieces_only = false;
     const std::size_t cell_length = text::to_u32(once).size();

@@ -272,11 +272,16 @@ std::size_t length(std::string_view utf8) {
 }
 
 std::string substr(std::string_view utf8, std::size_t start, std::size_t count) {
-    const auto u = to_u32(utf8);
-    if (start >= u.size()) {
-        return {};
+    // Decoded only as far as the cut reaches: a few characters of a long text cost a few.
+    std::size_t i = 0;
+    for (std::size_t index = 0; i < utf8.size() && index < start; ++index) {
+        decode(utf8, i);
     }
-    return to_utf8(std::u32string_view(u).substr(start, count));
+    std::u32string out;
+    while (i < utf8.size() && out.size() < count) {
+        out.push_back(decode(utf8, i));
+    }
+    return to_utf8(out);
 }
 
 std::string ascii_lower(std::string_view s) {

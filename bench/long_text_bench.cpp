@@ -1,0 +1,151 @@
+// A lesson holding one very long text (run under Xvfb, one benchmark a process for a true peak):
+// Open through the main window, the teacher's preview and the pupil view each drawn, the
+// component list, the status sentence and the board analysis included. A 50 MB text should be
+// opened and drawn within 10 s and 1 GB at the peak. Counters: seconds, peak_rss_mb (the
+// process's peak from just before Open), rss_before_mb.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+
+#include "bench_frame.h"
+#include "services/storage/persistence.h"
+#include "ui/main_frame/main_frame.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+    fs::path path;
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& folder() {
+    static const Scratch scratch = [] {
+        const fs::path p =
+            fs::temp_directory_path() / ("lumora-bench-long-text-" + std::to_string(getpid()));
+        fs::create_directories(p);
+        return Scratch{p};
+    }();
+    return scratch.path;
+}
+
+class AnsweringPrompter : public DialogPrompter {
+public:
+    std::string path;
+    int message(wxWindow*, const wxString&, const wxString&, long) override { return wxYES; }
+    std::optional<ChosenFile> choose_file(wxWindow*, const wxString&, const wxString&,
+                                          const wxString&, const wxString&, long) override {
+        return ChosenFile{wxString::FromUTF8(path), 1};
+    }
+};
+
+struct Frame : bench::BenchFrame {
+    using BenchFrame::BenchFrame;
+    using MainFrame::presentation;
+    using MainFrame::preview;
+};
+
+// Prose of the given length in bytes: words, a line break after every 23.
+std::string prose(std::size_t length) {
+    static const char* words[] = {"The",    "water",  "cycle",   "moves", "rain", "from",
+                                  "clouds", "to",     "rivers,", "seas",  "and",  "back",
+                                  "again;", "plants", "breathe", "it",    "out.", "Evaporation"};
+    std::string out;
+    out.reserve(length + 16);
+    for (std::size_t i = 0; out.size() < length; ++i) {
+        out += words[(i * 7) % std::size(words)];
+        out += (i % 23 == 22) ? "\n" : " ";
+    }
+    out.resize(length);
+    return out;
+}
+
+std::string lesson_with_text(std::size_t megabytes) {
+    const std::string file = (folder() / ("text" + std::to_string(megabytes) + ".json")).string();
+    auto text = std::make_shared<TextComponent>(
+        prose(megabytes << 20),
+        Fields{{"x", 0.05}, {"y", 0.05}, {"width", 0.9}, {"height", 0.6}, {"font_size", 28}});
+    save_lesson(Lesson({std::make_shared<Board>(std::vector<ComponentPtr>{text}, "Reading")},
+                       "Long text"),
+                file);
+    return file;
+}
+
+double status_mb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::strtod(line.c_str() + std::char_traits<char>::length(field), nullptr) /
+                   1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// The peak resident size starts again from the present one.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_OpenAndDrawLongText(benchmark::State& state) {
+    const std::string path = lesson_with_text(static_cast<std::size_t>(state.range(0)));
+    auto prompter = std::make_shared<AnsweringPrompter>();
+    prompter->path = path;
+    bench::start_wx_once();
+    bench::fresh_data_folder();
+    MainFrameSeams seams;
+    seams.prompter = prompter;
+    seams.speech_output = {};
+    auto* frame = new Frame(std::move(seams));
+    frame->Show();
+    wxYield();
+    double seconds = 0;
+    double before = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        before = status_mb("VmRSS:");
+        reset_peak();
+        const auto start = std::chrono::steady_clock::now();
+        wxCommandEvent event(wxEVT_MENU);
+        frame->on_open(event);
+        frame->on_present(event);
+        // Both canvases drawn as they paint, at their own sizes.
+        for (BoardCanvas* canvas : {frame->preview, frame->presentation->canvas}) {
+            const wxSize size = canvas->GetClientSize();
+            wxBitmap surface(size, 24);
+            wxMemoryDC dc(surface);
+            canvas->render_board(dc, size);
+        }
+        wxYield();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = status_mb("VmHWM:");
+    }
+    state.counters["seconds"] = seconds;
+    state.counters["peak_rss_mb"] = peak;
+    state.counters["rss_before_mb"] = before;
+    bench::destroy(frame);
+}
+BENCHMARK(BM_OpenAndDrawLongText)
+    ->ArgName("MB")
+    ->Arg(5)
+    ->Arg(50)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace lumora
