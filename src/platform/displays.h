@@ -19,8 +19,15 @@ public:
     // The whole display in desktop coordinates (taskbar area included); index from 0 to
     // count() - 1.
     virtual wxRect geometry(int index) const = 0;
+    // The part of the display the desktop leaves to windows (without its panels and task
+    // bars), in desktop coordinates: what a maximised window's frame fills.
+    virtual wxRect work_area(int index) const = 0;
     // The display showing the window; -1 when that cannot be told.
     virtual int index_of(const wxWindow* window) const = 0;
+    // What the window manager's frame (title bar, borders) adds to the width and height of
+    // the shown top-level window holding `window`; zero while the window is not shown or has
+    // no frame.
+    virtual wxSize decorations(const wxWindow* window) const = 0;
 };
 
 // The displays the toolkit reports.
@@ -28,7 +35,9 @@ class SystemDisplays : public Displays {
 public:
     int count() const override;
     wxRect geometry(int index) const override;
+    wxRect work_area(int index) const override;
     int index_of(const wxWindow* window) const override;
+    wxSize decorations(const wxWindow* window) const override;
 };
 
 inline std::shared_ptr<Displays> system_displays() { return std::make_shared<SystemDisplays>(); }

@@ -53,6 +53,17 @@ std::string several_selected(std::size_t count) {
            "sizing commands.";
 }
 
+// What the status bar shows of a selection.
+std::string selection_status(const std::vector<ComponentPtr>& chosen) {
+    if (chosen.size() > 1) {
+        return several_selected(chosen.size());
+    }
+    if (chosen.size() == 1) {
+        return chosen.front()->label() + ". " + describe_geometry(*chosen.front());
+    }
+    return "No component selected.";
+}
+
 }  // namespace
 
 void MainFrame::clear_component_selection() {
@@ -147,6 +158,7 @@ void MainFrame::show_component_rows(bool select_last,
     } else {
         preview->set_selected(std::nullopt);
     }
+    note_selection_count();
 }
 
 // A timer that ran out stops by itself: its row says so, and has its time again.
@@ -174,6 +186,7 @@ void MainFrame::select_component_object(const ComponentPtr& component) {
     clear_component_selection();
     component_list->Select(static_cast<int>(found - components.begin()));
     keep_cursor_on_selection();
+    note_selection_count();
 }
 
 // The teacher changed the selection: the preview follows, and the status bar says what is
@@ -187,13 +200,7 @@ void MainFrame::on_component_selected(wxCommandEvent& event) {
         selection_count_due_ = true;
         CallAfter(&MainFrame::speak_selection_count);
     }
-    if (chosen.size() > 1) {
-        SetStatusText(wxString::FromUTF8(several_selected(chosen.size())));
-    } else if (chosen.size() == 1) {
-        SetStatusText(wxString::FromUTF8(chosen.front()->label() + ". " + describe_geometry(*chosen.front())));
-    } else {
-        SetStatusText("No component selected.");
-    }
+    SetStatusText(wxString::FromUTF8(selection_status(chosen)));
     event.Skip();
 }
 
@@ -203,8 +210,19 @@ void MainFrame::speak_selection_count() {
     std::vector<std::string> ids = ids_of(chosen);
     if (chosen.size() > 1 && ids != selection_counted_) {
         announce(several_selected(chosen.size()));
+    } else if (chosen.size() <= 1 && !selection_counted_.empty()) {
+        // The row read names one component, not that the others were let go. The status bar
+        // goes on showing what is selected.
+        announce(chosen.empty() ? "No component selected." : "1 component selected.");
+        SetStatusText(wxString::FromUTF8(selection_status(chosen)));
     }
-    selection_counted_ = chosen.size() > 1 ? std::move(ids) : std::vector<std::string>{};
+    note_selection_count();
+}
+
+// A selection the program makes is heard with its command: the next change is counted from it.
+void MainFrame::note_selection_count() {
+    const auto chosen = selected_components();
+    selection_counted_ = chosen.size() > 1 ? ids_of(chosen) : std::vector<std::string>{};
 }
 
 void MainFrame::on_canvas_select(const ComponentPtr& component) {

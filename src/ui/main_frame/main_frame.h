@@ -220,8 +220,9 @@ public:
     void on_full_width();
     void on_component_selected(wxCommandEvent& event);
     // Speaks "N components selected" when the teacher's change left several selected, once for
-    // each new set.
+    // each new set, and the count left when it ends a selection of several.
     void speak_selection_count();
+    void note_selection_count();
     void on_canvas_select(const ComponentPtr& component);
     void on_canvas_geometry_changed(const ComponentPtr& component);
 

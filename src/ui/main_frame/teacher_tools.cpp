@@ -6,6 +6,7 @@
 
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "core/pytext.h"
 #include "services/access/describe.h"
@@ -83,12 +84,22 @@ void MainFrame::on_find_lesson(wxCommandEvent&) { on_find_lesson(); }
 
 void MainFrame::on_find_lesson() {
     std::optional<std::int64_t> index;
+    bool found = false;
+    std::string words;
     {
         LessonSearchDialog dialog(this, lesson);
         if (prompter().show_modal(dialog) != wxID_OK) {
             return;
         }
         index = dialog.selected_board_index();
+        found = !dialog.hits.empty();
+        words = text::strip(dialog.query->GetValue().utf8_string());
+    }
+    if (!found) {
+        // Otherwise the teacher is back on the same board with no word of why.
+        announce(words.empty() ? "No matches: no search words typed."
+                               : "No matches for \"" + words + "\".");
+        return;
     }
     if (!index) {
         return;

@@ -41,11 +41,24 @@ AnalysisSurface MainFrame::analysis_surface() {
     return AnalysisSurface(*preview, pupil_canvas_size());
 }
 
-// The pupil window fills the pupil display when shown; its canvas is the part of it the board
-// takes. A display of no size leaves the preview's own.
+// F5 shows the pupil window full screen where there are several displays; on one it is
+// maximised, so its frame fills the display's work area and the client is that less the window
+// manager's title bar and borders, which the teacher's window has as well - or, once the pupil
+// window has been maximised there, the client it really had. The canvas is the part of it the
+// board takes. A display of no size leaves the preview's own.
 wxSize MainFrame::pupil_canvas_size() {
-    const wxRect display = seams_.displays->geometry(presentation_display_index());
-    const auto box = canvas_box(display.GetSize(), settings->adapt_board_to_display);
+    const int index = presentation_display_index();
+    const wxRect display = seams_.displays->geometry(index);
+    wxSize client = display.GetSize();
+    if (seams_.displays->count() == 1) {
+        if (presentation && presentation->last_maximised &&
+            presentation->last_maximised->display == display) {
+            client = presentation->last_maximised->client;
+        } else {
+            client = seams_.displays->work_area(index).GetSize() - seams_.displays->decorations(this);
+        }
+    }
+    const auto box = canvas_box(client, settings->adapt_board_to_display);
     return box ? box->GetSize() : preview->GetClientSize();
 }
 

@@ -76,6 +76,11 @@ PresentationFrame::PresentationFrame(wxWindow* parent, BoardPtr board, Options o
     SetAutoLayout(true);
     Bind(wxEVT_CHAR_HOOK, &PresentationFrame::on_key, this);
     Bind(wxEVT_SIZE, &PresentationFrame::on_size, this);
+    // The window manager may report the maximised state before or after the new size.
+    Bind(wxEVT_MAXIMIZE, [this](wxMaximizeEvent& event) {
+        remember_maximised_client();
+        event.Skip();
+    });
     Bind(wxEVT_CLOSE_WINDOW, &PresentationFrame::on_close, this);
 }
 
@@ -146,7 +151,15 @@ void PresentationFrame::on_key(wxKeyEvent& event) {
 
 void PresentationFrame::on_size(wxSizeEvent& event) {
     layout_canvas();
+    remember_maximised_client();
     event.Skip();
+}
+
+void PresentationFrame::remember_maximised_client() {
+    const wxSize client = GetClientSize();
+    if (IsShown() && IsMaximized() && !IsFullScreen() && client.x > 0 && client.y > 0) {
+        last_maximised = MaximisedClient{displays_->geometry(display_index), client};
+    }
 }
 
 void PresentationFrame::on_close(wxCloseEvent& event) {

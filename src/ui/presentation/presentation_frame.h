@@ -72,8 +72,18 @@ public:
     Callback last_callback;
     int display_index;
 
+    // The client area the window had when last shown maximised, and the display it was on:
+    // what maximising it there gives again, the window manager's frame and the desktop's panels
+    // left out. None until it has been maximised.
+    struct MaximisedClient {
+        wxRect display;
+        wxSize client;
+    };
+    std::optional<MaximisedClient> last_maximised;
+
 protected:
     void layout_canvas();
+    void remember_maximised_client();
 
 private:
     std::shared_ptr<Displays> displays_;

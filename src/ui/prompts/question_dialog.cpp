@@ -1,6 +1,9 @@
 #include "ui/prompts/question_dialog.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -9,6 +12,10 @@
 #include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/dialog_rows.h"
 #include "ui/prompts/end_dialog.h"
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 namespace lumora {
 
@@ -30,7 +37,62 @@ wxArtID icon_of(long style) {
     return {};
 }
 
+// The width of a message box's lines, where the screen has room for it.
+constexpr int LINE_WIDTH = 480;
+// Space to leave around the text on the screen: the icon, the margins and the window's frame.
+constexpr int AROUND_TEXT = 140;
+constexpr int NARROWEST_LINE = 120;
+
+// The part of the screen the dialog opens on that the desktop leaves to windows.
+wxRect screen_room(wxWindow* parent) {
+    const int found = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    return wxDisplay(found == wxNOT_FOUND ? 0u : static_cast<unsigned>(found)).GetClientArea();
+}
+
+#ifdef __WXGTK__
+// The size of the text broken into lines of at most `width` pixels, as the label itself lays it
+// out when drawing: measured with the toolkit's own wrapping, a line can never come out a pixel
+// too wide and push a word onto a line the label has no room for. A word longer than a line is
+// broken between characters.
+wxSize wrapped_size(wxStaticText& label, int width) {
+    GtkLabel* gtk_label = GTK_LABEL(label.GetHandle());
+    gtk_label_set_line_wrap(gtk_label, TRUE);
+    gtk_label_set_line_wrap_mode(gtk_label, PANGO_WRAP_WORD_CHAR);
+    PangoLayout* layout = pango_layout_copy(gtk_label_get_layout(gtk_label));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    int w = 0;
+    int h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    return wxSize(w, h);
+}
+#endif
+
 }  // namespace
+
+void wrap_to_screen(wxStaticText& label, wxWindow* parent, int line_width) {
+    const wxRect room = screen_room(parent);
+    const int widest = std::max(NARROWEST_LINE, room.width - AROUND_TEXT);
+    const int tallest = std::max(1, room.height - AROUND_TEXT);
+    int width = std::min(line_width, widest);
+#ifdef __WXGTK__
+    wxSize size = wrapped_size(label, width);
+    while (size.y > tallest && width < widest) {
+        width = std::min(widest, width + line_width / 2);
+        size = wrapped_size(label, width);
+    }
+    label.SetMinSize(size);
+#else
+    const wxString text = label.GetLabel();
+    label.Wrap(width);
+    while (label.GetBestSize().y > tallest && width < widest) {
+        width = std::min(widest, width + line_width / 2);
+        label.SetLabel(text);
+        label.Wrap(width);
+    }
+#endif
+}
 
 QuestionDialog::QuestionDialog(wxWindow* parent, const wxString& text, const wxString& caption,
                                long style)
@@ -42,9 +104,10 @@ QuestionDialog::QuestionDialog(wxWindow* parent, const wxString& text, const wxS
         row->Add(new wxStaticBitmap(panel, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)),
                  0, wxALL, 12);
     }
-    // A label: the keyboard passes it by.
-    auto* message = new wxStaticText(panel, wxID_ANY, text);
-    message->Wrap(480);
+    // A label: the keyboard passes it by. An ampersand in it (a file name) is a character to
+    // show, not the mark of a mnemonic.
+    auto* message = new wxStaticText(panel, wxID_ANY, wxControl::EscapeMnemonics(text));
+    wrap_to_screen(*message, parent, LINE_WIDTH);
     row->Add(message, 1, wxALL, 12);
     sizer->Add(row, 0, wxEXPAND);
 

@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/stattext.h>
 #include <wx/string.h>
 
 namespace lumora {
@@ -27,6 +28,11 @@ public:
 private:
     void on_answer(wxCommandEvent& event);
 };
+
+// Breaks the label's text into lines of `line_width` pixels where the screen the dialog opens on
+// has room for them (narrower on a small screen, wider where the lines would not fit its
+// height) and gives the label the size of the text so broken: every line is drawn.
+void wrap_to_screen(wxStaticText& label, wxWindow* parent, int line_width);
 
 // Shows the question modally; its answer.
 int ask_question(wxWindow* parent, const wxString& text, const wxString& caption, long style);

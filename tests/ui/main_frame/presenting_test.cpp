@@ -191,6 +191,43 @@ TEST_F(PresentingTest, ThePupilCanvasIsTheSurfacePupilsSeeShownOrHidden) {
     }
 }
 
+// On the only display F5 maximises the pupil window: its frame fills what the desktop's panels
+// leave, and its title bar and borders take their part of that, so while hidden the checks
+// measure no more than the client that leaves. With several displays it goes full screen over
+// the panels and beneath no frame.
+TEST_F(PresentingTest, HiddenTheChecksMeasureTheClientF5WillGive) {
+    struct Case {
+        const char* what;
+        std::vector<wxRect> displays;
+        std::vector<wxRect> work_areas;
+        wxSize frame;
+        bool adapt;
+        wxSize expected;
+    };
+    const std::vector<Case> cases = {
+        // 1886 by 1061 left under the title bar, and the 16:9 box in it.
+        {"one display", ONE_DISPLAY, {}, wxSize(34, 19), false, wxSize(1886, 1060)},
+        // 1886 by 1021 left under a panel and the title bar.
+        {"one display with a panel", ONE_DISPLAY, {wxRect(0, 34, 1920, 1046)}, wxSize(34, 25),
+         false, wxSize(1815, 1021)},
+        {"adapted to the client's shape", ONE_DISPLAY, {wxRect(0, 34, 1920, 1046)},
+         wxSize(34, 25), true, wxSize(1886, 1021)},
+        {"full screen on the second display", TWO_DISPLAYS,
+         {wxRect(0, 34, 1920, 1046), wxRect(1920, 30, 1280, 690)}, wxSize(34, 25), false,
+         wxSize(1280, 720)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = make_frame_on(c.displays);
+        auto& fake = static_cast<FakeDisplays&>(*displays);
+        fake.work_areas = c.work_areas;
+        fake.frame = c.frame;
+        f.settings->set_adapt_board_to_display(c.adapt);
+        EXPECT_EQ(f.analysis_surface().size, c.expected);
+        TearDown();
+    }
+}
+
 TEST_F(PresentingTest, ClosingTheMainWindowTakesTheFullScreenPupilWindowWithIt) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     command(&F::on_present);

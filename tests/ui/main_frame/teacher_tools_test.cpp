@@ -323,12 +323,20 @@ TEST_F(LessonFindTest, AHitOnTheCurrentBoardOnlySaysWhereItIs) {
     EXPECT_EQ(wxWindow::FindFocus(), f.board_list);
 }
 
-TEST_F(LessonFindTest, CancelOrNoHitChangesAndSaysNothing) {
+// Cancel says nothing; Go to board with nothing found says so, with the words searched for, and
+// stays on the board.
+TEST_F(LessonFindTest, CancelSaysNothingAndNoHitSaysSo) {
     auto& f = four_boards();
     find("fractions", wxID_CANCEL);
-    find("nothing like this");
     EXPECT_TRUE(spoken->empty());
+    find("  nothing like this ");
+    find("");
+    find(" ");
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"No matches for \"nothing like this\".",
+                                                 "No matches: no search words typed.",
+                                                 "No matches: no search words typed."}));
     EXPECT_EQ(f.lesson->current_index, 0);
+    EXPECT_FALSE(f.history->can_undo());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
+#include "support/program_questions.h"
 #include "support/settle.h"
 
 namespace lumora {
@@ -81,6 +82,14 @@ TEST(QuestionDialog, OnlyTheAnswersTakeTheKeyboardAndEscapeGivesTheSafeOne) {
         EXPECT_FALSE(dialog.IsShown());
         EXPECT_EQ(dialog.answer(), c.on_escape);
     }
+    delete frame;
+}
+
+// On the bare test display; under a window manager as well (its own test binary).
+TEST(QuestionDialog, EveryQuestionIsShownWhole) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Lumora");
+    frame->Show();
+    testing::expect_every_question_whole(frame);
     delete frame;
 }
 

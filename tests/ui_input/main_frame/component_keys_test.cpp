@@ -249,7 +249,9 @@ TEST_F(ComponentKeysInputTest, ARowTheProgramSelectsHasTheCursor) {
     EXPECT_TRUE(settled_when([&] { return selected_rows(f) == std::vector<int>{1}; }));
 }
 
-// Each change of a selection of several is heard once, however the toolkit reports it.
+// Each change of a selection of several is heard once, however the toolkit reports it, and so
+// is its end: the row read does not tell that the others were let go. The status bar shows the
+// row that is left.
 TEST_F(ComponentKeysInputTest, ASelectionOfSeveralIsSpokenOncePerChange) {
     auto& f = focused_on({std::make_shared<ClockComponent>(), std::make_shared<QuestionComponent>("Why?"),
                           std::make_shared<DateComponent>()},
@@ -258,15 +260,26 @@ TEST_F(ComponentKeysInputTest, ASelectionOfSeveralIsSpokenOncePerChange) {
                             "alignment and sizing commands.";
     const std::string three = "3 components selected. Layout > Multiple selected components has "
                               "alignment and sizing commands.";
+    const std::string one = "1 component selected.";
     press_heard(WXK_DOWN, wxMOD_SHIFT);
     press_heard(WXK_DOWN, wxMOD_SHIFT);
     press_heard(WXK_UP, wxMOD_SHIFT);
-    // Back to one: the row alone, which the screen reader reads.
-    keys.Char(WXK_UP, wxMOD_SHIFT);
-    ASSERT_TRUE(settled_when([&] { return selected_rows(f) == std::vector<int>{0}; }));
+    press_heard(WXK_UP, wxMOD_SHIFT);
+    EXPECT_EQ(selected_rows(f), std::vector<int>{0});
+    EXPECT_TRUE(status_text().starts_with("Clock")) << status_text();
+    // One row to another: the row alone, which the screen reader reads.
+    keys.Char(WXK_DOWN);
+    ASSERT_TRUE(settled_when([&] { return selected_rows(f) == std::vector<int>{1}; }));
     press_heard('a', wxMOD_CONTROL);
-    EXPECT_EQ(*spoken, (std::vector<std::string>{two, three, two, three}));
+    EXPECT_EQ(*spoken, (std::vector<std::string>{two, three, two, one, three}));
     EXPECT_EQ(status_text(), three);
+    // A command's own selection of one is heard with the command, not counted after it.
+    f.refresh_components();
+    keys.Char(WXK_UP);
+    ASSERT_TRUE(settled_when([&] { return selected_rows(f) == std::vector<int>{1}; }));
+    press_heard('a', wxMOD_CONTROL);
+    EXPECT_EQ(spoken->size(), 6u);
+    EXPECT_EQ(spoken->back(), three);
 }
 
 TEST_F(ComponentKeysInputTest, AltArrowsMoveAndResizeByTheNudgeStep) {

@@ -1,0 +1,78 @@
+#pragma once
+// The questions the program asks, the longest of their kinds, each shown in the program's own
+// question dialog and checked for what is really drawn of it.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/stattext.h>
+
+#include "support/drawn_label.h"
+#include "support/settle.h"
+#include "ui/prompts/question_dialog.h"
+
+namespace lumora::testing {
+
+struct ProgramQuestion {
+    std::string text;
+    const char* caption;
+    long style;
+};
+
+inline std::vector<ProgramQuestion> program_questions() {
+    std::string many_problems = "Could not import table:";
+    for (int i = 1; i <= 40; ++i) {
+        many_problems += " Row " + std::to_string(i) + " has more cells than the header names.";
+    }
+    return {
+        {"A recovered lesson from a previous session is available. Open it?", "Recover lesson",
+         wxYES_NO | wxCENTRE | wxICON_QUESTION},
+        {"This lesson has unsaved changes. Save before closing?", "Unsaved lesson",
+         wxYES_NO | wxCANCEL | wxCENTRE | wxICON_WARNING},
+        {"Could not write the recovery copy: No space left on device\nThe lesson stays open so "
+         "that the unsaved changes are not lost.",
+         "Recovery error", wxOK | wxICON_ERROR},
+        {"Fractions, decimals & percentages - Year 5 - spring term - lesson 12 of 14 (the "
+         "version for the class).png already exists. Replace it?",
+         "Export board as PNG", wxYES_NO | wxICON_WARNING},
+        {"Could not open lesson: /home/teacher/Documents/Cours_de_mathematiques_fractions_"
+         "decimales_et_pourcentages_annee_cinq.lumora is not a lesson file.",
+         "Could not open lesson", wxOK | wxICON_ERROR},
+        {"Clear the only board, Fractions of shapes: halves, thirds and quarters? This removes "
+         "all components from it.",
+         "Clear board", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING},
+        {many_problems, "Could not import table", wxOK | wxICON_ERROR},
+    };
+}
+
+inline wxStaticText* message_of(wxWindow* window) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            return label;
+        }
+        if (wxStaticText* found = message_of(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Each question shown over `parent`: all of its words laid out, every line inside the dialog,
+// the dialog on the screen's work area.
+inline void expect_every_question_whole(wxWindow* parent) {
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    for (const ProgramQuestion& q : program_questions()) {
+        SCOPED_TRACE(q.text);
+        QuestionDialog dialog(parent, wxString::FromUTF8(q.text), q.caption, q.style);
+        dialog.Show();
+        ASSERT_TRUE(settled_when([&] { return dialog.IsShownOnScreen() && dialog.GetClientSize().x > 1; }));
+        settle();
+        wxStaticText* message = message_of(&dialog);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(every_line_drawn(*message, q.text, screen));
+        dialog.Hide();
+    }
+}
+
+}  // namespace lumora::testing
