@@ -65,8 +65,9 @@ Settings::~Settings() {
 bool Settings::store(const std::function<void(wxFileConfig&)>& write_key) {
     // The caller reports a failed write; the toolkit's own error popup would say it twice.
     wxLogNull quiet;
-    const std::filesystem::path path = std::filesystem::absolute(settings_file_path());
     try {
+        // Without a data folder this throws: the change then lives in memory only.
+        const std::filesystem::path path = std::filesystem::absolute(settings_file_path());
         const file_io::UpdateLock lock(path);
         std::string stored;
         try {

@@ -11,6 +11,7 @@
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
 #include "ui/presentation/canvas_support.h"
+#include "support/settle.h"
 
 namespace lumora {
 namespace {
@@ -184,12 +185,23 @@ protected:
 
     bool interactive() const { return GetParam(); }
 
-    wxImage shown() { return rendered(view->canvas(), SIZE, interactive()); }
+    wxImage shown() { return ready(view->canvas()); }
 
     wxImage whole() {
         CanvasFrame<> fresh(SIZE, board, nullptr, nullptr, nullptr, interactive());
         fresh->set_selected(light->id);
-        return rendered(fresh.canvas(), SIZE, interactive());
+        return ready(fresh.canvas());
+    }
+
+    // The board once its picture is decoded and scaled: a paint never waits for one, and on a
+    // busy machine either canvas may still be drawing its placeholder.
+    wxImage ready(BoardCanvas& canvas) {
+        wxImage image = rendered(canvas, SIZE, interactive());
+        if (canvas.preparing_pictures()) {
+            EXPECT_TRUE(testing::settled_when([&] { return !canvas.preparing_pictures(); }));
+            image = rendered(canvas, SIZE, interactive());
+        }
+        return image;
     }
 
     static void place(BoardComponent& c, const wxRect& r) {
