@@ -283,7 +283,9 @@ def tab_between_answers(walk):
     button, never to the message."""
     problems = []
     for keys, name in ((["Tab"], "No"), (["shift+Tab"], "Yes")):
-        heard = walk.step(keys, lambda h: re.search(r"push button|selected|label", h),
+        # Waits for the button it should reach: on a busy machine Orca may still be reading the
+        # previous one when the key goes, and that must not count as the answer.
+        heard = walk.step(keys, lambda h, name=name: base.said(h, name, "push button"),
                           keys[0] + " in the unsaved-lesson box")
         if not base.said(heard, name, "push button"):
             problems.append("%s in the unsaved-lesson box was not heard as the %s button: %r"
@@ -548,7 +550,9 @@ def lesson_walk(program, session):
 
 
         # A message box the program asks: read by its caption.
-        walk.step(["ctrl+n"], "alert " + UNSAVED + ".", "the unsaved-lesson box")
+        # Heard whole, up to its focused answer, before Tab goes.
+        walk.step(["ctrl+n"], lambda h: "alert " + UNSAVED + "." in h
+                  and base.said(h, "Yes", "push button"), "the unsaved-lesson box")
         problems += tab_between_answers(walk)
         walk.step(["Escape"], lambda h: h != "", "cancelling the box")
         # Answered Yes: the key that answered leaves the next sentence whole.
