@@ -70,6 +70,9 @@ inline void expect_every_question_whole(wxWindow* parent) {
         settle();
         wxStaticText* message = message_of(&dialog);
         ASSERT_NE(message, nullptr);
+        // A window manager frames and places a dialog after it is shown: on a busy machine
+        // the first look may find it still where the toolkit mapped it.
+        settled_when([&] { return bool(every_line_drawn(*message, q.text, screen)); });
         EXPECT_TRUE(every_line_drawn(*message, q.text, screen));
         dialog.Hide();
     }

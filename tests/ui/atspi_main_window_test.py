@@ -97,7 +97,7 @@ def why_no_frame(app, seen):
         lines.append("the program was still running")
     else:
         lines.append("the program had ended with status %s" % app.returncode)
-        lines.extend("program: " + line for line in app.stderr.read().splitlines()[-20:])
+        lines.extend("program: " + line for line in app.stderr.read().decode("utf-8", "replace").splitlines()[-20:])
     return "\n".join(lines)
 
 

@@ -377,11 +377,7 @@ CONTINUED = "Continued overflowing text on board 2."
 # Typed past the end of the box (the editor closed with Escape left it as it was): the question
 # opens in mid-word and refuses the rest, which go on to the next board with it.
 CONTINUE_TYPED = TYPED + " green leaves"
-CONTINUED_TAIL = "soil green"
 EDITOR_OPENED = ["Rich text content", TEXT_OVERFLOW]
-# Orca's desktop layout: keypad Enter alone reads where the focus is, and the program never sees
-# the key.
-WHERE_AM_I = ["KP_Enter"]
 HOLD_KEY_MS = 1500
 # The component list's quiet time after an answer (TypingGuard::QUIET_SECONDS).
 LIST_QUIET_S = 0.75
@@ -408,9 +404,9 @@ def continue_on_the_next_board(walk, session):
     if not answered:
         raise StepFailed("Return on Continue on next board: Orca said %r"
                          % session.heard_since(since))
-    heard = walk.step(WHERE_AM_I, lambda h: "Text: " in h, "where the focus is after Return was held")
-    if CONTINUED_TAIL not in heard or "Empty text" in heard:
-        problems.append("the continuation did not hold every letter typed: %r" % heard)
+    # What the continuation holds is read by the real-key tests: Orca's where-am-I key reaches
+    # the program as Enter when Orca answers it late, and would itself open the editor.
+    walk.session.xdotool("sleep", str(2 * LIST_QUIET_S))
     held = session.heard_since(since)
     for opened in EDITOR_OPENED:
         if opened in held:
@@ -431,7 +427,6 @@ def present_on_one_display(walk):
     heard = walk.step(["F5"], "Shift F5 hides it.", "F5 on one display")
     if ONE_DISPLAY not in heard or "Alt+Tab" in heard:
         problems.append("F5's sentence on one display: %r" % heard)
-    walk.step(WHERE_AM_I, CONTINUED_TAIL, "where the focus is after F5: the component list")
     walk.step(["shift+F5"], "Pupil view hidden.", "hiding the pupil view")
     return problems
 
