@@ -8,6 +8,8 @@ namespace {
 
 // More than the pairs a board of lesson text measures, fitting included; about a megabyte.
 constexpr std::size_t MAX_EXTENTS = 8192;
+// A few seconds of every face on a board, in the sizes tried while fitting them.
+constexpr std::size_t MAX_FACE_EXTENTS = 64;
 // The fonts the extents are kept for. Past this many (sizes tried while fitting text, over a long
 // session) they are let go, and the extents measured in them with them.
 constexpr std::size_t MAX_FONTS = 256;
@@ -33,9 +35,13 @@ std::u32string to_u32(const wxString& text) {
 }  // namespace
 
 DcMeasurer::DcMeasurer(wxDC& dc, bool cache)
-    : dc_(&dc), cache_(cache), sync_at_end_(true), extents_(MAX_EXTENTS) {}
+    : dc_(&dc),
+      cache_(cache),
+      sync_at_end_(true),
+      extents_(MAX_EXTENTS),
+      face_extents_(MAX_FACE_EXTENTS) {}
 
-DcMeasurer::DcMeasurer() : extents_(MAX_EXTENTS) {}
+DcMeasurer::DcMeasurer() : extents_(MAX_EXTENTS), face_extents_(MAX_FACE_EXTENTS) {}
 
 DcMeasurer::~DcMeasurer() {
     if (sync_at_end_) {
@@ -74,6 +80,7 @@ std::size_t DcMeasurer::font_index(const wxFont& font) {
         font_keys_.clear();
         fonts_.clear();
         extents_.clear();
+        face_extents_.clear();
         has_wanted_ = has_applied_ = false;
     }
     font_keys_.push_back(std::move(key));
@@ -117,15 +124,16 @@ wxSize DcMeasurer::text_extent(std::u32string_view text) {
         applied_ = wanted_;
         has_wanted_ = has_applied_ = true;
     }
+    auto& extents = faces_ ? face_extents_ : extents_;
     ExtentKey key{wanted_, std::u32string(text)};
-    if (const wxSize* found = extents_.find(key)) {
+    if (const wxSize* found = extents.find(key)) {
         return *found;
     }
     sync_font();
     ++context_measurements_;
     dc_->GetTextExtent(to_wx_string(text), &width, &height);
     const wxSize size(width, height);
-    extents_.insert(std::move(key), size);
+    extents.insert(std::move(key), size);
     return size;
 }
 

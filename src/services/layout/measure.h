@@ -26,8 +26,9 @@ public:
 
 // Measures through a wxDC, with extents cached by (font, text), so a layout that measures every
 // character in its own font asks the context once per distinct pair. The cache keeps the pairs
-// used most recently, up to a bound, so texts that change as they run (a timer's digits) do not
-// make it grow without end. Selecting a font is
+// used most recently, up to a bound; the texts that change as they run (a timer's digits, a
+// clock) go to a small cache of their own (see FaceTexts), so that a new one every second
+// neither fills the large one nor pushes a lesson's texts out of it. Selecting a font is
 // deferred: the context's SetFont happens only when a measurement is not in the cache or the
 // caller asks for it, and only when the context does not hold that font already. While a
 // measurer is bound to a context, fonts are selected on that context through it only.
@@ -57,10 +58,29 @@ public:
     // Selects the font and makes the context hold it, for drawing.
     void use_font(const wxFont& font);
 
+    // While one lives, the measurer keeps what it measures in the small cache of texts that show
+    // the time (a timer's digits, a clock, a date): a new one every second, needed for a
+    // second or two and then never again.
+    class FaceTexts {
+    public:
+        explicit FaceTexts(DcMeasurer& measurer) : measurer_(measurer), was_(measurer.faces_) {
+            measurer.faces_ = true;
+        }
+        ~FaceTexts() { measurer_.faces_ = was_; }
+        FaceTexts(const FaceTexts&) = delete;
+        FaceTexts& operator=(const FaceTexts&) = delete;
+
+    private:
+        DcMeasurer& measurer_;
+        bool was_;
+    };
+
     // How often the context itself was asked for an extent (for tests and benchmarks).
     std::size_t context_measurements() const { return context_measurements_; }
     // How many extents and fonts the cache holds (for tests).
     std::size_t cached_extents() const { return extents_.size(); }
+    std::size_t cached_face_extents() const { return face_extents_.size(); }
+    std::size_t face_extents_capacity() const { return face_extents_.capacity(); }
     std::size_t cached_fonts() const { return font_keys_.size(); }
 
 private:
@@ -95,6 +115,8 @@ private:
     bool has_wanted_ = false;
     bool has_applied_ = false;
     LruCache<ExtentKey, wxSize, ExtentKeyHash> extents_;
+    LruCache<ExtentKey, wxSize, ExtentKeyHash> face_extents_;
+    bool faces_ = false;
     std::size_t context_measurements_ = 0;
 };
 

@@ -212,6 +212,7 @@ wxRect BoardCanvas::paint_extent(BoardComponent& component, const wxRect& rect,
                 break;
             case TimerComponent::VisualStyle::digital: {
                 const std::string text = digital_timer_text(timer->current_remaining());
+                const DcMeasurer::FaceTexts face(measurer_);
                 digital_timer_point_size(measurer_, rect, text);
                 const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
                 const wxRect box(digital_text_position(rect, size), size);

@@ -72,6 +72,9 @@ public:
     const std::optional<Drag>& drag() const { return drag_; }
     // How many scaled image bitmaps the canvas holds (tests).
     std::size_t image_cache_size() const { return image_cache_.size(); }
+    // What the canvas keeps of the texts it measured and drew (tests).
+    const DcMeasurer& measurer() const { return measurer_; }
+    const TextPainter& text_painter() const { return text_painter_; }
     // Whether a picture of the board is still being decoded or scaled, or is ready and its
     // redraw not yet asked for. The window's paint never waits for one: the picture's place
     // stays quiet until it is ready. An export waits for each, within a bound.
@@ -198,7 +201,11 @@ private:
     void draw_text(wxDC& dc, const TextComponent& c, const wxRect& rect);
     void draw_wrapped_text(wxDC& dc, const std::string& text, std::int64_t font_size,
                            const wxRect& rect, bool bold = false, bool border = false);
-    void draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool border = false);
+    // The caches a text is measured and laid out in: those of the lesson's texts, or the small
+    // ones of the faces that show the time and change every second.
+    enum class TextLife { lasting, face };
+    void draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool border = false,
+                          TextLife life = TextLife::lasting);
     void draw_clock(wxDC& dc, const ClockComponent& c, const wxRect& rect);
     void draw_date(wxDC& dc, const DateComponent& c, const wxRect& rect);
     void draw_scoreboard(wxDC& dc, const ScoreboardComponent& c, const wxRect& rect);

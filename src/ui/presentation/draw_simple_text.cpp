@@ -13,7 +13,8 @@
 
 namespace lumora {
 
-void BoardCanvas::draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool border) {
+void BoardCanvas::draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool border,
+                                   TextLife life) {
     const wxRect& rect = spec.rect();
     if (border) {
         set_clip(dc, rect);
@@ -30,7 +31,9 @@ void BoardCanvas::draw_simple_text(wxDC& dc, const SimpleTextSpec& spec, bool bo
     const int line_height = std::max(
         1, measurer_.text_extent(std::u32string_view(U"Ag")).GetHeight() + SIMPLE_TEXT_LINE_GAP);
     for (const std::string& line : text::splitlines(spec.text())) {
-        if (!line.empty()) {
+        if (!line.empty() && life == TextLife::face) {
+            text_painter_.draw_face(dc, line, x, y);
+        } else if (!line.empty()) {
             text_painter_.draw(dc, line, x, y);
         }
         y += line_height;
@@ -43,7 +46,7 @@ void BoardCanvas::draw_clock(wxDC& dc, const ClockComponent& c, const wxRect& re
         if (&dc == &buffer_dc_) {
             drawn_face_[&c] = spec.text();
         }
-        draw_simple_text(dc, spec);
+        draw_simple_text(dc, spec, false, TextLife::face);
     }
 }
 
@@ -52,7 +55,7 @@ void BoardCanvas::draw_date(wxDC& dc, const DateComponent& c, const wxRect& rect
         if (&dc == &buffer_dc_) {
             drawn_face_[&c] = spec.text();
         }
-        draw_simple_text(dc, spec);
+        draw_simple_text(dc, spec, false, TextLife::face);
     }
 }
 

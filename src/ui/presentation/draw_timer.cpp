@@ -190,11 +190,12 @@ void BoardCanvas::draw_circle_timer(wxDC& dc, const TimerComponent& c, const wxR
 
 void BoardCanvas::draw_digital_timer(wxDC& dc, const wxRect& rect, double remaining) {
     const std::string text = digital_timer_text(remaining);
+    const DcMeasurer::FaceTexts face(measurer_);
     measurer_.use_font(plain_font(digital_timer_point_size(measurer_, rect, text), true));
     const wxSize size = measurer_.text_extent(wxString::FromUTF8(text));
     dc.SetTextForeground(*wxBLACK);
     const wxPoint at = digital_text_position(rect, size);
-    text_painter_.draw(dc, text, at.x, at.y);
+    text_painter_.draw_face(dc, text, at.x, at.y);
 }
 
 }  // namespace lumora

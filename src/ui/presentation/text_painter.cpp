@@ -14,10 +14,12 @@ namespace {
 
 // About a megabyte and a half of Pango layouts.
 constexpr std::size_t MAX_LAYOUTS = 1024;
+// The last few seconds of every face a board shows.
+constexpr std::size_t MAX_FACE_LAYOUTS = 16;
 
 }  // namespace
 
-TextPainter::TextPainter() : layouts_(MAX_LAYOUTS) {}
+TextPainter::TextPainter() : layouts_(MAX_LAYOUTS), face_layouts_(MAX_FACE_LAYOUTS) {}
 
 TextPainter::~TextPainter() {
     clear();
@@ -60,10 +62,12 @@ void TextPainter::release(Key& key, PangoLayout* layout) {
 }
 
 void TextPainter::clear() {
-    for (auto& [key, layout] : layouts_) {
-        release(key, layout);
+    for (Layouts* kept : {&layouts_, &face_layouts_}) {
+        for (auto& [key, layout] : *kept) {
+            release(key, layout);
+        }
+        kept->clear();
     }
-    layouts_.clear();
 }
 
 std::size_t TextPainter::KeyHash::operator()(const Key& key) const {
@@ -77,6 +81,14 @@ bool TextPainter::KeyEqual::operator()(const Key& a, const Key& b) const {
 }
 
 void TextPainter::draw(wxDC& dc, std::string_view text, int x, int y) {
+    draw_kept(layouts_, dc, text, x, y);
+}
+
+void TextPainter::draw_face(wxDC& dc, std::string_view text, int x, int y) {
+    draw_kept(face_layouts_, dc, text, x, y);
+}
+
+void TextPainter::draw_kept(Layouts& kept, wxDC& dc, std::string_view text, int x, int y) {
     if (text.empty()) {
         return;
     }
@@ -95,7 +107,7 @@ void TextPainter::draw(wxDC& dc, std::string_view text, int x, int y) {
     // The key borrows the font's description until it is stored.
     Key key{info->description, font.GetUnderlined(), font.GetStrikethrough(), std::string(text)};
     PangoLayout* layout = nullptr;
-    if (PangoLayout* const* found = layouts_.find(key)) {
+    if (PangoLayout* const* found = kept.find(key)) {
         layout = *found;
     } else {
         layout = pango_cairo_create_layout(cr);
@@ -103,7 +115,7 @@ void TextPainter::draw(wxDC& dc, std::string_view text, int x, int y) {
         pango_layout_set_text(layout, key.text.data(), static_cast<int>(key.text.size()));
         font.GTKSetPangoAttrs(layout);
         key.font = pango_font_description_copy(info->description);
-        if (auto evicted = layouts_.insert(std::move(key), layout)) {
+        if (auto evicted = kept.insert(std::move(key), layout)) {
             release(evicted->first, evicted->second);
         }
     }

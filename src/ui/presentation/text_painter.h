@@ -27,9 +27,15 @@ public:
 
     // What dc.DrawText(text, x, y) draws with the context's font and text colour, text in UTF-8.
     void draw(wxDC& dc, std::string_view text, int x, int y);
+    // The same, for a text that shows the time (a timer's digits, a clock, a date): a new one
+    // every second, kept apart in a few layouts of its own, so that it neither fills the kept
+    // layouts nor pushes a lesson's texts out of them.
+    void draw_face(wxDC& dc, std::string_view text, int x, int y);
 
     // How many laid-out texts are kept (for tests).
     std::size_t kept_layouts() const { return layouts_.size(); }
+    std::size_t kept_face_layouts() const { return face_layouts_.size(); }
+    std::size_t face_layouts_capacity() const { return face_layouts_.capacity(); }
 
 private:
     struct Key {
@@ -45,6 +51,9 @@ private:
         bool operator()(const Key& a, const Key& b) const;
     };
 
+    using Layouts = LruCache<Key, PangoLayout*, KeyHash, KeyEqual>;
+
+    void draw_kept(Layouts& kept, wxDC& dc, std::string_view text, int x, int y);
     static void release(Key& key, PangoLayout* layout);
     void clear();
     // True when the context transforms and hints text as it did for the kept layouts; when not,
@@ -52,7 +61,9 @@ private:
     bool same_state(cairo_t* cr);
 
     // The texts drawn most recently; a board draws a few hundred.
-    LruCache<Key, PangoLayout*, KeyHash, KeyEqual> layouts_;
+    Layouts layouts_;
+    // The faces that show the time drawn most recently.
+    Layouts face_layouts_;
     // The context state the layouts were made for, and scratch space to read the current one.
     bool has_state_ = false;
     cairo_matrix_t matrix_{};

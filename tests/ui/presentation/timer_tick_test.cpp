@@ -3,11 +3,13 @@
 // asks for a repaint exactly when the picture pupils see changes, and only of the timer's own
 // part of the window.
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 
 #include "core/sources.h"
 #include "ui/presentation/board_canvas.h"
@@ -163,6 +165,50 @@ TEST_F(TimerTick, TheCanvasThatDidNotTickTheEndShowsItToo) {
     pupils->asked.clear();
     pupils->on_tick();
     EXPECT_TRUE(pupils->asked.empty());
+}
+
+// Three thousand seconds of a digital timer beside a clock that shows seconds, each drawn as
+// the canvas keeps it: every new time is measured and laid out in the canvas's small caches of
+// faces, which stay at their bound, while what it keeps of the lesson's text neither grows nor
+// is pushed out; and the kept picture is still what a whole redraw gives.
+TEST_F(TimerTick, FacesThatChangeEverySecondKeepToCachesOfTheirOwn) {
+    sources().local_now = [this] {
+        const auto seconds = static_cast<int>(now);
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mday = 1;
+        t.tm_hour = 8 + seconds / 3600 % 12;
+        t.tm_min = seconds / 60 % 60;
+        t.tm_sec = seconds % 60;
+        return t;
+    };
+    auto board = std::make_shared<Board>(std::vector<ComponentPtr>{
+        std::make_shared<TextComponent>(placed(
+            wxRect(20, 20, 400, 100), SIZE, {{"text", "Read the passage."}, {"font_size", 30}})),
+        std::make_shared<ClockComponent>(
+            placed(wxRect(480, 20, 300, 100), SIZE, {{"show_seconds", true}})),
+        timer("digital", wxRect(250, 200, 300, 200), 7200)});
+    CanvasFrame<BoardCanvas> view(SIZE, board);
+    BoardCanvas& canvas = view.canvas();
+    wxBitmap surface(SIZE, 32);
+    {
+        wxMemoryDC dc(surface);
+        canvas.render_board(dc, SIZE);
+        const std::size_t extents = canvas.measurer().cached_extents();
+        const std::size_t layouts = canvas.text_painter().kept_layouts();
+        for (int second = 0; second < 3000; ++second) {
+            now += 1.0;
+            canvas.on_tick();
+            canvas.render_board(dc, SIZE);
+        }
+        EXPECT_EQ(canvas.measurer().cached_extents(), extents);
+        EXPECT_EQ(canvas.text_painter().kept_layouts(), layouts);
+        EXPECT_EQ(canvas.measurer().cached_face_extents(),
+                  canvas.measurer().face_extents_capacity());
+        EXPECT_EQ(canvas.text_painter().kept_face_layouts(),
+                  canvas.text_painter().face_layouts_capacity());
+    }
+    EXPECT_TRUE(same_image(surface.ConvertToImage(), afresh(canvas)));
 }
 
 }  // namespace
