@@ -1,10 +1,13 @@
-// A school day of running timers (run under Xvfb). A digital timer's hour of drawings, on a
-// clock of its own, must leave the heap within a few megabytes of where it started; and 60
-// real seconds of presenting a board with three running timers, the editor and the pupil view
-// both showing it, must cost under 1 % of a core.
+// A school day of running timers (run under Xvfb). Hours of drawings of a digital timer and a
+// clock with seconds, on a clock of their own, on both canvases that show a board while it is
+// presented, must leave the heap where it was after their first minute; and 60 real seconds of
+// presenting a board with three running timers, the editor and the pupil view both showing it,
+// must cost under 1 % of a core.
 #include <malloc.h>
 #include <time.h>
 
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -33,8 +36,8 @@ double process_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-ComponentPtr timer(const char* style, double x, double y) {
-    auto t = std::make_shared<TimerComponent>(Fields{{"duration_seconds", 7200},
+ComponentPtr timer(const char* style, double x, double y, std::int64_t seconds = 7200) {
+    auto t = std::make_shared<TimerComponent>(Fields{{"duration_seconds", seconds},
                                                      {"visual_style", style},
                                                      {"x", x},
                                                      {"y", y},
@@ -44,29 +47,58 @@ ComponentPtr timer(const char* style, double x, double y) {
     return t;
 }
 
-// An hour of 100 ms ticks of a running digital timer, each drawn as the paint draws it. The
-// heap is read after a first minute, when what any board needs is made, after the hour and
-// after a second hour: bounded caches are full by then and grow no more.
-void BM_HeapAfterAnHourOfADigitalTimer(benchmark::State& state) {
+// Hours of 100 ms ticks of a running digital timer beside a clock that shows seconds, each tick
+// drawn as the paint draws it on the editor's preview (with its selection) and on the pupil
+// view. The heap is read after a first minute, when what any board needs is made, after the
+// first hour and after the second: every new time shown is measured and laid out, and what is
+// kept of those must stop growing long before the hour is out.
+void BM_HeapOverHoursOfATimerAndAClock(benchmark::State& state) {
     bench::start_wx_once();
     ScopedSources saved;
     double now = 0.0;
     sources().monotonic = [&now] { return now; };
+    sources().local_now = [&now] {
+        // 8:00:00 on a school day, and on from there.
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mon = 8;
+        t.tm_mday = 14;
+        const auto seconds = static_cast<long long>(now);
+        t.tm_hour = static_cast<int>(8 + seconds / 3600 % 24);
+        t.tm_min = static_cast<int>(seconds / 60 % 60);
+        t.tm_sec = static_cast<int>(seconds % 60);
+        return t;
+    };
+    auto text = std::make_shared<TextComponent>("Work in pairs");
+    auto clock = std::make_shared<ClockComponent>(Fields{{"show_seconds", true},
+                                                         {"x", 0.7},
+                                                         {"y", 0.05},
+                                                         {"width", 0.25},
+                                                         {"height", 0.15}});
+    // Five hours: the digits keep their count (300:00 to 178:59) for the hours drawn, since
+    // each count is drawn in a size of its own, whose font is made once when first shown.
     auto board = std::make_shared<Board>(
-        std::vector<ComponentPtr>{std::make_shared<TextComponent>("Work in pairs"),
-                                  timer("digital", 0.35, 0.35)},
+        std::vector<ComponentPtr>{text, timer("digital", 0.35, 0.35, 5 * 3600), clock},
         "Group work");
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
-    auto* canvas = new BoardCanvas(frame, board);
+    const wxSize preview_size(960, 540);
+    auto* preview = new BoardCanvas(frame, board, {}, {}, {}, true);
+    auto* pupil = new BoardCanvas(frame, board);
+    preview->set_selected(text->id);
     frame->SetClientSize(SIZE);
-    canvas->SetSize(SIZE);
-    wxBitmap surface(SIZE, 24);
-    wxMemoryDC dc(surface);
+    preview->SetSize(preview_size);
+    pupil->SetSize(SIZE);
+    wxBitmap preview_surface(preview_size, 24);
+    wxMemoryDC preview_dc(preview_surface);
+    wxBitmap pupil_surface(SIZE, 24);
+    wxMemoryDC pupil_dc(pupil_surface);
     auto run = [&](int ticks) {
         for (int i = 0; i < ticks; ++i) {
             now += 0.1;
-            canvas->on_tick();
-            canvas->render_board(dc, SIZE);
+            preview->on_tick();
+            pupil->on_tick();
+            preview->render_board(preview_dc, preview_size, true);
+            pupil->render_board(pupil_dc, SIZE);
         }
     };
     double start = 0;
@@ -82,13 +114,14 @@ void BM_HeapAfterAnHourOfADigitalTimer(benchmark::State& state) {
     }
     state.counters["heap_start_MB"] = start;
     state.counters["heap_after_hour_MB"] = hour;
-    state.counters["growth_MB"] = hour - start;
+    state.counters["first_hour_growth_MB"] = hour - start;
     state.counters["second_hour_growth_MB"] = two_hours - hour;
-    dc.SelectObject(wxNullBitmap);
+    preview_dc.SelectObject(wxNullBitmap);
+    pupil_dc.SelectObject(wxNullBitmap);
     frame->Destroy();
     wxYield();
 }
-BENCHMARK(BM_HeapAfterAnHourOfADigitalTimer)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_HeapOverHoursOfATimerAndAClock)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Runs the event loop for the given real time.
 void run_loop_for(int milliseconds) {
