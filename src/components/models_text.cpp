@@ -122,8 +122,7 @@ TextComponent::TextComponent(const Fields& named) : BoardComponent("text", named
 }
 
 std::string TextComponent::label() const {
-    const std::string flat = text::replace_all(text, "\n", " ");
-    const std::string preview = text::substr(text::strip(flat), 0, 45);
+    const std::string preview = text::line_preview(text, 45);
     return "Text: " + (preview.empty() ? std::string("Empty text") : preview);
 }
 

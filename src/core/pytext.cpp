@@ -73,13 +73,24 @@ std::u32string_view trim(std::u32string_view s, bool left, bool right, Pred pred
 
 }  // namespace
 
+char32_t next_code_point(std::string_view utf8, std::size_t& i) { return decode(utf8, i); }
+
 std::u32string to_u32(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
+    // Sized once for the worst case and written in place: a long text converts in one pass
+    // without growing, and its ASCII needs no decoding.
+    std::u32string out(utf8.size(), U'\0');
+    std::size_t n = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
-        out.push_back(decode(utf8, i));
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out[n++] = b;
+            ++i;
+        } else {
+            out[n++] = decode(utf8, i);
+        }
     }
+    out.resize(n);
     return out;
 }
 
@@ -155,6 +166,34 @@ std::u32string strip(std::u32string_view s) {
 std::string strip(std::string_view s) {
     const auto u = to_u32(s);
     return to_utf8(trim(u, true, true, is_space));
+}
+
+std::string line_preview(std::string_view s, std::size_t count) {
+    // Read only as far as the count reaches, and past it only to the first character that is
+    // not white space: that one decides whether the cut falls inside the stripped text.
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t next = i;
+        if (!is_space(decode(s, next))) {
+            break;
+        }
+        i = next;
+    }
+    std::u32string out;
+    while (i < s.size() && out.size() < count) {
+        const char32_t cp = decode(s, i);
+        out.push_back(cp == U'\n' ? U' ' : cp);
+    }
+    bool more = false;
+    while (i < s.size() && !more) {
+        more = !is_space(decode(s, i));
+    }
+    if (!more) {
+        while (!out.empty() && is_space(out.back())) {
+            out.pop_back();
+        }
+    }
+    return to_utf8(out);
 }
 
 std::string lstrip(std::string_view s) {

@@ -9,6 +9,8 @@
 namespace lumora::text {
 
 std::u32string to_u32(std::string_view utf8);
+// The code point starting at byte i, i moved past it; invalid bytes read as U+FFFD, as to_u32.
+char32_t next_code_point(std::string_view utf8, std::size_t& i);
 std::string to_utf8(std::u32string_view cps);
 std::string to_utf8(char32_t cp);
 bool is_valid_utf8(std::string_view bytes);
@@ -20,6 +22,8 @@ std::string strip(std::string_view s);
 std::string lstrip(std::string_view s);
 std::string rstrip(std::string_view s);
 std::u32string strip(std::u32string_view s);
+// substr(strip(replace_all(s, "\n", " ")), 0, count), reading only the start of a long text.
+std::string line_preview(std::string_view s, std::size_t count);
 
 // Python's s.split(sep): empty pieces are kept; sep must not be empty.
 std::vector<std::string> split(std::string_view s, std::string_view sep);

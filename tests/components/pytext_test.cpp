@@ -32,6 +32,39 @@ TEST(PyText, CodePointsCount) {
     EXPECT_EQ(substr("héllo", 1, 3), "éll");
     EXPECT_EQ(substr("abc", 5), "");
     EXPECT_EQ(to_utf8(to_u32("Straße \U0001F600")), "Straße \U0001F600");
+    // Bytes that are not UTF-8 read as U+FFFD, one for each place they break the sequence.
+    EXPECT_EQ(to_u32("a\xC3" "b\xFF\xE2\x82"), U"a\uFFFDb\uFFFD\uFFFD");
+}
+
+// The one-line preview of a text reads the start of it only, and says what stripping the whole
+// flattened text and cutting it would: white space before, after and around the cut, line
+// feeds inside, other white space kept inside, bytes that are not UTF-8, the cut in the middle
+// of a run of blanks that text follows or does not.
+TEST(PyText, LinePreviewIsTheCutOfTheStrippedFlatText) {
+    const std::string long_tail = "abc" + std::string(100000, ' ') + "z";
+    const std::string cases[] = {
+        "",
+        " \n\t ",
+        "plain",
+        "  lead and trail \n ",
+        "one\ntwo\r\nthree\n\n",
+        "\u3000wide\u2003space\u3000",
+        "abcd    ",
+        "abcd    e",
+        "ab  \n",
+        "ab\xC3",
+        "\xFF\xFE text \xE2\x82",
+        "\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604 ",
+        long_tail,
+        std::string(100000, ' ') + "x",
+        "abcd" + std::string(100000, '\n'),
+    };
+    for (const std::string& s : cases) {
+        for (std::size_t count : {0u, 1u, 3u, 4u, 5u, 45u}) {
+            EXPECT_EQ(line_preview(s, count), substr(strip(replace_all(s, "\n", " ")), 0, count))
+                << "\"" << s.substr(0, 40) << "\" cut at " << count;
+        }
+    }
 }
 
 TEST(PyText, Utf8Validity) {

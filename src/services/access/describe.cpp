@@ -19,8 +19,8 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The text on one line without surrounding white space; the placeholder when nothing is left.
 std::string preview(const std::string& text, std::size_t count, const char* placeholder) {
-    const std::string flat = text::strip(text::replace_all(text, "\n", " "));
-    return flat.empty() ? placeholder : text::substr(flat, 0, count);
+    const std::string shown = text::line_preview(text, count);
+    return shown.empty() ? placeholder : shown;
 }
 
 std::string remaining_words(const TimerComponent& timer) {

@@ -46,8 +46,7 @@ std::optional<std::string> component_context(const BoardComponent& component,
             if (!contains(c.text, needle)) {
                 return std::nullopt;
             }
-            const std::string preview = text::strip(text::replace_all(c.text, "\n", " "));
-            return "text: " + quoted(first_80(preview));
+            return "text: " + quoted(text::line_preview(c.text, 80));
         },
         [&](const ImageComponent& c) -> Context {
             if (!contains(c.alt_text, needle)) {

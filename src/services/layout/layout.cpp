@@ -166,20 +166,47 @@ struct Extent {
     std::int64_t bottom;
 };
 
+// Where a layout that only its glyphs are wanted of may stop: once a line starts so far below
+// the rectangle that not even the tallest piece of the text could reach back into it.
+struct StopBelow {
+    std::int64_t tallest = 1;                   // the greatest glyph height of any piece
+    const TextStyleSpan* last_span = nullptr;   // the style of the text's last piece
+    bool has_last = false;                      // whether the text has a piece at all
+};
+
 // Lays the text out whole, so that every count and every clipping figure is of all its lines,
 // but keeps only the glyphs whose ink can reach the rectangle (the drawing is clipped to it):
 // a long text far past its box costs its counting, not its glyphs.
 class TextLayouter {
 public:
-    TextLayouter(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect)
+    TextLayouter(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect,
+                 std::u32string_view text, CharMemo& memo,
+                 std::optional<StopBelow> stop = std::nullopt)
         : m_(measurer),
           c_(component),
           rect_(rect),
-          text_(text::to_u32(component.text)),
+          text_(text),
           paint_right_(static_cast<std::int64_t>(rect.x) + rect.width),
-          paint_bottom_(static_cast<std::int64_t>(rect.y) + rect.height) {}
+          paint_bottom_(static_cast<std::int64_t>(rect.y) + rect.height),
+          memo_(memo),
+          stop_(stop) {}
 
+    // Sets the margins and the base line height up; run does it first.
+    void begin();
     TextLayout run();
+    // True when the run stopped below the rectangle (a StopBelow was given); its figures are
+    // then of the lines before the stop only.
+    bool stopped() const { return stopped_; }
+
+    // The measures of one code point in the given style, as a piece of its own; after begin.
+    Measured measure_code_point(const TextStyleSpan* span, char32_t cp) {
+        if (const Measured* known = memo_.find(span, cp)) {
+            return *known;
+        }
+        const Measured out = measure_new(span, std::u32string_view(&cp, 1));
+        memo_.keep(span, cp, out);
+        return out;
+    }
 
 private:
     // Selects the font of a span; the font is a function of the span alone, so a run of
@@ -196,25 +223,22 @@ private:
     // Measures the piece [position, end) in the style of its first code point.
     Measured measure_piece(std::size_t position, std::size_t end) {
         const TextStyleSpan* span = c_.style_at(static_cast<std::int64_t>(position));
-        const bool single = end - position == 1;
-        if (single) {
-            if (const Measured* known = memo_.find(span, text_[position])) {
-                return *known;
-            }
+        if (end - position == 1) {
+            return measure_code_point(span, text_[position]);
         }
+        return measure_new(span, text_.substr(position, end - position));
+    }
+
+    Measured measure_new(const TextStyleSpan* span, std::u32string_view piece) {
         select(span);
-        const wxSize extent = m_.text_extent(std::u32string_view(text_.data() + position, end - position));
+        const wxSize extent = m_.text_extent(piece);
         const std::int64_t tw = extent.GetWidth();
         const std::int64_t th = extent.GetHeight();
         const std::int64_t glyph_height = has_own_size(span)
                                               ? std::max(th, sat_add(*span->font_size, 6))
                                               : std::max(th, base_line_height_);
-        const Measured out{span, std::max<std::int64_t>(1, tw), std::max<std::int64_t>(1, th),
-                           glyph_height};
-        if (single) {
-            memo_.keep(span, text_[position], out);
-        }
-        return out;
+        return Measured{span, std::max<std::int64_t>(1, tw), std::max<std::int64_t>(1, th),
+                        glyph_height};
     }
 
     // Whether a glyph's ink can reach the rectangle: as the drawing judges it, the glyph's box
@@ -242,10 +266,12 @@ private:
     TextMeasurer& m_;
     const TextComponent& c_;
     wxRect rect_;
-    std::u32string text_;
+    std::u32string_view text_;
     std::int64_t paint_right_;
     std::int64_t paint_bottom_;
-    CharMemo memo_;
+    CharMemo& memo_;
+    std::optional<StopBelow> stop_;
+    bool stopped_ = false;
 
     bool selected_ = false;
     const TextStyleSpan* selected_span_ = nullptr;
@@ -359,7 +385,7 @@ void TextLayouter::finish_line() {
     line_horizontal_ = 0;
 }
 
-TextLayout TextLayouter::run() {
+void TextLayouter::begin() {
     const std::int64_t rx = rect_.x;
     const std::int64_t ry = rect_.y;
     x0_ = rx + TEXT_PADDING;
@@ -373,7 +399,12 @@ TextLayout TextLayouter::run() {
     ag_height_ = m_.text_extent(AG).GetHeight();
     base_line_height_ = std::max(ag_height_ + 5, sat_add(c_.font_size, 6));
     line_height_ = base_line_height_;
+}
 
+TextLayout TextLayouter::run() {
+    begin();
+    const std::int64_t rx = rect_.x;
+    const std::int64_t ry = rect_.y;
     const bool wrap = c_.wrap_mode == "wrap";
     const std::size_t n = text_.size();
     const TextPieces pieces(text_, [this](std::size_t i) {
@@ -386,6 +417,11 @@ TextLayout TextLayouter::run() {
     // Inside a shaped word too wide for any line, its clusters are placed one by one up to here.
     std::size_t split_until = 0;
     for (std::size_t i = 0; i < n;) {
+        // Every later piece lies on this line or below it.
+        if (stop_ && sat(line_top_) - stop_->tallest >= paint_bottom_) {
+            stopped_ = true;
+            break;
+        }
         if (const std::size_t breaks = line_break_length(text_, i); breaks != 0) {
             new_line();
             i += breaks;
@@ -425,7 +461,11 @@ TextLayout TextLayouter::run() {
     finish_line();
     // The measurer is left holding the font of the last piece placed, as if every piece had
     // been measured in turn.
-    select(has_last_placed_ ? last_placed_span_ : nullptr);
+    if (stopped_) {
+        select(stop_->has_last ? stop_->last_span : nullptr);
+    } else {
+        select(has_last_placed_ ? last_placed_span_ : nullptr);
+    }
     if (whole_lines_) {
         order_lines_visually(text_, glyphs_);
         for (const auto& g : glyphs_) {
@@ -483,7 +523,56 @@ void TextLayouter::clipping_report(TextLayout& out) {
 }  // namespace
 
 TextLayout layout_text(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect) {
-    return TextLayouter(measurer, component, rect).run();
+    const std::u32string text = text::to_u32(component.text);
+    CharMemo memo;
+    return TextLayouter(measurer, component, rect, text, memo).run();
+}
+
+std::vector<GlyphLayout> shown_glyphs(TextMeasurer& measurer, const TextComponent& component,
+                                      const wxRect& rect) {
+    const std::string_view utf8 = component.text;
+    CharMemo memo;
+    // One pass over the text finds the tallest piece and the last piece's style. A text that
+    // needs shaping or reordering is laid out whole.
+    StopBelow stop;
+    {
+        TextLayouter probe(measurer, component, rect, {}, memo);
+        probe.begin();
+        std::int64_t index = 0;
+        for (std::size_t i = 0; i < utf8.size(); ++index) {
+            const char32_t cp = text::next_code_point(utf8, i);
+            if (!lone(cp)) {
+                return layout_text(measurer, component, rect).glyphs;
+            }
+            if (cp == U'\n' || cp == U'\r') {
+                continue;
+            }
+            const TextStyleSpan* span = component.style_at(index);
+            stop.tallest = std::max<std::int64_t>(stop.tallest,
+                                                  sat(probe.measure_code_point(span, cp).height));
+            stop.last_span = span;
+            stop.has_last = true;
+        }
+    }
+    // Then ever longer starts of the text, until one holds the stop. A start ends after a blank
+    // that is no carriage return, so that every word and line break in it is whole and it is
+    // laid out as the whole text is.
+    constexpr std::size_t FIRST_START = 1 << 14;
+    std::u32string start;
+    std::size_t read = 0;
+    std::size_t wanted = FIRST_START;
+    while (true) {
+        while (read < utf8.size() &&
+               (start.size() < wanted || !text::is_space(start.back()) || start.back() == U'\r')) {
+            start.push_back(text::next_code_point(utf8, read));
+        }
+        TextLayouter layouter(measurer, component, rect, start, memo, stop);
+        TextLayout out = layouter.run();
+        if (layouter.stopped() || read == utf8.size()) {
+            return std::move(out.glyphs);
+        }
+        wanted = start.size() * 4;
+    }
 }
 
 TextLayout layout_text(wxDC& dc, const TextComponent& component, const wxRect& rect) {

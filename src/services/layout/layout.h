@@ -78,6 +78,12 @@ struct TextLayout {
 TextLayout layout_text(TextMeasurer& measurer, const TextComponent& component, const wxRect& rect);
 TextLayout layout_text(wxDC& dc, const TextComponent& component, const wxRect& rect);
 
+// The glyphs layout_text keeps, and the font it leaves selected, for drawing: a text that
+// needs no shaping is laid out only as far as a glyph can still reach the rectangle, so a long
+// text costs what it shows.
+std::vector<GlyphLayout> shown_glyphs(TextMeasurer& measurer, const TextComponent& component,
+                                      const wxRect& rect);
+
 // ---- Table layout -------------------------------------------------------------------------
 
 // One cell: its box, and its text wrapped to the column exactly as drawn.

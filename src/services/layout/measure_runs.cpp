@@ -60,8 +60,8 @@ bool right_to_left(char32_t cp) {
     }
 }
 
-// A code point that is a piece of its own whatever surrounds it: nothing attaches to it, it
-// attaches to nothing, and it needs neither shaping nor reordering.
+}  // namespace
+
 bool lone(char32_t cp) {
     if (cp < 0x300) {
         return true;
@@ -70,6 +70,8 @@ bool lone(char32_t cp) {
                U_GCB_OTHER &&
            simple_script(script_of(cp)) && !right_to_left(cp);
 }
+
+namespace {
 
 // The text in UTF-16, with the UTF-16 offset of every code point (and of the end).
 struct Utf16 {

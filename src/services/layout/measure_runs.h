@@ -29,6 +29,11 @@ inline std::size_t line_break_length(std::u32string_view text, std::size_t i) {
     return 0;
 }
 
+// A code point that is a piece of its own whatever surrounds it: nothing attaches to it, it
+// attaches to nothing, and it needs neither shaping nor reordering. A text of these alone is
+// simple (TextPieces::simple).
+bool lone(char32_t cp);
+
 class TextPieces {
 public:
     // style_changes(i) tells whether the code point at i (i > 0) is in another style run than

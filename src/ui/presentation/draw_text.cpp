@@ -62,13 +62,13 @@ private:
 }  // namespace
 
 void BoardCanvas::draw_text(wxDC& dc, const TextComponent& c, const wxRect& rect) {
-    const TextLayout layout = layout_text(measurer_, c, rect);
+    const std::vector<GlyphLayout> glyphs = shown_glyphs(measurer_, c, rect);
     set_clip(dc, rect);
     std::optional<GlyphFont> font;
     std::optional<wxColour> colour;
     ColourOf foreground;
     ColourOf background;
-    for (const GlyphLayout& g : layout.glyphs) {
+    for (const GlyphLayout& g : glyphs) {
         const wxRect box(g.x, g.y, std::max(1, g.width), std::max(1, g.height));
         // Ink can reach a little past the measured box (italics, overhanging marks).
         const int margin = box.height;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,77 @@ TEST(BoundedTextLayout, ALongTextKeepsOnlyTheGlyphsOfItsVisibleLines) {
     ASSERT_FALSE(wide.glyphs.empty());
     EXPECT_EQ(wide.glyphs.back().x, 218);
     EXPECT_EQ(wide.glyphs.size(), 22u);
+}
+
+// What the drawing takes of a text, which stops laying it out once nothing further can reach the
+// box, is what the whole layout keeps, glyph for glyph, and leaves the same font selected:
+// texts far longer than the first part laid out, line breaks of both kinds at every offset, a
+// word across that part's end, a tall run far below the box whose ink reaches back into it, a
+// last run of its own style, texts that need shaping, and boxes no glyph reaches.
+TEST(BoundedTextLayout, TheDrawnGlyphsAreThoseTheWholeLayoutKeeps) {
+    std::string prose;
+    for (int i = 0; prose.size() < 70000; ++i) {
+        prose += (i % 7 == 6) ? "water\n" : (i % 11 == 10) ? "cycle\r\n" : "rain ";
+    }
+    std::string long_word = std::string(20000, 'x') + " " + std::string(30000, 'y') + "\nend";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<TextStyleSpan> spans;
+        wxRect box;
+    };
+    std::string rain;
+    for (int i = 0; i < 20000; ++i) {
+        rain += "rain ";
+    }
+    // 8000 px high at the measurer's scale, about 100 lines below the box and past the first
+    // part laid out: it reaches back into the box, and so do the lines that follow it.
+    TextStyleSpan tall(20000, 20010, false);
+    tall.font_size = 4000;
+    TextStyleSpan last(static_cast<std::int64_t>(prose.size()) - 3,
+                       static_cast<std::int64_t>(prose.size()), true, true);
+    const Case cases[] = {
+        {"prose", prose, {}, wxRect(5, 7, 300, 200)},
+        {"prose, bold start and last run", prose, {TextStyleSpan(0, 4, true), last},
+         wxRect(0, 0, 120, 60)},
+        {"a tall run far below", rain, {tall}, wxRect(0, 0, 2000, 300)},
+        {"line breaks", [] {
+             std::string t;
+             while (t.size() < 50000) t += "abc\r\nd\re\n\n";
+             return t;
+         }(), {}, wxRect(0, 0, 200, 90)},
+        {"a word across the first part", long_word, {}, wxRect(0, 0, 200, 120)},
+        {"no glyph reaches the box", prose, {}, wxRect(0, 0, 200, 1)},
+        {"shaped", "\u0627\u0628 ok \u0627\u0628\n" + prose, {}, wxRect(0, 0, 150, 100)},
+        {"empty", "", {}, wxRect(0, 0, 100, 100)},
+        {"only line breaks", std::string(40000, '\n'), {}, wxRect(0, 0, 100, 100)},
+    };
+    for (const Case& k : cases) {
+        for (const char* wrap : {"wrap", "clip"}) {
+            SCOPED_TRACE(std::string(k.name) + ", " + wrap);
+            auto c = text(k.text, wrap);
+            c.spans = k.spans;
+            FakeMeasurer whole(10, 20, 10);
+            const TextLayout expected = layout_text(whole, c, k.box);
+            FakeMeasurer shown(10, 20, 10);
+            const std::vector<GlyphLayout> got = shown_glyphs(shown, c, k.box);
+            ASSERT_EQ(got.size(), expected.glyphs.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const GlyphLayout& a = got[i];
+                const GlyphLayout& b = expected.glyphs[i];
+                ASSERT_EQ(std::tie(a.position, a.character, a.x, a.y, a.width, a.height,
+                                   a.line_index, a.length),
+                          std::tie(b.position, b.character, b.x, b.y, b.width, b.height,
+                                   b.line_index, b.length))
+                    << "glyph " << i;
+                ASSERT_EQ(a.span.has_value(), b.span.has_value()) << "glyph " << i;
+                if (a.span) {
+                    EXPECT_EQ(a.span->to_dict(), b.span->to_dict()) << "glyph " << i;
+                }
+            }
+            EXPECT_EQ(shown.font(), whole.font());
+        }
+    }
 }
 
 // The sentences of the analyses that read a long text's layout are those of its whole text.

@@ -1,8 +1,10 @@
-// A lesson holding one very long text (run under Xvfb, one benchmark a process for a true peak):
-// Open through the main window, the teacher's preview and the pupil view each drawn, the
-// component list, the status sentence and the board analysis included. A 50 MB text should be
-// opened and drawn within 10 s and 1 GB at the peak. Counters: seconds, peak_rss_mb (the
-// process's peak from just before Open), rss_before_mb.
+// Opening a large lesson through the main window (run under Xvfb, one benchmark a process for a
+// true peak): Open, the teacher's preview and the pupil view each drawn, the component list and
+// the status sentence included. Counters: seconds, peak_rss_mb (the process's peak from just
+// before Open), rss_before_mb.
+// - One very long text: a 50 MB text should be opened and drawn within 10 s and 1 GB at the peak.
+// - 300 MB of picture data (200 pictures of 1.5 MB of base64, one board each): open_seconds is
+//   how long Open holds the main thread; the pictures themselves are prepared off it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <wx/dcmemory.h>
 
 #include "bench_frame.h"
+#include "image_lesson.h"
 #include "services/storage/persistence.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
@@ -146,6 +149,56 @@ BENCHMARK(BM_OpenAndDrawLongText)
     ->Arg(50)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// 200 boards of one picture of 1.5 MB of base64 each, and a text: 300 MB of picture data.
+std::string lesson_with_pictures() {
+    static const Fields mix[] = {{{"kind", "text"}, {"text", "What do you see?"}}};
+    const std::string file = (folder() / "pictures.json").string();
+    save_lesson(generated_lesson(mix, 200, 1536 * 1024, 200), file);
+    return file;
+}
+
+void BM_OpenLessonOfPictures(benchmark::State& state) {
+    auto prompter = std::make_shared<AnsweringPrompter>();
+    prompter->path = lesson_with_pictures();
+    bench::start_wx_once();
+    bench::fresh_data_folder();
+    MainFrameSeams seams;
+    seams.prompter = prompter;
+    seams.speech_output = {};
+    auto* frame = new Frame(std::move(seams));
+    frame->Show();
+    wxYield();
+    double open_seconds = 0;
+    double seconds = 0;
+    double before = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        before = status_mb("VmRSS:");
+        reset_peak();
+        const auto start = std::chrono::steady_clock::now();
+        wxCommandEvent event(wxEVT_MENU);
+        frame->on_open(event);
+        open_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frame->on_present(event);
+        for (BoardCanvas* canvas : {frame->preview, frame->presentation->canvas}) {
+            const wxSize size = canvas->GetClientSize();
+            wxBitmap surface(size, 24);
+            wxMemoryDC dc(surface);
+            canvas->render_board(dc, size);
+        }
+        wxYield();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = status_mb("VmHWM:");
+    }
+    state.counters["open_seconds"] = open_seconds;
+    state.counters["seconds"] = seconds;
+    state.counters["peak_rss_mb"] = peak;
+    state.counters["rss_before_mb"] = before;
+    bench::destroy(frame);
+}
+BENCHMARK(BM_OpenLessonOfPictures)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace lumora
