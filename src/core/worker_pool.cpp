@@ -3,13 +3,27 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <new>
+
+#include <pthread.h>
 
 namespace lumora {
 
 namespace {
 
 thread_local bool is_worker = false;
+
+std::mutex& shared_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The shared pool, made on first need.
+std::unique_ptr<WorkerPool>& shared_pool() {
+    static std::unique_ptr<WorkerPool> pool;
+    return pool;
+}
 
 }  // namespace
 
@@ -35,8 +49,36 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1);
-    return pool;
+    std::lock_guard lock(shared_mutex());
+    std::unique_ptr<WorkerPool>& pool = shared_pool();
+    if (!pool) {
+        static const bool forks_handled =
+            ::pthread_atfork(nullptr, nullptr, after_fork_in_child) == 0;
+        static_cast<void>(forks_handled);
+        pool = std::make_unique<WorkerPool>(
+            std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1);
+    }
+    return *pool;
+}
+
+void WorkerPool::after_fork_in_child() {
+    // Another thread of the parent may have held it; this thread is the child's only one.
+    new (&shared_mutex()) std::mutex();
+    // Its destructor would wait for workers the child does not have.
+    static_cast<void>(shared_pool().release());
+}
+
+void WorkerPool::finish_shared_jobs() {
+    WorkerPool* pool = nullptr;
+    {
+        std::lock_guard lock(shared_mutex());
+        pool = shared_pool().get();
+    }
+    if (!pool) {
+        return;
+    }
+    std::unique_lock lock(pool->mutex_);
+    pool->idle_.wait(lock, [pool] { return pool->jobs_.empty() && pool->running_ == 0; });
 }
 
 bool WorkerPool::on_worker() { return is_worker; }
@@ -60,9 +102,15 @@ void WorkerPool::work() {
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++running_;
         }
         // A packaged task keeps what its job throws for the one who waits.
         job();
+        job = nullptr;  // what it holds goes while it counts as running
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0 && jobs_.empty()) {
+            idle_.notify_all();
+        }
     }
 }
 

@@ -24,10 +24,15 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // The program's pool: a worker for each core but the GUI thread's, from one to four.
+    // The program's pool: a worker for each core but the GUI thread's, from one to four. Each
+    // process has its own: a forked child starts its workers when it first needs them.
     static WorkerPool& shared();
     // Whether the calling thread is a worker of some pool.
     static bool on_worker();
+    // Returns once the shared pool has no job queued or running (at once when it was never
+    // made). A fork made next by the thread that hands out the jobs copies no worker's lock or
+    // half-done work. Jobs that wait for the caller must not be under way.
+    static void finish_shared_jobs();
 
     template <class Job>
     std::future<std::invoke_result_t<Job>> submit(Job job) {
@@ -60,9 +65,15 @@ private:
     void enqueue(std::function<void()> job);
     void work();
 
+    // A fork copies only the thread that forks: the child leaves the parent's pool, whose
+    // workers it does not have, and makes one of its own.
+    static void after_fork_in_child();
+
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
+    std::size_t running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

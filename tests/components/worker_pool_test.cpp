@@ -4,9 +4,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <future>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "support/bounded_child.h"
 
 namespace lumora {
 namespace {
@@ -23,7 +28,7 @@ TEST(WorkerPoolAny, FindsTheIndexThatHoldsAndTriesNoneTwice) {
         {200, 0},          {200, 99}, {200, 199},       {9, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " indices");
+        SCOPED_TRACE(::testing::Message() << c.count << " indices");
         std::vector<std::atomic<int>> tried(c.count);
         const bool found = pool.any(c.count, [&](std::size_t i) {
             ++tried[i];
@@ -73,6 +78,40 @@ TEST(WorkerPoolSubmit, AJobsErrorComesBackThroughItsFuture) {
     auto works = pool.submit([] { return 42; });
     EXPECT_THROW(fails.get(), std::invalid_argument);
     EXPECT_EQ(works.get(), 42);
+}
+
+// A child forked once the program's workers have started has none of their threads; its work
+// handed to the pool, one job or shared out, is done by workers of its own.
+TEST(WorkerPoolShared, AChildForkedAfterTheWorkersStartedHasWorkersOfItsOwn) {
+    ASSERT_EQ(WorkerPool::shared().submit([] { return 1; }).get(), 1);
+    const auto outcome = testing::run_bounded([] {
+        const int answer = WorkerPool::shared().submit([] { return 42; }).get();
+        std::atomic<int> shared_out{0};
+        WorkerPool::shared().each(64, [&](std::size_t) { ++shared_out; });
+        return std::to_string(answer) + ", " + std::to_string(shared_out.load());
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.text, "42, 64");
+    // The parent's workers go on as before.
+    EXPECT_EQ(WorkerPool::shared().submit([] { return 2; }).get(), 2);
+}
+
+// Every job handed out before the call has ended when it returns, those still queued too.
+TEST(WorkerPoolShared, FinishingTheJobsWaitsForTheQueuedOnesToo) {
+    std::promise<void> go;
+    const std::shared_future<void> gate = go.get_future().share();
+    std::atomic<int> done{0};
+    constexpr int JOBS = 20;
+    for (int i = 0; i < JOBS; ++i) {
+        WorkerPool::shared().submit([gate, &done] {
+            gate.wait();
+            ++done;
+        });
+    }
+    std::thread opener([&go] { go.set_value(); });
+    WorkerPool::finish_shared_jobs();
+    EXPECT_EQ(done.load(), JOBS);
+    opener.join();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "core/worker_pool.h"
+
 namespace lumora::testing {
 
 struct ChildOutcome {
@@ -31,6 +33,26 @@ inline std::size_t address_space_now() {
     return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// Writes all of text to fd, as far as the reader takes it: a child's answer to its parent.
+inline void write_all(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Called just before a test forks: the program's workers have ended every job handed to them,
+// so that no lock of theirs and no half-made result (a picture being decoded that the child
+// would wait for) is copied into the child, which has none of their threads.
+inline void before_fork() {
+    WorkerPool::finish_shared_jobs();
+    std::fflush(nullptr);
+}
+
 // How long a child may wait without working (a read that blocks) before SIGALRM ends it: far
 // above any reproducer's own cost, which is its processor time, bounded apart.
 constexpr unsigned CHILD_WALL_SECONDS = 90;
@@ -44,7 +66,7 @@ inline ChildOutcome run_bounded(const std::function<std::string()>& work,
                                 const std::function<void()>& before = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return {-1, 0, "pipe failed"};
-    std::fflush(nullptr);
+    before_fork();
     const std::size_t base = address_space_now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -61,14 +83,7 @@ inline ChildOutcome run_bounded(const std::function<std::string()>& work,
         } catch (const std::exception& e) {
             text = std::string("error: ") + e.what();
         }
-        const char* p = text.data();
-        std::size_t left = text.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fds[1], p, left);
-            if (n <= 0) break;
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        write_all(fds[1], text);
         ::_exit(0);
     }
     ::close(fds[1]);

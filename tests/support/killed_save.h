@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "support/bounded_child.h"
+
 namespace lumora::testing {
 
 // Runs save in a child, handing it the step at which to stop; returns once the child stopped
@@ -21,7 +23,7 @@ inline bool killed_at_last_step(
     const std::function<void(const std::function<void()>& stop_here)>& save) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
-    std::fflush(nullptr);
+    before_fork();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);

@@ -23,7 +23,7 @@ inline std::vector<ChildOutcome> run_together(const std::vector<std::function<st
     if (::pipe(go) != 0) return {};
     std::vector<int> results;
     std::vector<pid_t> children;
-    std::fflush(nullptr);
+    before_fork();
     for (const auto& work : works) {
         int fds[2];
         if (::pipe(fds) != 0) break;
@@ -40,14 +40,7 @@ inline std::vector<ChildOutcome> run_together(const std::vector<std::function<st
             } catch (const std::exception& e) {
                 text = std::string("error: ") + e.what();
             }
-            const char* p = text.data();
-            std::size_t left = text.size();
-            while (left > 0) {
-                const ssize_t n = ::write(fds[1], p, left);
-                if (n <= 0) break;
-                p += n;
-                left -= static_cast<std::size_t>(n);
-            }
+            write_all(fds[1], text);
             ::_exit(0);
         }
         ::close(fds[1]);

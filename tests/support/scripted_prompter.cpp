@@ -40,6 +40,16 @@ ScriptedPrompter& ScriptedPrompter::answer_overflow_typed(const std::string& key
                                                           std::size_t other_keys) {
     return push({.kind = "overflow", .key = key, .typed = typed, .other_keys = other_keys});
 }
+ScriptedPrompter& ScriptedPrompter::answer_overflow_after(std::function<void()> meanwhile,
+                                                          const std::string& key,
+                                                          const std::string& typed,
+                                                          std::size_t other_keys) {
+    return push({.kind = "overflow",
+                 .key = key,
+                 .meanwhile = std::move(meanwhile),
+                 .typed = typed,
+                 .other_keys = other_keys});
+}
 ScriptedPrompter& ScriptedPrompter::answer_modal(std::function<int(wxDialog&)> act) {
     return push({.kind = "modal", .act = std::move(act)});
 }
@@ -126,6 +136,9 @@ OverflowAnswer ScriptedPrompter::overflow_answer(wxWindow*, const std::string& t
                               .safe_action = safe_action});
     if (!answer) {
         return {safe_action};
+    }
+    if (answer->meanwhile) {
+        answer->meanwhile();
     }
     return {answer->key, answer->typed, answer->other_keys};
 }

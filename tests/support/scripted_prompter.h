@@ -44,6 +44,10 @@ public:
     // An overflow answer given after the teacher typed while the question refused keys.
     ScriptedPrompter& answer_overflow_typed(const std::string& key, const std::string& typed,
                                             std::size_t other_keys = 0);
+    // The same, after `meanwhile` ran while the question was asked (keys that reached another
+    // window before the question had the keyboard).
+    ScriptedPrompter& answer_overflow_after(std::function<void()> meanwhile, const std::string& key,
+                                            const std::string& typed, std::size_t other_keys = 0);
     // Acts on the real dialog (sets controls, calls handlers) and returns its code.
     ScriptedPrompter& answer_modal(std::function<int(wxDialog&)> act);
 
@@ -89,6 +93,7 @@ private:
         wxColour colour{};
         std::string key{};
         std::function<int(wxDialog&)> act{};
+        std::function<void()> meanwhile{};
         std::string typed{};
         std::size_t other_keys = 0;
     };

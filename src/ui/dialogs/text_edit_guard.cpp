@@ -50,6 +50,21 @@ std::vector<TextStyleSpan> spans_cut_to(const std::vector<TextStyleSpan>& spans,
     return cut;
 }
 
+// How many keys made the change from `before` to `after`, at the least: each character typed
+// and each one taken away between their common start and end.
+std::size_t keys_in_change(std::u32string_view before, std::u32string_view after) {
+    std::size_t start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start]) {
+        ++start;
+    }
+    std::size_t end = 0;
+    while (end < before.size() - start && end < after.size() - start &&
+           before[before.size() - 1 - end] == after[after.size() - 1 - end]) {
+        ++end;
+    }
+    return (before.size() - start - end) + (after.size() - start - end);
+}
+
 // Clears the flag however the block is left.
 class BusyFlag {
 public:
@@ -171,27 +186,39 @@ TextEditDialog::Outcome TextEditDialog::prevent(const StyledText& proposed,
     // teacher decides; it shows what stays instead.
     const bool preview_due = live_preview_timer_.IsRunning();
     live_preview_timer_.Stop();
-    const OverflowAnswer answer = overflow_choice(message);
+    OverflowAnswer answer;
+    {
+        // Until the question has the keyboard, keys still reach this text (a busy display, an
+        // input method's late commit): they are taken up below with the answer, not checked
+        // on their own.
+        const BusyFlag asking(guard_busy_);
+        answer = overflow_choice(message);
+    }
+    const std::u32string now = text::to_u32(text->GetValue().utf8_string());
+    const std::size_t reached_text = keys_in_change(chars, now);
     const std::string& action = answer.action;
     const std::size_t typed_count = text::to_u32(answer.typed_text).size();
     if (action == "continue") {
-        // What was typed while the question was open goes on after the rest; the blanks at
-        // the break stay behind, so a continuation never starts with (or is only) white space.
-        continuation_text = text::lstrip(
-            text::to_utf8(std::u32string_view(chars).substr(cut)) + answer.typed_text);
+        // What was typed while the question was open goes on after the rest, in the order it
+        // was typed: first what reached the text after the cut, then what reached the question.
+        // Keys that changed the part kept here cannot go on. The blanks at the break stay
+        // behind, so a continuation never starts with (or is only) white space.
+        const bool after_cut = now.size() >= cut && now.compare(0, cut, chars, 0, cut) == 0;
+        const std::u32string_view rest = std::u32string_view(after_cut ? now : chars).substr(cut);
+        continuation_text = text::lstrip(text::to_utf8(rest) + answer.typed_text);
         continue_chosen = true;
         StyledText kept{text::to_utf8(std::u32string_view(chars).substr(0, cut)),
                         spans_cut_to(proposed.spans, cut)};
         restore_text(kept);
         last_safe_ = std::move(kept);
-        announce_keys_not_kept(answer.other_keys);
+        announce_keys_not_kept((after_cut ? 0 : reached_text) + answer.other_keys);
         finish(wxID_OK);
         return Outcome::ended;
     }
     if (action == "properties") {
         properties_requested = true;
         restore_text(last_safe_);
-        announce_keys_not_kept(typed_count + answer.other_keys);
+        announce_keys_not_kept(reached_text + typed_count + answer.other_keys);
         finish(wxID_OK);
         return Outcome::ended;
     }
@@ -199,7 +226,7 @@ TextEditDialog::Outcome TextEditDialog::prevent(const StyledText& proposed,
         restore_text(*before);
     }
     announcer.announce(LIMIT_REACHED);
-    announce_keys_not_kept(typed_count + answer.other_keys);
+    announce_keys_not_kept((before ? reached_text : 0) + typed_count + answer.other_keys);
     if (preview_due) {
         schedule_live_preview();
     }

@@ -94,7 +94,8 @@ void MainFrame::on_maximize_presentation(wxCommandEvent&) { on_maximize_presenta
 void MainFrame::on_maximize_presentation() {
     ensure_presentation()->show_on_display(presentation_display_index(), false, true);
     return_to_teacher();
-    announce("Pupil view maximised. Press Alt+Tab to return to teacher controls.");
+    // As for F5: the focus is already on the teacher's list, and Alt+Tab would leave it.
+    announce("Pupil view maximised. The focus stays in the teacher's component list.");
 }
 
 void MainFrame::on_hide_presentation(wxCommandEvent&) { on_hide_presentation(); }

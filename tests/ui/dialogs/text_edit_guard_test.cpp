@@ -132,15 +132,19 @@ TEST_F(TextEditGuardTest, ContinueKeepsTheLargestPartEndingAtAWordAndHandsOnTheR
     }
 }
 
-// The keys the question refused were typed for the text: Continue carries their characters on
-// after the rest, the blanks at the break stay behind, and whatever could not be kept is
-// counted in one sentence.
+// The keys typed while the question was open were typed for the text, whether the question
+// refused them or they reached the text before the question had the keyboard: Continue carries
+// their characters on after the rest, in the order typed, the blanks at the break stay behind,
+// and whatever could not be kept is counted in one sentence.
 TEST_F(TextEditGuardTest, WhatWasTypedWhileTheQuestionWasOpenGoesOnOrIsCounted) {
+    constexpr long AT_END = -1;
     struct Case {
         const char* name;
         std::size_t max_chars;
         std::string typed;           // after "Seeds", overflowing
         std::string action;
+        std::string into_text;       // reached the text while the question was asked
+        long into_at;                // where the caret then was
         std::string typed_while_open;
         std::size_t other_keys;
         std::string kept;
@@ -149,16 +153,30 @@ TEST_F(TextEditGuardTest, WhatWasTypedWhileTheQuestionWasOpenGoesOnOrIsCounted) 
     };
     const std::string NOTHING_SAID;
     const std::vector<Case> cases = {
-        {"in mid-word", 9, " gree", "continue", "n", 0, "Seeds ", "green", NOTHING_SAID},
-        {"at a blank", 5, " ", "continue", "green", 0, "Seeds", "green", NOTHING_SAID},
-        {"at a blank, nothing typed", 5, " ", "continue", "", 0, "Seeds", "", NOTHING_SAID},
-        {"blanks and breaks typed", 5, " \n", "continue", " \n ", 0, "Seeds", "", NOTHING_SAID},
-        {"a key without a character", 9, " gree", "continue", "n", 2, "Seeds ", "green",
-         "2 keys typed while the question was open were not kept."},
-        {"Stop keeps none", 9, " gree", "stop", "n l", 0, "Seeds", "",
+        {"in mid-word", 9, " gree", "continue", "", AT_END, "n", 0, "Seeds ", "green",
+         NOTHING_SAID},
+        {"at a blank", 5, " ", "continue", "", AT_END, "green", 0, "Seeds", "green",
+         NOTHING_SAID},
+        {"at a blank, nothing typed", 5, " ", "continue", "", AT_END, "", 0, "Seeds", "",
+         NOTHING_SAID},
+        {"blanks and breaks typed", 5, " \n", "continue", "", AT_END, " \n ", 0, "Seeds", "",
+         NOTHING_SAID},
+        {"a key without a character", 9, " gree", "continue", "", AT_END, "n", 2, "Seeds ",
+         "green", "2 keys typed while the question was open were not kept."},
+        {"letters into the text first", 9, " gree", "continue", "n", AT_END, "s", 0, "Seeds ",
+         "greens", NOTHING_SAID},
+        {"at a blank, letters into the text", 5, " ", "continue", "gr", AT_END, "een", 0,
+         "Seeds", "green", NOTHING_SAID},
+        {"a letter into the kept part", 9, " gree", "continue", "x", 2, "n", 0, "Seeds ",
+         "green", "1 key typed while the question was open was not kept."},
+        {"Stop keeps none", 9, " gree", "stop", "", AT_END, "n l", 0, "Seeds", "",
          "3 keys typed while the question was open were not kept."},
-        {"Properties keeps none", 9, " gree", "properties", "", 1, "Seeds", "",
+        {"Stop keeps none of the text's either", 9, " gree", "stop", "n", AT_END, "s", 0,
+         "Seeds", "", "2 keys typed while the question was open were not kept."},
+        {"Properties keeps none", 9, " gree", "properties", "", AT_END, "", 1, "Seeds", "",
          "1 key typed while the question was open was not kept."},
+        {"Properties keeps none of the text's either", 9, " gree", "properties", "n", AT_END,
+         "", 1, "Seeds", "", "2 keys typed while the question was open were not kept."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +184,22 @@ TEST_F(TextEditGuardTest, WhatWasTypedWhileTheQuestionWasOpenGoesOnOrIsCounted) 
         checker.max_chars = c.max_chars;
         said.clear();
         TextEditDialog& d = open();
-        prompter.answer_overflow_typed(c.action, c.typed_while_open, c.other_keys);
+        prompter.answer_overflow_after(
+            [&] {
+                if (c.into_text.empty()) {
+                    return;
+                }
+                if (c.into_at == AT_END) {
+                    ctrl().SetInsertionPointEnd();
+                } else {
+                    ctrl().SetInsertionPoint(c.into_at);
+                }
+                ctrl().WriteText(wxString::FromUTF8(c.into_text));
+            },
+            c.action, c.typed_while_open, c.other_keys);
         type(c.typed);
+        EXPECT_EQ(prompter.asked.size(), 1u);  // the keys in the text ask nothing of their own
+        prompter.asked.clear();
         EXPECT_EQ(value(), c.kept);
         EXPECT_EQ(d.continuation_text, c.handed_on);
         EXPECT_EQ(d.continue_chosen, c.action == "continue");

@@ -76,7 +76,9 @@ TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) 
     EXPECT_TRUE(f.presentation->IsShown());
     EXPECT_FALSE(f.presentation->IsFullScreen());
     EXPECT_EQ(f.presentation->display_index, 1);
-    EXPECT_EQ(last_spoken(), "Pupil view maximised. Press Alt+Tab to return to teacher controls.");
+    EXPECT_EQ(last_spoken(),
+              "Pupil view maximised. The focus stays in the teacher's component list.");
+    EXPECT_EQ(wxWindow::FindFocus(), static_cast<wxWindow*>(f.component_list));
     command(&F::on_present);
     command(&F::on_window_presentation);
     EXPECT_EQ(pupil_windows(), 1);

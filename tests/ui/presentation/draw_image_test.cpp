@@ -270,6 +270,22 @@ TEST_F(DrawImage, AnExportWaitsForThePicturesBeingDecoded) {
     EXPECT_EQ(pixel(exported, 150, 150), BLUE);
 }
 
+// A child forked after this process drew pictures, as a test that bounds its work does, draws
+// its own: the parent's workers, busy or not, are not in it.
+TEST_F(DrawImage, AChildForkedAfterPicturesWereDrawnDrawsItsOwn) {
+    ASSERT_EQ(pixel(draw({image(png_base64(63, 33, RED, RED), wxRect(0, 0, 100, 100),
+                                "stretch")}),
+                    50, 50),
+              RED);
+    const auto outcome = testing::run_bounded([&] {
+        const wxImage drawn = draw(
+            {image(png_base64(64, 34, GREEN, GREEN), wxRect(100, 100, 100, 100), "stretch")});
+        return std::string(pixel(drawn, 150, 150) == GREEN ? "drawn" : "not drawn");
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.text, "drawn");
+}
+
 // The canvas's loader meets each vast picture in a child with room to decode it (two
 // gigabytes, eight seconds): refused from its headers, it is never decoded, and the memory
 // barely moves.
