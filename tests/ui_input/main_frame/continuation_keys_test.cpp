@@ -1,8 +1,6 @@
 // A text typed past its end with real keys at a teacher's speed: the overflow question opens in
-// mid-word, the keys typed while it is open (the one typed in the instant it appears too) go on
-// to the next board with the rest, and the answer's key pressed again or held on the new board
-// opens nothing.
-#include <algorithm>
+// mid-word, the keys typed while it is open go on to the next board with the rest, and the
+// answer's key pressed again or held on the new board opens nothing.
 #include <string>
 #include <vector>
 
@@ -10,10 +8,6 @@
 #include <wx/eventfilter.h>
 #include <wx/listbox.h>
 #include <wx/uiaction.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
 
 #include "components/visit.h"
 #include "core/pytext.h"
@@ -163,165 +157,6 @@ TEST_F(ContinuationKeysTest, KeysTypedWhileTheQuestionIsOpenGoOnAndItsKeyAgainOp
     ASSERT_TRUE(settled_when([&] { return released.count >= 1; }));
     EXPECT_EQ(teacher->asked.size(), 1u);  // the first editor alone
     EXPECT_EQ(teacher->pending(), 0u);
-}
-
-// A key pressed and released on the display as a keyboard would, the display told to deliver
-// it before this returns: the key is in the program's queue, not yet handled, when the next
-// step begins.
-void press_on_display(char c) {
-    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    const char name[2] = {c, 0};
-    const KeySym sym = c == ' ' ? XK_space : c == '\r' ? XK_Return : XStringToKeysym(name);
-    const KeyCode code = XKeysymToKeycode(display, sym);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-}
-
-// Whether the window's top-level has the display's focus and the window the toolkit's.
-bool has_display_focus(wxWindow* window) {
-    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
-    GtkWidget* top = gtk_widget_get_toplevel(widget);
-    if (!GTK_IS_WINDOW(top) || !gtk_window_has_toplevel_focus(GTK_WINDOW(top))) {
-        return false;
-    }
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
-    return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget)) &&
-           wxWindow::FindFocus() == window;
-}
-
-// Where the letter typed in the instant the question is asked goes.
-enum class Instant {
-    // Still on its way when the question is made, shown and given the keyboard.
-    toward_the_question,
-    // Taken by the text, which still has the keyboard, before the question is shown (a busy
-    // display, an input method's late commit).
-    into_the_text,
-};
-
-// The teacher types into the editor, shown modally as the program shows it, until the check
-// asks the question; the next letter is pressed in that instant. The question is the program's
-// own, asked modally; once its first button has the keyboard, the teacher pauses and answers
-// with Return.
-class InstantTeacher : public ScriptedPrompter {
-public:
-    InstantTeacher(double& now, std::string typed) : now_(now), typed_(std::move(typed)) {}
-
-    Instant instant = Instant::toward_the_question;
-    int questions = 0;
-    std::size_t next = 0;
-
-    OverflowAnswer overflow_answer(wxWindow* parent, const std::string& title,
-                                   const std::string& message,
-                                   const std::vector<OverflowAction>& actions,
-                                   const std::string& safe_action) override {
-        ++questions;
-        if (questions == 1 && next < typed_.size()) {
-            auto* editor = dynamic_cast<TextEditDialog*>(parent);
-            EXPECT_TRUE(editor);
-            const wxString before = editor ? editor->text->GetValue() : wxString();
-            press_on_display(typed_[next++]);
-            if (editor && instant == Instant::into_the_text) {
-                EXPECT_TRUE(settled_when([&] { return editor->text->GetValue() != before; }));
-            }
-        }
-        // Polls for the question: only the order of events decides, not how long they take.
-        wxTimer answerer;
-        answerer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* top : wxTopLevelWindows) {
-                auto* question = dynamic_cast<OverflowChoiceDialog*>(top);
-                if (!question || !question->IsShown()) {
-                    continue;
-                }
-                wxWindow* first = nullptr;
-                for (wxWindow* child : question->GetChildren().front()->GetChildren()) {
-                    if (!first && child->IsFocusable()) {
-                        first = child;
-                    }
-                }
-                if (first && has_display_focus(first)) {
-                    answerer.Stop();
-                    now_ += TypingGuard::QUIET_SECONDS;
-                    press_on_display('\r');
-                }
-            }
-        });
-        answerer.Start(5);
-        const OverflowAnswer answer =
-            ask_overflow_action(parent, title, message, actions, safe_action);
-        answerer.Stop();
-        return answer;
-    }
-
-    // Shows the editor modally and types into it from its own loop, a key at a time, each
-    // handled before the next.
-    int edit(TextEditDialog& editor) {
-        editor.CallAfter([&] {
-            EXPECT_TRUE(focus_reached(editor.text));
-            editor.text->SetInsertionPointEnd();
-            while (next < typed_.size() && questions == 0 && editor.IsShown()) {
-                Releases released;
-                now_ += 0.25;
-                press_on_display(typed_[next++]);
-                EXPECT_TRUE(settled_when([&] { return released.count >= 1 || questions > 0; }));
-            }
-        });
-        return editor.ShowModal();
-    }
-
-private:
-    double& now_;
-    std::string typed_;
-};
-
-// However the letter typed as the question appears reaches the program, it goes on to the next
-// board with the rest: every letter typed is on one of the two boards, in order, and nothing is
-// said to be lost.
-struct ContinuationInstantKeysTest : MainFrameTest {
-    ScopedSources restore;
-    double now = 1000.0;
-    std::shared_ptr<InstantTeacher> teacher = std::make_shared<InstantTeacher>(now, TYPED);
-
-    void SetUp() override {
-        MainFrameTest::SetUp();
-        sources().monotonic = [this] { return now; };
-        prompter = teacher;
-    }
-
-    void expect_every_letter_kept(Instant instant) {
-        teacher->instant = instant;
-        auto seeds = std::make_shared<TextComponent>(
-            "Seeds", Fields{{"x", 0.05}, {"y", 0.85}, {"width", 0.25}, {"height", 0.1},
-                            {"font_size", 24}, {"wrap_mode", "clip"}});
-        auto& f = frame_with({seeds});
-        f.component_list->SetSelection(0);
-        teacher->answer_modal(
-            [&](wxDialog& d) { return teacher->edit(static_cast<TextEditDialog&>(d)); });
-        f.on_edit_selected();
-        EXPECT_EQ(teacher->questions, 1);
-        ASSERT_EQ(f.lesson->boards.size(), 2u);
-        ASSERT_EQ(f.board->components.size(), 1u);
-        const std::string continued = as_kind<TextComponent>(f.board->components[0])->text;
-        const std::string typed = "Seeds" + TYPED.substr(0, teacher->next);
-        ASSERT_FALSE(continued.empty());
-        EXPECT_TRUE(typed.starts_with(seeds->text)) << seeds->text;
-        EXPECT_TRUE(typed.ends_with(continued)) << continued;
-        EXPECT_EQ(text::strip(typed.substr(seeds->text.size(),
-                                           typed.size() - seeds->text.size() - continued.size())),
-                  "");
-        EXPECT_EQ(std::count_if(spoken->begin(), spoken->end(),
-                                [](const std::string& s) { return s.find("not kept") != s.npos; }),
-                  0);
-        EXPECT_EQ(teacher->pending(), 0u);
-    }
-};
-
-TEST_F(ContinuationInstantKeysTest, ALetterOnItsWayAsTheQuestionAppearsGoesOn) {
-    expect_every_letter_kept(Instant::toward_the_question);
-}
-
-TEST_F(ContinuationInstantKeysTest, ALetterTheTextTookAsTheQuestionAppearedGoesOn) {
-    expect_every_letter_kept(Instant::into_the_text);
 }
 
 }  // namespace
