@@ -416,7 +416,9 @@ void unhandled_exception(const std::exception_ptr& error) {
     s.recent.push_back({outer.type, outer.text, line_of(outer), at});
     crash_log().critical("Unhandled exception\n" + trace);
     std::fputs(trace.c_str(), stderr);
-    offer_box(s, std::string(BOX_LEAD) + "\n\n" + outer.text);
+    std::string box(BOX_LEAD);
+    box.append("\n\n").append(outer.text);
+    offer_box(s, box);
 }
 
 bool report_exception_in_main_loop() {
