@@ -342,7 +342,8 @@ std::optional<std::string> iso_date_text(std::string_view text) {
             if (is(at, '.') && digits > 0) {
                 // int(float(".fff") * 1_000_000), as openpyxl computes it.
                 double fraction = 0;
-                const std::string number = "0" + std::string(text.substr(at, digits + 1));
+                std::string number = "0";
+                number += text.substr(at, digits + 1);
                 std::from_chars(number.data(), number.data() + number.size(), fraction);
                 microsecond = static_cast<unsigned>(fraction * 1'000'000);
             }

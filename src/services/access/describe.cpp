@@ -209,9 +209,15 @@ std::string describe_component(TextMeasurer& measurer, const Board& board,
             overlaps.push_back(describe_collision(*first, *second, hit));
         }
     }
-    return component_identity(component) + ". " + describe_geometry(component) + ". " +
-           (state.empty() ? std::string("Fully visible.") : text::join(state, " ")) +
-           (overlaps.empty() ? std::string(" No overlaps.") : " " + text::join(overlaps, " "));
+    std::string out = component_identity(component) + ". " + describe_geometry(component) + ". " +
+                      (state.empty() ? std::string("Fully visible.") : text::join(state, " "));
+    if (overlaps.empty()) {
+        out += " No overlaps.";
+    } else {
+        out += ' ';
+        out += text::join(overlaps, " ");
+    }
+    return out;
 }
 
 std::string describe_component(wxDC& dc, const Board& board, const BoardComponent& component,

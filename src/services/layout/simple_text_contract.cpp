@@ -28,9 +28,11 @@ std::string clock_text(const ClockComponent& clock, const std::tm& now) {
         const int twelve = hour % 12 == 0 ? 12 : hour % 12;
         out = two_digits(twelve);
     }
-    out += ":" + two_digits(now.tm_min);
+    out += ':';
+    out += two_digits(now.tm_min);
     if (clock.show_seconds) {
-        out += ":" + two_digits(now.tm_sec);
+        out += ':';
+        out += two_digits(now.tm_sec);
     }
     if (!clock.use_24_hour) {
         out += hour < 12 ? " AM" : " PM";

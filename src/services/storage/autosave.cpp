@@ -213,7 +213,8 @@ fs::path recovery_slot_path(const fs::path& first, int slot) {
         return first;
     }
     fs::path name = first.stem();
-    name += "-" + std::to_string(slot);
+    name += "-";
+    name += std::to_string(slot);
     name += first.extension();
     return first.parent_path() / name;
 }

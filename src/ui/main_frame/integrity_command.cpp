@@ -21,7 +21,8 @@ std::string integrity_details(const std::vector<IntegrityIssue>& issues) {
     std::string details;
     const std::size_t shown = std::min(issues.size(), REPORT_LINES);
     for (std::size_t i = 0; i < shown; ++i) {
-        details += (i ? "\n" : "") + issues[i].describe();
+        if (i) details += '\n';
+        details += issues[i].describe();
     }
     if (issues.size() > REPORT_LINES) {
         details += "\n...and " + std::to_string(issues.size() - REPORT_LINES) + " more issues.";

@@ -40,7 +40,9 @@ std::string build_help_text() {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == 0 || lines[i].section != lines[i - 1].section) {
-            out += (i == 0 ? "" : "\n") + std::string(HELP_HEADINGS[static_cast<int>(lines[i].section)]) + "\n";
+            if (i != 0) out += '\n';
+            out += HELP_HEADINGS[static_cast<int>(lines[i].section)];
+            out += '\n';
         }
         out += lines[i].line;
     }

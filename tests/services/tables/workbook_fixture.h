@@ -143,69 +143,13 @@ inline std::string many_sheets_package(std::size_t count, SheetParts parts) {
     return fixture_package(book);
 }
 
-// A workbook of one sheet holding `rows` rows of `columns` numeric cells without references,
-// its sheet deflated a piece at a time so that a sheet of hundreds of megabytes is never held.
-inline std::string deflated_rows_package(std::size_t rows, std::size_t columns) {
-    FixtureWorkbook book;
-    book.sheets = {{"S", "", false}};
-    const std::string base = fixture_package(book);
-    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    std::string row = "<row>";
-    for (std::size_t c = 0; c < columns; ++c) row += "<c><v>1</v></c>";
-    row += "</row>";
-    z_stream stream{};
-    deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string packed;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::uint64_t size = 0;
-    char out[1 << 16];
-    std::size_t made = 0;
-    bool more = true;
-    while (more) {
-        std::string text = made == 0 ? "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns + "\"><sheetData>" : "";
-        for (std::size_t i = 0; i < 10000 && made < rows; ++i, ++made) text += row;
-        more = made < rows;
-        if (!more) text += "</sheetData></worksheet>";
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
-        size += text.size();
-        stream.next_in = reinterpret_cast<Bytef*>(text.data());
-        stream.avail_in = static_cast<uInt>(text.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
-            packed.append(out, sizeof out - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    // A local header of its own in front of the data, so the entry can be copied as it is.
-    std::string source(30, '\0');
-    source[0] = 'P', source[1] = 'K', source[2] = 3, source[3] = 4;
-    source += packed;
-    zip::Entry sheet;
-    sheet.name = "xl/worksheets/sheet1.xml";
-    sheet.method = 8;
-    sheet.crc = static_cast<std::uint32_t>(crc);
-    sheet.compressed_size = packed.size();
-    sheet.size = size;
-    zip::Writer writer;
-    for (const zip::Entry& e : zip::read_directory(base).entries) {
-        if (e.name == sheet.name) {
-            writer.add_copied(source, sheet);
-        } else {
-            writer.add_copied(base, e);
-        }
-    }
-    return writer.finish();
-}
-
 // The package with its part `name` replaced by the text that `next` makes a piece at a time
-// (it appends a piece to its argument and says whether more follows), deflated as it is made,
-// so that a part of a hundred megabytes is never held.
+// (it appends a piece to its argument and says whether more follows), deflated at `level` as it
+// is made, so that a part of a hundred megabytes is never held.
 inline std::string with_deflated_part(const std::string& base, const std::string& name,
-                                      const std::function<bool(std::string&)>& next) {
+                                      const std::function<bool(std::string&)>& next, int level = 9) {
     z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
     std::string packed;
     uLong crc = crc32(0L, Z_NULL, 0);
     std::uint64_t size = 0;
@@ -226,6 +170,7 @@ inline std::string with_deflated_part(const std::string& base, const std::string
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
+    // A local header of its own in front of the data, so the entry can be copied as it is.
     std::string source(30, '\0');
     source[0] = 'P', source[1] = 'K', source[2] = 3, source[3] = 4;
     source += packed;
@@ -244,6 +189,31 @@ inline std::string with_deflated_part(const std::string& base, const std::string
         }
     }
     return writer.finish();
+}
+
+// A workbook of one sheet holding `rows` rows of `columns` numeric cells without references,
+// its sheet made ten thousand rows at a time; deflated at the fastest level, since the sheet
+// runs to hundreds of megabytes.
+inline std::string deflated_rows_package(std::size_t rows, std::size_t columns) {
+    FixtureWorkbook book;
+    book.sheets = {{"S", "", false}};
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    std::string row = "<row>";
+    for (std::size_t c = 0; c < columns; ++c) row += "<c><v>1</v></c>";
+    row += "</row>";
+    std::size_t made = 0;
+    bool started = false;
+    const auto next = [&](std::string& text) {
+        if (!started) {
+            text = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns + "\"><sheetData>";
+            started = true;
+        }
+        for (std::size_t i = 0; i < 10000 && made < rows; ++i, ++made) text += row;
+        if (made < rows) return true;
+        text += "</sheetData></worksheet>";
+        return false;
+    };
+    return with_deflated_part(fixture_package(book), "xl/worksheets/sheet1.xml", next, 1);
 }
 
 // The text `head`, then `count` bytes of the letter x, then `tail`, in pieces of a megabyte.
