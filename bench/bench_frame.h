@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <wx/app.h>
@@ -15,6 +16,15 @@
 #include "wx_bench.h"
 
 namespace lumora::bench {
+
+// A folder of the run's files, removed with everything in it when the run ends.
+struct Scratch {
+    std::filesystem::path path;
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
 
 // A data folder (APPDATA) of its own for the next window, below one folder of this process.
 inline void fresh_data_folder() {

@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr int COMPONENTS = 100'000;
 
-struct Scratch {
-    fs::path path;
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::Scratch;
 
 // Small components of a few kinds, each in a cell of a 400 by 250 grid over the board.
 const std::string& lesson_file() {

@@ -24,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The run's files, removed when it ends: a 35 MB lesson and its copies.
-struct Scratch {
-    fs::path path;
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::Scratch;
 
 const fs::path& folder() {
     static const Scratch scratch = [] {

@@ -1,7 +1,7 @@
 // Opening a large lesson through the main window (run under Xvfb, one benchmark a process for a
 // true peak): Open, the teacher's preview and the pupil view each drawn, the component list and
 // the status sentence included. Counters: seconds, peak_rss_mb (the process's peak from just
-// before Open), rss_before_mb.
+// before Open), rss_before_mb, open_seconds (how long Open holds the main thread).
 // - One very long text: a 50 MB text should be opened and drawn within 10 s and 1 GB at the peak.
 // - 300 MB of picture data (200 pictures of 1.5 MB of base64, one board each): open_seconds is
 //   how long Open holds the main thread; the pictures themselves are prepared off it.
@@ -30,13 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-    fs::path path;
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::Scratch;
 
 const fs::path& folder() {
     static const Scratch scratch = [] {
@@ -105,62 +99,12 @@ double status_mb(const char* field) {
 // The peak resident size starts again from the present one.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void BM_OpenAndDrawLongText(benchmark::State& state) {
-    const std::string path = lesson_with_text(static_cast<std::size_t>(state.range(0)));
+// Opens the lesson at path through the main window and draws both canvases as they paint, at
+// their own sizes; the counters say how long Open held the main thread, how long all of it took
+// and the peak resident size it reached.
+void open_and_draw(benchmark::State& state, const std::string& path) {
     auto prompter = std::make_shared<AnsweringPrompter>();
     prompter->path = path;
-    bench::start_wx_once();
-    bench::fresh_data_folder();
-    MainFrameSeams seams;
-    seams.prompter = prompter;
-    seams.speech_output = {};
-    auto* frame = new Frame(std::move(seams));
-    frame->Show();
-    wxYield();
-    double seconds = 0;
-    double before = 0;
-    double peak = 0;
-    for (auto _ : state) {
-        before = status_mb("VmRSS:");
-        reset_peak();
-        const auto start = std::chrono::steady_clock::now();
-        wxCommandEvent event(wxEVT_MENU);
-        frame->on_open(event);
-        frame->on_present(event);
-        // Both canvases drawn as they paint, at their own sizes.
-        for (BoardCanvas* canvas : {frame->preview, frame->presentation->canvas}) {
-            const wxSize size = canvas->GetClientSize();
-            wxBitmap surface(size, 24);
-            wxMemoryDC dc(surface);
-            canvas->render_board(dc, size);
-        }
-        wxYield();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = status_mb("VmHWM:");
-    }
-    state.counters["seconds"] = seconds;
-    state.counters["peak_rss_mb"] = peak;
-    state.counters["rss_before_mb"] = before;
-    bench::destroy(frame);
-}
-BENCHMARK(BM_OpenAndDrawLongText)
-    ->ArgName("MB")
-    ->Arg(5)
-    ->Arg(50)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
-
-// 200 boards of one picture of 1.5 MB of base64 each, and a text: 300 MB of picture data.
-std::string lesson_with_pictures() {
-    static const Fields mix[] = {{{"kind", "text"}, {"text", "What do you see?"}}};
-    const std::string file = (folder() / "pictures.json").string();
-    save_lesson(generated_lesson(mix, 200, 1536 * 1024, 200), file);
-    return file;
-}
-
-void BM_OpenLessonOfPictures(benchmark::State& state) {
-    auto prompter = std::make_shared<AnsweringPrompter>();
-    prompter->path = lesson_with_pictures();
     bench::start_wx_once();
     bench::fresh_data_folder();
     MainFrameSeams seams;
@@ -197,6 +141,28 @@ void BM_OpenLessonOfPictures(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
     state.counters["rss_before_mb"] = before;
     bench::destroy(frame);
+}
+
+void BM_OpenAndDrawLongText(benchmark::State& state) {
+    open_and_draw(state, lesson_with_text(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_OpenAndDrawLongText)
+    ->ArgName("MB")
+    ->Arg(5)
+    ->Arg(50)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// 200 boards of one picture of 1.5 MB of base64 each, and a text: 300 MB of picture data.
+std::string lesson_with_pictures() {
+    static const Fields mix[] = {{{"kind", "text"}, {"text", "What do you see?"}}};
+    const std::string file = (folder() / "pictures.json").string();
+    save_lesson(generated_lesson(mix, 200, 1536 * 1024, 200), file);
+    return file;
+}
+
+void BM_OpenLessonOfPictures(benchmark::State& state) {
+    open_and_draw(state, lesson_with_pictures());
 }
 BENCHMARK(BM_OpenLessonOfPictures)->Unit(benchmark::kSecond)->Iterations(1);
 

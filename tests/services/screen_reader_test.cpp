@@ -3,13 +3,16 @@
 #include "platform/screen_reader.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -84,6 +87,7 @@ class PrivateSpeechDaemon : public ::testing::Test {
 protected:
     fs::path root, config, runtime, socket, received;
     pid_t pid = -1;
+    std::jthread release_;
     // While this file exists the voice holds the sentence it was given, and every later one
     // waits in the daemon's queue.
     fs::path hold;
@@ -117,7 +121,26 @@ protected:
             << "AddVoice \"en\" \"MALE1\" \"en\"\n";
     }
 
-    void TearDown() override { stop_daemon(); }
+    void TearDown() override {
+        release_ = {};
+        stop_daemon();
+    }
+
+    // Holds the voice, so that what is said queues behind the sentence it has. Should a call
+    // block while the voice is held (a daemon that waits on its busy voice), the hold ends by
+    // itself after two minutes, far above the second or two the test takes even on a loaded
+    // machine: the test then ends with its verdict instead of hanging.
+    void hold_voice() {
+        std::ofstream(hold) << "";
+        release_ = std::jthread([file = hold](std::stop_token stop) {
+            std::mutex m;
+            std::condition_variable_any released;
+            std::unique_lock lock(m);
+            released.wait_for(lock, stop, std::chrono::minutes(2), [] { return false; });
+            std::error_code ec;
+            fs::remove(file, ec);
+        });
+    }
 
     void start_daemon() {
         write_voice();
@@ -220,7 +243,7 @@ TEST_F(PrivateSpeechDaemon, AnnouncerSpeaksThroughTheRealDaemon) {
 // A command that says two things, as Add table does when the new table is overlapped, while the
 // voice is still busy with what Orca said: both sentences queue behind Orca's, in order.
 TEST_F(PrivateSpeechDaemon, TwoSentencesOfOneCommandBothReachTheVoiceInOrder) {
-    std::ofstream(hold) << "";
+    hold_voice();
     start_daemon();
     ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + socket.string());
     ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.string());
@@ -239,7 +262,7 @@ TEST_F(PrivateSpeechDaemon, TwoSentencesOfOneCommandBothReachTheVoiceInOrder) {
 // A fresh key press: what we were still to say goes, what the new command says is heard, and
 // what Orca says is left alone.
 TEST_F(PrivateSpeechDaemon, InterruptCutsOffOnlyOurSentencesBeforeIt) {
-    std::ofstream(hold) << "";
+    hold_voice();
     start_daemon();
     ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + socket.string());
     ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.string());
