@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -13,6 +14,7 @@
 #include <wx/app.h>
 
 #include "ui/main_frame/main_frame.h"
+#include "ui/prompts/prompter.h"
 #include "wx_bench.h"
 
 namespace lumora::bench {
@@ -23,6 +25,17 @@ struct Scratch {
     ~Scratch() {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Answers every file dialog with one path and every question with Yes.
+class AnsweringPrompter : public DialogPrompter {
+public:
+    std::string path;
+    int message(wxWindow*, const wxString&, const wxString&, long) override { return wxYES; }
+    std::optional<ChosenFile> choose_file(wxWindow*, const wxString&, const wxString&,
+                                          const wxString&, const wxString&, long) override {
+        return ChosenFile{wxString::FromUTF8(path), 1};
     }
 };
 

@@ -78,15 +78,7 @@ void BM_LoadLargeBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargeBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class AnsweringPrompter : public DialogPrompter {
-public:
-    std::string path;
-    int message(wxWindow*, const wxString&, const wxString&, long) override { return wxYES; }
-    std::optional<ChosenFile> choose_file(wxWindow*, const wxString&, const wxString&,
-                                          const wxString&, const wxString&, long) override {
-        return ChosenFile{wxString::FromUTF8(path), 1};
-    }
-};
+using bench::AnsweringPrompter;
 
 // The Open command, and the window painted with the board it shows.
 void BM_OpenLargeBoard(benchmark::State& state) {

@@ -37,16 +37,7 @@ const fs::path& folder() {
     return scratch.path;
 }
 
-// Answers every file dialog with one path and every question with Yes.
-class AnsweringPrompter : public DialogPrompter {
-public:
-    std::string path;
-    int message(wxWindow*, const wxString&, const wxString&, long) override { return wxYES; }
-    std::optional<ChosenFile> choose_file(wxWindow*, const wxString&, const wxString&,
-                                          const wxString&, const wxString&, long) override {
-        return ChosenFile{wxString::FromUTF8(path), 1};
-    }
-};
+using bench::AnsweringPrompter;
 
 struct Frame {
     std::shared_ptr<AnsweringPrompter> prompter = std::make_shared<AnsweringPrompter>();

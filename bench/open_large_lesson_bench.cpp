@@ -42,15 +42,7 @@ const fs::path& folder() {
     return scratch.path;
 }
 
-class AnsweringPrompter : public DialogPrompter {
-public:
-    std::string path;
-    int message(wxWindow*, const wxString&, const wxString&, long) override { return wxYES; }
-    std::optional<ChosenFile> choose_file(wxWindow*, const wxString&, const wxString&,
-                                          const wxString&, const wxString&, long) override {
-        return ChosenFile{wxString::FromUTF8(path), 1};
-    }
-};
+using bench::AnsweringPrompter;
 
 struct Frame : bench::BenchFrame {
     using BenchFrame::BenchFrame;
