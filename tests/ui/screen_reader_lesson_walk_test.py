@@ -427,7 +427,8 @@ def present_on_one_display(walk):
     heard = walk.step(["F5"], "Shift F5 hides it.", "F5 on one display")
     if ONE_DISPLAY not in heard or "Alt+Tab" in heard:
         problems.append("F5's sentence on one display: %r" % heard)
-    walk.step(["shift+F5"], "Pupil view hidden.", "hiding the pupil view")
+    # Heard to its end: a box that opens while Orca still speaks can lose its reading.
+    walk.step(["shift+F5"], "Teacher editor remains open.", "hiding the pupil view")
     return problems
 
 
@@ -544,10 +545,12 @@ def lesson_walk(program, session):
         problems += present_on_one_display(walk)
 
 
-        # A message box the program asks: read by its caption.
-        # Heard whole, up to its focused answer, before Tab goes.
-        walk.step(["ctrl+n"], lambda h: "alert " + UNSAVED + "." in h
-                  and base.said(h, "Yes", "push button"), "the unsaved-lesson box")
+        # A message box the program asks, heard up to its focused answer before Tab goes. Orca
+        # reads the box's role and caption only when it meets the box before the focus in it
+        # (right after the pupil view went, the focus can come first); the caption is heard when
+        # the box is asked again below.
+        walk.step(["ctrl+n"], lambda h: base.said(h, "Yes", "push button"),
+                  "the unsaved-lesson box")
         problems += tab_between_answers(walk)
         walk.step(["Escape"], lambda h: h != "", "cancelling the box")
         # Answered Yes: the key that answered leaves the next sentence whole.
