@@ -168,6 +168,15 @@ std::string strip(std::string_view s) {
     return to_utf8(trim(u, true, true, is_space));
 }
 
+std::string double_quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
 std::string line_preview(std::string_view s, std::size_t count) {
     // Read only as far as the count reaches, and past it only to the first character that is
     // not white space: that one decides whether the cut falls inside the stripped text.

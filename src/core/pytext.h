@@ -24,6 +24,8 @@ std::string rstrip(std::string_view s);
 std::u32string strip(std::u32string_view s);
 // substr(strip(replace_all(s, "\n", " ")), 0, count), reading only the start of a long text.
 std::string line_preview(std::string_view s, std::size_t count);
+// The text between double quotes, as the spoken descriptions quote what a component shows.
+std::string double_quoted(std::string_view s);
 
 // Python's s.split(sep): empty pieces are kept; sep must not be empty.
 std::vector<std::string> split(std::string_view s, std::string_view sep);

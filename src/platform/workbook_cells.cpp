@@ -14,8 +14,6 @@ namespace lumora::workbook {
 
 namespace {
 
-[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
-
 struct Element {
     std::string_view inner;
     std::size_t end = 0;  // after the closing tag
@@ -62,13 +60,6 @@ Cell read_cell(std::string_view xml, const xml::Tag& open) {
         tag = xml::next_tag(inner, child.end);
     }
     return cell;
-}
-
-std::optional<std::size_t> whole_number(std::string_view digits) {
-    std::size_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
 }
 
 // The largest sheet a spreadsheet program makes; the library cannot hold a cell past it.

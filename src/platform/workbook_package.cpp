@@ -14,6 +14,15 @@
 
 namespace lumora::workbook {
 
+[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
+
+std::optional<std::size_t> whole_number(std::string_view digits) {
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
 namespace {
 
 constexpr std::string_view SHARED_STRINGS_TYPE =
@@ -31,10 +40,6 @@ constexpr std::pair<std::string_view, std::string_view> STRICT_NAMES[] = {
      "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
 };
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 std::string folder_of(std::string_view part) {
     const std::size_t slash = part.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
@@ -44,7 +49,7 @@ std::string folder_of(std::string_view part) {
 // package's own "_rels/.rels" has the root as its folder.
 std::string source_folder(std::string_view rels_part) {
     std::string folder = folder_of(rels_part);
-    if (ends_with(folder, "_rels/")) {
+    if (folder.ends_with("_rels/")) {
         folder.resize(folder.size() - 6);
     }
     return folder;
@@ -122,7 +127,7 @@ std::string mend_relationships(std::string_view text, const std::string& folder,
 const Relationship* find_relation(const std::vector<Relationship>& relations,
                                   std::string_view type_suffix) {
     for (const Relationship& r : relations) {
-        if (ends_with(r.type, type_suffix)) return &r;
+        if (r.type.ends_with(type_suffix)) return &r;
     }
     return nullptr;
 }
@@ -138,13 +143,6 @@ bool uses_1904(std::string_view workbook) {
         }
     }
     return false;
-}
-
-std::optional<std::size_t> whole_number(std::string_view digits) {
-    std::size_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
 }
 
 // What stands for a sheet other than the active one: the library reads no cells of it.
@@ -206,8 +204,6 @@ private:
     std::map<std::string, std::string> edited_;
     std::map<std::string, std::string> added_;
 };
-
-[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
 
 // The element opened by `open` ends here (just after its closing tag).
 std::size_t element_end(std::string_view text, const xml::Tag& open) {
@@ -378,7 +374,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
     std::vector<Relationship> workbook_relations;
     // The package's own relationships name the workbook; mend every relationship part.
     for (const zip::Entry& e : directory.entries) {
-        if (!ends_with(e.name, ".rels")) continue;
+        if (!e.name.ends_with(".rels")) continue;
         std::vector<Relationship> relations;
         const std::string text = *package.text(e.name);
         std::string mended = mend_relationships(transitional_names(text), source_folder(e.name), relations);
@@ -416,7 +412,7 @@ ValuesPackage values_package(std::string_view bytes, const zip::Directory& direc
         package.put(workbook_part, library_workbook(workbook_text, active));
     }
     for (const Relationship& r : workbook_relations) {
-        if (!ends_with(r.type, "/worksheet") || !package.has(r.part)) continue;
+        if (!r.type.ends_with("/worksheet") || !package.has(r.part)) continue;
         if (r.id != active_id) {
             package.put(r.part, std::string(EMPTY_SHEET));
             continue;

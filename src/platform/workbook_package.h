@@ -53,6 +53,11 @@ struct ValuesPackage {
     std::vector<std::string> texts;
 };
 
+// ValueError: the package is not a workbook a spreadsheet program wrote.
+[[noreturn]] void damaged();
+// The value of a run of ASCII digits; none when it is empty, holds anything else or overflows.
+std::optional<std::size_t> whole_number(std::string_view digits);
+
 // The index that the workbook's first <workbookView activeTab="N"> names among sheet_count
 // sheets: 0 when it is absent or not a sheet's.
 std::size_t active_tab(std::string_view workbook, std::size_t sheet_count);

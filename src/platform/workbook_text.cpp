@@ -355,8 +355,12 @@ std::optional<std::string> iso_date_text(std::string_view text) {
     if (year && (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))) {
         return std::nullopt;
     }
-    if (hour && (*hour > 23 || *minute > 59 || second > 59)) return std::nullopt;
-    const std::int64_t ms = hour ? ((*hour * 60 + *minute) * 60 + second) * std::int64_t{1000} : 0;
+    // A time has both its hour and its minute (the hour was dropped above otherwise); value_or
+    // says so to the optimiser, which cannot see it across the branches.
+    const unsigned h = hour.value_or(0);
+    const unsigned m = minute.value_or(0);
+    if (hour && (h > 23 || m > 59 || second > 59)) return std::nullopt;
+    const std::int64_t ms = hour ? ((h * 60 + m) * 60 + second) * std::int64_t{1000} : 0;
     std::string clock = clock_text(ms);
     if (microsecond != 0) {
         char buffer[16];

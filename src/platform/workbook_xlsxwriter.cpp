@@ -71,10 +71,6 @@ void write_cells(lxw_worksheet* sheet, lxw_format* blank, const Rows& rows) {
     }
 }
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // Whether an XML part ends where its root element does.
 bool whole_xml(std::string_view text) {
     std::optional<xml::Tag> root;
@@ -96,7 +92,7 @@ void check_complete(std::string_view package) {
         if (directory.entries.empty()) throw WorkbookError(CUT);
         for (const zip::Entry& e : directory.entries) {
             const std::string part = zip::unpack(package, e);
-            if ((ends_with(e.name, ".xml") || ends_with(e.name, ".rels")) && !whole_xml(part)) {
+            if ((e.name.ends_with(".xml") || e.name.ends_with(".rels")) && !whole_xml(part)) {
                 throw WorkbookError(CUT);
             }
         }

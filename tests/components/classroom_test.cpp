@@ -11,6 +11,7 @@
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/sources.h"
+#include "support/field_keys.h"
 
 namespace lumora {
 namespace {
@@ -40,13 +41,7 @@ std::string date_text(const char* style) {
     return DateComponent(Fields{{"format_style", style}}).current_text();
 }
 
-std::vector<std::string> keys_of(const Fields& map) {
-    std::vector<std::string> out;
-    for (const auto& item : map.items()) {
-        out.push_back(item.key());
-    }
-    return out;
-}
+using testing::keys_of;
 
 // Switches the C library to the first non-English locale installed, for the life of the object.
 class ForeignLocale {

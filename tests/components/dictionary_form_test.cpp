@@ -5,6 +5,7 @@
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/sources.h"
+#include "support/field_keys.h"
 
 namespace lumora {
 namespace {
@@ -36,13 +37,7 @@ std::vector<Fields> every_kind() {
     };
 }
 
-std::vector<std::string> keys_of(const Fields& map) {
-    std::vector<std::string> out;
-    for (const auto& item : map.items()) {
-        out.push_back(item.key());
-    }
-    return out;
-}
+using testing::keys_of;
 
 // Every value given is found again in what is written (written maps carry more keys).
 bool carries(const Fields& written, const Fields& given) {

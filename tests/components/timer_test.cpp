@@ -7,6 +7,7 @@
 #include "components/components.h"
 #include "core/errors.h"
 #include "core/sources.h"
+#include "support/field_keys.h"
 
 namespace lumora {
 namespace {
@@ -23,13 +24,7 @@ protected:
     double now = 1000.0;
 };
 
-std::vector<std::string> keys(const Fields& map) {
-    std::vector<std::string> out;
-    for (const auto& item : map.items()) {
-        out.push_back(item.key());
-    }
-    return out;
-}
+using testing::keys_of;
 
 TEST_F(TimerTest, NewTimerDefaults) {
     TimerComponent t;
@@ -236,7 +231,7 @@ TEST_F(TimerTest, DictionaryFormOfARunningTimer) {
     t.start();
     now += 10.5;
     const Fields form = t.to_dict();
-    EXPECT_EQ(keys(form),
+    EXPECT_EQ(keys_of(form),
               (std::vector<std::string>{"kind", "x", "y", "width", "height", "id",
                                         "duration_seconds", "remaining_seconds", "running",
                                         "visual_style", "teacher_alerts", "alert_seconds"}));

@@ -35,36 +35,7 @@ namespace fs = std::filesystem;
 const fs::path DAEMON = "/usr/bin/speech-dispatcher";
 const fs::path MODULES = "/usr/lib/speech-dispatcher-modules";
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    // Removes the variable for the scope.
-    explicit ScopedEnv(const char* name) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 // Waits for a condition the daemon brings about on its own time; gives up only after long
 // enough that a loaded machine is no excuse.

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -64,5 +65,17 @@ bool settled_when(Condition condition) {
     }
     return true;
 }
+
+// Counts the key releases that reach the program: a key's press has been handled by then.
+class Releases : public wxEventFilter {
+public:
+    Releases() { wxEvtHandler::AddFilter(this); }
+    ~Releases() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        count += event.GetEventType() == wxEVT_KEY_UP;
+        return Event_Skip;
+    }
+    int count = 0;
+};
 
 }  // namespace lumora::testing

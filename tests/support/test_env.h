@@ -1,7 +1,9 @@
 #pragma once
 // What every test binary sets up before its first test.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace lumora::testing {
@@ -26,5 +28,36 @@ ChildMode child_mode(const std::string& name);
 // What the test application does with an error that escapes an event handler while a loop
 // runs; unset, the toolkit's default (the error leaves the loop).
 extern std::function<bool()> main_loop_exception_handler;
+
+// Sets an environment variable for one scope, or removes it when the value is null, and puts
+// the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    explicit ScopedEnv(const char* name) : ScopedEnv(name, nullptr) {}
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 }  // namespace lumora::testing

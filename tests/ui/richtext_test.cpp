@@ -22,7 +22,7 @@ void PrintTo(const TextStyleSpan& span, std::ostream* os) {
 namespace {
 
 const std::string YELLOW = "#FFFF00";
-const std::string RED = "#FF0000";
+const std::string RED_HEX = "#FF0000";
 
 class RichTextTest : public ::testing::Test {
 protected:
@@ -65,7 +65,7 @@ struct RoundTrip {
 
 TEST_F(RichTextTest, LoadedComponentsReadBackAsTheirSpans) {
     const Spans mixed = {bold_run(0, 5), highlight_run(6, 11, YELLOW),
-                         {0, 3, false, true, true, RED, std::nullopt, 40}};
+                         {0, 3, false, true, true, RED_HEX, std::nullopt, 40}};
     const std::vector<RoundTrip> cases = {
         {"plain text", "Hello world", Fields::object(), {}, {}},
         {"bold word", "Hello world", Fields::object(), {bold_run(0, 5)}, {bold_run(0, 5)}},
@@ -80,8 +80,8 @@ TEST_F(RichTextTest, LoadedComponentsReadBackAsTheirSpans) {
          {{0, 5, false, false, false, "#000000", "#FFFFFF"}},
          {{0, 5, false, false, false, "#000000", "#FFFFFF"}}},
         {"neighbours differing in colour meet", "Hello world", Fields::object(),
-         {highlight_run(0, 5, YELLOW), highlight_run(5, 11, RED)},
-         {highlight_run(0, 5, YELLOW), highlight_run(5, 11, RED)}},
+         {highlight_run(0, 5, YELLOW), highlight_run(5, 11, RED_HEX)},
+         {highlight_run(0, 5, YELLOW), highlight_run(5, 11, RED_HEX)}},
         {"overlapping runs: the later wins what it sets, the rest stays", "Hello world",
          Fields::object(),
          {{0, 6, true, false, false, std::nullopt, std::nullopt, 40}, {3, 11, false, true}},
@@ -89,7 +89,7 @@ TEST_F(RichTextTest, LoadedComponentsReadBackAsTheirSpans) {
           {3, 6, true, true, false, std::nullopt, std::nullopt, 40},
           {6, 11, false, true}}},
         {"several attributes", "Hello world", Fields::object(), mixed,
-         {{0, 3, true, true, true, RED, std::nullopt, 40}, bold_run(3, 5),
+         {{0, 3, true, true, true, RED_HEX, std::nullopt, 40}, bold_run(3, 5),
           highlight_run(6, 11, YELLOW)}},
         {"empty and reversed runs change nothing", "Hello world", Fields::object(),
          {bold_run(4, 4), bold_run(6, 2), bold_run(20, 30)}, {}},
@@ -154,8 +154,8 @@ TEST_F(RichTextTest, ColoursTheControlAddsOnItsOwnReadAsNone) {
 // ---- signatures and descriptions -------------------------------------------------------------
 
 TEST_F(RichTextTest, SignatureReadsEverySetting) {
-    load("Hello world", {{0, 5, true, true, true, RED, YELLOW, 40}});
-    const StyleSignature full{true, true, true, RED, YELLOW, 40};
+    load("Hello world", {{0, 5, true, true, true, RED_HEX, YELLOW, 40}});
+    const StyleSignature full{true, true, true, RED_HEX, YELLOW, 40};
     EXPECT_EQ(style_signature(*ctrl_, 2, 32), full);
     EXPECT_EQ(style_signature(*ctrl_, 7, 32), StyleSignature{.size = 32});
     // A position the control cannot report is plain text at the default size.
@@ -183,7 +183,7 @@ TEST_F(RichTextTest, SelectionSignatureIsThatOfTheFirstSelectedCharacter) {
 }
 
 TEST_F(RichTextTest, DescriptionsNameTheFormattingInOrder) {
-    load("Hello world!", {{0, 5, true, true, true, RED, YELLOW}, sized_run(6, 11, 40),
+    load("Hello world!", {{0, 5, true, true, true, RED_HEX, YELLOW}, sized_run(6, 11, 40),
                           highlight_run(11, 12, "#FFFFFF")});
     const std::vector<std::pair<long, std::string>> cases = {
         {0, "32 point, bold, italic, underlined, text colour #FF0000, highlight #FFFF00."},
@@ -202,7 +202,7 @@ TEST_F(RichTextTest, DescriptionsNameTheFormattingInOrder) {
 }
 
 TEST(ColourToHtml, GivesUpperCaseHexOrNone) {
-    EXPECT_EQ(colour_to_html(wxColour(255, 0, 0)), RED);
+    EXPECT_EQ(colour_to_html(wxColour(255, 0, 0)), RED_HEX);
     EXPECT_EQ(colour_to_html(wxColour("#abcdef")), "#ABCDEF");
     EXPECT_EQ(colour_to_html(*wxBLACK), "#000000");
     EXPECT_EQ(colour_to_html(wxColour()), std::nullopt);
@@ -224,19 +224,19 @@ TEST_F(RichTextTest, BoldOnASelectionGivesOneRun) {
 
 TEST_F(RichTextTest, OneChangeKeepsEveryOtherAttributeOfEachRun) {
     load("Hello world", {{0, 4, false, true, false, std::nullopt, std::nullopt, 40},
-                         {4, 8, false, false, true, RED}});
+                         {4, 8, false, false, true, RED_HEX}});
     select(2, 10);
     ASSERT_TRUE(apply_to_selection(*ctrl_, {.bold = true}));
     EXPECT_EQ(spans(), (Spans{{0, 2, false, true, false, std::nullopt, std::nullopt, 40},
                               {2, 4, true, true, false, std::nullopt, std::nullopt, 40},
-                              {4, 8, true, false, true, RED},
+                              {4, 8, true, false, true, RED_HEX},
                               bold_run(8, 10)}));
     // A toggle that turns one style off leaves the others.
     select(0, 11);
     ASSERT_TRUE(apply_to_selection(*ctrl_, {.italic = false}));
     EXPECT_EQ(spans(), (Spans{sized_run(0, 2, 40),
                               {2, 4, true, false, false, std::nullopt, std::nullopt, 40},
-                              {4, 8, true, false, true, RED},
+                              {4, 8, true, false, true, RED_HEX},
                               bold_run(8, 10)}));
 }
 
@@ -248,8 +248,8 @@ TEST_F(RichTextTest, ColourAndSizeChanges) {
     EXPECT_EQ(describe_style(*ctrl_, 0, 32), "32 point, bold, highlight #FFFF00.");
 
     // An empty colour asks for the plain look: the highlight goes.
-    ASSERT_TRUE(apply_to_selection(*ctrl_, {.background = "", .foreground = RED}));
-    EXPECT_EQ(spans(), (Spans{{0, 5, true, false, false, RED}, bold_run(5, 11)}));
+    ASSERT_TRUE(apply_to_selection(*ctrl_, {.background = "", .foreground = RED_HEX}));
+    EXPECT_EQ(spans(), (Spans{{0, 5, true, false, false, RED_HEX}, bold_run(5, 11)}));
     ASSERT_TRUE(apply_to_selection(*ctrl_, {.foreground = ""}));
     EXPECT_EQ(spans(), Spans{bold_run(0, 11)});
 
@@ -282,11 +282,11 @@ TEST_F(RichTextTest, EmptySelectionsChangeNothing) {
 }
 
 TEST_F(RichTextTest, ClearingASelectionRemovesItsRunsAndNothingElse) {
-    load("Hello world", {{0, 5, true, true, false, RED, std::nullopt, 40},
+    load("Hello world", {{0, 5, true, true, false, RED_HEX, std::nullopt, 40},
                          highlight_run(6, 11, YELLOW)});
     select(3, 8);
     EXPECT_TRUE(clear_selection_formatting(*ctrl_, 32));
-    EXPECT_EQ(spans(), (Spans{{0, 3, true, true, false, RED, std::nullopt, 40},
+    EXPECT_EQ(spans(), (Spans{{0, 3, true, true, false, RED_HEX, std::nullopt, 40},
                               highlight_run(8, 11, YELLOW)}));
     select(0, 11);
     EXPECT_TRUE(clear_selection_formatting(*ctrl_, 32));

@@ -15,8 +15,6 @@
 namespace lumora {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The text on one line without surrounding white space; the placeholder when nothing is left.
 std::string preview(const std::string& text, std::size_t count, const char* placeholder) {
     const std::string shown = text::line_preview(text, count);
@@ -73,7 +71,7 @@ std::string visibility_phrase(const TextLayout& layout) {
 
 std::string text_piece(TextMeasurer& measurer, const TextComponent& text, const wxRect& rect) {
     const TextLayout layout = layout_text(measurer, text, rect);
-    return "Text at " + describe_geometry(text) + ": " + quoted(preview(text.text, 80, "empty")) +
+    return "Text at " + describe_geometry(text) + ": " + text::double_quoted(preview(text.text, 80, "empty")) +
            ", " + font_description(text) + ", wrapping " +
            (text.wrap_mode == "wrap" ? "on" : "off") + ", " + visibility_phrase(layout) + ".";
 }
@@ -103,7 +101,7 @@ std::string component_piece(TextMeasurer& measurer, const BoardComponent& c, con
                    std::string(i.fit_mode_text()) + ".";
         },
         [&](const QuestionComponent& q) {
-            return "Question" + at() + ": " + quoted(text::substr(q.text, 0, 100)) + ", " +
+            return "Question" + at() + ": " + text::double_quoted(text::substr(q.text, 0, 100)) + ", " +
                    std::to_string(q.font_size) + " point.";
         },
         [&](const ListComponent& l) {
@@ -111,7 +109,7 @@ std::string component_piece(TextMeasurer& measurer, const BoardComponent& c, con
         },
         [&](const ClockComponent&) { return "Clock" + at() + "."; },
         [&](const DateComponent& d) {
-            return "Date" + at() + ": " + quoted(d.current_text()) + ", " +
+            return "Date" + at() + ": " + text::double_quoted(d.current_text()) + ", " +
                    std::to_string(d.font_size) + " point.";
         },
         [&](const TrafficLightComponent& l) {
@@ -228,7 +226,7 @@ std::string describe_component(wxDC& dc, const Board& board, const BoardComponen
 
 std::string component_identity(const BoardComponent& c) {
     return visit(c, overloaded{
-        [](const TextComponent& t) { return "Text: " + quoted(preview(t.text, 60, "empty text")); },
+        [](const TextComponent& t) { return "Text: " + text::double_quoted(preview(t.text, 60, "empty text")); },
         [](const TableComponent& t) {
             return "Table, " + std::to_string(t.row_count()) + " rows by " +
                    std::to_string(t.column_count()) + " columns";

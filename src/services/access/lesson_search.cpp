@@ -24,8 +24,6 @@ bool contains(const std::string& field, const std::string& needle) {
     return fold(field).find(needle) != std::string::npos;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string first_80(const std::string& text) { return text::substr(text, 0, 80); }
 
 const std::string* first_match(const std::vector<std::string>& texts, const std::string& needle) {
@@ -46,23 +44,23 @@ std::optional<std::string> component_context(const BoardComponent& component,
             if (!contains(c.text, needle)) {
                 return std::nullopt;
             }
-            return "text: " + quoted(text::line_preview(c.text, 80));
+            return "text: " + text::double_quoted(text::line_preview(c.text, 80));
         },
         [&](const ImageComponent& c) -> Context {
             if (!contains(c.alt_text, needle)) {
                 return std::nullopt;
             }
-            return "image description: " + quoted(first_80(c.alt_text));
+            return "image description: " + text::double_quoted(first_80(c.alt_text));
         },
         [&](const QuestionComponent& c) -> Context {
             if (!contains(c.text, needle)) {
                 return std::nullopt;
             }
-            return "question: " + quoted(first_80(c.text));
+            return "question: " + text::double_quoted(first_80(c.text));
         },
         [&](const ListComponent& c) -> Context {
             const std::string* item = first_match(c.items, needle);
-            return item ? Context("list item: " + quoted(first_80(*item))) : std::nullopt;
+            return item ? Context("list item: " + text::double_quoted(first_80(*item))) : std::nullopt;
         },
         [&](const RevealComponent& c) -> Context {
             if (!contains(c.prompt, needle) && !contains(c.answer, needle)) {
@@ -78,18 +76,18 @@ std::optional<std::string> component_context(const BoardComponent& component,
         },
         [&](const RandomPickerComponent& c) -> Context {
             const std::string* name = first_match(c.names, needle);
-            return name ? Context("random picker name: " + quoted(*name)) : std::nullopt;
+            return name ? Context("random picker name: " + text::double_quoted(*name)) : std::nullopt;
         },
         [&](const ProgressComponent& c) -> Context {
             if (!contains(c.label_text, needle)) {
                 return std::nullopt;
             }
-            return "progress bar: " + quoted(c.label_text);
+            return "progress bar: " + text::double_quoted(c.label_text);
         },
         [&](const TableComponent& c) -> Context {
             for (const auto& row : c.rows) {
                 if (const std::string* cell = first_match(row, needle)) {
-                    return "table cell: " + quoted(first_80(*cell));
+                    return "table cell: " + text::double_quoted(first_80(*cell));
                 }
             }
             return std::nullopt;

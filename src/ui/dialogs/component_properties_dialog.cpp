@@ -44,11 +44,6 @@ int half_percent_units(double percent) {
                                                       std::numeric_limits<int>::max()));
 }
 
-int spin_value(std::int64_t points) {
-    return static_cast<int>(clamp_value<std::int64_t>(points, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-}
-
 // Fixed notation with one decimal, whatever the process locale.
 std::string one_decimal(double v) {
     char buffer[64];
@@ -95,7 +90,7 @@ ComponentPropertiesDialog::ComponentPropertiesDialog(wxWindow* parent, BoardComp
         auto* size_row = new wxBoxSizer(wxHORIZONTAL);
         size_row->Add(new wxStaticText(panel, wxID_ANY, "Font size (points)"), 0,
                       wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        font_size = name_control(make_font_size_control(panel, spin_value(*initial_.font_size)),
+        font_size = name_control(make_font_size_control(panel, *initial_.font_size),
                                  "Font size in points", "Set the component font size in points.");
         size_row->Add(font_size, 0);
         root->Add(size_row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);

@@ -1,12 +1,15 @@
 #pragma once
 // The font size spin control of the editors. A spin control clamps its start value into its
 // range, so a stored size outside lo..hi (auto-fit goes below and above it) widens the range
-// instead: an untouched OK then writes back the size the component had.
+// instead: an untouched OK then writes back the size the component had. A size past what a
+// spin control holds is shown as the nearest it can.
+#include <cstdint>
+
 #include <wx/spinctrl.h>
 #include <wx/window.h>
 
 namespace lumora {
 
-wxSpinCtrl* make_font_size_control(wxWindow* parent, int stored_size, int lo = 10, int hi = 96);
+wxSpinCtrl* make_font_size_control(wxWindow* parent, std::int64_t stored_size, int lo = 10, int hi = 96);
 
 }  // namespace lumora

@@ -75,11 +75,6 @@ int spin_int(std::int64_t v) {
     return static_cast<int>(clamp_value<std::int64_t>(v, 1, std::numeric_limits<int>::max()));
 }
 
-int font_points(std::int64_t points) {
-    return static_cast<int>(clamp_value<std::int64_t>(points, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-}
-
 wxSpinCtrl* position_spin(wxWindow* panel, std::int64_t maximum) {
     return new wxSpinCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxSP_ARROW_KEYS, 1, spin_int(maximum), 1);
@@ -139,7 +134,7 @@ void TableEditDialog::build_controls() {
     auto* font_row = new wxBoxSizer(wxHORIZONTAL);
     font_row->Add(new wxStaticText(panel, wxID_ANY, "Table font size"), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    font_size = name_control(make_font_size_control(panel, font_points(component.font_size)),
+    font_size = name_control(make_font_size_control(panel, component.font_size),
                              "Legacy table font size in points", "Set the table font size in points.");
     font_row->Add(font_size);
     root->Add(font_row, 0, wxBOTTOM, 10);

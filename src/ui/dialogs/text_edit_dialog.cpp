@@ -23,11 +23,6 @@ namespace {
 
 constexpr const char* NO_SELECTION = "Select some text first.";
 
-int spin_value(std::int64_t points) {
-    return static_cast<int>(clamp_value<std::int64_t>(points, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-}
-
 // The formatting buttons, in their row and tab order.
 struct FormatButton {
     wxButton* TextEditDialog::*field;
@@ -47,14 +42,14 @@ constexpr FormatButton FORMAT_BUTTONS[] = {
 
 // The keys of the rich text control, tried in order. A row that does not need Shift does not
 // look at it; none looks at Alt; F9 ignores every modifier.
-struct KeyRow {
+struct EditorKey {
     bool control;
     bool shift;
     int key_code;
     void (*run)(TextEditDialog&);
 };
 
-const KeyRow KEYS[] = {
+const EditorKey EDITOR_KEYS[] = {
     {true, false, 66, [](TextEditDialog& d) { d.format("bold"); }},
     {true, false, 73, [](TextEditDialog& d) { d.format("italic"); }},
     {true, false, 85, [](TextEditDialog& d) { d.format("underline"); }},
@@ -63,7 +58,7 @@ const KeyRow KEYS[] = {
     {false, false, WXK_F9, [](TextEditDialog& d) { d.on_describe_formatting(); }},
 };
 
-bool matches(const KeyRow& row, const wxKeyEvent& event) {
+bool matches(const EditorKey& row, const wxKeyEvent& event) {
     return event.GetKeyCode() == row.key_code && (!row.control || event.ControlDown()) &&
            (!row.shift || event.ShiftDown());
 }
@@ -125,12 +120,12 @@ void TextEditDialog::build_controls() {
     auto* size_row = new wxBoxSizer(wxHORIZONTAL);
     size_row->Add(new wxStaticText(panel, wxID_ANY, "Default font size"), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    font_size = name_control(make_font_size_control(panel, spin_value(component.font_size)),
+    font_size = name_control(make_font_size_control(panel, component.font_size),
                              "Default font size in points");
     size_row->Add(font_size, 0, wxRIGHT, 12);
     size_row->Add(new wxStaticText(panel, wxID_ANY, "Selection font size"), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    selection_size = name_control(make_font_size_control(panel, spin_value(component.font_size)),
+    selection_size = name_control(make_font_size_control(panel, component.font_size),
                                   "Selected text font size in points");
     size_row->Add(selection_size, 0, wxRIGHT, 5);
     apply_selection_size_btn = name_control(new wxButton(panel, wxID_ANY, "Apply to selection"),
@@ -269,7 +264,7 @@ void TextEditDialog::on_key(wxKeyEvent& event) {
     if (!settle_pending_check()) {
         return;
     }
-    for (const KeyRow& row : KEYS) {
+    for (const EditorKey& row : EDITOR_KEYS) {
         if (matches(row, event)) {
             row.run(*this);
             return;

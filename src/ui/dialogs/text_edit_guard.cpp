@@ -23,7 +23,7 @@ constexpr int PREVIEW_DELAY_MS = 300;
 // A boundary further back than this keeps the cut inside the word.
 constexpr std::size_t PULL_BACK_REACH = 80;
 
-const std::vector<OverflowAction> OVERFLOW_ACTIONS = {
+const std::vector<OverflowAction> TEXT_OVERFLOW_ACTIONS = {
     {"continue", "Continue on next board",
      "Keep the largest amount that fits here and move the remaining text to the next board."},
     {"stop", "Stop and keep current text",
@@ -271,7 +271,7 @@ void TextEditDialog::restore_text(const StyledText& state) {
 
 OverflowAnswer TextEditDialog::overflow_choice(const std::string& message) {
     return prompter_.overflow_answer(this, "Text is about to overflow", message,
-                                     OVERFLOW_ACTIONS, "stop");
+                                     TEXT_OVERFLOW_ACTIONS, "stop");
 }
 
 void TextEditDialog::announce_keys_not_kept(std::size_t count) {

@@ -13,14 +13,10 @@
 #include <wx/stattext.h>
 
 #include "components/components.h"
+#include "services/access/timer_words.h"
 
 namespace lumora {
 
-// Whole minutes and leftover seconds of a number of seconds.
-struct MinutesSeconds {
-    std::int64_t minutes = 0;
-    std::int64_t seconds = 0;
-};
 // The time left rounded to a whole second (a half to the even neighbour), then split.
 MinutesSeconds remaining_minutes_seconds(const TimerComponent& timer);
 

@@ -12,20 +12,18 @@ namespace lumora {
 
 namespace {
 
-std::string number(std::int64_t n) { return std::to_string(n); }
-
 }  // namespace
 
 void MainFrame::on_new_board(wxCommandEvent&) { on_new_board(); }
 
 void MainFrame::on_new_board() {
-    const std::string name = "Board " + number(static_cast<std::int64_t>(lesson->boards.size()) + 1);
+    const std::string name = "Board " + std::to_string(static_cast<std::int64_t>(lesson->boards.size()) + 1);
     const auto i = lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, name),
                                      lesson->current_index);
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
-                       .say("New blank board added. Board " + number(i + 1) + " of " +
-                            number(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                       .say("New blank board added. Board " + std::to_string(i + 1) + " of " +
+                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ".")
                        .keep_selection());
 }
 
@@ -35,8 +33,8 @@ void MainFrame::on_duplicate_board() {
     const auto i = lesson->duplicate_board();
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
-                       .say("Board duplicated. Board " + number(i + 1) + " of " +
-                            number(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
+                       .say("Board duplicated. Board " + std::to_string(i + 1) + " of " +
+                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
                             board->name + ".")
                        .keep_selection());
 }
@@ -50,8 +48,8 @@ void MainFrame::on_delete_board() {
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
                        .say(only ? "Cleared " + old_name + ". The lesson keeps one blank board."
-                                 : "Deleted " + old_name + ". Board " + number(i + 1) + " of " +
-                                       number(static_cast<std::int64_t>(lesson->boards.size())) +
+                                 : "Deleted " + old_name + ". Board " + std::to_string(i + 1) + " of " +
+                                       std::to_string(static_cast<std::int64_t>(lesson->boards.size())) +
                                        ": " + board->name + ".")
                        .keep_selection());
 }
@@ -85,8 +83,8 @@ void MainFrame::on_move_board(int delta) {
         return;
     }
     finish_command(board_list_change()
-                       .say("Board moved to position " + number(new_index + 1) + " of " +
-                            number(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                       .say("Board moved to position " + std::to_string(new_index + 1) + " of " +
+                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ".")
                        .keep_selection());
 }
 
@@ -98,8 +96,8 @@ void MainFrame::on_add_template(const std::string& key) {
     const auto i = lesson->add_board(found->build(), lesson->current_index);
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
-                       .say(board->name + " template added as board " + number(i + 1) + " of " +
-                            number(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                       .say(board->name + " template added as board " + std::to_string(i + 1) + " of " +
+                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ".")
                        .keep_selection()
                        .warn());
 }

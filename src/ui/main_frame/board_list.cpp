@@ -14,8 +14,6 @@ namespace lumora {
 
 namespace {
 
-std::string number(std::int64_t n) { return std::to_string(n); }
-
 // The question before the board list's Delete key removes a board, and its caption.
 std::pair<std::string, std::string> delete_question(const Lesson& lesson, int row) {
     const std::string& name = lesson.boards[static_cast<std::size_t>(row)]->name;
@@ -23,7 +21,7 @@ std::pair<std::string, std::string> delete_question(const Lesson& lesson, int ro
         return {"Clear the only board, " + name + "? This removes all components from it.",
                 "Clear board"};
     }
-    return {"Delete board " + number(row + 1) + ", " + name + "?", "Delete board"};
+    return {"Delete board " + std::to_string(row + 1) + ", " + name + "?", "Delete board"};
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ void MainFrame::show_board_rows() {
     wxArrayString rows;
     rows.reserve(lesson->boards.size());
     for (std::size_t i = 0; i < lesson->boards.size(); ++i) {
-        rows.Add(wxString::FromUTF8(number(static_cast<std::int64_t>(i) + 1) + ". " +
+        rows.Add(wxString::FromUTF8(std::to_string(static_cast<std::int64_t>(i) + 1) + ". " +
                                     lesson->boards[i]->name));
     }
     board_list->Set(rows);
@@ -44,7 +42,7 @@ void MainFrame::show_board_rows() {
 void MainFrame::switch_board(std::int64_t index, bool speak) {
     const auto count = static_cast<std::int64_t>(lesson->boards.size());
     index = std::max<std::int64_t>(0, std::min(index, count - 1));
-    const std::string position = "Board " + number(index + 1) + " of " + number(count) + ". ";
+    const std::string position = "Board " + std::to_string(index + 1) + " of " + std::to_string(count) + ". ";
     if (index == lesson->current_index && board == lesson->current_board_ptr()) {
         if (speak) {
             announce(position + board->name + ".");
@@ -60,7 +58,7 @@ void MainFrame::switch_board(std::int64_t index, bool speak) {
     refresh_boards();
     refresh_components(false);
     if (speak) {
-        announce(position + board->name + ". " + number(static_cast<std::int64_t>(board->components.size())) +
+        announce(position + board->name + ". " + std::to_string(static_cast<std::int64_t>(board->components.size())) +
                  " components.");
     }
 }

@@ -55,7 +55,7 @@ Row submenu(std::string label, std::vector<Row> rows, std::vector<HelpLine> help
             .submenu = std::move(rows)};
 }
 
-const CommandChoice TEMPLATES[] = {
+const CommandChoice TEMPLATE_CHOICES[] = {
     {"Starter", "starter"},
     {"Independent work", "independent"},
     {"Discussion", "discussion"},
@@ -94,12 +94,12 @@ const CommandChoice OVERFLOW_POLICIES[] = {
     {"Allow overflow silently", "allow", &F::id_overflow_allow},
 };
 
-struct Step {
+struct NudgeChoice {
     const char* label;
     double value;
 };
 
-const Step NUDGE_STEPS[] = {
+const NudgeChoice NUDGE_STEPS[] = {
     {"Fine - half percent", 0.005},
     {"Normal - one percent", 0.01},
     {"Medium - two and a half percent", 0.025},
@@ -127,7 +127,7 @@ std::vector<Row> overflow_rows() {
 
 std::vector<Row> nudge_rows() {
     std::vector<Row> rows;
-    for (const Step& step : NUDGE_STEPS) {
+    for (const NudgeChoice& step : NUDGE_STEPS) {
         const double value = step.value;
         // Exact equality: the mark shows the step in use.
         rows.push_back({.label = step.label, .kind = Row::Kind::radio,
@@ -251,7 +251,7 @@ const CommandChoice LAYERS[4] = {
 
 std::vector<CommandMenu> CommandTable::build() {
     std::vector<Row> templates;
-    for (const CommandChoice& choice : TEMPLATES) {
+    for (const CommandChoice& choice : TEMPLATE_CHOICES) {
         templates.push_back({.label = choice.label, .run = with(&F::on_add_template, choice.value)});
     }
     std::vector<Row> layout = choice_rows(PLACES, &F::on_place_selected);

@@ -55,8 +55,6 @@ bool sized(const BoardComponent& c) { return font_size_field(c) != nullptr; }
 bool vertical_arrow(int code) { return code == WXK_UP || code == WXK_DOWN; }
 bool arrow(int code) { return vertical_arrow(code) || code == WXK_LEFT || code == WXK_RIGHT; }
 
-std::string number(std::int64_t n) { return std::to_string(n); }
-
 Outcome cycle_light(BoardComponent& c, const Keys&, double) {
     auto& light = *as_kind<TrafficLightComponent>(c);
     light.cycle();
@@ -90,19 +88,19 @@ Outcome adjust_timer(BoardComponent& c, const Keys& keys, double) {
     timer.adjust(keys.code == WXK_UP ? 60 : -60);
     // Whole seconds, an exact half to the even neighbour.
     const auto left = static_cast<std::int64_t>(std::nearbyint(timer.current_remaining()));
-    return {"Timer " + number(left / 60) + " minutes " + number(left % 60) + " seconds remaining."};
+    return {"Timer " + std::to_string(left / 60) + " minutes " + std::to_string(left % 60) + " seconds remaining."};
 }
 
 Outcome step_progress(BoardComponent& c, const Keys& keys, double) {
     auto& bar = *as_kind<ProgressComponent>(c);
     bar.value = std::max<std::int64_t>(0, std::min<std::int64_t>(100, bar.value + (keys.code == WXK_UP ? 5 : -5)));
-    return {bar.label_text + " " + number(bar.value) + " percent."};
+    return {bar.label_text + " " + std::to_string(bar.value) + " percent."};
 }
 
 Outcome step_text_size(BoardComponent& c, const Keys& keys, double) {
     std::int64_t& size = *font_size_field(c);
     size = std::max<std::int64_t>(10, std::min<std::int64_t>(96, size + (keys.code == ']' ? 2 : -2)));
-    return {"Text size " + number(size) + " point.", true, true};
+    return {"Text size " + std::to_string(size) + " point.", true, true};
 }
 
 // Left and Up take away a step, Right and Down add one; Shift resizes instead of moving.

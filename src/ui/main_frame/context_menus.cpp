@@ -49,14 +49,14 @@ MenuRow entry(MainFrame& f, int id, std::string label = {}) {
 MenuRow list_entry(MainFrame& f, int code) { return context_entry(f, *list_command(code)); }
 
 // A step on one axis, in nudge steps.
-struct Step {
+struct AxisStep {
     const char* label;
     int x;
     int y;
 };
 
-const Step NUDGES[] = {{"Left", -1, 0}, {"Right", 1, 0}, {"Up", 0, -1}, {"Down", 0, 1}};
-const Step RESIZES[] = {{"Wider", 1, 0}, {"Narrower", -1, 0}, {"Taller", 0, 1}, {"Shorter", 0, -1}};
+const AxisStep NUDGES[] = {{"Left", -1, 0}, {"Right", 1, 0}, {"Up", 0, -1}, {"Down", 0, 1}};
+const AxisStep RESIZES[] = {{"Wider", 1, 0}, {"Narrower", -1, 0}, {"Taller", 0, 1}, {"Shorter", 0, -1}};
 
 // A choice among a field's values: every entry is a check item with exactly the current value
 // checked, so that choosing the checked one still runs (a radio item already checked sends
@@ -118,7 +118,7 @@ Rows ContextMenuTables::position(MainFrame& f) {
 // The step is the nudge step as it is now; a later change is seen by the next popup.
 Rows ContextMenuTables::nudge(MainFrame& f, double step) {
     Rows rows;
-    for (const Step& s : NUDGES) {
+    for (const AxisStep& s : NUDGES) {
         const double dx = s.x * step;
         const double dy = s.y * step;
         rows.push_back(command_row(s.label, [&f, dx, dy] { f.context_move(dx, dy); }));
@@ -128,7 +128,7 @@ Rows ContextMenuTables::nudge(MainFrame& f, double step) {
 
 Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
     Rows rows;
-    for (const Step& s : RESIZES) {
+    for (const AxisStep& s : RESIZES) {
         const double dw = s.x * step;
         const double dh = s.y * step;
         rows.push_back(command_row(s.label, [&f, dw, dh] { f.context_resize(dw, dh); }));

@@ -39,8 +39,6 @@ const ExportKind* export_kind(const std::string& kind) {
     return found == std::end(EXPORT_KINDS) ? nullptr : found;
 }
 
-wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
-
 std::string with_extension(const std::string& path, const std::string& extension) {
     return text::ends_with(text::lower(path), extension) ? path : path + extension;
 }
@@ -66,7 +64,7 @@ void MainFrame::on_export_board(const std::string& kind) {
     }
     const std::string title = std::string("Export current board as ") + row->spoken_name;
     const std::optional<ChosenFile> chosen = prompter().choose_file(
-        this, wx_text(title), wxString(), wx_text(safe_export_name() + row->extension),
+        this, wxString::FromUTF8(title), wxString(), wxString::FromUTF8(safe_export_name() + row->extension),
         row->wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (!chosen) {
         return;
@@ -77,7 +75,7 @@ void MainFrame::on_export_board(const std::string& kind) {
     std::error_code ec;
     if (path != picked && std::filesystem::exists(file_io::path_from_text(path), ec)) {
         const std::string name = file_io::path_text(file_io::path_from_text(path).filename());
-        if (prompter().message(this, wx_text(name + " already exists. Replace it?"), wx_text(title),
+        if (prompter().message(this, wxString::FromUTF8(name + " already exists. Replace it?"), wxString::FromUTF8(title),
                                wxYES_NO | wxICON_WARNING) != wxYES) {
             return;
         }
@@ -91,7 +89,7 @@ void MainFrame::on_export_board(const std::string& kind) {
         }
     } catch (const std::exception& error) {
         prompter().message(this,
-                           wx_text(std::string("Could not export the current board: ") + error.what()),
+                           wxString::FromUTF8(std::string("Could not export the current board: ") + error.what()),
                            "Board export error", wxOK | wxICON_ERROR);
         announce(std::string("Board export failed. ") + error.what());
         return;
@@ -115,7 +113,7 @@ void MainFrame::on_export_outline() {
                               platform_lines(lesson_outline(*lesson)));
     } catch (const std::system_error& error) {
         prompter().message(this,
-                           wx_text(std::string("Could not export lesson outline: ") + error.what()),
+                           wxString::FromUTF8(std::string("Could not export lesson outline: ") + error.what()),
                            "Export error", wxOK | wxICON_ERROR);
         return;
     }

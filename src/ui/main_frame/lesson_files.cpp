@@ -21,8 +21,6 @@ namespace {
 
 const char* const LESSON_FILTER = "Lumora Lesson (*.json)|*.json";
 
-wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
-
 LessonPtr blank_lesson() {
     return std::make_shared<Lesson>(
         std::vector<BoardPtr>{std::make_shared<Board>(std::vector<ComponentPtr>{}, "Board 1")});
@@ -78,7 +76,7 @@ bool MainFrame::confirm_replace_dirty(const std::string& message) {
     if (!document_state->is_dirty(*lesson)) {
         return true;
     }
-    return prompter().message(this, wx_text(message), "Unsaved lesson",
+    return prompter().message(this, wxString::FromUTF8(message), "Unsaved lesson",
                               wxYES_NO | wxICON_WARNING) == wxYES;
 }
 
@@ -115,7 +113,7 @@ void MainFrame::on_open() {
     try {
         loaded = load_lesson(requested_path);
     } catch (const LessonFileError& error) {
-        prompter().message(this, wx_text(error.what()), "Could not open lesson",
+        prompter().message(this, wxString::FromUTF8(error.what()), "Could not open lesson",
                            wxOK | wxICON_ERROR);
         announce(std::string("Could not open lesson. ") + error.what());
         return;
@@ -161,7 +159,7 @@ bool MainFrame::save_current_lesson() {
     try {
         save_lesson(*lesson, *current_path);
     } catch (const std::exception& error) {
-        prompter().message(this, wx_text(std::string("Could not save lesson: ") + error.what()),
+        prompter().message(this, wxString::FromUTF8(std::string("Could not save lesson: ") + error.what()),
                            "Save error", wxOK | wxICON_ERROR);
         return false;
     }

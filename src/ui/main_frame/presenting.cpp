@@ -16,11 +16,9 @@ namespace lumora {
 
 namespace {
 
-std::string number(std::int64_t n) { return std::to_string(n); }
-
 std::string showing_board(const Lesson& lesson) {
-    return "Showing board " + number(lesson.current_index + 1) + " of " +
-           number(static_cast<std::int64_t>(lesson.boards.size())) + ": " +
+    return "Showing board " + std::to_string(lesson.current_index + 1) + " of " +
+           std::to_string(static_cast<std::int64_t>(lesson.boards.size())) + ": " +
            lesson.current_board().name + ".";
 }
 
@@ -69,15 +67,15 @@ void MainFrame::on_present() {
     pupil->show_on_display(index, several, !several);
     return_to_teacher();
     const std::string mode =
-        several ? "Pupil board is live fullscreen on display " + number(index + 1) + ". "
+        several ? "Pupil board is live fullscreen on display " + std::to_string(index + 1) + ". "
                 // The teacher's controls keep the focus; Alt+Tab would take it to the pupils'.
                 : "Pupil board is live maximised on the only display. The focus stays in the "
                   "teacher's component list. ";
     const std::string sizing = settings->adapt_board_to_display
                                    ? "Adaptive display sizing is on. "
                                    : "The pupil board preserves a 16 by 9 canvas. ";
-    announce("Live presentation opened on board " + number(lesson->current_index + 1) + " of " +
-             number(static_cast<std::int64_t>(lesson->boards.size())) + ". " + mode + sizing +
+    announce("Live presentation opened on board " + std::to_string(lesson->current_index + 1) + " of " +
+             std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ". " + mode + sizing +
              "F5 brings the pupil view forward. Shift F5 hides it.");
 }
 

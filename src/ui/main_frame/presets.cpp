@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t DEFAULT_NAME_LENGTH = 60;
 
-wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
-
 }  // namespace
 
 // A failed library write is left to the handler of uncaught errors: nothing is announced.
@@ -30,7 +28,7 @@ void MainFrame::on_save_component_preset() {
     }
     const std::optional<wxString> answer = prompter().text_entry(
         this, "Name this reusable component preset", "Save component preset",
-        wx_text(text::substr(component->label(), 0, DEFAULT_NAME_LENGTH)));
+        wxString::FromUTF8(text::substr(component->label(), 0, DEFAULT_NAME_LENGTH)));
     if (!answer) {
         return;
     }
@@ -52,7 +50,7 @@ void MainFrame::on_insert_component_preset() {
     }
     wxArrayString rows;
     for (const std::string& name : names) {
-        rows.Add(wx_text(name));
+        rows.Add(wxString::FromUTF8(name));
     }
     const std::optional<int> chosen = prompter().single_choice(
         this, "Choose a reusable component", "Insert component preset", rows, 0);
@@ -64,7 +62,7 @@ void MainFrame::on_insert_component_preset() {
         component = component_library->instantiate(*chosen);
     } catch (const LumoraError& error) {
         // A preset gone or damaged in the file is the file's fault, not the program's.
-        prompter().message(this, wx_text(error.what()), "Preset error", wxOK | wxICON_ERROR);
+        prompter().message(this, wxString::FromUTF8(error.what()), "Preset error", wxOK | wxICON_ERROR);
         return;
     }
     place_as_copy(*component);

@@ -27,8 +27,6 @@ namespace {
 
 const Logger& log() { return get_logger("main_frame"); }
 
-wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
-
 LessonPtr new_lesson() {
     return std::make_shared<Lesson>(
         std::vector<BoardPtr>{std::make_shared<Board>(std::vector<ComponentPtr>{}, "Board 1")});
@@ -51,7 +49,7 @@ std::optional<std::string> trusted_source_path(const std::optional<std::string>&
 }
 
 // Start-up goes on whatever happens to the recovery file; what went wrong is in the log.
-void remove_recovery_copy(const std::string& path) {
+void remove_recovery_copy_at_startup(const std::string& path) {
     try {
         delete_recovery(path);
     } catch (const std::exception& error) {
@@ -151,7 +149,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     CreateStatusBar(1);                                                             // 13
     announcer = std::make_unique<Announcer>(                                        // 14
         settings->screen_reader_mode,
-        [this](const std::string& text) { SetStatusText(wx_text(text)); }, seams_.speech_output);
+        [this](const std::string& text) { SetStatusText(wxString::FromUTF8(text)); }, seams_.speech_output);
     key_press_silencer = std::make_unique<KeyPressSilencer>(*announcer);
     // From the first key on: a key already held when a question opens is known to be held.
     held_keys::watch();
@@ -218,7 +216,7 @@ void MainFrame::report_data_folder_problem() {
     log().error("The data folder " + folder + " cannot be used: " + data_folder_problem->reason);
     prompter().message(
         this,
-        wx_text("Lumora cannot use its data folder " + folder + ": " +
+        wxString::FromUTF8("Lumora cannot use its data folder " + folder + ": " +
                 data_folder_problem->reason +
                 ".\n\nUntil it can, changes to the settings last only until Lumora closes, "
                 "presets cannot be saved, and no recovery copy of unsaved work is kept: save "
@@ -281,7 +279,7 @@ void MainFrame::offer_recovery() {
             this, "A recovered lesson from a previous session is available. Open it?",
             "Recover lesson", wxYES_NO | wxCENTRE | wxICON_QUESTION);
         if (answer != wxYES) {
-            remove_recovery_copy(path);
+            remove_recovery_copy_at_startup(path);
             log().info("The recovery copy " + path + " was declined and removed.");
             continue;
         }
@@ -291,7 +289,7 @@ void MainFrame::offer_recovery() {
         } catch (const std::exception& error) {
             set_damaged_copy_aside(path);
             prompter().message(
-                this, wx_text(std::string("Could not open recovery data: ") + error.what()),
+                this, wxString::FromUTF8(std::string("Could not open recovery data: ") + error.what()),
                 "Recovery error", wxOK | wxICON_ERROR);
             continue;
         }
@@ -343,7 +341,7 @@ void MainFrame::on_autosave(wxTimerEvent&) {
             SetStatusText("Recovery copy updated.");
         }
     } catch (const std::exception& error) {
-        SetStatusText(wx_text(std::string("Autosave failed: ") + error.what()));
+        SetStatusText(wxString::FromUTF8(std::string("Autosave failed: ") + error.what()));
     }
 }
 
@@ -367,7 +365,7 @@ bool MainFrame::confirm_close_if_dirty() {
     } catch (const std::exception& error) {
         prompter().message(
             this,
-            wx_text(std::string("Could not write the recovery copy: ") + error.what() +
+            wxString::FromUTF8(std::string("Could not write the recovery copy: ") + error.what() +
                     "\nThe lesson stays open so that the unsaved changes are not lost."),
             "Recovery error", wxOK | wxICON_ERROR);
         return false;
@@ -408,7 +406,7 @@ void MainFrame::update_window_title() {
     } else {
         title += lesson->name;
     }
-    SetTitle(wx_text(title + " - Lumora"));
+    SetTitle(wxString::FromUTF8(title + " - Lumora"));
 }
 
 void MainFrame::record_lesson() { history->record(*lesson); }

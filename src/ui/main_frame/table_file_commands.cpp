@@ -23,8 +23,6 @@ const char* const IMPORT_FILTERS =
     "Excel (*.xlsx;*.xlsm)|*.xlsx;*.xlsm";
 const char* const EXPORT_FILTERS = "Excel workbook (*.xlsx)|*.xlsx|CSV (*.csv)|*.csv";
 
-wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
-
 std::string file_name(const std::string& path) {
     return file_io::path_text(file_io::path_from_text(path).filename());
 }
@@ -58,7 +56,7 @@ void MainFrame::on_import_table_file(const std::shared_ptr<TableComponent>& tabl
     try {
         rows = import_table_file(chosen->path.utf8_string());
     } catch (const std::exception& error) {
-        prompter().message(this, wx_text(std::string("Could not import table: ") + error.what()),
+        prompter().message(this, wxString::FromUTF8(std::string("Could not import table: ") + error.what()),
                            "Table import", wxOK | wxICON_ERROR);
         return;
     }
@@ -87,7 +85,7 @@ void MainFrame::on_export_table_file(const std::shared_ptr<TableComponent>& tabl
         // The dialog asked about the name as typed; the name with the suffix may be another
         // file, which must not be replaced unasked.
         if (something_at(path) &&
-            prompter().message(this, wx_text(file_name(path) + " already exists. Replace it?"),
+            prompter().message(this, wxString::FromUTF8(file_name(path) + " already exists. Replace it?"),
                                "Export table", wxYES_NO | wxICON_WARNING) != wxYES) {
             return;
         }
@@ -95,7 +93,7 @@ void MainFrame::on_export_table_file(const std::shared_ptr<TableComponent>& tabl
     try {
         export_table_file(*table, path);
     } catch (const std::exception& error) {
-        prompter().message(this, wx_text(std::string("Could not export table: ") + error.what()),
+        prompter().message(this, wxString::FromUTF8(std::string("Could not export table: ") + error.what()),
                            "Table export", wxOK | wxICON_ERROR);
         return;
     }

@@ -16,8 +16,6 @@ namespace {
 constexpr int HOTKEY_MODIFIERS = wxMOD_CONTROL | wxMOD_ALT;
 constexpr int HOTKEY_KEY_CODE = 84;  // T
 
-const Logger& log() { return get_logger("main_frame"); }
-
 // General format, at most six significant digits, no trailing zeros; never the C locale's
 // decimal separator, which GTK may have changed.
 std::string percent_text(double fraction) {
@@ -43,12 +41,12 @@ void MainFrame::register_global_hotkey() {
             on_global_timer_query(event);
         });
         if (!registered) {
-            log().warning("Global timer shortcut not registered: " + global_hotkey->failure());
+            get_logger("main_frame").warning("Global timer shortcut not registered: " + global_hotkey->failure());
             SetStatusText("Global timer shortcut Ctrl+Alt+T could not be registered.");
         }
     } catch (const std::exception& error) {
         // The program starts without the key; no notice, but the reason is kept.
-        log().warning(std::string("Global timer shortcut failed: ") + error.what());
+        get_logger("main_frame").warning(std::string("Global timer shortcut failed: ") + error.what());
     }
 }
 

@@ -11,12 +11,12 @@ namespace lumora {
 namespace {
 
 // The presentation keys; modifiers are not looked at, so Shift+Space is Space.
-struct KeyRow {
+struct PresentationKey {
     int key;
     PresentationFrame::Callback PresentationFrame::*callback;
 };
 
-constexpr KeyRow KEY_ROWS[] = {
+constexpr PresentationKey PRESENTATION_KEYS[] = {
     {WXK_PAGEDOWN, &PresentationFrame::next_callback},
     {WXK_RIGHT, &PresentationFrame::next_callback},
     {WXK_SPACE, &PresentationFrame::next_callback},
@@ -137,7 +137,7 @@ void PresentationFrame::on_key(wxKeyEvent& event) {
         Hide();
         return;
     }
-    for (const KeyRow& row : KEY_ROWS) {
+    for (const PresentationKey& row : PRESENTATION_KEYS) {
         if (row.key == key) {
             if (const Callback& callback = this->*row.callback) {
                 callback();

@@ -14,9 +14,10 @@ namespace lumora {
 
 namespace {
 
-std::string number(std::int64_t index) { return std::to_string(index + 1); }
+// A row or column index as the teacher counts it, from 1.
+std::string from_one(std::int64_t index) { return std::to_string(index + 1); }
 
-std::string on_off(bool on) { return on ? "on" : "off"; }
+std::string on_or_off(bool on) { return on ? "on" : "off"; }
 
 template <typename T>
 bool contains(const std::vector<T>& list, const T& key) {
@@ -107,8 +108,8 @@ void TableGridDialog::show_context_menu() {
             dialog.popup_actions.clear();
         }
     } release{*this, first};
-    name_menu(menu, wxString::FromUTF8("Actions for row " + number(at.row) + ", column " +
-                                       number(at.column)));
+    name_menu(menu, wxString::FromUTF8("Actions for row " + from_one(at.row) + ", column " +
+                                       from_one(at.column)));
     menus.show(*this, menu);
 }
 
@@ -134,13 +135,13 @@ void TableGridDialog::add_row(CellPosition at) {
     if (!insert_or_say_why([&] { row = model.insert_row_after(at.row); })) {
         return;
     }
-    refresh_structure(row, at.column, "Row inserted below row " + number(at.row) + ".");
+    refresh_structure(row, at.column, "Row inserted below row " + from_one(at.row) + ".");
     check_overflow();
 }
 
 void TableGridDialog::delete_row(CellPosition at) {
     const std::int64_t row = model.remove_row(at.row);
-    refresh_structure(row, at.column, "Row " + number(at.row) + " deleted.");
+    refresh_structure(row, at.column, "Row " + from_one(at.row) + " deleted.");
 }
 
 void TableGridDialog::add_col(CellPosition at) {
@@ -148,27 +149,27 @@ void TableGridDialog::add_col(CellPosition at) {
     if (!insert_or_say_why([&] { col = model.insert_column_after(at.column); })) {
         return;
     }
-    refresh_structure(at.row, col, "Column inserted right of column " + number(at.column) + ".");
+    refresh_structure(at.row, col, "Column inserted right of column " + from_one(at.column) + ".");
     check_overflow();
 }
 
 void TableGridDialog::delete_col(CellPosition at) {
     const std::int64_t col = model.remove_column(at.column);
-    refresh_structure(at.row, col, "Column " + number(at.column) + " deleted.");
+    refresh_structure(at.row, col, "Column " + from_one(at.column) + " deleted.");
 }
 
 void TableGridDialog::highlight_cell(CellPosition at) {
-    announcer.announce("Cell highlight " + on_off(model.toggle_cell_highlight(at)) + ".");
+    announcer.announce("Cell highlight " + on_or_off(model.toggle_cell_highlight(at)) + ".");
 }
 
 void TableGridDialog::highlight_row(CellPosition at) {
-    announcer.announce("Row " + number(at.row) + " highlight " +
-                       on_off(model.toggle_row_highlight(at.row)) + ".");
+    announcer.announce("Row " + from_one(at.row) + " highlight " +
+                       on_or_off(model.toggle_row_highlight(at.row)) + ".");
 }
 
 void TableGridDialog::highlight_col(CellPosition at) {
-    announcer.announce("Column " + number(at.column) + " highlight " +
-                       on_off(model.toggle_column_highlight(at.column)) + ".");
+    announcer.announce("Column " + from_one(at.column) + " highlight " +
+                       on_or_off(model.toggle_column_highlight(at.column)) + ".");
 }
 
 void TableGridDialog::heading(CellPosition at) {

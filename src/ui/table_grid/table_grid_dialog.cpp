@@ -23,12 +23,6 @@ constexpr const char* INSTRUCTIONS =
     "describes the current cell. Escape saves changes and closes the grid. Use Cancel only to "
     "deliberately discard changes.";
 
-// The stored size, as far as a spin control can hold it.
-int control_size(std::int64_t font_size) {
-    return static_cast<int>(clamp_value<std::int64_t>(font_size, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-}
-
 bool is_plain_enter(const wxKeyEvent& event) {
     const int code = event.GetKeyCode();
     return (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE;
@@ -82,7 +76,7 @@ void TableGridDialog::build_controls() {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(panel, wxID_ANY, "Table font size"), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    font_size = name_control(make_font_size_control(panel, control_size(component.font_size)),
+    font_size = name_control(make_font_size_control(panel, component.font_size),
                              "Table font size in points");
     row->Add(font_size, 0, wxRIGHT, 12);
     describe_btn = name_control(new wxButton(panel, wxID_ANY, "Describe cell (F9)"),

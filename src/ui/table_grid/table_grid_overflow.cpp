@@ -11,7 +11,7 @@ namespace lumora {
 
 namespace {
 
-const std::vector<OverflowAction> OVERFLOW_ACTIONS = {
+const std::vector<OverflowAction> TABLE_OVERFLOW_ACTIONS = {
     {"split", "Split onto next board",
      "Keep the rows that fit here and move overflowing rows to a continuation table on the next "
      "board."},
@@ -130,7 +130,7 @@ void TableGridDialog::restore_safe_state(const std::string& message) {
 
 std::string TableGridDialog::overflow_choice(const std::string& message, bool can_split) {
     // Split is offered only where it would move rows and keep one under the headings.
-    std::vector<OverflowAction> actions = OVERFLOW_ACTIONS;
+    std::vector<OverflowAction> actions = TABLE_OVERFLOW_ACTIONS;
     if (!can_split) {
         actions.erase(actions.begin());
     }

@@ -11,7 +11,7 @@
 namespace lumora {
 namespace {
 
-BoardPtr board(std::string name, std::vector<ComponentPtr> components, std::string notes = "") {
+BoardPtr exported_board(std::string name, std::vector<ComponentPtr> components, std::string notes = "") {
     return std::make_shared<Board>(std::move(components), std::move(name), std::move(notes));
 }
 
@@ -22,18 +22,18 @@ std::shared_ptr<ImageComponent> image(std::string alt_text) {
 }
 
 std::string one_board_outline(std::vector<ComponentPtr> components, std::string notes = "") {
-    return lesson_outline(Lesson({board("B", std::move(components), std::move(notes))}, "L"));
+    return lesson_outline(Lesson({exported_board("B", std::move(components), std::move(notes))}, "L"));
 }
 
 const std::string ONE_BOARD_HEAD = "L\n=\n\nBoard 1: B\n----------\n";
 
 TEST(LessonOutline, TheFractionsLesson) {
     const Lesson lesson(
-        {board("Warm up",
+        {exported_board("Warm up",
                {std::make_shared<TextComponent>("What is a half?\n"),
                 std::make_shared<TimerComponent>(120, Fields{{"visual_style", "digital"}})},
                "  Ask about pizza  "),
-         board("Practice",
+         exported_board("Practice",
                {std::make_shared<TableComponent>(TableRows{{"Fraction", "Decimal"}, {"1/2", "0.5"}}),
                 image(""), std::make_shared<TrafficLightComponent>(Fields{{"state", "red"}})})},
         "Fractions");
@@ -59,10 +59,10 @@ TEST(LessonOutline, TheFractionsLesson) {
 TEST(LessonOutline, HeadingsCountCharactersNotBytes) {
     EXPECT_EQ(lesson_outline(Lesson()),
               "Untitled lesson\n===============\n\nBoard 1: Board 1\n----------------\n");
-    EXPECT_EQ(lesson_outline(Lesson({board("Board 1", {})}, "")),
+    EXPECT_EQ(lesson_outline(Lesson({exported_board("Board 1", {})}, "")),
               "\n=\n\nBoard 1: Board 1\n----------------\n");
     // Names are printed as stored, blanks and all; a character beyond U+FFFF counts once.
-    EXPECT_EQ(lesson_outline(Lesson({board(" Übung ½ 𝄞", {})}, "Brüche ½")),
+    EXPECT_EQ(lesson_outline(Lesson({exported_board(" Übung ½ 𝄞", {})}, "Brüche ½")),
               "Brüche ½\n========\n\nBoard 1:  Übung ½ 𝄞\n-------------------\n");
 }
 
@@ -128,8 +128,8 @@ TEST(LessonOutline, EndsInExactlyOneLineFeed) {
     EXPECT_EQ(one_board_outline({std::make_shared<TableComponent>(TableRows{{"a"}, {}})}),
               ONE_BOARD_HEAD + "Table: 2 rows x 1 columns\n  | a |\n  |  |\n");
     // Blank boards at the end leave no empty lines.
-    const Lesson lesson({board("A", {std::make_shared<ClockComponent>()}), board("B", {}),
-                         board(" \n", {})},
+    const Lesson lesson({exported_board("A", {std::make_shared<ClockComponent>()}), exported_board("B", {}),
+                         exported_board(" \n", {})},
                         "L");
     EXPECT_EQ(lesson_outline(lesson),
               "L\n=\n\nBoard 1: A\n----------\nClock\n\nBoard 2: B\n----------\n\n"

@@ -7,19 +7,19 @@
 namespace lumora {
 namespace {
 
-TextComponent box(double x, double y, double width, double height) {
+TextComponent text_box(double x, double y, double width, double height) {
     return TextComponent(Fields{{"x", x}, {"y", y}, {"width", width}, {"height", height}});
 }
 
 TEST(Geometry, NormaliseSettlesTheSizeThenPushesTheBoxBackOntoTheBoard) {
-    auto c = box(0.9, -0.2, 0.3, 0.01);
+    auto c = text_box(0.9, -0.2, 0.3, 0.01);
     normalise(c);
     EXPECT_DOUBLE_EQ(c.width, 0.3);  // pushed left, not shrunk
     EXPECT_EQ(c.height, MIN_SIZE);
     EXPECT_DOUBLE_EQ(c.x, 0.7);
     EXPECT_EQ(c.y, 0.0);
 
-    auto big = box(0.5, 0.5, 1.2, 3.0);
+    auto big = text_box(0.5, 0.5, 1.2, 3.0);
     normalise(big);
     EXPECT_EQ(big.width, 1.0);
     EXPECT_EQ(big.height, 1.0);
@@ -34,24 +34,24 @@ TEST(Geometry, NormaliseSettlesTheSizeThenPushesTheBoxBackOntoTheBoard) {
 }
 
 TEST(Geometry, MoveStopsAtTheEdgeAndSaysWhetherAnythingMoved) {
-    auto at_edge = box(0.0, 0.3, 0.2, 0.2);
+    auto at_edge = text_box(0.0, 0.3, 0.2, 0.2);
     const auto still = move(at_edge, -0.01);
     EXPECT_FALSE(still.changed());
     EXPECT_EQ(at_edge.x, 0.0);
     EXPECT_EQ(still.message(), describe_geometry(at_edge));
 
-    auto near_edge = box(0.05, 0.3, 0.2, 0.2);
+    auto near_edge = text_box(0.05, 0.3, 0.2, 0.2);
     EXPECT_TRUE(move(near_edge, -0.1).changed());
     EXPECT_EQ(near_edge.x, 0.0);
 
-    auto down = box(0.1, 0.1, 0.2, 0.2);
+    auto down = text_box(0.1, 0.1, 0.2, 0.2);
     EXPECT_TRUE(move(down, 0.0, NUDGE).changed());
     EXPECT_DOUBLE_EQ(down.y, 0.11);
     EXPECT_EQ(down.x, 0.1);
 }
 
 TEST(Geometry, ResizeGrowsFromTheTopLeftAndKeepsTheBoxOnTheBoard) {
-    auto c = box(0.7, 0.1, 0.3, 0.2);
+    auto c = text_box(0.7, 0.1, 0.3, 0.2);
     const auto r = resize(c, RESIZE_STEP, 0);
     EXPECT_TRUE(r.changed());
     EXPECT_DOUBLE_EQ(c.width, 0.32);
@@ -61,7 +61,7 @@ TEST(Geometry, ResizeGrowsFromTheTopLeftAndKeepsTheBoxOnTheBoard) {
     EXPECT_EQ(r.message(),
               "top right; left 68 percent, top 10 percent; width 32 percent, height 20 percent");
 
-    auto smallest = box(0.4, 0.4, 0.05, 0.05);
+    auto smallest = text_box(0.4, 0.4, 0.05, 0.05);
     EXPECT_FALSE(resize(smallest, -0.02, -0.02).changed());
     EXPECT_EQ(smallest.width, 0.05);
     EXPECT_EQ(smallest.height, 0.05);
@@ -92,7 +92,7 @@ TEST(Geometry, PlaceFindsTheWordsAnywhereInThePositionText) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.position);
-        auto c = box(0.5, 0.5, 0.3, 0.2);
+        auto c = text_box(0.5, 0.5, 0.3, 0.2);
         const auto r = place(c, k.position);
         EXPECT_NEAR(c.x, k.x, 1e-12);
         EXPECT_NEAR(c.y, k.y, 1e-12);
@@ -103,14 +103,14 @@ TEST(Geometry, PlaceFindsTheWordsAnywhereInThePositionText) {
         EXPECT_FALSE(place(c, k.position).changed()) << "placing twice changes nothing";
     }
 
-    auto full = box(0.0, 0.3, 1.0, 0.2);
+    auto full = text_box(0.0, 0.3, 1.0, 0.2);
     place(full, "top-right");  // 0.98 - 1.0 is brought back to 0
     EXPECT_EQ(full.x, 0.0);
     EXPECT_EQ(full.y, 0.02);
 }
 
 TEST(Geometry, FullWidthSetsOnlyTheHorizontalBox) {
-    auto c = box(0.3, 0.6, 0.2, 0.1);
+    auto c = text_box(0.3, 0.6, 0.2, 0.1);
     EXPECT_TRUE(set_full_width(c).changed());
     EXPECT_EQ(c.x, 0.02);
     EXPECT_EQ(c.width, 0.96);
@@ -119,7 +119,7 @@ TEST(Geometry, FullWidthSetsOnlyTheHorizontalBox) {
     EXPECT_FALSE(set_full_width(c).changed());
 
     // A height change by normalise alone does not count.
-    auto flat = box(0.02, 0.6, 0.96, 0.01);
+    auto flat = text_box(0.02, 0.6, 0.96, 0.01);
     EXPECT_FALSE(set_full_width(flat).changed());
     EXPECT_EQ(flat.height, MIN_SIZE);
 }
@@ -138,17 +138,17 @@ TEST(Geometry, PositionWordsSplitTheBoardIntoThirds) {
     };
     for (const auto& k : cases) {
         // Zero size puts the centre exactly on the given point.
-        auto c = box(k.cx, k.cy, 0.0, 0.0);
+        auto c = text_box(k.cx, k.cy, 0.0, 0.0);
         EXPECT_EQ(semantic_position(c), k.words) << k.cx << ", " << k.cy;
     }
 }
 
 TEST(Geometry, DescriptionRoundsHalvesToEvenAndReadsTheFieldsUnchanged) {
-    EXPECT_EQ(describe_geometry(box(0.125, 0.375, 0.25, 0.25)),
+    EXPECT_EQ(describe_geometry(text_box(0.125, 0.375, 0.25, 0.25)),
               "middle left; left 12 percent, top 38 percent; width 25 percent, height 25 percent");
-    EXPECT_EQ(describe_geometry(box(0.05, 0.05, 0.9, 0.22)),
+    EXPECT_EQ(describe_geometry(text_box(0.05, 0.05, 0.9, 0.22)),
               "top centre; left 5 percent, top 5 percent; width 90 percent, height 22 percent");
-    auto wide = box(-0.1, 0.0, 1.2, 0.5);
+    auto wide = text_box(-0.1, 0.0, 1.2, 0.5);
     EXPECT_EQ(describe_geometry(wide),
               "top centre; left -10 percent, top 0 percent; width 120 percent, height 50 percent");
     EXPECT_EQ(wide.width, 1.2);

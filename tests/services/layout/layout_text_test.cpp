@@ -14,7 +14,7 @@ namespace {
 using testing::FakeMeasurer;
 
 // font_size 10 keeps the base line height at "Ag" + 5 = 25.
-TextComponent text(const std::string& s, const std::string& wrap = "wrap", std::int64_t size = 10) {
+TextComponent sized_text(const std::string& s, const std::string& wrap = "wrap", std::int64_t size = 10) {
     return TextComponent(s, Fields{{"font_size", size}, {"wrap_mode", wrap}});
 }
 
@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& os, const Placed& p) {
 
 TEST(LayoutText, TwoLinesAgainstTheBottomEdgeWithinAndBeyondTheTolerance) {
     FakeMeasurer m;
-    const auto c = text("ab\ncd");
+    const auto c = sized_text("ab\ncd");
     // Line 0: text 8..28; line 1: top 8 + 25 = 33, text 33..53.
     struct Case {
         int height;
@@ -80,7 +80,7 @@ TEST(LayoutText, TwoLinesAgainstTheBottomEdgeWithinAndBeyondTheTolerance) {
 
 TEST(LayoutText, ClippingIsJudgedAgainstTheRectanglesOwnPlace) {
     FakeMeasurer m;
-    const auto layout = layout_text(m, text("ab\ncd"), wxRect(300, 200, 100, 50));
+    const auto layout = layout_text(m, sized_text("ab\ncd"), wxRect(300, 200, 100, 50));
     EXPECT_EQ(layout.glyphs[0].x, 308);
     EXPECT_EQ(layout.glyphs[0].y, 208);
     EXPECT_EQ(layout.clipped_line_index, 1);
@@ -99,13 +99,13 @@ TEST(LayoutText, GlyphsPastTheRightEdgeWithinAndBeyondTheTolerance) {
     };
     for (const Case& k : {Case{60, 0, false}, Case{58, 0, false}, Case{57, 1, false},
                           Case{56, 2, false}, Case{55, 3, true}, Case{20, 38, true}}) {
-        const auto layout = layout_text(m, text("abcde", "clip"), wxRect(0, 0, k.width, 100));
+        const auto layout = layout_text(m, sized_text("abcde", "clip"), wxRect(0, 0, k.width, 100));
         EXPECT_EQ(layout.horizontal_overflow_pixels, k.overflow) << k.width;
         EXPECT_EQ(layout.clipped_horizontally, k.clipped) << k.width;
         EXPECT_EQ(layout.line_count, 1);
     }
     // Glyphs in the right margin, between the content edge and the rectangle's edge, fit.
-    const auto margin = layout_text(m, text("abcde", "clip"), wxRect(0, 0, 60, 100));
+    const auto margin = layout_text(m, sized_text("abcde", "clip"), wxRect(0, 0, 60, 100));
     EXPECT_EQ(margin.required_width, 66);
     EXPECT_FALSE(margin.clipped_horizontally);
 }
@@ -143,13 +143,13 @@ TEST(LayoutText, ClustersAndShapedWordsArePlacedWholeInVisualOrder) {
          {{alef_ba, 68, 0}, {"\x1c", 58, 0}, {ta_tha, 38, 0}, {"\u0085", 28, 0}, {alef_ba, 8, 0}}},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(placed(layout_text(m, text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
+        EXPECT_EQ(placed(layout_text(m, sized_text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
             << k.text;
     }
     // A shaped word is one piece while it fits a line; wider, it breaks between its clusters.
-    EXPECT_EQ(placed(layout_text(m, text(namaste), wxRect(0, 0, 96, 400))),
+    EXPECT_EQ(placed(layout_text(m, sized_text(namaste), wxRect(0, 0, 96, 400))),
               (std::vector<Placed>{{namaste, 8, 0}}));
-    EXPECT_EQ(placed(layout_text(m, text(namaste), wxRect(0, 0, 56, 400))),
+    EXPECT_EQ(placed(layout_text(m, sized_text(namaste), wxRect(0, 0, 56, 400))),
               (std::vector<Placed>{
                   {"\u0928", 8, 0}, {"\u092e", 18, 0}, {"\u0938\u094d\u0924\u0947", 8, 1}}));
 }
@@ -191,7 +191,7 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
         {"a\rb\n\rc", {{"a", 8, 0}, {"b", 8, 1}, {"c", 8, 3}}},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(placed(layout_text(m, text(k.text), narrow)), k.glyphs) << k.text;
+        EXPECT_EQ(placed(layout_text(m, sized_text(k.text), narrow)), k.glyphs) << k.text;
     }
 }
 
@@ -213,7 +213,7 @@ TEST(LayoutText, WordsStartAfterBlankClustersAndNeverInsideOne) {
           {"\u0645", 28, 1}, {"\u0628", 18, 1}, {"\u0633", 8, 1}}},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(placed(layout_text(m, text(k.text), wxRect(0, 0, k.width, 400))), k.glyphs)
+        EXPECT_EQ(placed(layout_text(m, sized_text(k.text), wxRect(0, 0, k.width, 400))), k.glyphs)
             << k.text;
     }
 }
@@ -221,7 +221,7 @@ TEST(LayoutText, WordsStartAfterBlankClustersAndNeverInsideOne) {
 TEST(LayoutText, AWordIsMeasuredInTheFontsOfItsOwnCharacters) {
     // Widths grow with the point size: 10 px at 10 points, 20 px in the 20-point run.
     FakeMeasurer m(10, 20, 10);
-    TextComponent c = text("ab cd");
+    TextComponent c = sized_text("ab cd");
     c.spans = {TextStyleSpan(3, 5, false, false, false, {}, {}, 20)};
     // Content runs from 8 to 68; "cd" would fit after "ab " at the base size but not at its own.
     const auto layout = layout_text(m, c, wxRect(0, 0, 76, 400));
@@ -232,7 +232,7 @@ TEST(LayoutText, AWordIsMeasuredInTheFontsOfItsOwnCharacters) {
 
 TEST(LayoutText, ClipModeBreaksOnlyAtLineFeeds) {
     FakeMeasurer m;
-    const auto layout = layout_text(m, text("ab cdefgh\nij", "clip"), wxRect(0, 0, 56, 400));
+    const auto layout = layout_text(m, sized_text("ab cdefgh\nij", "clip"), wxRect(0, 0, 56, 400));
     EXPECT_EQ(layout.line_count, 2);
     // "h" ends at 98 on line 0; the glyphs kept are those that can reach the box, up to "f" at
     // 68 (less than its height past the edge at 56).
@@ -246,7 +246,7 @@ TEST(LayoutText, ClipModeBreaksOnlyAtLineFeeds) {
 
 TEST(LayoutText, ARectangleNarrowerThanTheMarginsPutsEveryGlyphOnALineOfItsOwn) {
     FakeMeasurer m;
-    const auto layout = layout_text(m, text("abc de"), wxRect(0, 0, 10, 400));
+    const auto layout = layout_text(m, sized_text("abc de"), wxRect(0, 0, 10, 400));
     EXPECT_EQ(placed(layout),
               (std::vector<Placed>{
                   {"a", 8, 0}, {"b", 8, 1}, {"c", 8, 2}, {" ", 8, 3}, {"d", 8, 4}, {"e", 8, 5}}));
@@ -255,7 +255,7 @@ TEST(LayoutText, ARectangleNarrowerThanTheMarginsPutsEveryGlyphOnALineOfItsOwn) 
 
 TEST(LayoutText, EmptyTextIsOneLineOfTheBaseHeight) {
     FakeMeasurer m;
-    const auto fits = layout_text(m, text(""), wxRect(0, 0, 100, 28));
+    const auto fits = layout_text(m, sized_text(""), wxRect(0, 0, 100, 28));
     EXPECT_TRUE(fits.glyphs.empty());
     EXPECT_EQ(fits.line_count, 1);
     EXPECT_EQ(fits.visible_line_count, 1);
@@ -265,7 +265,7 @@ TEST(LayoutText, EmptyTextIsOneLineOfTheBaseHeight) {
     EXPECT_FALSE(fits.clipped_vertically);
 
     // Line 0 reaches from 8 down by the "Ag" height, 20: 3 pixels past a bottom at 25.
-    const auto clipped = layout_text(m, text(""), wxRect(0, 0, 100, 25));
+    const auto clipped = layout_text(m, sized_text(""), wxRect(0, 0, 100, 25));
     EXPECT_EQ(clipped.visible_line_count, 0);
     EXPECT_TRUE(clipped.clipped_vertically);
     EXPECT_EQ(clipped.clipped_line_index, 0);
@@ -275,17 +275,17 @@ TEST(LayoutText, EmptyTextIsOneLineOfTheBaseHeight) {
 TEST(LayoutText, LinesWithoutGlyphsAreJudgedByTheirTopAndNeverReportedClipped) {
     FakeMeasurer m;
     // "\n": line 0 by the "Ag" height (8..28), line 1 by its top (33).
-    const auto lone = layout_text(m, text("\n"), wxRect(0, 0, 100, 30));
+    const auto lone = layout_text(m, sized_text("\n"), wxRect(0, 0, 100, 30));
     EXPECT_EQ(lone.line_count, 2);
     EXPECT_EQ(lone.visible_line_count, 1);
     EXPECT_FALSE(lone.clipped_vertically);
-    EXPECT_EQ(layout_text(m, text("\n"), wxRect(0, 0, 100, 33)).visible_line_count, 2);
+    EXPECT_EQ(layout_text(m, sized_text("\n"), wxRect(0, 0, 100, 33)).visible_line_count, 2);
 
     // A final line feed adds nothing to the required height; a blank line adds one base line.
-    EXPECT_EQ(layout_text(m, text("ab\n"), wxRect(0, 0, 100, 100)).required_height, 8 + 25 + 8);
-    EXPECT_EQ(layout_text(m, text("ab\n\ncd"), wxRect(0, 0, 100, 100)).required_height,
+    EXPECT_EQ(layout_text(m, sized_text("ab\n"), wxRect(0, 0, 100, 100)).required_height, 8 + 25 + 8);
+    EXPECT_EQ(layout_text(m, sized_text("ab\n\ncd"), wxRect(0, 0, 100, 100)).required_height,
               8 + 3 * 25 + 8);
-    const auto trailing = layout_text(m, text("ab\n\n\n"), wxRect(0, 0, 100, 40));
+    const auto trailing = layout_text(m, sized_text("ab\n\n\n"), wxRect(0, 0, 100, 40));
     EXPECT_EQ(trailing.line_count, 4);
     EXPECT_EQ(trailing.visible_line_count, 2);  // tops 8, 33 on; 58, 83 below
     EXPECT_FALSE(trailing.clipped_vertically);
@@ -323,7 +323,7 @@ TEST(LayoutText, LeavesTheFontOfTheLastCharacterSelected) {
 
 TEST(LayoutText, CodePointsAreCharacters) {
     FakeMeasurer m;
-    const auto layout = layout_text(m, text("é😀b"), wxRect(0, 0, 200, 100));
+    const auto layout = layout_text(m, sized_text("é😀b"), wxRect(0, 0, 200, 100));
     ASSERT_EQ(layout.glyphs.size(), 3u);
     EXPECT_EQ(layout.glyphs[1].character, "😀");
     EXPECT_EQ(layout.glyphs[2].position, 2);
@@ -332,7 +332,7 @@ TEST(LayoutText, CodePointsAreCharacters) {
 
 TEST(LayoutText, HugeSizesAndRectanglesSaturateInsteadOfWrapping) {
     FakeMeasurer m;
-    const auto c = text("ab\ncd", "wrap", std::numeric_limits<std::int64_t>::max());
+    const auto c = sized_text("ab\ncd", "wrap", std::numeric_limits<std::int64_t>::max());
     // A box reaching to the bottom of the int range, so the saturated line is kept to be drawn.
     const auto layout = layout_text(m, c,
                                     wxRect(std::numeric_limits<int>::max() - 4, 0, 100,

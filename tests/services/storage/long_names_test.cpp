@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using testing::named;
 using testing::names_in;
 
-std::string repeated(const std::string& piece, std::size_t times) {
+std::string piece_repeated(const std::string& piece, std::size_t times) {
     std::string out;
     for (std::size_t i = 0; i < times; ++i) out += piece;
     return out;
@@ -45,9 +45,9 @@ struct LongName {
 const LongName LONG_NAMES[] = {
     {"250 bytes", std::string(245, 'a') + ".json"},
     {"255 bytes, the most there is", std::string(250, 'b') + ".json"},
-    {"200 bytes of \xc3\xa9", repeated("\xc3\xa9", 97) + "e.json"},
+    {"200 bytes of \xc3\xa9", piece_repeated("\xc3\xa9", 97) + "e.json"},
     // Every cut falls inside a character here.
-    {"254 bytes of \xc3\xa9", "x" + repeated("\xc3\xa9", 124) + ".json"},
+    {"254 bytes of \xc3\xa9", "x" + piece_repeated("\xc3\xa9", 124) + ".json"},
 };
 
 TEST(LongNames, ALessonIsSavedBackWithItsBackupAndExportedBeside) {

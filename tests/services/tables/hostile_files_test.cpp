@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FixtureWorkbook;
 
-const std::string TABLE_TOO_LARGE =
+const std::string TABLE_TOO_LARGE_LINE =
     "error: The selected table is too large to import: it has more than 100,000 rows, 1,000 "
     "columns or 2,000,000 cells.";
 const std::string NOT_READ =
@@ -102,12 +102,12 @@ TEST(HostileWorkbooks, ASheetPastTheCapsIsRefusedWhileItIsUnpacked) {
     // Every row of Excel's largest sheet, fifteen cells each: 250 MB of sheet.
     const auto full = imported(put("full.xlsx", testing::deflated_rows_package(1048576, 15)));
     EXPECT_EQ(full.signal, 0);
-    EXPECT_EQ(full.text, TABLE_TOO_LARGE);
+    EXPECT_EQ(full.text, TABLE_TOO_LARGE_LINE);
     // One row past the cap of rows, and a row as wide as a sheet may be.
     for (const auto& [rows, columns] : {std::pair<std::size_t, std::size_t>{100001, 1}, {1, 16384}}) {
         const auto outcome = imported(put("over.xlsx", testing::deflated_rows_package(rows, columns)));
         EXPECT_EQ(outcome.signal, 0) << rows;
-        EXPECT_EQ(outcome.text, TABLE_TOO_LARGE) << rows;
+        EXPECT_EQ(outcome.text, TABLE_TOO_LARGE_LINE) << rows;
     }
     // Exactly at the cap of rows is read.
     const auto at_cap = imported(put("cap.xlsx", testing::deflated_rows_package(100000, 1)));
@@ -286,7 +286,7 @@ TEST(HostileWorkbooks, EmptyCellsDoNotCountTowardTheCaps) {
     // A value far away still makes the sheet too large.
     EXPECT_EQ(imported(put("value.xlsx", marks("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                                                "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"))).text,
-              TABLE_TOO_LARGE);
+              TABLE_TOO_LARGE_LINE);
 }
 
 TEST(HostileWorkbooks, AnExponentPastAnyIntegerReadsAsInfinity) {
@@ -299,11 +299,11 @@ TEST(HostileWorkbooks, AnExponentPastAnyIntegerReadsAsInfinity) {
 TEST(HostileCsv, ARecordPastTheCapsIsRefusedBeforeItIsBuilt) {
     const auto commas = imported(put("commas.csv", std::string(49u << 20, ',')));
     EXPECT_EQ(commas.signal, 0);
-    EXPECT_EQ(commas.text, TABLE_TOO_LARGE);
+    EXPECT_EQ(commas.text, TABLE_TOO_LARGE_LINE);
     std::string lines;
     for (int i = 0; i < 100001; ++i) lines += "a\n";
     const auto rows = imported(put("lines.csv", lines));
-    EXPECT_EQ(rows.text, TABLE_TOO_LARGE);
+    EXPECT_EQ(rows.text, TABLE_TOO_LARGE_LINE);
 }
 
 TEST(HostilePaste, ATablePastTheCapsIsRefusedBeforeItIsBuilt) {

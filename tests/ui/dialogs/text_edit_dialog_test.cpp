@@ -15,7 +15,6 @@ namespace {
 
 const std::string YELLOW = "#FFFF00";
 
-TextStyleSpan bold_run(std::int64_t s, std::int64_t e) { return {s, e, true}; }
 
 wxKeyEvent key(int code, bool control = false, bool shift = false, bool alt = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);

@@ -37,6 +37,8 @@ inline const std::string OVERFLOW_MESSAGE =
 inline const std::string LIMIT_REACHED =
     "Text limit reached. The edit that would hide pupil content was not applied.";
 
+inline TextStyleSpan bold_run(std::int64_t s, std::int64_t e) { return {s, e, true}; }
+
 // Fits while the text is at most max_chars code points and no size (the default or a run's)
 // is above max_size; records every text it was asked about.
 struct ScriptedChecker {

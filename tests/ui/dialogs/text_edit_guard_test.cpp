@@ -13,7 +13,6 @@
 namespace lumora::testing {
 namespace {
 
-TextStyleSpan bold_run(std::int64_t s, std::int64_t e) { return {s, e, true}; }
 TextStyleSpan highlight_run(std::int64_t s, std::int64_t e) {
     return {s, e, false, false, false, std::nullopt, std::string("#FFFF00")};
 }

@@ -23,7 +23,7 @@ namespace {
 
 using LessonChangeTest = MainFrameTest;
 
-wxKeyEvent key(int code, bool alt, bool ctrl = false, bool shift = false) {
+wxKeyEvent change_key(int code, bool alt, bool ctrl = false, bool shift = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = code;
     event.SetAltDown(alt);
@@ -66,17 +66,17 @@ std::vector<Step> steps(const std::filesystem::path& saved,
                         const std::shared_ptr<ScriptedPrompter>& prompter) {
     wxCommandEvent none;
     return {
-        {"nudge", [](auto& f, auto& r) { press(f, r, key(r() % 2 ? WXK_RIGHT : WXK_DOWN, true)); }},
-        {"nudge back", [](auto& f, auto& r) { press(f, r, key(r() % 2 ? WXK_LEFT : WXK_UP, true)); }},
-        {"resize", [](auto& f, auto& r) { press(f, r, key(WXK_RIGHT, true, false, true)); }},
-        {"text size", [](auto& f, auto& r) { press(f, r, key(']', false, true)); }},
+        {"nudge", [](auto& f, auto& r) { press(f, r, change_key(r() % 2 ? WXK_RIGHT : WXK_DOWN, true)); }},
+        {"nudge back", [](auto& f, auto& r) { press(f, r, change_key(r() % 2 ? WXK_LEFT : WXK_UP, true)); }},
+        {"resize", [](auto& f, auto& r) { press(f, r, change_key(WXK_RIGHT, true, false, true)); }},
+        {"text size", [](auto& f, auto& r) { press(f, r, change_key(']', false, true)); }},
         // A timer started is paused again by the same key: a running timer's form changes
         // with time, so no snapshot could equal it.
         {"space", [](auto& f, auto& r) {
-             press(f, r, key(WXK_SPACE, false));
+             press(f, r, change_key(WXK_SPACE, false));
              const auto timer = as_kind<TimerComponent>(f.selected_component());
              if (timer && timer->running) {
-                 wxKeyEvent again = key(WXK_SPACE, false);
+                 wxKeyEvent again = change_key(WXK_SPACE, false);
                  f.on_component_key(again);
              }
          }},
@@ -85,7 +85,7 @@ std::vector<Step> steps(const std::filesystem::path& saved,
         {"add timer", [none](auto& f, auto&) mutable { f.on_add_timer(none); }},
         {"add light", [](auto& f, auto&) { f.on_add_classroom_component("traffic_light"); }},
         {"add card", [](auto& f, auto&) { f.on_add_classroom_component("reveal"); }},
-        {"delete", [](auto& f, auto& r) { press(f, r, key(WXK_DELETE, false)); }},
+        {"delete", [](auto& f, auto& r) { press(f, r, change_key(WXK_DELETE, false)); }},
         {"copy and paste", [none](auto& f, auto& r) mutable {
              select_some(f, r);
              f.on_copy_component(none);
@@ -243,7 +243,7 @@ TEST_F(LessonChangeTest, AnEditUndoneToTheSavedStateIsCleanByTheHistorysFacts) {
     f.current_path = (appdata / "lesson.json").string();
     ASSERT_TRUE(f.save_current_lesson());
     EXPECT_FALSE(f.document_state->is_dirty(*f.lesson, *f.history));
-    wxKeyEvent right = key(WXK_RIGHT, true);
+    wxKeyEvent right = change_key(WXK_RIGHT, true);
     f.on_component_key(right);
     EXPECT_TRUE(f.document_state->is_dirty(*f.lesson, *f.history));
     EXPECT_TRUE(f.GetTitle().StartsWith("* "));

@@ -80,7 +80,7 @@ public:
     int show_modal(wxDialog&) override { return wxID_CANCEL; }
 };
 
-void settle() {
+void settle_copies() {
     for (int i = 0; i < 5; ++i) {
         wxYield();
         wxTheApp->ProcessPendingEvents();
@@ -132,7 +132,7 @@ int run_program_copy() {
                                            std::make_shared<std::vector<std::string>>()); };
             frame = new TestMainFrame(std::move(seams));
             frame->Show();
-            settle();
+            settle_copies();
             reply("ok");
         } else if (command == "state") {
             std::vector<std::string> boards;
@@ -160,7 +160,7 @@ int run_program_copy() {
             reply(status());
         } else if (command == "close") {
             const bool closed = frame->Close();
-            settle();
+            settle_copies();
             reply(closed ? "closed" : "open");
             if (closed) {
                 return 0;

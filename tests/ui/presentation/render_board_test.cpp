@@ -25,14 +25,14 @@ using testing::Rgb;
 using testing::SELECTION;
 using testing::WHITE;
 
-const wxSize SURFACE(800, 450);
+const wxSize RENDER_SURFACE(800, 450);
 constexpr Rgb BLACK{0, 0, 0};
 
 class RenderBoard : public ::testing::Test {
 protected:
     RenderBoard() : view(wxSize(400, 300), std::make_shared<Board>()) {}
 
-    wxImage draw(std::vector<ComponentPtr> components, wxSize size = SURFACE) {
+    wxImage draw(std::vector<ComponentPtr> components, wxSize size = RENDER_SURFACE) {
         view->set_board(std::make_shared<Board>(std::move(components)));
         const wxBitmap bitmap = view->render_bitmap(size.GetWidth(), size.GetHeight());
         return bitmap.ConvertToImage();
@@ -40,7 +40,7 @@ protected:
 
     template <typename T>
     std::shared_ptr<T> make(const wxRect& rect, Fields named = Fields::object()) {
-        return std::make_shared<T>(placed(rect, SURFACE, std::move(named)));
+        return std::make_shared<T>(placed(rect, RENDER_SURFACE, std::move(named)));
     }
 
     CanvasFrame<> view;
@@ -153,7 +153,7 @@ TEST_F(RenderBoard, TableCellsAreShadedByHeadingAndHighlight) {
     EXPECT_TRUE(
         all_colour(draw({make<TableComponent>(wxRect(100, 50, 400, 300),
                                               {{"rows", Fields::array({Fields::array()})}})}),
-                   WHITE, wxRect(SURFACE)));
+                   WHITE, wxRect(RENDER_SURFACE)));
 }
 
 TEST_F(RenderBoard, NoDrawingLeaksItsBrushOrClipIntoTheNext) {
@@ -219,7 +219,7 @@ TEST_F(RenderBoard, EmptyTextsDrawNothing) {
         if (auto* list = as_kind<ListComponent>(empty.get())) {
             list->items.clear();
         }
-        EXPECT_TRUE(all_colour(draw({empty}), WHITE, wxRect(SURFACE))) << empty->kind;
+        EXPECT_TRUE(all_colour(draw({empty}), WHITE, wxRect(RENDER_SURFACE))) << empty->kind;
     }
 }
 

@@ -22,8 +22,8 @@ using testing::has_colour;
 using testing::placed;
 using testing::Rgb;
 
-const wxSize SURFACE(1200, 675);
-constexpr Rgb BLACK{0, 0, 0};
+const wxSize LESSON_SURFACE(1200, 675);
+constexpr Rgb LESSON_INK{0, 0, 0};
 constexpr Rgb LIGHT_BODY{45, 45, 45};
 
 std::string arabic_word(int letters) {
@@ -44,10 +44,10 @@ TEST(ShapedTextLesson, APrefixBeforeAWordBrokenAcrossLinesIsDrawnWithTheOtherCom
     auto board = std::make_shared<Board>();
     board->add(std::make_shared<TextComponent>(
         "\u0600\u00a0" + arabic_word(33),
-        placed(arabic_box, SURFACE, {{"font_size", 40}, {"wrap_mode", "wrap"}})));
-    board->add(std::make_shared<TrafficLightComponent>(placed(light_box, SURFACE)));
+        placed(arabic_box, LESSON_SURFACE, {{"font_size", 40}, {"wrap_mode", "wrap"}})));
+    board->add(std::make_shared<TrafficLightComponent>(placed(light_box, LESSON_SURFACE)));
     board->add(std::make_shared<TextComponent>(
-        "Number signs", placed(latin_box, SURFACE, {{"font_size", 30}})));
+        "Number signs", placed(latin_box, LESSON_SURFACE, {{"font_size", 30}})));
     const std::filesystem::path file = testing::make_temp_dir("shaped-text") / "arabic.json";
     save_lesson(Lesson({board}), file.string());
 
@@ -56,17 +56,17 @@ TEST(ShapedTextLesson, APrefixBeforeAWordBrokenAcrossLinesIsDrawnWithTheOtherCom
         const LessonPtr lesson = load_lesson(file.string());
         const BoardPtr opened = lesson->boards.at(0);
         view->set_board(opened);
-        const wxImage drawn = testing::rendered(view.canvas(), SURFACE, false);
+        const wxImage drawn = testing::rendered(view.canvas(), LESSON_SURFACE, false);
         std::string seen;
-        seen += has_colour(drawn, BLACK, arabic_box) ? "arabic drawn" : "arabic missing";
+        seen += has_colour(drawn, LESSON_INK, arabic_box) ? "arabic drawn" : "arabic missing";
         seen += has_colour(drawn, LIGHT_BODY, light_box) ? ", light drawn" : ", light missing";
-        seen += has_colour(drawn, BLACK, latin_box) ? ", latin drawn" : ", latin missing";
+        seen += has_colour(drawn, LESSON_INK, latin_box) ? ", latin drawn" : ", latin missing";
         wxBitmap bitmap(16, 16);
         wxMemoryDC dc(bitmap);
-        const std::string description = describe_board(dc, *opened, SURFACE);
+        const std::string description = describe_board(dc, *opened, LESSON_SURFACE);
         seen += description.find("Number signs") != std::string::npos ? ", described"
                                                                        : ", not described";
-        check_board(dc, *opened, SURFACE);
+        check_board(dc, *opened, LESSON_SURFACE);
         return seen + ", checked";
     });
     EXPECT_EQ(outcome.signal, 0);

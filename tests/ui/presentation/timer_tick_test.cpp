@@ -22,7 +22,7 @@ using testing::CanvasFrame;
 using testing::placed;
 using testing::rendered;
 
-const wxSize SIZE(800, 450);
+const wxSize TICK_SIZE(800, 450);
 
 // Records the parts of the window it is asked to repaint; none stands for the whole.
 class RecordingCanvas : public BoardCanvas {
@@ -66,14 +66,14 @@ protected:
     std::shared_ptr<TimerComponent> timer(const char* style, const wxRect& r,
                                           std::int64_t seconds) {
         auto t = std::make_shared<TimerComponent>(
-            placed(r, SIZE, {{"visual_style", style}, {"duration_seconds", seconds}}));
+            placed(r, TICK_SIZE, {{"visual_style", style}, {"duration_seconds", seconds}}));
         t->start();
         return t;
     }
 
     // The board as pupils should see it now, drawn afresh.
     static wxImage afresh(BoardCanvas& canvas) {
-        return canvas.render_bitmap(SIZE.GetWidth(), SIZE.GetHeight()).ConvertToImage();
+        return canvas.render_bitmap(TICK_SIZE.GetWidth(), TICK_SIZE.GetHeight()).ConvertToImage();
     }
 
     ScopedSources saved;
@@ -89,11 +89,11 @@ TEST_F(TimerTick, ATickRepaintsOnlyWhenThePictureChangesAndOnlyTheTimer) {
         auto t = timer(style, box, 300);
         auto board = std::make_shared<Board>(std::vector<ComponentPtr>{
             std::make_shared<TextComponent>(placed(
-                wxRect(20, 20, 760, 100), SIZE, {{"text", "Read the passage."}, {"font_size", 30}})),
+                wxRect(20, 20, 760, 100), TICK_SIZE, {{"text", "Read the passage."}, {"font_size", 30}})),
             t});
-        CanvasFrame<RecordingCanvas> view(SIZE, board);
+        CanvasFrame<RecordingCanvas> view(TICK_SIZE, board);
         RecordingCanvas& canvas = view.canvas();
-        rendered(canvas, SIZE, false);
+        rendered(canvas, TICK_SIZE, false);
         wxImage before = afresh(canvas);
         int changes = 0;
         for (int tick = 0; tick < 100; ++tick) {
@@ -114,7 +114,7 @@ TEST_F(TimerTick, ATickRepaintsOnlyWhenThePictureChangesAndOnlyTheTimer) {
                     << style << " tick " << tick;
             }
             // The kept picture is what a whole redraw gives.
-            ASSERT_TRUE(same_image(rendered(canvas, SIZE, false), after))
+            ASSERT_TRUE(same_image(rendered(canvas, TICK_SIZE, false), after))
                 << style << " tick " << tick;
             before = after;
         }
@@ -131,8 +131,8 @@ TEST_F(TimerTick, TimersFarApartAreRepaintedApart) {
     const wxRect right(580, 300, 200, 100);
     auto board = std::make_shared<Board>(
         std::vector<ComponentPtr>{timer("digital", left, 60), timer("digital", right, 60)});
-    CanvasFrame<RecordingCanvas> view(SIZE, board);
-    rendered(view.canvas(), SIZE, false);
+    CanvasFrame<RecordingCanvas> view(TICK_SIZE, board);
+    rendered(view.canvas(), TICK_SIZE, false);
     view->asked.clear();
     now += 0.6;  // 59.4 seconds left: "0:59" where "1:00" was
     view->on_tick();
@@ -150,17 +150,17 @@ TEST_F(TimerTick, TimersFarApartAreRepaintedApart) {
 TEST_F(TimerTick, TheCanvasThatDidNotTickTheEndShowsItToo) {
     auto t = timer("digital", wxRect(300, 150, 220, 120), 5);
     auto board = std::make_shared<Board>(std::vector<ComponentPtr>{t});
-    CanvasFrame<RecordingCanvas> editor(SIZE, board);
-    CanvasFrame<RecordingCanvas> pupils(SIZE, board);
-    rendered(editor.canvas(), SIZE, false);
-    rendered(pupils.canvas(), SIZE, false);
+    CanvasFrame<RecordingCanvas> editor(TICK_SIZE, board);
+    CanvasFrame<RecordingCanvas> pupils(TICK_SIZE, board);
+    rendered(editor.canvas(), TICK_SIZE, false);
+    rendered(pupils.canvas(), TICK_SIZE, false);
     now += 6;
     editor->on_tick();
     ASSERT_FALSE(t->running);
     pupils->asked.clear();
     pupils->on_tick();
     EXPECT_EQ(pupils->asked.size(), 1u);
-    EXPECT_TRUE(same_image(rendered(pupils.canvas(), SIZE, false), afresh(pupils.canvas())));
+    EXPECT_TRUE(same_image(rendered(pupils.canvas(), TICK_SIZE, false), afresh(pupils.canvas())));
     // Shown, it asks for nothing more.
     pupils->asked.clear();
     pupils->on_tick();
@@ -184,22 +184,22 @@ TEST_F(TimerTick, FacesThatChangeEverySecondKeepToCachesOfTheirOwn) {
     };
     auto board = std::make_shared<Board>(std::vector<ComponentPtr>{
         std::make_shared<TextComponent>(placed(
-            wxRect(20, 20, 400, 100), SIZE, {{"text", "Read the passage."}, {"font_size", 30}})),
+            wxRect(20, 20, 400, 100), TICK_SIZE, {{"text", "Read the passage."}, {"font_size", 30}})),
         std::make_shared<ClockComponent>(
-            placed(wxRect(480, 20, 300, 100), SIZE, {{"show_seconds", true}})),
+            placed(wxRect(480, 20, 300, 100), TICK_SIZE, {{"show_seconds", true}})),
         timer("digital", wxRect(250, 200, 300, 200), 7200)});
-    CanvasFrame<BoardCanvas> view(SIZE, board);
+    CanvasFrame<BoardCanvas> view(TICK_SIZE, board);
     BoardCanvas& canvas = view.canvas();
-    wxBitmap surface(SIZE, 32);
+    wxBitmap surface(TICK_SIZE, 32);
     {
         wxMemoryDC dc(surface);
-        canvas.render_board(dc, SIZE);
+        canvas.render_board(dc, TICK_SIZE);
         const std::size_t extents = canvas.measurer().cached_extents();
         const std::size_t layouts = canvas.text_painter().kept_layouts();
         for (int second = 0; second < 3000; ++second) {
             now += 1.0;
             canvas.on_tick();
-            canvas.render_board(dc, SIZE);
+            canvas.render_board(dc, TICK_SIZE);
         }
         EXPECT_EQ(canvas.measurer().cached_extents(), extents);
         EXPECT_EQ(canvas.text_painter().kept_layouts(), layouts);

@@ -79,7 +79,7 @@ TEST(ComponentGridTable, OutsideTheTableTheGridReadsNothingAndCallersGetAnIndexE
     ComponentGridTable model(*numbered(2, 2));
     const TableRows before = model.rows;
     for (auto [r, c] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {99, 99}}) {
-        SCOPED_TRACE(testing::Message() << r << "," << c);
+        SCOPED_TRACE(::testing::Message() << r << "," << c);
         EXPECT_EQ(model.GetValue(r, c), wxString());
         model.SetValue(r, c, "x");
         EXPECT_THROW(model.cell(r, c), IndexError);

@@ -23,7 +23,7 @@ inline const std::string TOO_LARGE =
 
 // Fits while the table has at most max_rows rows, every cell at most max_cell bytes and the
 // font at most max_font points; counts its calls. An overflow leaves visible_rows in view.
-struct ScriptedChecker {
+struct ScriptedTableChecker {
     std::int64_t max_rows = 1000;
     std::size_t max_cell = 1000;
     std::int64_t max_font = 1000;
@@ -51,7 +51,7 @@ struct GridDialogTest : ::testing::Test {
                         }};
     ScriptedPrompter prompter;
     FakePopupMenus menus;
-    ScriptedChecker checker;
+    ScriptedTableChecker checker;
     std::vector<std::shared_ptr<TableComponent>> previews;
     std::shared_ptr<TableComponent> table;
     TableGridDialog* dialog = nullptr;

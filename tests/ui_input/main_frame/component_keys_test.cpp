@@ -326,18 +326,6 @@ TEST_F(ComponentKeysInputTest, EnterAndKeypadEnterOpenTheEditorOnce) {
     EXPECT_EQ(selected_rows(f), std::vector<int>{0});
 }
 
-// Counts the key releases that reach the program: a key's press has been handled by then.
-class Releases : public wxEventFilter {
-public:
-    Releases() { wxEvtHandler::AddFilter(this); }
-    ~Releases() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override {
-        count += event.GetEventType() == wxEVT_KEY_UP;
-        return Event_Skip;
-    }
-    int count = 0;
-};
-
 // The overflow question's answer closed the editor and left the continuation selected under
 // the focus: Return again 0.3 s later, or held down, opens nothing; after a pause it edits.
 TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItPauses) {

@@ -19,20 +19,6 @@
 namespace lumora::testing {
 namespace {
 
-// Counts the key releases that reach the program: a key's press has been handled by then.
-class Releases : public wxEventFilter {
-public:
-    Releases() { wxEvtHandler::AddFilter(this); }
-    ~Releases() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_KEY_UP) {
-            ++count;
-        }
-        return Event_Skip;
-    }
-    int count = 0;
-};
-
 // The teacher at the keyboard: types into the editor a key at a time, a quarter of a second
 // apart on the guard's clock; when the question comes (the real one, shown above the editor)
 // goes on typing into it, then after a pause answers with Return on its first button.

@@ -10,7 +10,7 @@
 namespace lumora {
 namespace {
 
-void settle() {
+void let_the_pointer_land() {
     for (int i = 0; i < 10; ++i) {
         wxMilliSleep(10);
         wxYield();
@@ -27,22 +27,22 @@ TEST(CanvasRealMouse, ADragMovesTheComponentAndReportsOnce) {
         [&](const ComponentPtr& c) { selected.push_back(c); },
         [&](const ComponentPtr& c) { changed.push_back(c); }, true);
     view.frame().Raise();
-    settle();
+    let_the_pointer_land();
     // The pointer goes back where it was, so later tests find the display as they expect.
     const wxPoint home = wxGetMousePosition();
     wxUIActionSimulator sim;
     sim.MouseMove(view->ClientToScreen(wxPoint(100, 60)));
-    settle();
+    let_the_pointer_land();
     sim.MouseDown();
-    settle();
+    let_the_pointer_land();
     sim.MouseMove(view->ClientToScreen(wxPoint(125, 80)));
-    settle();
+    let_the_pointer_land();
     sim.MouseMove(view->ClientToScreen(wxPoint(150, 100)));
-    settle();
+    let_the_pointer_land();
     sim.MouseUp();
-    settle();
+    let_the_pointer_land();
     sim.MouseMove(home);
-    settle();
+    let_the_pointer_land();
     EXPECT_EQ(selected, std::vector<ComponentPtr>{card});
     EXPECT_EQ(changed, std::vector<ComponentPtr>{card});
     EXPECT_DOUBLE_EQ(card->x, 0.2);
