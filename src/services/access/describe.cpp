@@ -71,8 +71,8 @@ std::string visibility_phrase(const TextLayout& layout) {
 
 std::string text_piece(TextMeasurer& measurer, const TextComponent& text, const wxRect& rect) {
     const TextLayout layout = layout_text(measurer, text, rect);
-    return "Text at " + describe_geometry(text) + ": " + text::double_quoted(preview(text.text, 80, "empty")) +
-           ", " + font_description(text) + ", wrapping " +
+    return "Text at " + describe_geometry(text) + ": " +
+           text::double_quoted(preview(text.text, 80, "empty")) + ", " + font_description(text) + ", wrapping " +
            (text.wrap_mode == "wrap" ? "on" : "off") + ", " + visibility_phrase(layout) + ".";
 }
 
@@ -226,7 +226,9 @@ std::string describe_component(wxDC& dc, const Board& board, const BoardComponen
 
 std::string component_identity(const BoardComponent& c) {
     return visit(c, overloaded{
-        [](const TextComponent& t) { return "Text: " + text::double_quoted(preview(t.text, 60, "empty text")); },
+        [](const TextComponent& t) {
+            return "Text: " + text::double_quoted(preview(t.text, 60, "empty text"));
+        },
         [](const TableComponent& t) {
             return "Table, " + std::to_string(t.row_count()) + " rows by " +
                    std::to_string(t.column_count()) + " columns";

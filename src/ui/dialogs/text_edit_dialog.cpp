@@ -3,14 +3,12 @@
 #include "ui/dialogs/text_edit_dialog.h"
 
 #include <cstdint>
-#include <limits>
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/wrapsizer.h>
 
-#include "core/pymath.h"
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
 #include "ui/access/accessibility_helpers.h"

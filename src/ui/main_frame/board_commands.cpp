@@ -17,13 +17,13 @@ namespace {
 void MainFrame::on_new_board(wxCommandEvent&) { on_new_board(); }
 
 void MainFrame::on_new_board() {
-    const std::string name = "Board " + std::to_string(static_cast<std::int64_t>(lesson->boards.size()) + 1);
+    const std::string name = "Board " + std::to_string(lesson->boards.size() + 1);
     const auto i = lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, name),
                                      lesson->current_index);
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
                        .say("New blank board added. Board " + std::to_string(i + 1) + " of " +
-                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                            std::to_string(lesson->boards.size()) + ".")
                        .keep_selection());
 }
 
@@ -34,7 +34,7 @@ void MainFrame::on_duplicate_board() {
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
                        .say("Board duplicated. Board " + std::to_string(i + 1) + " of " +
-                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ": " +
+                            std::to_string(lesson->boards.size()) + ": " +
                             board->name + ".")
                        .keep_selection());
 }
@@ -49,7 +49,7 @@ void MainFrame::on_delete_board() {
     finish_command(board_list_change()
                        .say(only ? "Cleared " + old_name + ". The lesson keeps one blank board."
                                  : "Deleted " + old_name + ". Board " + std::to_string(i + 1) + " of " +
-                                       std::to_string(static_cast<std::int64_t>(lesson->boards.size())) +
+                                       std::to_string(lesson->boards.size()) +
                                        ": " + board->name + ".")
                        .keep_selection());
 }
@@ -84,7 +84,7 @@ void MainFrame::on_move_board(int delta) {
     }
     finish_command(board_list_change()
                        .say("Board moved to position " + std::to_string(new_index + 1) + " of " +
-                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                            std::to_string(lesson->boards.size()) + ".")
                        .keep_selection());
 }
 
@@ -97,7 +97,7 @@ void MainFrame::on_add_template(const std::string& key) {
     board = lesson->current_board_ptr();
     finish_command(board_list_change()
                        .say(board->name + " template added as board " + std::to_string(i + 1) + " of " +
-                            std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ".")
+                            std::to_string(lesson->boards.size()) + ".")
                        .keep_selection()
                        .warn());
 }

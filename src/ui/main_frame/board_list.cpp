@@ -30,7 +30,7 @@ void MainFrame::show_board_rows() {
     wxArrayString rows;
     rows.reserve(lesson->boards.size());
     for (std::size_t i = 0; i < lesson->boards.size(); ++i) {
-        rows.Add(wxString::FromUTF8(std::to_string(static_cast<std::int64_t>(i) + 1) + ". " +
+        rows.Add(wxString::FromUTF8(std::to_string(i + 1) + ". " +
                                     lesson->boards[i]->name));
     }
     board_list->Set(rows);
@@ -42,7 +42,8 @@ void MainFrame::show_board_rows() {
 void MainFrame::switch_board(std::int64_t index, bool speak) {
     const auto count = static_cast<std::int64_t>(lesson->boards.size());
     index = std::max<std::int64_t>(0, std::min(index, count - 1));
-    const std::string position = "Board " + std::to_string(index + 1) + " of " + std::to_string(count) + ". ";
+    const std::string position =
+        "Board " + std::to_string(index + 1) + " of " + std::to_string(count) + ". ";
     if (index == lesson->current_index && board == lesson->current_board_ptr()) {
         if (speak) {
             announce(position + board->name + ".");
@@ -58,7 +59,7 @@ void MainFrame::switch_board(std::int64_t index, bool speak) {
     refresh_boards();
     refresh_components(false);
     if (speak) {
-        announce(position + board->name + ". " + std::to_string(static_cast<std::int64_t>(board->components.size())) +
+        announce(position + board->name + ". " + std::to_string(board->components.size()) +
                  " components.");
     }
 }

@@ -88,7 +88,8 @@ Outcome adjust_timer(BoardComponent& c, const Keys& keys, double) {
     timer.adjust(keys.code == WXK_UP ? 60 : -60);
     // Whole seconds, an exact half to the even neighbour.
     const auto left = static_cast<std::int64_t>(std::nearbyint(timer.current_remaining()));
-    return {"Timer " + std::to_string(left / 60) + " minutes " + std::to_string(left % 60) + " seconds remaining."};
+    return {"Timer " + std::to_string(left / 60) + " minutes " + std::to_string(left % 60) +
+            " seconds remaining."};
 }
 
 Outcome step_progress(BoardComponent& c, const Keys& keys, double) {

@@ -64,8 +64,8 @@ void MainFrame::on_export_board(const std::string& kind) {
     }
     const std::string title = std::string("Export current board as ") + row->spoken_name;
     const std::optional<ChosenFile> chosen = prompter().choose_file(
-        this, wxString::FromUTF8(title), wxString(), wxString::FromUTF8(safe_export_name() + row->extension),
-        row->wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        this, wxString::FromUTF8(title), wxString(),
+        wxString::FromUTF8(safe_export_name() + row->extension), row->wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (!chosen) {
         return;
     }
@@ -75,8 +75,8 @@ void MainFrame::on_export_board(const std::string& kind) {
     std::error_code ec;
     if (path != picked && std::filesystem::exists(file_io::path_from_text(path), ec)) {
         const std::string name = file_io::path_text(file_io::path_from_text(path).filename());
-        if (prompter().message(this, wxString::FromUTF8(name + " already exists. Replace it?"), wxString::FromUTF8(title),
-                               wxYES_NO | wxICON_WARNING) != wxYES) {
+        if (prompter().message(this, wxString::FromUTF8(name + " already exists. Replace it?"),
+                               wxString::FromUTF8(title), wxYES_NO | wxICON_WARNING) != wxYES) {
             return;
         }
     }

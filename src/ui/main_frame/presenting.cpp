@@ -18,7 +18,7 @@ namespace {
 
 std::string showing_board(const Lesson& lesson) {
     return "Showing board " + std::to_string(lesson.current_index + 1) + " of " +
-           std::to_string(static_cast<std::int64_t>(lesson.boards.size())) + ": " +
+           std::to_string(lesson.boards.size()) + ": " +
            lesson.current_board().name + ".";
 }
 
@@ -75,7 +75,7 @@ void MainFrame::on_present() {
                                    ? "Adaptive display sizing is on. "
                                    : "The pupil board preserves a 16 by 9 canvas. ";
     announce("Live presentation opened on board " + std::to_string(lesson->current_index + 1) + " of " +
-             std::to_string(static_cast<std::int64_t>(lesson->boards.size())) + ". " + mode + sizing +
+             std::to_string(lesson->boards.size()) + ". " + mode + sizing +
              "F5 brings the pupil view forward. Shift F5 hides it.");
 }
 

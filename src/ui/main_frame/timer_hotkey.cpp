@@ -41,7 +41,8 @@ void MainFrame::register_global_hotkey() {
             on_global_timer_query(event);
         });
         if (!registered) {
-            get_logger("main_frame").warning("Global timer shortcut not registered: " + global_hotkey->failure());
+            get_logger("main_frame").warning("Global timer shortcut not registered: " +
+                                             global_hotkey->failure());
             SetStatusText("Global timer shortcut Ctrl+Alt+T could not be registered.");
         }
     } catch (const std::exception& error) {

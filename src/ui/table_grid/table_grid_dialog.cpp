@@ -1,7 +1,6 @@
 #include "ui/table_grid/table_grid_dialog.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
