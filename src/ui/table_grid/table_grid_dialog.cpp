@@ -109,6 +109,9 @@ void TableGridDialog::set_up_grid() {
     name_control(grid->GetGridRowLabelWindow(), "Row labels");
     name_control(grid->GetGridColLabelWindow(), "Column labels");
     name_control(grid->GetGridCornerLabelWindow(), "Table grid corner");
+    // Named before the dialog shows: a screen reader can read the window before the grid takes
+    // the focus on the first idle, and the first focus then finds the name it speaks.
+    name_grid(model.cell_description(0, 0));
 }
 
 void TableGridDialog::bind_events() {

@@ -104,6 +104,16 @@ std::string accessible_name(wxWindow* window) {
     return name ? name : "";
 }
 
+TEST_F(GridDialogTest, TheGridIsNamedByItsFirstCellBeforeItIsShownAndSpeaksItOnce) {
+    dialog = new TableGridDialog(parent, *table, announcer, "prevent", {}, {}, prompter, menus);
+    const std::string first = "Row 1 of 3, column 1 of 3, Name. Name. Heading cell.";
+    EXPECT_EQ(accessible_name(dialog->grid->GetGridWindow()), first);
+    dialog->Show();
+    dialog->initial_focus();
+    EXPECT_EQ(said, Strings{first});
+    EXPECT_EQ(accessible_name(dialog->grid->GetGridWindow()), first);
+}
+
 TEST_F(GridDialogTest, EveryMoveSpeaksTheCellOnceAndIsTheFocusedGridsName) {
     open();
     wxGrid& grid = *dialog->grid;
