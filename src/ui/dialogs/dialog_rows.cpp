@@ -10,10 +10,25 @@
 namespace lumora {
 
 void fit_to_rows(wxDialog& dialog, wxWindow& panel) {
-    const wxSize needed = dialog.ClientToWindowSize(panel.GetBestSize());
+    const wxSize rows = panel.GetBestSize();
+    const wxSize needed = dialog.ClientToWindowSize(rows);
     const wxSize made = dialog.GetSize();
     dialog.SetMinSize(needed);
     dialog.SetSize(std::max(made.x, needed.x), std::max(made.y, needed.y));
+    // The window manager's frame is only known once the first dialog of the process is shown;
+    // the toolkit then keeps the window's outer size and the rows lose what the frame takes (a
+    // question's one line breaks in two and its second line is cut off). The rows get it back.
+    dialog.Bind(wxEVT_SIZE, [&dialog, rows](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize client = dialog.GetClientSize();
+        if (client.x < rows.x || client.y < rows.y) {
+            dialog.CallAfter([&dialog, rows] {
+                const wxSize now = dialog.GetClientSize();
+                dialog.SetMinClientSize(rows);
+                dialog.SetClientSize(std::max(now.x, rows.x), std::max(now.y, rows.y));
+            });
+        }
+    });
 }
 
 void add_ok_cancel(wxWindow* panel, wxSizer* sizer) {
