@@ -10,10 +10,6 @@
 
 namespace lumora {
 
-namespace {
-
-}  // namespace
-
 void MainFrame::on_new_board(wxCommandEvent&) { on_new_board(); }
 
 void MainFrame::on_new_board() {
