@@ -323,7 +323,10 @@ def read_the_running_console(walk):
     still goes line by line from the first line to the timers'."""
     problems = []
     walk.step(["space"], "Timer started.", "starting the timer")
-    walk.step(["F6"], CONSOLE_SHOWN, "showing the presenter console")
+    # The console's focus is read once its window has the keyboard: a key pressed before that
+    # goes to no window of the console.
+    walk.step(["F6"], lambda h: CONSOLE_SHOWN in h and "Private teacher notes" in h,
+              "showing the presenter console")
     walk.step(["shift+Tab"], "Current board:", "the summary's first line")
     heard = ""
     for _ in range(6):
