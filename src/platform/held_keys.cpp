@@ -36,6 +36,7 @@ struct State {
     // The latest presses judged: the toolkit's event for a press comes after the display's.
     std::array<Press, 32> recent{};
     std::size_t next = 0;
+    std::optional<std::uint32_t> latest_press;
 };
 
 State& state() {
@@ -99,6 +100,7 @@ void see(const DisplayKey& key) {
     }
     s.down[k] = true;
     s.pressed_at[k] = key.time;
+    s.latest_press = key.time;
     s.recent[s.next] = {key.keycode, key.time, repeat};
     s.next = (s.next + 1) % s.recent.size();
 }
@@ -110,6 +112,52 @@ bool repeats(std::uint32_t keycode, std::uint32_t time) {
         }
     }
     return false;
+}
+
+std::optional<std::uint32_t> latest_press_time() { return state().latest_press; }
+
+std::optional<std::uint32_t> display_time_now() {
+#if defined(__WXGTK__) && defined(GDK_WINDOWING_X11)
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) {
+        return std::nullopt;
+    }
+    // A window of its own, never shown, whose property changes the display stamps with its
+    // time; GDK selects property changes on every window it makes.
+    static GdkWindow* stamp = [display] {
+        GdkWindowAttr attributes{};
+        attributes.window_type = GDK_WINDOW_TEMP;
+        attributes.wclass = GDK_INPUT_ONLY;
+        attributes.x = -10;
+        attributes.y = -10;
+        attributes.width = 1;
+        attributes.height = 1;
+        attributes.event_mask = GDK_PROPERTY_CHANGE_MASK;
+        return gdk_window_new(gdk_screen_get_root_window(gdk_display_get_default_screen(display)),
+                              &attributes, GDK_WA_X | GDK_WA_Y);
+    }();
+    if (!stamp) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(gdk_x11_get_server_time(stamp));
+#else
+    return std::nullopt;
+#endif
+}
+
+std::optional<std::uint32_t> current_press_time() {
+    std::optional<std::uint32_t> time;
+#ifdef __WXGTK__
+    GdkEvent* event = gtk_get_current_event();
+    if (!event) {
+        return time;
+    }
+    if (event->type == GDK_KEY_PRESS && event->key.time != GDK_CURRENT_TIME) {
+        time = event->key.time;
+    }
+    gdk_event_free(event);
+#endif
+    return time;
 }
 
 TypedKey current_typed_key() {

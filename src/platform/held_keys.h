@@ -6,6 +6,7 @@
 // in its input extension's events; where it does not, the rule is kept from the presses and
 // releases themselves.
 #include <cstdint>
+#include <optional>
 
 namespace lumora::held_keys {
 
@@ -28,6 +29,24 @@ void see(const DisplayKey& key);
 // True when the press of `keycode` at `time` (as the toolkit's key event carries them) was the
 // repeat of a key held down. A press the watcher never saw is no repeat.
 bool repeats(std::uint32_t keycode, std::uint32_t time);
+
+// The display's time of the latest key press taken in, of any key in any window of the program:
+// a busy program reads queued keys late, so this may be a key the program has not handled yet.
+// None before the first press.
+std::optional<std::uint32_t> latest_press_time();
+
+// The display's clock now, on the scale of its key events' times (milliseconds that wrap
+// around), asked of the display itself. None where the platform does not tell.
+std::optional<std::uint32_t> display_time_now();
+
+// The display's time of the key press being handled now; none when no key press is.
+std::optional<std::uint32_t> current_press_time();
+
+// How far `later` is past `earlier` on the display's clock, which wraps around: negative when
+// `later` came first.
+inline std::int64_t elapsed_ms(std::uint32_t earlier, std::uint32_t later) {
+    return static_cast<std::int32_t>(later - earlier);
+}
 
 // What the key press being handled now types, as the keyboard layout gives it with the
 // modifiers held: a character (Return a line break), a modifier alone (Shift), or anything

@@ -1,6 +1,5 @@
 #include "ui/access/typing_guard.h"
 
-#include "core/sources.h"
 #include "platform/held_keys.h"
 
 namespace lumora {
@@ -16,27 +15,71 @@ bool repeats_held_key(const wxKeyEvent& press) {
 
 void TypingGuard::arm() {
     held_keys::watch();
-    quiet_since_ = sources().monotonic();
+    arm(held_keys::display_time_now(), held_keys::latest_press_time());
+}
+
+void TypingGuard::arm(std::optional<std::uint32_t> changed_at,
+                      std::optional<std::uint32_t> last_key) {
+    armed_ = true;
+    pause_.Stop();
+    pause_.say = nullptr;
+    changed_at_ = changed_at;
+    last_key_ = last_key;
 }
 
 bool TypingGuard::lets_through(const wxKeyEvent& press) {
-    if (!quiet_since_) {
+    if (!armed_) {
         return true;
     }
-    return lets_through(press.GetKeyCode(), repeats_held_key(press));
+    std::optional<std::uint32_t> time;
+    if (press.GetTimestamp() != 0) {
+        time = static_cast<std::uint32_t>(press.GetTimestamp());
+    }
+    return lets_through(press.GetKeyCode(), repeats_held_key(press), time);
 }
 
-bool TypingGuard::lets_through(int key_code, bool repeat) {
-    if (!quiet_since_ || key_code == WXK_ESCAPE) {
+bool TypingGuard::lets_through(int key_code, bool repeat, std::optional<std::uint32_t> pressed_at) {
+    if (!armed_) {
         return true;
     }
-    const double now = sources().monotonic();
-    if (repeat || now - *quiet_since_ < QUIET_SECONDS) {
-        quiet_since_ = now;
-        return false;
+    if (key_code == WXK_ESCAPE) {
+        pause_.Stop();
+        return true;
     }
-    quiet_since_.reset();
+    if (!pressed_at) {
+        pressed_at = held_keys::current_press_time();
+    }
+    // A key the display gave no time is taken as pressed now.
+    if (!pressed_at) {
+        pressed_at = held_keys::display_time_now();
+    }
+    bool refused = repeat;
+    if (pressed_at) {
+        const std::uint32_t at = *pressed_at;
+        if (changed_at_ && held_keys::elapsed_ms(*changed_at_, at) < 0) {
+            refused = true;
+        }
+        if (last_key_ && held_keys::elapsed_ms(*last_key_, at) < QUIET_MS) {
+            refused = true;
+        }
+        if (!last_key_ || held_keys::elapsed_ms(*last_key_, at) > 0) {
+            last_key_ = at;
+        }
+    }
+    if (refused) {
+        return refuse();
+    }
+    armed_ = false;
+    pause_.Stop();
     return true;
+}
+
+bool TypingGuard::refuse() {
+    if (pause_.say) {
+        pause_.armed = &armed_;
+        pause_.StartOnce(static_cast<int>(QUIET_MS));
+    }
+    return false;
 }
 
 }  // namespace lumora

@@ -258,8 +258,12 @@ void TextEditDialog::on_key(wxKeyEvent& event) {
     // Keys typed faster than the toolkit gets idle would pile up unchecked behind the queued
     // check, and Stop would then take back the whole burst: the last key's check is settled
     // before the next key acts. A key that arrived while that check stopped or ended the edit
-    // was not aimed at the text it would now change.
-    if (!settle_pending_check()) {
+    // was not aimed at the text it would now change: the check's question carries it on with the
+    // rest of the text, or counts it as not kept.
+    key_in_hand_ = held_keys::current_typed_key();
+    const bool settled = settle_pending_check();
+    key_in_hand_.reset();
+    if (!settled) {
         return;
     }
     for (const EditorKey& row : EDITOR_KEYS) {

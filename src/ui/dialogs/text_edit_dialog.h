@@ -20,6 +20,7 @@
 #include <wx/timer.h>
 
 #include "components/models_text.h"
+#include "platform/held_keys.h"
 #include "services/layout/overflow_guard.h"
 #include "ui/prompts/overflow_choice_dialog.h"
 
@@ -117,6 +118,9 @@ private:
     wxTimer live_preview_timer_;
     bool guard_busy_ = false;
     bool check_pending_ = false;
+    // The key whose arrival settles the pending check, not yet given to the text: it was typed
+    // before any question that check asks opened.
+    std::optional<held_keys::TypedKey> key_in_hand_;
     bool ended_ = false;
     StyledText last_safe_;
     bool overflow_warned_ = false;

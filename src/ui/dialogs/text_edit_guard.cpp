@@ -194,6 +194,16 @@ TextEditDialog::Outcome TextEditDialog::prevent(const StyledText& proposed,
         const BusyFlag asking(guard_busy_);
         answer = overflow_choice(message);
     }
+    // The key that ran this check from the key hook was typed after what reached the text and
+    // before anything that reached the question.
+    if (key_in_hand_) {
+        if (key_in_hand_->kind == held_keys::TypedKey::Kind::character) {
+            answer.typed_text = text::to_utf8(key_in_hand_->character) + answer.typed_text;
+        } else if (key_in_hand_->kind == held_keys::TypedKey::Kind::other) {
+            ++answer.other_keys;
+        }
+        key_in_hand_.reset();
+    }
     const std::u32string now = text::to_u32(text->GetValue().utf8_string());
     const std::size_t reached_text = keys_in_change(chars, now);
     const std::string& action = answer.action;

@@ -9,6 +9,7 @@
 
 #include "components/visit.h"
 #include "core/pymath.h"
+#include "ui/access/list_cursor.h"
 #include "ui/dialogs/classroom_component_dialog.h"
 #include "ui/dialogs/image_edit_dialog.h"
 #include "ui/dialogs/text_edit_dialog.h"
@@ -117,9 +118,23 @@ void MainFrame::edit_text(const std::shared_ptr<TextComponent>& c) {
     if (!continuation_text.empty()) {
         continue_text_on_next_board(c, continuation_text);
     }
-    // The answer's key, held or pressed again, reaches the list that now has the focus.
     if (continued) {
+        // Where the teacher now is comes after what happened, in the program's own voice: the
+        // screen reader's reading of the focused row is cut off by any key still coming.
+        const auto say_focused_row = [this] {
+            const int row = list_cursor::row(*component_list);
+            if (wxWindow::FindFocus() == component_list && row >= 0 &&
+                row < static_cast<int>(component_list->GetCount())) {
+                announce("The focus is on " +
+                         component_list->GetString(static_cast<unsigned>(row)).utf8_string() +
+                         ".");
+            }
+        };
+        say_focused_row();
+        // The answer's key, held or pressed again, reaches the list that now has the focus; the
+        // row is said again once such keys pause.
         list_typing_guard_.arm();
+        list_typing_guard_.say_again_after_refused_keys(say_focused_row);
     }
 }
 

@@ -14,6 +14,20 @@ namespace {
 
 using Kind = CommandRow::Kind;
 
+// An item with no help string. The toolkit gives an item with a stock id its stock help ("Quit
+// this program") whenever the help is set empty, so it is cleared after the item is made.
+class PlainItem : public wxMenuItem {
+public:
+    PlainItem(wxMenu* menu, int id, const wxString& label, wxItemKind kind)
+        : wxMenuItem(menu, id, label, wxString(), kind) {
+        m_help.clear();
+    }
+};
+
+wxMenuItem* append(wxMenu& menu, int id, const wxString& label, wxItemKind kind) {
+    return menu.Append(new PlainItem(&menu, id, label, kind));
+}
+
 int id_for(MainFrame& frame, const CommandRow& row) {
     if (row.field) {
         frame.*row.field = wxWindow::NewControlId();
@@ -31,9 +45,11 @@ wxMenu* fill(MainFrame& frame, const std::vector<CommandRow>& rows) {
         switch (row.kind) {
             case Kind::separator: menu->AppendSeparator(); continue;
             case Kind::submenu: menu->AppendSubMenu(fill(frame, row.submenu), label); continue;
-            case Kind::command: id = keep_label_as_given(menu->Append(id_for(frame, row), label))->GetId(); break;
-            case Kind::check: id = menu->AppendCheckItem(id_for(frame, row), label)->GetId(); break;
-            case Kind::radio: id = menu->AppendRadioItem(id_for(frame, row), label)->GetId(); break;
+            case Kind::command:
+                id = keep_label_as_given(append(*menu, id_for(frame, row), label, wxITEM_NORMAL))->GetId();
+                break;
+            case Kind::check: id = append(*menu, id_for(frame, row), label, wxITEM_CHECK)->GetId(); break;
+            case Kind::radio: id = append(*menu, id_for(frame, row), label, wxITEM_RADIO)->GetId(); break;
         }
         if (row.kind == Kind::check) {
             menu->Check(id, row.checked(frame));
@@ -57,6 +73,9 @@ void MainFrame::build_menu() {
         }
     }
     SetMenuBar(bar);
+    // No item has help to show, and the status bar keeps the last sentence while a menu is
+    // open, for the screen reader's status-bar key; the toolkit would blank it on each item.
+    SetStatusBarPane(-1);
 }
 
 }  // namespace lumora

@@ -12,6 +12,7 @@
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "platform/held_keys.h"
 #include "ui/access/accessible_status_bar.h"
 #include "ui/access/key_press_silencer.h"
@@ -99,6 +100,33 @@ std::optional<RecoverySlot> claimed_slot(const fs::path& first) {
     }
 }
 
+// Whether a copy other than this one (in slot `own`) runs over the same data folder: it holds
+// the lock of its recovery slot. Slots are taken lowest first and their lock files kept, so
+// the lock files there name every slot ever used.
+bool another_copy_runs(const fs::path& first, int own) {
+    for (int number = 1;; ++number) {
+        fs::path lock = recovery_slot_path(first, number);
+        lock.replace_extension(".lock");
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(lock, ec))) {
+            if (number > own) {
+                return false;
+            }
+            continue;
+        }
+        if (number == own) {
+            continue;
+        }
+        try {
+            if (!file_io::FileLock::try_lock(lock)) {
+                return true;
+            }
+        } catch (const std::system_error&) {
+            // A lock that cannot be looked at tells nothing either way.
+        }
+    }
+}
+
 // A recovery copy this start may offer: this copy's own, or one whose copy has ended (its lock
 // then held here until the offer is done).
 struct Offer {
@@ -169,6 +197,10 @@ MainFrame::MainFrame(MainFrameSeams seams)
     report_data_folder_problem();
     offer_recovery();                                                               // 25
     announce("Lumora ready.");                                                      // 26
+    // Both windows are titled alike: the teacher hears that this is a second one.
+    if (recovery_slot && another_copy_runs(first_recovery_file(), recovery_slot->number)) {
+        announce("Another copy of Lumora is open; each copy keeps its own recovery copy.");
+    }
 }
 
 // The pupil window has no parent, so nothing else takes it down with the main window. The

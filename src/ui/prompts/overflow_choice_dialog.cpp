@@ -57,15 +57,9 @@ OverflowChoiceDialog::OverflowChoiceDialog(wxWindow* parent, const std::string& 
     // A question: the screen reader reads an alert's texts as it opens.
     set_dialog_role(this, DialogRole::alert);
     Bind(wxEVT_CHAR_HOOK, &OverflowChoiceDialog::on_key, this);
-    // The quiet time runs from when the keys can reach the question: a busy display may give it
-    // the focus well after it was made. Once a key has answered, the guard stays down.
+    // The question opens now: keys pressed before it, or in the same run of typing as the last
+    // key before it, however late the program reads them, are meant for the text.
     typing_guard_.arm();
-    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        if (event.GetActive() && typing_guard_.armed()) {
-            typing_guard_.arm();
-        }
-        event.Skip();
-    });
     if (first) {
         first->SetFocus();
     }

@@ -64,5 +64,21 @@ TEST(HeldKeys, APressOfAKeyAlreadyDownIsARepeat) {
     EXPECT_FALSE(held_keys::repeats(47, 123));
 }
 
+// The latest press taken in, whatever key and whether or not it repeats; a release is no press.
+TEST(HeldKeys, TheLatestPressIsRemembered) {
+    held_keys::see({50, 7000, true, Mark::none});
+    held_keys::see({51, 7100, true, Mark::repeat});
+    EXPECT_EQ(held_keys::latest_press_time(), 7100u);
+    held_keys::see({50, 7200, false, Mark::none});
+    EXPECT_EQ(held_keys::latest_press_time(), 7100u);
+}
+
+TEST(HeldKeys, ElapsedTimeIsADistanceAcrossTheWrap) {
+    EXPECT_EQ(held_keys::elapsed_ms(100, 850), 750);
+    EXPECT_EQ(held_keys::elapsed_ms(850, 100), -750);
+    EXPECT_EQ(held_keys::elapsed_ms(4294967000u, 200), 496);
+    EXPECT_EQ(held_keys::elapsed_ms(200, 4294967000u), -496);
+}
+
 }  // namespace
 }  // namespace lumora

@@ -299,25 +299,51 @@ TEST_F(TextEditGuardTest, TypingOverASelectionIsCheckedOnceItIsComplete) {
 
 // Keys that come faster than the toolkit gets idle (a braille keyboard, a text expander, a
 // loaded machine): each keystroke is still checked before the next one acts, so Stop keeps
-// every character typed before the one that overflowed, and the key that came while the
-// question was asked types nothing.
+// every character typed before the one that overflowed. The key whose arrival ran that check
+// types nothing into the text the answer left: Continue carries it on with the rest, Stop and
+// Properties count it as not kept.
 TEST_F(TextEditGuardTest, ABurstFasterThanIdleKeepsEverythingTypedBeforeTheOverflow) {
-    make_component("Hi");
-    checker.max_chars = 12;
-    TextEditDialog& d = open();
-    d.Show();
-    ctrl().SetFocus();
-    ctrl().SetInsertionPointEnd();
-    settle();
-    prompter.answer_overflow("stop");
-    put_typed(d, " there all x");  // the blank after "all" is the 13th character
-    settle();
-    flush();
-    EXPECT_EQ(overflow_asks(), 1u);
-    EXPECT_EQ(value(), "Hi there all");
-    EXPECT_EQ(d.last_safe_text(), "Hi there all");
-    EXPECT_EQ(last_said(), LIMIT_REACHED);
-    d.Hide();
+    struct Case {
+        std::string action;
+        std::string handed_on;
+        std::vector<std::string> said_last;
+    };
+    const std::string NOT_KEPT = "1 key typed while the question was open was not kept.";
+    const std::vector<Case> cases = {
+        {"stop", "", {LIMIT_REACHED, NOT_KEPT}},
+        {"continue", "x", {}},
+        {"properties", "", {NOT_KEPT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        make_component("Hi");
+        checker.max_chars = 12;
+        said.clear();
+        TextEditDialog& d = open();
+        d.Show();
+        ctrl().SetFocus();
+        ctrl().SetInsertionPointEnd();
+        settle();
+        prompter.answer_overflow(c.action);
+        put_typed(d, " there all x");  // the blank after "all" is the 13th character
+        settle();
+        flush();
+        EXPECT_EQ(overflow_asks(), 1u);
+        prompter.asked.clear();
+        EXPECT_EQ(value(), "Hi there all");
+        EXPECT_EQ(d.last_safe_text(), "Hi there all");
+        EXPECT_EQ(d.continuation_text, c.handed_on);
+        ASSERT_GE(said.size(), c.said_last.size());
+        EXPECT_EQ(std::vector<std::string>(said.end() - static_cast<long>(c.said_last.size()),
+                                           said.end()),
+                  c.said_last);
+        if (c.said_last.empty()) {
+            for (const std::string& sentence : said) {
+                EXPECT_EQ(sentence.find("not kept"), std::string::npos) << sentence;
+            }
+        }
+        d.Hide();
+    }
 }
 
 TEST_F(TextEditGuardTest, FormattingThatOverflowsBringsTheChoiceAndStopPutsItBack) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sources.h"
+#include "platform/held_keys.h"
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -322,14 +322,16 @@ TEST_F(EditingTest, ContinueOnNextBoardFromTheLastOfTwoBoards) {
     EXPECT_EQ(rest->x, text->x);
     EXPECT_EQ(rest->height, text->height);
     // The rest does not fit its box on the new board either: the usual warning follows the
-    // command's sentence.
-    ASSERT_GE(spoken->size(), 3u);
+    // command's sentence. Then where the focus now is: the continuation's row.
+    ASSERT_GE(spoken->size(), 4u);
     EXPECT_EQ(spoken->front(), "Text updated. 40 point.");
-    EXPECT_EQ((*spoken)[spoken->size() - 2], "Continued overflowing text on board 3. The "
+    EXPECT_EQ((*spoken)[spoken->size() - 3], "Continued overflowing text on board 3. The "
                                              "previous board remains within its visible text "
                                              "area.");
-    EXPECT_TRUE(spoken->back().starts_with("Warning: ")) << spoken->back();
-    EXPECT_NE(spoken->back().find("visual lines"), std::string::npos) << spoken->back();
+    const std::string& warning = (*spoken)[spoken->size() - 2];
+    EXPECT_TRUE(warning.starts_with("Warning: ")) << warning;
+    EXPECT_NE(warning.find("visual lines"), std::string::npos) << warning;
+    EXPECT_EQ(spoken->back(), "The focus is on " + rest->label() + ".");
     EXPECT_EQ(f.board_list->GetSelection(), 2);
     EXPECT_EQ(selected_rows(f), std::vector<int>{0});
     EXPECT_EQ(f.preview->board(), f.board);
@@ -343,9 +345,11 @@ TEST_F(EditingTest, ContinueOnNextBoardFromTheLastOfTwoBoards) {
 // The question's answer closed the editor and handed the focus to the list while the teacher
 // may still be typing: those keys run no list command until they pause.
 TEST_F(EditingTest, KeysStillComingAfterContinueRunNoListCommand) {
-    ScopedSources restore;
-    double now = 10.0;
-    sources().monotonic = [&now] { return now; };
+    // When each key was pressed, in seconds on the display's clock: a minute ahead of the
+    // display's own, so every key comes after the list took the focus.
+    double now = 0;
+    const std::uint32_t origin = held_keys::display_time_now().value_or(0) + 60000;
+    const auto pressed = [&] { return origin + static_cast<std::uint32_t>(now * 1000 + 0.5); };
     auto text = std::make_shared<TextComponent>("Start", Fields{{"height", 0.1}});
     auto& f = frame_with({text});
     prompter->answer_modal([&](wxDialog& d) {
@@ -354,13 +358,15 @@ TEST_F(EditingTest, KeysStillComingAfterContinueRunNoListCommand) {
         wxTheApp->ProcessPendingEvents();
         return editor.GetReturnCode();
     });
-    prompter->answer_overflow("continue");
+    // The answer's key: Return on the question's first button.
+    prompter->answer_overflow_after([&] { held_keys::see({36, pressed(), true}); }, "continue", "");
     edit(f);
     ASSERT_EQ(f.lesson->current_index, 1);
     ASSERT_EQ(f.board->components.size(), 1u);
     const auto press = [&](int key) {
         wxKeyEvent event(wxEVT_CHAR_HOOK);
         event.m_keyCode = key;
+        event.SetTimestamp(pressed());
         f.on_component_key(event);
         return event.GetSkipped();
     };

@@ -203,6 +203,50 @@ TEST_F(MenuBarTest, NineItemsUseStockIdsAndEveryOtherIdIsFreshAndDistinct) {
     EXPECT_EQ(ids.size(), 89u);
 }
 
+void collect_items(const wxMenu& menu, std::vector<const wxMenuItem*>& out) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        out.push_back(item);
+        if (item->IsSubMenu()) {
+            collect_items(*item->GetSubMenu(), out);
+        }
+    }
+}
+
+// No item has a help string, the stock ones included, so a highlighted item puts nothing of its
+// own on the status bar: the last sentence stays there for the screen reader's status-bar key,
+// also one said while the menu was open, and after the menu closes.
+TEST_F(MenuBarTest, NoItemHasHelpAndTheStatusBarKeepsTheLastSentence) {
+    auto& f = make_frame();
+    wxMenuBar& bar = *f.GetMenuBar();
+    std::vector<const wxMenuItem*> items;
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i) {
+        collect_items(*bar.GetMenu(i), items);
+    }
+    ASSERT_FALSE(items.empty());
+    for (const wxMenuItem* item : items) {
+        EXPECT_EQ(item->GetHelp(), "") << item->GetItemLabel();
+    }
+    const std::vector<std::pair<int, wxMenu*>> highlighted = {
+        {wxID_EXIT, bar.GetMenu(0)}, {wxID_UNDO, bar.GetMenu(1)}, {wxID_FIND, bar.GetMenu(1)},
+        {f.id_save_as, bar.GetMenu(0)}};
+    for (const auto& [id, menu] : highlighted) {
+        SCOPED_TRACE(id);
+        f.announce("Saved lesson.");
+        wxMenuEvent opened(wxEVT_MENU_OPEN, 0, menu);
+        f.ProcessWindowEvent(opened);
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, id, menu);
+        f.ProcessWindowEvent(highlight);
+        EXPECT_EQ(status_text(), "Saved lesson.");
+        // A sentence said while the menu is open, as a timer's checkpoint is.
+        f.announce("One minute left.");
+        f.ProcessWindowEvent(highlight);
+        EXPECT_EQ(status_text(), "One minute left.");
+        wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, menu);
+        f.ProcessWindowEvent(closed);
+        EXPECT_EQ(status_text(), "One minute left.");
+    }
+}
+
 TEST_F(MenuBarTest, EachIdFieldHoldsTheIdOfItsOwnItem) {
     auto& f = make_frame();
     using F = MainFrame;

@@ -254,6 +254,54 @@ LessonPtr named_lesson(const std::string& name) {
     return lesson;
 }
 
+const std::string ANOTHER_COPY =
+    "Another copy of Lumora is open; each copy keeps its own recovery copy.";
+
+// Both windows are titled alike: a copy started while another runs says so, once, after it is
+// ready, whichever recovery slot each took; a copy alone says nothing more, also where copies
+// that have ended left their slots behind.
+TEST_F(StartupTest, ACopyStartedWhileAnotherRunsSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<int> ended;    // slots of copies that ran and ended
+        std::vector<int> running;  // slots held by copies still running
+        bool told;
+    };
+    const std::vector<Case> cases = {
+        {"alone", {}, {}, false},
+        {"the first copy runs", {}, {1}, true},
+        {"the first copy ended, the second runs", {1}, {2}, true},
+        {"two copies ended", {1, 2}, {}, false},
+        {"the first and second ran, the third runs", {1, 2}, {3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const fs::path first = recovery_path();
+        std::vector<RecoverySlot> held;
+        {
+            std::vector<RecoverySlot> claimed;
+            for (std::size_t n = 0; n < c.ended.size() + c.running.size(); ++n) {
+                claimed.push_back(claim_recovery_slot(first));
+            }
+            for (RecoverySlot& slot : claimed) {
+                if (std::find(c.running.begin(), c.running.end(), slot.number) != c.running.end()) {
+                    held.push_back(std::move(slot));
+                }
+            }
+        }
+        spoken->clear();
+        make_frame();
+        std::vector<std::string> expected = {"Lumora ready."};
+        if (c.told) {
+            expected.push_back(ANOTHER_COPY);
+        }
+        EXPECT_EQ(*spoken, expected);
+        EXPECT_EQ(status_text(), expected.back());
+    }
+}
+
 // Copies that ended are offered one after another, in slot order; declining one removes that
 // one only, and the one accepted becomes this copy's own. A running copy's file is left as it is.
 TEST_F(StartupTest, EndedCopiesAreOfferedInTurnAndARunningCopysFileIsLeftAlone) {
@@ -279,7 +327,7 @@ TEST_F(StartupTest, EndedCopiesAreOfferedInTurnAndARunningCopysFileIsLeftAlone) 
     EXPECT_EQ(f.recovery_path, third.string());
     EXPECT_EQ(*spoken, (std::vector<std::string>{
                            "Recovered lesson. 1 boards. Save to keep the recovered changes.",
-                           "Lumora ready."}));
+                           "Lumora ready.", ANOTHER_COPY}));
     // The slot the window claimed first is free again; the one it took over is not.
     EXPECT_EQ(claim_recovery_slot(first).number, 1);
 

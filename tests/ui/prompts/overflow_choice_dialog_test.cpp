@@ -15,7 +15,6 @@
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
-#include "core/sources.h"
 #include "platform/held_keys.h"
 #include "support/settle.h"
 #include "ui/access/accessibility_helpers.h"
@@ -66,29 +65,33 @@ void press(wxButton* button) {
     button->ProcessWindowEvent(event);
 }
 
-// The display's own events for a press, as the program's watcher takes them in: a new press
-// after the key was let go, or a repeat while it is still held. The press's hardware code and
-// time, which the toolkit's event then carries.
-std::pair<std::uint32_t, std::uint32_t> display_press(int key_code, bool repeat) {
-    static std::uint32_t time = 1000;
-    const auto keycode = static_cast<std::uint32_t>(100 + key_code % 100);
-    time += 30;
-    // Let go first, or pressed first and still held.
-    held_keys::see({keycode, time, /*press=*/repeat});
-    time += 30;
-    held_keys::see({keycode, time, true});
-    return {keycode, time};
+// The display's clock for the keys below: a minute ahead of the display's own, so that every
+// key comes after the question opened, and their times are all the test's to choose.
+std::uint32_t key_time(double seconds) {
+    static const std::uint32_t origin = held_keys::display_time_now().value_or(0) + 60000;
+    return origin + static_cast<std::uint32_t>(seconds * 1000 + 0.5);
 }
 
-// Sends a key to the dialog's key hook as if it were pressed on `target`; true when the hook
-// passed it on.
-bool send_key(wxDialog& dialog, wxWindow* target, int key_code, bool repeat = false) {
+// The display's own events for a press at `time`, as the program's watcher takes them in: a new
+// press after the key was let go, or a repeat while it is still held. The press's hardware
+// code, which the toolkit's event then carries.
+std::uint32_t display_press(int key_code, bool repeat, std::uint32_t time) {
+    const auto keycode = static_cast<std::uint32_t>(100 + key_code % 100);
+    // Let go first, or pressed first and still held.
+    held_keys::see({keycode, time - 1, /*press=*/repeat});
+    held_keys::see({keycode, time, true});
+    return keycode;
+}
+
+// Sends a key pressed at `time` to the dialog's key hook as if it were pressed on `target`;
+// true when the hook passed it on.
+bool send_key(wxDialog& dialog, wxWindow* target, int key_code, std::uint32_t time,
+              bool repeat = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = key_code;
     // The toolkit's own flag as GTK builds leave it: unset, and here holding what it may.
     event.m_isRepeat = true;
-    const auto [keycode, time] = display_press(key_code, repeat);
-    event.m_rawFlags = keycode;
+    event.m_rawFlags = display_press(key_code, repeat, time);
     event.SetTimestamp(time);
     event.SetEventObject(target);
     dialog.ProcessWindowEvent(event);
@@ -97,11 +100,16 @@ bool send_key(wxDialog& dialog, wxWindow* target, int key_code, bool repeat = fa
 
 struct OverflowDialogTest : ::testing::Test {
     wxFrame* editor = nullptr;
-    ScopedSources restore;
+    // When the teacher pressed the next key, on the display's clock, in seconds.
     double now = 100.0;
 
+    // The letter typed just before the question opens (the one that made the text overflow).
+    void typed_before_opening() { held_keys::see({99, key_time(now), true}); }
+    bool send(wxDialog& dialog, wxWindow* target, int key_code, bool repeat = false) {
+        return send_key(dialog, target, key_code, key_time(now), repeat);
+    }
+
     void SetUp() override {
-        sources().monotonic = [this] { return now; };
         install_help_provider();
         editor = new wxFrame(nullptr, wxID_ANY, "Text editor");
         editor->Show();
@@ -167,7 +175,7 @@ TEST_F(OverflowDialogTest, EscapeChoosesTheSafeActionWhereverTheFocusIs) {
                                         table_actions, safe);
             dialog.Show();
             auto* target = buttons_of(&dialog)[focus];
-            EXPECT_FALSE(send_key(dialog, target, WXK_ESCAPE));
+            EXPECT_FALSE(send(dialog, target, WXK_ESCAPE));
             EXPECT_EQ(dialog.result_action, safe);
             EXPECT_FALSE(dialog.IsShown());
             EXPECT_EQ(static_texts_of(&dialog).back(), "Escape chooses the safe Stop action.");
@@ -176,13 +184,14 @@ TEST_F(OverflowDialogTest, EscapeChoosesTheSafeActionWhereverTheFocusIs) {
 }
 
 TEST_F(OverflowDialogTest, OtherKeysReachTheFocusedControl) {
+    typed_before_opening();
     OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop");
     dialog.Show();
     wxYield();
     auto* second = buttons_of(&dialog)[1];
     now += TypingGuard::QUIET_SECONDS;
     for (int key : {int(WXK_TAB), int(WXK_DOWN), int(WXK_RETURN), int(WXK_SPACE), int('a')}) {
-        EXPECT_TRUE(send_key(dialog, second, key)) << key;
+        EXPECT_TRUE(send(dialog, second, key)) << key;
     }
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
@@ -190,10 +199,11 @@ TEST_F(OverflowDialogTest, OtherKeysReachTheFocusedControl) {
 }
 
 // The question may open in mid-word: the keys still coming, and a key held down, answer
-// nothing until the keys have paused; Escape answers at once.
+// nothing until the keys have paused, by the times the display stamped on them, counted from
+// the last key before the question; Escape answers at once.
 TEST_F(OverflowDialogTest, KeysStillComingAnswerNothing) {
     struct Key {
-        double after;  // seconds after the key before, or after the question opened
+        double after;  // seconds after the key before, the first after the last one typed
         int code;
         bool repeat;
         bool passed_on;
@@ -221,6 +231,8 @@ TEST_F(OverflowDialogTest, KeysStillComingAnswerNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        now += 100;
+        typed_before_opening();
         OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
                                     "stop");
         dialog.Show();
@@ -228,7 +240,7 @@ TEST_F(OverflowDialogTest, KeysStillComingAnswerNothing) {
         auto* first = buttons_of(&dialog)[0];
         for (const Key& key : c.keys) {
             now += key.after;
-            EXPECT_EQ(send_key(dialog, first, key.code, key.repeat), key.passed_on)
+            EXPECT_EQ(send(dialog, first, key.code, key.repeat), key.passed_on)
                 << key.code << " after " << key.after;
         }
         EXPECT_TRUE(dialog.IsShown());
@@ -241,6 +253,7 @@ TEST_F(OverflowDialogTest, KeysStillComingAnswerNothing) {
 // the question is said again, whole.
 TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
     std::vector<std::string> said;
+    typed_before_opening();
     OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS, "stop",
                                 [&said](const std::string& text) { said.push_back(text); });
     dialog.Show();
@@ -252,7 +265,7 @@ TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
     ASSERT_TRUE(testing::focus_reached(second));
     for (int key : {int('a'), int(WXK_SPACE), int('b')}) {
         now += 0.25;
-        EXPECT_FALSE(send_key(dialog, first, key));
+        EXPECT_FALSE(send(dialog, first, key));
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (said.empty() && std::chrono::steady_clock::now() < give_up) {
@@ -265,7 +278,7 @@ TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
                         "current text."});
     // A key after the pause is an answer, and nothing more is said.
     now += TypingGuard::QUIET_SECONDS;
-    EXPECT_TRUE(send_key(dialog, first, WXK_TAB));
+    EXPECT_TRUE(send(dialog, first, WXK_TAB));
     said.clear();
     wxTimer timer;
     wxTimerEvent paused(timer);
@@ -276,12 +289,14 @@ TEST_F(OverflowDialogTest, RefusedKeysHaveTheQuestionSaidAgainOnceTheyPause) {
 
 TEST_F(OverflowDialogTest, EscapeAnswersAtOnceEvenWhileKeysAreComing) {
     for (const bool repeat : {false, true}) {
+        now += 100;
+        typed_before_opening();
         OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
                                     "properties");
         dialog.Show();
         auto* first = buttons_of(&dialog)[0];
-        EXPECT_FALSE(send_key(dialog, first, 'x'));
-        EXPECT_FALSE(send_key(dialog, first, WXK_ESCAPE, repeat));
+        EXPECT_FALSE(send(dialog, first, 'x'));
+        EXPECT_FALSE(send(dialog, first, WXK_ESCAPE, repeat));
         EXPECT_FALSE(dialog.IsShown());
         EXPECT_EQ(dialog.result_action, "properties");
     }
@@ -302,7 +317,7 @@ TEST_F(OverflowDialogTest, WithoutEntriesOnlyMessageAndHintAndEscapeStillWorks) 
     EXPECT_TRUE(buttons_of(&dialog).empty());
     EXPECT_EQ(static_texts_of(&dialog),
               (std::vector<std::string>{MESSAGE, "Escape chooses the safe Stop action."}));
-    EXPECT_FALSE(send_key(dialog, &dialog, WXK_ESCAPE));
+    EXPECT_FALSE(send(dialog, &dialog, WXK_ESCAPE));
     EXPECT_EQ(dialog.result_action, "stop");
     EXPECT_FALSE(dialog.IsShown());
 }
@@ -327,7 +342,7 @@ TEST_F(OverflowDialogTest, ChooseOverflowActionReturnsTheKeyOfTheModalChoice) {
     EXPECT_EQ(choose_while_modal(editor, [](auto& d) { press(buttons_of(&d)[0]); }), "continue");
     EXPECT_EQ(choose_while_modal(editor, [](auto& d) { press(buttons_of(&d)[1]); }), "stop");
     EXPECT_EQ(choose_while_modal(editor,
-                                 [](auto& d) { send_key(d, buttons_of(&d)[0], WXK_ESCAPE); }),
+                                 [](auto& d) { send_key(d, buttons_of(&d)[0], WXK_ESCAPE, key_time(0)); }),
               "stop");
     EXPECT_EQ(choose_while_modal(editor, [](auto& d) { d.Close(); }), "stop");
     // Every dialog is gone once its call returns.

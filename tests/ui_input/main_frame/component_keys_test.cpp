@@ -11,6 +11,7 @@
 
 #include "core/sources.h"
 #include "platform/list_keys.h"
+#include "support/display_typing.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
@@ -327,7 +328,7 @@ TEST_F(ComponentKeysInputTest, EnterAndKeypadEnterOpenTheEditorOnce) {
 }
 
 // The overflow question's answer closed the editor and left the continuation selected under
-// the focus: Return again 0.3 s later, or held down, opens nothing; after a pause it edits.
+// the focus: Return again at once, or held down, opens nothing; after a pause it edits.
 TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItPauses) {
     auto& f = focused_on({std::make_shared<TextComponent>("Seeds and roots")}, {0});
     prompter->answer_modal([](wxDialog& d) {
@@ -336,7 +337,9 @@ TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItP
         editor.continue_chosen = true;
         return wxID_OK;
     });
-    f.on_edit_selected();
+    // Return opens the editor, which the answer's key closes at once.
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(settled_when([&] { return prompter->pending() == 0; }));
     ASSERT_EQ(f.board, f.lesson->boards.back());
     ASSERT_TRUE(focus_reached(f.component_list));
     int activations = 0;
@@ -344,13 +347,10 @@ TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItP
         ++activations;
         event.Skip();
     });
-    now += 0.3;
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(settled_when([&] { return activations >= 1; }));
     keys.KeyDown(WXK_RETURN);
     const bool pressed = settled_when([&] { return activations >= 2; });
-    // Long past the quiet time: only the key's being held refuses it now.
-    now += 10 * TypingGuard::QUIET_SECONDS;
     const bool repeated = settled_when([&] { return activations >= 7; });
     Releases released;
     keys.KeyUp(WXK_RETURN);
@@ -359,11 +359,53 @@ TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItP
     ASSERT_TRUE(settled_when([&] { return released.count >= 1; }));
     EXPECT_EQ(prompter->asked.size(), 1u);
 
-    now += TypingGuard::QUIET_SECONDS;
     prompter->answer_modal([](wxDialog&) { return wxID_CANCEL; });
-    keys.Char(WXK_RETURN);
+    DisplayTyping display;
+    display.key(XK_Return, 1000);
     ASSERT_TRUE(settled_when([&] { return prompter->pending() == 0; }));
     EXPECT_EQ(prompter->asked.size(), 2u);
+}
+
+// On a busy machine the keys typed on after the answer reach the list late and in bunches, the
+// program's thread held busy a second at a time: by the display's times they come a quarter of
+// a second apart, so none of them acts, however long the program left between reading two.
+TEST_F(ComponentKeysInputTest, TypeAheadAfterAContinuationOnABusyMachineActsOnNoCommandKey) {
+    auto& f = focused_on({std::make_shared<TextComponent>("Seeds and roots")}, {0});
+    ASSERT_TRUE(focus_reached(f.component_list));
+    prompter->answer_modal([](wxDialog& d) {
+        auto& editor = static_cast<TextEditDialog&>(d);
+        editor.continuation_text = "grow";
+        editor.continue_chosen = true;
+        return wxID_OK;
+    });
+    const std::vector<KeySym> type_ahead = {XK_Delete, XK_Return, XK_space, XK_d,
+                                            XK_Delete, XK_Return};
+    KeyTimes times;
+    int stalls = 0;
+    {
+        BusyMainThread busy;
+        DisplayTyping display;
+        ASSERT_TRUE(display.ready());
+        // Return opens the editor, which the answer closes at once; the teacher types on.
+        display.key(XK_Return);
+        for (const KeySym key : type_ahead) {
+            display.key(key, 250);
+        }
+        ASSERT_TRUE(settled_when(
+            [&] { return times.keys.size() >= type_ahead.size() + 1; }));
+        stalls = busy.stalls;
+    }
+    ASSERT_GT(stalls, 0);
+    ASSERT_EQ(times.keys.size(), type_ahead.size() + 1);
+    for (const std::int64_t gap : times.gaps()) {
+        ASSERT_LT(gap, TypingGuard::QUIET_MS);
+    }
+    EXPECT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->pending(), 0u);
+    ASSERT_EQ(f.lesson->boards.size(), 2u);
+    EXPECT_EQ(f.board, f.lesson->boards.back());
+    EXPECT_EQ(f.board->components.size(), 1u);
+    EXPECT_EQ(f.lesson->boards.front()->components.size(), 1u);
 }
 
 TEST_F(ComponentKeysInputTest, TheClipboardKeysReachTheirCommandsFromTheList) {
