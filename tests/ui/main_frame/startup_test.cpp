@@ -229,6 +229,19 @@ TEST_F(StartupTest, TheCopysSourcePathIsTakenOnlyWhenAbsoluteInAnExistingFolder)
     }
 }
 
+// A damaged settings file is heard once at start, in words, before the program is ready; no
+// question or box is shown for it, and the settings it still holds are used.
+TEST_F(StartupTest, ADamagedSettingsFileIsSaidOnceWithoutABox) {
+    std::ofstream(settings_file_path()) << "adapt_board_to_display=1\nscreen_reader_mode\n";
+    auto& f = make_frame();
+    EXPECT_TRUE(prompter->asked.empty());
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "The settings file settings.ini could not be read whole, so screen "
+                           "reader mode (on) was reset to the default.",
+                           "Lumora ready."}));
+    EXPECT_TRUE(f.settings->adapt_board_to_display);
+}
+
 TEST_F(StartupTest, TheTeacherTimerPollSpeaksEachCheckpointOfTheCurrentBoardOnce) {
     auto& f = make_frame();
     auto timer = std::make_shared<TimerComponent>(300);
