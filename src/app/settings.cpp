@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -37,22 +38,120 @@ std::filesystem::path settings_file() {
     }
 }
 
+// What the store reports while it reads the file, collected instead of shown in the toolkit's
+// message box: a hand-edited or damaged file is said once, in the program's own words.
+class CollectedComplaints : public wxLog {
+public:
+    CollectedComplaints() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~CollectedComplaints() override { wxLog::SetActiveTarget(previous_); }
+    CollectedComplaints(const CollectedComplaints&) = delete;
+    CollectedComplaints& operator=(const CollectedComplaints&) = delete;
+
+    bool any = false;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+        any = any || level <= wxLOG_Warning;
+    }
+
+private:
+    wxLog* previous_;
+};
+
+struct KeyWords {
+    const char* key;
+    const char* said;  // the setting and its default, as the teacher hears them
+};
+
+const KeyWords KEYS[] = {
+    {"screen_reader_mode", "screen reader mode (on)"},
+    {"adapt_board_to_display", "adapting the board to the display (off)"},
+    {"presentation_display_index", "the pupil display (chosen by Lumora)"},
+    {"overflow_policy", "the overflow policy (prevent)"},
+};
+
+// The keys a line of the stored text starts with.
+bool names_key(std::string_view line, std::string_view key) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.starts_with(key)) {
+        return false;
+    }
+    line.remove_prefix(key.size());
+    return line.empty() || line.front() == ' ' || line.front() == '\t' || line.front() == '=' ||
+           line.front() == '\r';
+}
+
+// The sentence for a file the store complained about: the settings whose lines it could not
+// use, now at their defaults.
+std::string damage_sentence(const std::filesystem::path& path, const wxFileConfig& config,
+                            const std::vector<bool>& unusable) {
+    std::string stored;
+    try {
+        stored = file_io::read_file(path);
+    } catch (const std::exception&) {
+    }
+    std::vector<std::string> reset;
+    for (std::size_t i = 0; i < std::size(KEYS); ++i) {
+        bool written = false;
+        std::size_t at = 0;
+        while (at <= stored.size() && !written) {
+            const std::size_t end = std::min(stored.find('\n', at), stored.size());
+            written = names_key(std::string_view(stored).substr(at, end - at), KEYS[i].key);
+            at = end + 1;
+        }
+        if (written && (unusable[i] || !config.HasEntry(key(KEYS[i].key)))) {
+            reset.push_back(KEYS[i].said);
+        }
+    }
+    const std::string file = file_io::path_text(path.filename());
+    if (reset.empty()) {
+        return "A line of the settings file " + file +
+               " could not be read and was left out; every setting was read.";
+    }
+    std::string listed;
+    for (std::size_t i = 0; i < reset.size(); ++i) {
+        listed += (i == 0 ? "" : i + 1 == reset.size() ? " and " : ", ") + reset[i];
+    }
+    return "The settings file " + file + " could not be read whole, so " + listed +
+           (reset.size() == 1 ? " was" : " were") + " reset to the default.";
+}
+
 }  // namespace
 
 Settings::Settings() {
-    const std::string path = file_io::path_text(std::filesystem::absolute(settings_file()));
+    const std::filesystem::path path_on_disk = std::filesystem::absolute(settings_file());
+    const std::string path = file_io::path_text(path_on_disk);
+    CollectedComplaints complaints;
     config = std::make_unique<wxFileConfig>("Lumora", "Quarrow", wxString::FromUTF8(path),
                                             wxString(), wxCONFIG_USE_LOCAL_FILE);
     // Stored words are taken as written, never expanded.
     config->SetExpandEnvVars(false);
     // The file is written anew on each flush: only its owner may read it.
     config->SetUmask(0077);
-    screen_reader_mode = config->ReadBool(key("screen_reader_mode"), true);
-    adapt_board_to_display = config->ReadBool(key("adapt_board_to_display"), false);
-    presentation_display_index = config->ReadLong(key("presentation_display_index"), -1);
-    const std::string stored = text::ascii_lower(
-        config->Read(key("overflow_policy"), wxString("prevent")).utf8_string());
-    overflow_policy = is_policy(stored) ? stored : "prevent";
+    std::vector<bool> unusable(std::size(KEYS), false);
+    // Each read on its own: which value the store refused is what the teacher is told.
+    const auto read = [&](std::size_t index, const auto& reading) {
+        const bool before = complaints.any;
+        complaints.any = false;
+        reading();
+        unusable[index] = complaints.any;
+        complaints.any = complaints.any || before;
+    };
+    read(0, [&] { screen_reader_mode = config->ReadBool(key("screen_reader_mode"), true); });
+    read(1, [&] {
+        adapt_board_to_display = config->ReadBool(key("adapt_board_to_display"), false);
+    });
+    read(2, [&] {
+        presentation_display_index = config->ReadLong(key("presentation_display_index"), -1);
+    });
+    read(3, [&] {
+        const std::string stored = text::ascii_lower(
+            config->Read(key("overflow_policy"), wxString("prevent")).utf8_string());
+        overflow_policy = is_policy(stored) ? stored : "prevent";
+    });
+    if (complaints.any) {
+        damage = damage_sentence(path_on_disk, *config, unusable);
+    }
 }
 
 Settings::~Settings() {

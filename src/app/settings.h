@@ -26,6 +26,10 @@ public:
     bool adapt_board_to_display = false;
     std::int64_t presentation_display_index = -1;  // -1: the program chooses
     std::string overflow_policy = "prevent";       // "prevent", "warn" or "allow"
+    // When the file could not be read whole: one sentence saying which settings went back to
+    // their defaults. Empty otherwise. The store's own complaints are kept from the toolkit's
+    // message box; the main window says this instead.
+    std::string damage;
 
     bool set_screen_reader_mode(bool enabled);
     bool set_adapt_board_to_display(bool enabled);

@@ -45,6 +45,12 @@ std::optional<FileLock> FileLock::try_lock(const std::filesystem::path& path) {
     return FileLock(reinterpret_cast<std::intptr_t>(handle));
 }
 
+bool FileLock::is_at(const std::filesystem::path& path) const {
+    // Windows does not let a file with an open handle be removed or replaced.
+    std::error_code ec;
+    return handle_ != NONE && std::filesystem::is_regular_file(path, ec);
+}
+
 void FileLock::release() noexcept {
     if (handle_ != NONE) {
         ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
@@ -84,6 +90,14 @@ std::optional<FileLock> FileLock::try_lock(const std::filesystem::path& path) {
         fail(errno, "lock " + path.string());
     }
     return std::optional<FileLock>(std::move(held));
+}
+
+bool FileLock::is_at(const std::filesystem::path& path) const {
+    struct stat held {};
+    struct stat named {};
+    return handle_ != NONE && ::fstat(static_cast<int>(handle_), &held) == 0 &&
+           ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 void FileLock::release() noexcept {

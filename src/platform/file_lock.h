@@ -21,6 +21,11 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
+    // Whether path still names the file this lock is held on: false once the file was removed
+    // (its folder deleted, say) or another file took its name, when a new holder may lock the
+    // file now there.
+    bool is_at(const std::filesystem::path& path) const;
+
 private:
     explicit FileLock(std::intptr_t handle) : handle_(handle) {}
     void release() noexcept;

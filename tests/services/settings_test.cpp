@@ -2,9 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 
 #include "core/errors.h"
 #include "services/storage/app_paths.h"
@@ -102,6 +106,57 @@ TEST_F(SettingsStore, UnknownPolicyChangesNothing) {
     }
     EXPECT_EQ(s.overflow_policy, "allow");
     EXPECT_EQ(Settings().overflow_policy, "allow");
+}
+
+// Records what reaches the toolkit's log: in the program that is a message box.
+class RecordedLog : public wxLog {
+public:
+    std::vector<std::string> records;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
+        records.push_back(message.utf8_string());
+    }
+};
+
+// A damaged file is said once, in words that name what went back to its default; nothing of it
+// reaches the toolkit's log, and the values the file still holds are read.
+TEST_F(SettingsStore, ADamagedFileIsSaidInWordsAndNothingReachesTheToolkitLog) {
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string damage;
+        bool screen_reader_mode;
+        std::string overflow_policy;
+    } cases[] = {
+        {"a line without =", "screen_reader_mode=0\nadapt_board_to_display\noverflow_policy=warn\n",
+         "The settings file settings.ini could not be read whole, so adapting the board to the "
+         "display (off) was reset to the default.",
+         false, "warn"},
+        {"two damaged lines", "screen_reader_mode\noverflow_policy\n",
+         "The settings file settings.ini could not be read whole, so screen reader mode (on) and "
+         "the overflow policy (prevent) were reset to the default.",
+         true, "prevent"},
+        {"a stray line", "overflow_policy=allow\nstray words\n",
+         "A line of the settings file settings.ini could not be read and was left out; every "
+         "setting was read.",
+         true, "allow"},
+        {"a whole file", "screen_reader_mode=0\noverflow_policy=warn\n", "", false, "warn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.stored);
+        RecordedLog recorded;
+        wxLog* previous = wxLog::SetActiveTarget(&recorded);
+        std::optional<Settings> read;
+        read.emplace();
+        wxLog::FlushActive();
+        wxLog::SetActiveTarget(previous);
+        EXPECT_EQ(recorded.records, std::vector<std::string>{});
+        EXPECT_EQ(read->damage, c.damage);
+        EXPECT_EQ(read->screen_reader_mode, c.screen_reader_mode);
+        EXPECT_EQ(read->overflow_policy, c.overflow_policy);
+    }
 }
 
 TEST_F(SettingsStore, FailedFlushIsReported) {

@@ -219,7 +219,7 @@ fs::path recovery_slot_path(const fs::path& first, int slot) {
     return first.parent_path() / name;
 }
 
-RecoverySlot claim_recovery_slot(const fs::path& first) {
+RecoverySlot claim_recovery_slot(const fs::path& first, bool only_unused) {
     for (int slot = 1; slot < std::numeric_limits<int>::max(); ++slot) {
         const fs::path file = recovery_slot_path(first, slot);
         const fs::path lock = lock_path(file);
@@ -227,6 +227,10 @@ RecoverySlot claim_recovery_slot(const fs::path& first) {
         const bool existed = fs::exists(fs::symlink_status(lock, ec));
         try {
             if (std::optional<file_io::FileLock> held = file_io::FileLock::try_lock(lock)) {
+                // Looked at under the lock: a file there is an ended copy's work.
+                if (only_unused && fs::exists(fs::symlink_status(file, ec))) {
+                    continue;
+                }
                 return RecoverySlot{slot, file, std::move(*held)};
             }
         } catch (const std::system_error& error) {
@@ -242,6 +246,8 @@ RecoverySlot claim_recovery_slot(const fs::path& first) {
     }
     file_io::fail(EMFILE, "lock " + file_io::path_text(first));
 }
+
+bool recovery_slot_held(const RecoverySlot& slot) { return slot.lock.is_at(lock_path(slot.file)); }
 
 std::vector<RecoverySlot> claim_ended_recovery_copies(const fs::path& first, int except,
                                                       std::vector<fs::path>* running) {

@@ -47,9 +47,15 @@ struct RecoverySlot {
     file_io::FileLock lock;
 };
 
-// The lowest slot beside first whose lock is free. A std::system_error when no slot can be
-// locked there (the folder missing or read-only, a file system without locks).
-RecoverySlot claim_recovery_slot(const std::filesystem::path& first);
+// The lowest slot beside first whose lock is free; with only_unused, the lowest whose lock is
+// free and which holds no recovery file: a copy that did not offer the files there at its
+// start must not write over work that no start has offered yet. A std::system_error when no
+// slot can be locked there (the folder missing or read-only, a file system without locks).
+RecoverySlot claim_recovery_slot(const std::filesystem::path& first, bool only_unused = false);
+
+// Whether the slot's lock file is still the one locked: false once the data folder was
+// deleted or the lock file replaced, when another copy can take the same slot.
+bool recovery_slot_held(const RecoverySlot& slot);
 
 // The recovery files beside first left by copies that have ended, their locks now held, in
 // slot order, leaving out the slot `except`; `running` gets the files that running copies

@@ -17,6 +17,10 @@
 #include "services/storage/integrity.h"
 #include "services/storage/lesson_form.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace lumora {
 
 namespace fs = std::filesystem;
@@ -451,6 +455,32 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
         throw LessonFileError("The lesson could not be saved: " +
                               (os ? file_io::describe(*os) : std::string(e.what())));
     }
+}
+
+std::optional<FileStamp> file_stamp(const std::string& path) {
+    const fs::path file = file_io::path_from_text(path);
+#ifndef _WIN32
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                         info.st_mtim.tv_nsec};
+#else
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return std::nullopt;
+    }
+    const auto size = fs::file_size(file, ec);
+    const auto modified = fs::last_write_time(file, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return FileStamp{0, 0, static_cast<std::uint64_t>(size),
+                     static_cast<std::int64_t>(modified.time_since_epoch().count())};
+#endif
 }
 
 void save_board(const BoardPtr& board, const std::string& path) {

@@ -2,6 +2,8 @@
 // Lesson files: reading with every check before anything is built, and atomic, durable saving.
 // Every refusal is a LessonFileError whose text is the sentence for the teacher.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,6 +35,20 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
 // A one-board lesson document replacing the file at path the same way, without a backup; a
 // write failure reaches the caller as std::system_error and leaves the old file as it was.
 void save_board(const BoardPtr& board, const std::string& path);
+
+// What tells one version of a file on the disk from another: the file itself (device and
+// inode), its size and its modification time. A save by another copy of the program, a file
+// copied over it or a synced folder updating it changes at least one of them.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the regular file at path; none when no regular file is there (or it cannot be
+// examined).
+std::optional<FileStamp> file_stamp(const std::string& path);
 
 // ---- Steps of the reading road, shared with the recovery copy and the fuzz target ----------
 

@@ -2,6 +2,7 @@
 #include "ui/main_frame/main_frame.h"
 
 #include <exception>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,8 @@
 #include "ui/presentation/presenter_console.h"
 
 namespace lumora {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,6 +92,7 @@ void MainFrame::on_new_lesson() {
     }
     LessonPtr fresh = blank_lesson();
     current_path.reset();
+    seen_file.reset();
     start_history(*fresh);
     install_lesson(std::move(fresh), true);
     remove_recovery_copy(recovery_path);
@@ -109,6 +113,9 @@ void MainFrame::on_open() {
         return;
     }
     const std::string requested_path = chosen->path.utf8_string();
+    // Taken before the reading: a file replaced while it is read then differs from its stamp,
+    // and Save asks rather than write over a version this window never read.
+    const std::optional<FileStamp> stamp = file_stamp(requested_path);
     LessonPtr loaded;
     try {
         loaded = load_lesson(requested_path);
@@ -119,6 +126,7 @@ void MainFrame::on_open() {
         return;
     }
     current_path = requested_path;
+    seen_file = SeenFile{requested_path, stamp};
     // What a save of this lesson stopped part way left beside it goes now.
     file_io::remove_stale_siblings(file_io::path_from_text(requested_path));
     start_history(*loaded);
@@ -134,17 +142,22 @@ void MainFrame::on_save() { save_current_lesson(); }
 
 void MainFrame::on_save_as(wxCommandEvent&) { on_save_as(); }
 
-void MainFrame::on_save_as() {
+void MainFrame::on_save_as() { save_lesson_as(); }
+
+bool MainFrame::save_lesson_as() {
     const std::optional<std::string> old_path = current_path;
     const auto chosen = prompter().choose_file(this, "Save lesson as", "", "", LESSON_FILTER,
                                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (!chosen) {
-        return;
+        return false;
     }
+    // The file dialog has asked about a file already there.
     current_path = chosen->path.utf8_string();
-    if (!save_current_lesson()) {
+    if (!write_lesson_file()) {
         current_path = old_path;
+        return false;
     }
+    return true;
 }
 
 bool MainFrame::save_current_lesson() {
@@ -155,7 +168,66 @@ bool MainFrame::save_current_lesson() {
             return false;
         }
         current_path = chosen->path.utf8_string();
+        return write_lesson_file();
     }
+    bool saved = false;
+    if (!may_write_over_lesson_file(saved)) {
+        return saved;
+    }
+    return write_lesson_file();
+}
+
+bool MainFrame::may_write_over_lesson_file(bool& saved) {
+    saved = false;
+    const fs::path target = file_io::path_from_text(*current_path);
+    const std::string name = file_io::path_text(target.filename());
+    std::error_code ec;
+    if (target.has_parent_path() &&
+        fs::status(target.parent_path(), ec).type() == fs::file_type::not_found) {
+        // Moved or renamed: making the old folder again would put the lesson where the
+        // teacher no longer looks.
+        const int answer = prompter().message(
+            this,
+            wxString::FromUTF8("The folder of " + name + " is no longer there: " +
+                               file_io::path_text(target.parent_path()) +
+                               ". Choose where to save the lesson."),
+            "Lesson folder not found", wxOK | wxCANCEL | wxICON_WARNING);
+        if (answer == wxOK) {
+            saved = save_lesson_as();
+        }
+        if (!saved) {
+            announce("Lesson not saved.");
+        }
+        return false;
+    }
+    // Only a file this window opened or saved is compared: of any other it knows nothing.
+    // A file gone since holds nothing to lose.
+    const std::optional<FileStamp> on_disk = file_stamp(*current_path);
+    if (!seen_file || seen_file->path != *current_path || !on_disk ||
+        on_disk == seen_file->stamp) {
+        return true;
+    }
+    const int answer = prompter().message(
+        this,
+        wxString::FromUTF8("The file " + name +
+                           " was changed on the disk after this lesson was opened or last "
+                           "saved, by another program or another copy of Lumora. Replace it "
+                           "with this lesson? Yes replaces the file, No saves this lesson under "
+                           "another name, Cancel saves nothing."),
+        "Lesson file changed", wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_WARNING);
+    if (answer == wxYES) {
+        return true;
+    }
+    if (answer == wxNO) {
+        saved = save_lesson_as();
+    }
+    if (!saved) {
+        announce("Lesson not saved. " + name + " on the disk was left as it is.");
+    }
+    return false;
+}
+
+bool MainFrame::write_lesson_file() {
     try {
         save_lesson(*lesson, *current_path);
     } catch (const std::exception& error) {
@@ -163,6 +235,7 @@ bool MainFrame::save_current_lesson() {
                            "Save error", wxOK | wxICON_ERROR);
         return false;
     }
+    seen_file = SeenFile{*current_path, file_stamp(*current_path)};
     document_state->mark_clean(*lesson, *history);
     update_window_title();
     remove_recovery_copy(recovery_path);

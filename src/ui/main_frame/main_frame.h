@@ -40,6 +40,7 @@
 #include "services/storage/autosave.h"
 #include "services/storage/component_library.h"
 #include "services/storage/document_state.h"
+#include "services/storage/persistence.h"
 #include "services/storage/history.h"
 #include "ui/main_frame/lesson_change.h"
 #include "ui/menus/popup_menus.h"
@@ -99,6 +100,9 @@ protected:
     // autosave tick's new try, which says once when the folder can be used.
     void report_data_folder_problem();
     void retry_data_folder();
+    // Before the recovery copy is written: a slot whose lock went with its folder is given up
+    // for a new one, which no other copy holds.
+    void keep_recovery_slot();
     // The lesson read back from a recovery copy, installed unsaved and announced.
     void install_recovered(std::pair<LessonPtr, std::optional<std::string>> recovered);
 
@@ -417,6 +421,14 @@ public:
 
 protected:
     bool save_current_lesson();
+    // Save As: the chosen path becomes the lesson's when the lesson is written there.
+    bool save_lesson_as();
+    // Writes the lesson to current_path, announces it and makes that file the one seen.
+    bool write_lesson_file();
+    // Before Save writes over current_path: true when it may, after asking where the file on
+    // the disk is not the one this window last saw or its folder is gone (the lesson may then
+    // have been saved elsewhere, which `saved` tells).
+    bool may_write_over_lesson_file(bool& saved);
 
 public:
     void on_save(wxCommandEvent& event);
@@ -431,6 +443,13 @@ public:
     std::unique_ptr<LessonHistory> history;
     std::unique_ptr<DocumentState> document_state;
     std::optional<std::string> current_path;
+    // The lesson file as this window last opened, saved or took it over with a recovered
+    // lesson, and its stamp then (none when no file was there).
+    struct SeenFile {
+        std::string path;
+        std::optional<FileStamp> stamp;
+    };
+    std::optional<SeenFile> seen_file;
     // Both clear themselves when their window is destroyed.
     wxWeakRef<PresentationFrame> presentation;
     wxWeakRef<PresenterConsole> presenter_console;
@@ -448,6 +467,8 @@ public:
     std::optional<RecoverySlot> recovery_slot;
     // Set while the data folder cannot be used.
     std::optional<DataDirProblem> data_folder_problem;
+    // Whether the last autosave failed.
+    bool autosave_failing = false;
     std::unique_ptr<wxTimer> autosave_timer;
     std::unique_ptr<wxTimer> teacher_timer;
 

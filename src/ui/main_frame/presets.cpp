@@ -17,7 +17,6 @@ constexpr std::size_t DEFAULT_NAME_LENGTH = 60;
 
 }  // namespace
 
-// A failed library write is left to the handler of uncaught errors: nothing is announced.
 void MainFrame::on_save_component_preset(wxCommandEvent&) { on_save_component_preset(); }
 
 void MainFrame::on_save_component_preset() {
@@ -36,14 +35,44 @@ void MainFrame::on_save_component_preset() {
     if (name.empty()) {
         return;
     }
-    component_library->save(name, *component);
-    announce("Saved reusable component preset " + name + ".");
+    std::optional<LibraryDamage> damage;
+    try {
+        damage = component_library->save(name, *component);
+    } catch (const std::exception& error) {
+        // The library file is outside input: a folder in its place or a full disk is said, and
+        // the lesson is untouched.
+        const std::string text = std::string("Could not save the preset: ") + error.what();
+        prompter().message(this, wxString::FromUTF8(text), "Preset error", wxOK | wxICON_ERROR);
+        announce(text);
+        return;
+    }
+    announce("Saved reusable component preset " + name + "." +
+             (damage ? " " + damage->sentence() : std::string()));
 }
 
 void MainFrame::on_insert_component_preset(wxCommandEvent&) { on_insert_component_preset(); }
 
 void MainFrame::on_insert_component_preset() {
-    const std::vector<std::string> names = component_library->names();
+    PresetListing listing;
+    try {
+        listing = component_library->list();
+    } catch (const LumoraError& error) {
+        prompter().message(this, wxString::FromUTF8(error.what()), "Preset error", wxOK | wxICON_ERROR);
+        announce(error.what());
+        return;
+    }
+    const std::vector<std::string>& names = listing.names;
+    if (listing.damage) {
+        // Said before the presets that can still be read are offered, so the teacher knows
+        // why some are missing.
+        const std::string text = listing.damage->sentence();
+        prompter().message(this, wxString::FromUTF8(text), "Preset library damaged",
+                           wxOK | wxICON_WARNING);
+        if (names.empty()) {
+            announce(text);
+            return;
+        }
+    }
     if (names.empty()) {
         announce("No reusable component presets have been saved yet.");
         return;

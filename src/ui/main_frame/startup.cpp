@@ -85,9 +85,9 @@ fs::path first_recovery_file() { return data_dir_location() / RECOVERY_FILE_NAME
 
 // This copy's own recovery file, locked for as long as it runs; none when no lock can be had
 // there, and the copy then writes the plain file as a single copy does.
-std::optional<RecoverySlot> claimed_slot(const fs::path& first) {
+std::optional<RecoverySlot> claimed_slot(const fs::path& first, bool only_unused = false) {
     try {
-        RecoverySlot slot = claim_recovery_slot(first);
+        RecoverySlot slot = claim_recovery_slot(first, only_unused);
         if (slot.number > 1) {
             log().info("Another copy of Lumora is running: this copy keeps its recovery copy in " +
                        file_io::path_text(slot.file) + ".");
@@ -196,6 +196,9 @@ MainFrame::MainFrame(MainFrameSeams seams)
     Centre();                                                                       // 24
     report_data_folder_problem();
     offer_recovery();                                                               // 25
+    if (!settings->damage.empty()) {
+        announce(settings->damage);
+    }
     announce("Lumora ready.");                                                      // 26
     // Both windows are titled alike: the teacher hears that this is a second one.
     if (recovery_slot && another_copy_runs(first_recovery_file(), recovery_slot->number)) {
@@ -270,13 +273,33 @@ void MainFrame::retry_data_folder() {
     data_folder_problem.reset();
     attach_log();
     log().info("The data folder " + folder + " can be used now.");
-    // Another copy may have taken the plain recovery file meanwhile.
-    recovery_slot = claimed_slot(first_recovery_file());
+    // Another copy may have taken the plain recovery file meanwhile, and one that ended may
+    // have left its work there: this start offered none of it, so none of it is written over.
+    recovery_slot = claimed_slot(first_recovery_file(), true);
     if (recovery_slot) {
         recovery_path = file_io::path_text(recovery_slot->file);
     }
     announce("Lumora's data folder can be used now. Settings, presets and the recovery copy "
              "are kept from now on.");
+}
+
+void MainFrame::keep_recovery_slot() {
+    if (!recovery_slot || recovery_slot_held(*recovery_slot)) {
+        return;
+    }
+    // The data folder was deleted (or the lock file replaced): a copy started since may hold
+    // the same slot, and its work would be written over.
+    log().warning("The lock of the recovery copy " + recovery_path +
+                  " is gone: this copy takes a recovery file of its own again.");
+    try {
+        data_dir();
+    } catch (const std::exception& error) {
+        log().error(std::string("The data folder cannot be made again: ") + error.what());
+    }
+    if (std::optional<RecoverySlot> fresh = claimed_slot(first_recovery_file(), true)) {
+        recovery_slot = std::move(fresh);
+        recovery_path = file_io::path_text(recovery_slot->file);
+    }
 }
 
 void MainFrame::offer_recovery() {
@@ -304,15 +327,34 @@ void MainFrame::offer_recovery() {
     } else if (recovery_exists(recovery_path)) {
         offers.push_back({1, file_io::path_from_text(recovery_path), std::nullopt});
     }
+    // This copy's own file kept for the next start: this copy then writes another.
+    bool own_kept = false;
+    const auto write_elsewhere_if_kept = [&] {
+        if (own_kept && recovery_slot) {
+            if (std::optional<RecoverySlot> fresh = claimed_slot(first_recovery_file(), true)) {
+                recovery_slot = std::move(fresh);
+                recovery_path = file_io::path_text(recovery_slot->file);
+            }
+        }
+    };
     for (std::size_t at = 0; at < offers.size(); ++at) {
         Offer& offer = offers[at];
         const std::string path = file_io::path_text(offer.file);
         const int answer = prompter().message(
-            this, "A recovered lesson from a previous session is available. Open it?",
+            this,
+            "A recovered lesson from a previous session is available. Open it?\n\n"
+            "No deletes the recovered lesson.",
             "Recover lesson", wxYES_NO | wxCENTRE | wxICON_QUESTION);
-        if (answer != wxYES) {
+        if (answer == wxNO) {
             remove_recovery_copy_at_startup(path);
             log().info("The recovery copy " + path + " was declined and removed.");
+            continue;
+        }
+        if (answer != wxYES) {
+            // Escape or the close button: no answer, so nothing is lost.
+            own_kept = own_kept || !offer.slot;
+            log().info("The recovery copy " + path + " was kept for the next start.");
+            announce("The recovered lesson is kept. Lumora offers it again at the next start.");
             continue;
         }
         std::pair<LessonPtr, std::optional<std::string>> recovered;
@@ -331,6 +373,8 @@ void MainFrame::offer_recovery() {
         if (offer.slot) {
             recovery_slot = std::move(offer.slot);
             recovery_path = path;
+        } else {
+            own_kept = false;
         }
         log().info("The recovery copy " + path + " was opened.");
         install_recovered(std::move(recovered));
@@ -344,14 +388,19 @@ void MainFrame::offer_recovery() {
         }
         return;
     }
+    write_elsewhere_if_kept();
 }
 
 void MainFrame::install_recovered(std::pair<LessonPtr, std::optional<std::string>> recovered) {
     lesson = recovered.first;
     board = lesson->current_board_ptr();
     current_path = trusted_source_path(recovered.second);
+    seen_file.reset();
     if (current_path) {
         file_io::remove_stale_siblings(file_io::path_from_text(*current_path));
+        // The work began from the file as it is now, as far as this start can tell: another
+        // start that takes over work on the same file and saves first is then caught.
+        seen_file = SeenFile{*current_path, file_stamp(*current_path)};
     }
     start_history(*lesson);
     document_state->set_clean_fingerprint("recovered-unsaved");
@@ -367,13 +416,25 @@ void MainFrame::on_autosave(wxTimerEvent&) {
     if (!document_state->is_dirty(*lesson)) {
         return;
     }
+    keep_recovery_slot();
+    // The first failure after a success, and the first success after failures, are spoken:
+    // a teacher who cannot see the status bar learns when the work stops being kept, and when
+    // it is kept again. The rest stays on the status bar.
     try {
-        // A copy that already holds this lesson is not news.
-        if (save_recovery(*lesson, recovery_path, current_path)) {
+        const bool written = save_recovery(*lesson, recovery_path, current_path);
+        if (std::exchange(autosave_failing, false)) {
+            announce("Recovery copy updated.");
+        } else if (written) {
+            // A copy that already holds this lesson is not news.
             SetStatusText("Recovery copy updated.");
         }
     } catch (const std::exception& error) {
-        SetStatusText(wxString::FromUTF8(std::string("Autosave failed: ") + error.what()));
+        const std::string text = std::string("Autosave failed: ") + error.what();
+        if (!std::exchange(autosave_failing, true)) {
+            announce(text);
+        } else {
+            SetStatusText(wxString::FromUTF8(text));
+        }
     }
 }
 
@@ -392,6 +453,7 @@ bool MainFrame::confirm_close_if_dirty() {
     }
     // "No" keeps the work in the recovery copy; a copy that cannot be written must not let the
     // window close over the only unsaved state.
+    keep_recovery_slot();
     try {
         save_recovery(*lesson, recovery_path, current_path);
     } catch (const std::exception& error) {
@@ -410,6 +472,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
     if (!event.CanVeto()) {
         // The session is ending: there is no one to ask, so unsaved work goes to the copy.
         if (document_state->is_dirty(*lesson)) {
+            keep_recovery_slot();
             try {
                 save_recovery(*lesson, recovery_path, current_path);
             } catch (const std::exception& error) {

@@ -301,6 +301,35 @@ TEST_F(RecoveryFixture, EachRunningCopyClaimsTheLowestFreeSlot) {
     EXPECT_THROW(claim_recovery_slot(dir / "a file" / "lesson-recovery.json"), std::system_error);
 }
 
+// A copy that did not offer the files beside it at its start (its data folder came back while it
+// ran) passes over every slot that holds one: that work is still owed to the next start.
+TEST_F(RecoveryFixture, AClaimForUnusedSlotsPassesOverWorkNotYetOffered) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "ended copy's work";
+    std::ofstream(recovery_slot_path(path, 3)) << "another";
+    std::optional<RecoverySlot> running = claim_recovery_slot(path, true);
+    EXPECT_EQ(running->number, 2);
+    EXPECT_EQ(claim_recovery_slot(path, true).number, 4);
+    EXPECT_EQ(file_io::read_file(path), "ended copy's work");
+    // The slot passed over is free for a start to offer its file.
+    EXPECT_EQ(claim_recovery_slot(path).number, 1);
+}
+
+// The slot's lock goes with its folder: the holder can tell, since a copy started afterwards
+// can take the same slot in the new folder.
+TEST_F(RecoveryFixture, ASlotWhoseLockFileWentWithItsFolderIsNoLongerHeld) {
+    fs::create_directories(path.parent_path());
+    RecoverySlot mine = claim_recovery_slot(path);
+    EXPECT_TRUE(recovery_slot_held(mine));
+    fs::remove_all(path.parent_path());
+    EXPECT_FALSE(recovery_slot_held(mine));
+    fs::create_directories(path.parent_path());
+    RecoverySlot newcomer = claim_recovery_slot(path);
+    EXPECT_EQ(newcomer.number, 1);
+    EXPECT_FALSE(recovery_slot_held(mine));
+    EXPECT_TRUE(recovery_slot_held(newcomer));
+}
+
 // The copies that have ended are the ones whose files a start may offer; the files of running
 // copies are listed apart and never handed over.
 TEST_F(RecoveryFixture, OnlyTheCopiesOfEndedCopiesAreHandedOver) {

@@ -150,19 +150,115 @@ TEST_F(LibraryFixture, ElementsThatAreNotObjectsAreSkippedAndKept) {
     EXPECT_EQ(entries[3]["name"], "New");
 }
 
+// Each damaged file is kept under a name of its own: a later damage never replaces the copy
+// an earlier one left.
 TEST_F(LibraryFixture, ADamagedFileIsKeptAsideBeforeTheNextSave) {
-    for (const std::string& damaged :
-         {std::string("[{\"name\": "), std::string("{\"name\": \"x\"}"), std::string("[\"\xff\"]")}) {
+    const std::string kept[] = {".damaged", ".damaged-2", ".damaged-3"};
+    const std::string damaged_files[] = {"[{\"name\": ", "{\"name\": \"x\"}", "[\"\xff\"]"};
+    for (std::size_t i = 0; i < std::size(damaged_files); ++i) {
+        const std::string& damaged = damaged_files[i];
         SCOPED_TRACE(damaged);
         plant(damaged);
         EXPECT_TRUE(library.names().empty());
-        library.save("New", text);
-        EXPECT_EQ(file_io::read_file(file.string() + ".damaged"), damaged);
+        const std::optional<LibraryDamage> damage = library.save("New", text);
+        ASSERT_TRUE(damage);
+        EXPECT_EQ(damage->kept_as, file.string() + kept[i]);
+        for (std::size_t earlier = 0; earlier <= i; ++earlier) {
+            EXPECT_EQ(file_io::read_file(file.string() + kept[earlier]), damaged_files[earlier]);
+        }
         const Fields entries = stored();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0]["name"], "New");
         fs::remove(file);
     }
+}
+
+const std::string TITLE = R"({"name": "Title", "component": {"kind": "text", "text": "Hi"}})";
+const std::string TIMER = R"({"name": "Timer", "component": {"kind": "timer"}})";
+
+struct DamagedLibrary {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> offered;
+    std::vector<std::string> unreadable;
+    bool whole;
+};
+
+void PrintTo(const DamagedLibrary& c, std::ostream* out) { *out << c.name; }
+
+class DamagedLibraryTest : public LibraryFixture,
+                           public ::testing::WithParamInterface<DamagedLibrary> {};
+
+// What can still be read of a damaged file is offered in its order, each preset instantiable at
+// the place it is listed; what cannot is named, by its name where one can be made out.
+TEST_P(DamagedLibraryTest, EveryPresetThatCanStillBeReadIsOfferedAndTheRestNamed) {
+    const DamagedLibrary& c = GetParam();
+    plant(c.bytes);
+    const PresetListing listing = library.list();
+    EXPECT_EQ(listing.names, c.offered);
+    ASSERT_TRUE(listing.damage);
+    EXPECT_EQ(listing.damage->unreadable, c.unreadable);
+    EXPECT_EQ(listing.damage->whole, c.whole);
+    EXPECT_EQ(library.names(), c.offered);
+    for (std::size_t i = 0; i < c.offered.size(); ++i) {
+        EXPECT_EQ(library.instantiate(static_cast<std::int64_t>(i))->kind,
+                  c.offered[i] == "Timer" ? "timer" : "text");
+    }
+    // Saving keeps them, and the damaged bytes beside.
+    library.save("New", text);
+    std::vector<std::string> after = c.offered;
+    after.push_back("New");
+    EXPECT_EQ(library.names(), after);
+    EXPECT_FALSE(library.list().damage);
+    EXPECT_EQ(file_io::read_file(file.string() + ".damaged"), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedLibraryTest,
+    ::testing::Values(
+        DamagedLibrary{"CutInHalf", "[\n  " + TITLE + ",\n  " + TIMER.substr(0, 22),
+                       {"Title"}, {"Timer"}, false},
+        DamagedLibrary{"OneInvalidByteInOnePreset",
+                       "[" + TITLE + R"(, {"name": "Quiz", "component": {"kind": "text", "text": "a)" +
+                           "\xff" + R"("}}, )" + TIMER + "]",
+                       {"Title", "Timer"}, {"Quiz"}, false},
+        DamagedLibrary{"AnInvalidByteInTheName",
+                       "[" + TITLE + R"(, {"name": "Caf)" + "\xe9" + R"(", "component": {}}])",
+                       {"Title"}, {"Caf\xEF\xBF\xBD"}, false},
+        DamagedLibrary{"ANamelessPresetCut", "[" + TITLE + R"(, {"component": {"kind": "te)",
+                       {"Title"}, {"preset 2"}, false},
+        DamagedLibrary{"CutBetweenPresets", "[" + TITLE + ", " + TIMER + ",", {"Title", "Timer"},
+                       {}, false},
+        DamagedLibrary{"NoListAtAll", R"({"name": "x"})", {}, {}, true},
+        DamagedLibrary{"NotJsonAtAll", "presets", {}, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibraryFixture, TheDamageIsSaidInOneSentenceWithTheCopyKept) {
+    const struct {
+        LibraryDamage damage;
+        std::string sentence;
+    } cases[] = {
+        {{{"Timer"}, false, {}}, "The preset library is damaged: the preset Timer could not be read."},
+        {{{"Quiz", "preset 4", "Timer"}, false, "/data/component-library.json.damaged-2"},
+         "The preset library is damaged: the presets Quiz, preset 4 and Timer could not be read. "
+         "The damaged file is kept as component-library.json.damaged-2."},
+        {{{}, true, {}}, "The preset library is damaged: no preset in it could be read."},
+        {{{}, false, {}}, "The preset library was damaged, but every preset in it could be read."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.damage.sentence(), c.sentence);
+    }
+}
+
+// A folder where the file goes is refused with a sentence, and left as it is.
+TEST_F(LibraryFixture, AFolderInTheFilesPlaceIsRefusedWithASentence) {
+    fs::create_directories(file / "inside");
+    const std::string refusal = "ValueError: A folder stands where the preset library goes: " +
+                                file.string() + ". Move it away to keep presets.";
+    EXPECT_EQ(error_of([&] { library.save("New", text); }), refusal);
+    EXPECT_EQ(error_of([&] { library.names(); }), refusal);
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+    EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
 }
 
 TEST_F(LibraryFixture, AFailedWriteLeavesTheFileWhole) {

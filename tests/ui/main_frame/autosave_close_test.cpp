@@ -68,6 +68,37 @@ TEST_F(AutosaveTest, ACopyAlreadyCurrentIsNotReportedAsUpdated) {
     EXPECT_EQ(status_text(), "Recovery copy updated.");
 }
 
+// A teacher who cannot see the status bar hears when the recovery copy stops being kept and
+// when it is kept again; the ticks between stay on the status bar.
+TEST_F(AutosaveTest, TheFirstFailureAndTheFirstSuccessAfterItAreSpoken) {
+    auto& f = make_frame();
+    const std::string own = f.recovery_path;
+    const std::string blocked = unwritable_target();
+    const struct {
+        std::string path;
+        const char* status_starts;
+        bool spoken;
+    } ticks[] = {
+        {blocked, "Autosave failed: ", true},        // the first failure
+        {blocked, "Autosave failed: ", false},       // still failing
+        {own, "Recovery copy updated.", true},       // kept again
+        {own, "Recovery copy updated.", false},      // still kept
+        {blocked, "Autosave failed: ", true},        // the first failure after a success
+    };
+    for (const auto& t : ticks) {
+        SCOPED_TRACE(t.path + " " + t.status_starts);
+        change(f);
+        f.recovery_path = t.path;
+        const std::size_t said = spoken->size();
+        tick(f);
+        EXPECT_TRUE(status_text().starts_with(t.status_starts)) << status_text();
+        ASSERT_EQ(spoken->size(), said + (t.spoken ? 1 : 0));
+        if (t.spoken) {
+            EXPECT_EQ(spoken->back(), status_text());
+        }
+    }
+}
+
 TEST_F(AutosaveTest, AFailedWriteIsReportedInTheStatusAndTheTimerGoesOn) {
     auto& f = make_frame();
     change(f);

@@ -12,6 +12,7 @@
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 
+#include "core/json_text.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
@@ -431,6 +432,158 @@ TEST_F(LessonFilesTest, AFolderThatCannotBeMadeIsTheSaveErrorBox) {
     EXPECT_TRUE(prompter->asked[1].text.StartsWith("Could not save lesson: "));
     EXPECT_GT(prompter->asked[1].text.size(), std::string("Could not save lesson: ").size());
     EXPECT_EQ(prompter->asked[1].caption, "Save error");
+}
+
+// ---- A file changed on the disk since the window read or wrote it ------------------------
+
+// What another program did to the open lesson's file.
+struct DiskChange {
+    const char* name;
+    // Null: nothing, and Save asks nothing.
+    void (*change)(const fs::path& file);
+};
+
+void moved_over(const fs::path& file) {
+    const fs::path other = file.parent_path() / "colleague.json";
+    save_lesson(*lesson_of({"Theirs"}), other.string());
+    fs::rename(other, file);
+}
+
+void rewritten_in_place(const fs::path& file) {
+    // Another size: a rewrite in the same clock tick still differs.
+    const std::string text = json::dump_ascii(lesson_of({"Theirs", "And more"})->to_dict());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct ChangedCase {
+    DiskChange disk;
+    int answer;  // to the question, when it is asked
+};
+
+void PrintTo(const ChangedCase& c, std::ostream* out) {
+    *out << c.disk.name << " " << (c.answer == wxYES ? "yes" : c.answer == wxNO ? "no" : "cancel");
+}
+
+class ChangedFileTest : public MainFrameTest, public ::testing::WithParamInterface<ChangedCase> {};
+
+const char* const CHANGED_QUESTION =
+    "The file week.json was changed on the disk after this lesson was opened or last saved, by "
+    "another program or another copy of Lumora. Replace it with this lesson? Yes replaces the "
+    "file, No saves this lesson under another name, Cancel saves nothing.";
+
+// Save compares the file with the one the window opened: a changed file is written over only on
+// Yes (its version then kept in the backup), saved beside on No, left as it is on Cancel.
+TEST_P(ChangedFileTest, SaveAsksBeforeWritingOverAFileChangedOnTheDisk) {
+    const ChangedCase& c = GetParam();
+    auto& f = make_frame();
+    const std::string path = lesson_file(*lesson_of({"Mine"}));
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+    f.board->name = "Mine, edited";
+    f.record_lesson();
+    if (c.disk.change) {
+        c.disk.change(path);
+    }
+    const std::string theirs = read_file(path);
+    const std::string elsewhere = (make_temp_dir("elsewhere") / "mine.json").string();
+    if (c.disk.change) {
+        prompter->answer_message(c.answer);
+        if (c.answer == wxNO) {
+            prompter->answer_file(wxString::FromUTF8(elsewhere));
+        }
+    }
+    prompter->asked.clear();
+    run(f, &MainFrame::on_save);
+
+    const bool asked = c.disk.change != nullptr;
+    if (asked) {
+        ASSERT_GE(prompter->asked.size(), 1u);
+        EXPECT_EQ(prompter->asked[0].kind, "message");
+        EXPECT_EQ(prompter->asked[0].text, CHANGED_QUESTION);
+        EXPECT_EQ(prompter->asked[0].caption, "Lesson file changed");
+        EXPECT_EQ(prompter->asked[0].style, wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_WARNING);
+    } else {
+        EXPECT_TRUE(prompter->asked.empty());
+    }
+    const bool replaced = !asked || c.answer == wxYES;
+    const bool saved_elsewhere = asked && c.answer == wxNO;
+    if (replaced) {
+        EXPECT_EQ(load_lesson(path)->boards[0]->name, "Mine, edited");
+        EXPECT_EQ(read_file(path + ".bak"), theirs);
+        EXPECT_EQ(f.current_path, path);
+    } else {
+        EXPECT_EQ(read_file(path), theirs);
+    }
+    if (saved_elsewhere) {
+        EXPECT_EQ(prompter->asked.at(1).text, "Save lesson as");
+        EXPECT_EQ(load_lesson(elsewhere)->boards[0]->name, "Mine, edited");
+        EXPECT_EQ(f.current_path, elsewhere);
+    }
+    if (replaced || saved_elsewhere) {
+        EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
+        EXPECT_FALSE(f.GetTitle().StartsWith("* "));
+        // The file written is the one the window knows now: the next Save asks nothing.
+        const std::size_t questions = prompter->asked.size();
+        run(f, &MainFrame::on_save);
+        EXPECT_EQ(prompter->asked.size(), questions);
+        EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
+    } else {
+        EXPECT_EQ(spoken->back(), "Lesson not saved. week.json on the disk was left as it is.");
+        EXPECT_TRUE(f.document_state->is_dirty(*f.lesson));
+        EXPECT_EQ(f.current_path, path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedFileTest,
+    ::testing::Values(ChangedCase{{"Untouched", nullptr}, wxYES},
+                      ChangedCase{{"MovedOver", moved_over}, wxYES},
+                      ChangedCase{{"MovedOver", moved_over}, wxNO},
+                      ChangedCase{{"MovedOver", moved_over}, wxCANCEL},
+                      ChangedCase{{"RewrittenInPlace", rewritten_in_place}, wxYES},
+                      ChangedCase{{"RewrittenInPlace", rewritten_in_place}, wxNO},
+                      ChangedCase{{"RewrittenInPlace", rewritten_in_place}, wxCANCEL}),
+    [](const auto& info) {
+        const int a = info.param.answer;
+        return std::string(info.param.disk.name) +
+               (a == wxYES ? "Yes" : a == wxNO ? "No" : "Cancel");
+    });
+
+// A lesson whose folder was moved or renamed is saved where the teacher says, not into the old
+// folder made again.
+TEST_F(LessonFilesTest, ALessonWhoseFolderIsGoneIsSavedWhereTheTeacherSays) {
+    auto& f = make_frame();
+    const fs::path folder = make_temp_dir("term") / "unit 4";
+    fs::create_directories(folder);
+    const std::string path = (folder / "week.json").string();
+    save_lesson(*lesson_of({"Mine"}), path);
+    prompter->answer_file(wxString::FromUTF8(path));
+    run(f, &MainFrame::on_open);
+    fs::rename(folder, folder.parent_path() / "unit 4 (old)");
+    make_dirty(f);
+    const std::string question = "The folder of week.json is no longer there: " +
+                                 folder.string() + ". Choose where to save the lesson.";
+
+    prompter->asked.clear();
+    prompter->answer_message(wxCANCEL);
+    run(f, &MainFrame::on_save);
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].text.utf8_string(), question);
+    EXPECT_EQ(prompter->asked[0].caption, "Lesson folder not found");
+    EXPECT_EQ(prompter->asked[0].style, wxOK | wxCANCEL | wxICON_WARNING);
+    EXPECT_EQ(spoken->back(), "Lesson not saved.");
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(f.current_path, path);
+
+    const std::string chosen = (make_temp_dir("new place") / "week.json").string();
+    prompter->answer_message(wxOK).answer_file(wxString::FromUTF8(chosen));
+    run(f, &MainFrame::on_save);
+    ASSERT_EQ(prompter->asked.size(), 3u);
+    EXPECT_EQ(prompter->asked[2].text, "Save lesson as");
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(f.current_path, chosen);
+    EXPECT_EQ(load_lesson(chosen)->boards.size(), 1u);
+    EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
 }
 
 struct SaveAsCase {

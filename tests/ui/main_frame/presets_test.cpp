@@ -190,5 +190,61 @@ TEST_F(PresetsTest, APresetThatCannotBeRebuiltIsShownInThePresetErrorBox) {
     EXPECT_FALSE(f.history->can_undo());
 }
 
+// A damaged library is said when Insert finds it, before the presets that can still be read
+// are offered; the next preset saved says it too, keeping the damaged file under a new name.
+TEST_F(PresetsTest, ADamagedLibraryIsSaidAndItsReadablePresetsOffered) {
+    auto& f = make_frame();
+    const std::string damaged = R"([
+  {"name": "Exit ticket", "component": {"kind": "text", "text": "Exit"}},
+  {"name": "Quiz", "component": {"kind": "text", "text": ")" "\xff" R"("}},
+  {"name": "Warm up", "component": {"kind": "text", "text": "Warm"}},
+  {"name": "Count)";
+    std::ofstream(component_library_path(), std::ios::binary) << damaged;
+    const std::string said = "The preset library is damaged: the presets Quiz and Count could not "
+                             "be read.";
+    prompter->answer_message(wxOK).answer_choice(1);
+    insert_preset();
+    ASSERT_EQ(prompter->asked.size(), 2u);
+    EXPECT_EQ(prompter->asked[0].text.utf8_string(), said);
+    EXPECT_EQ(prompter->asked[0].caption, "Preset library damaged");
+    EXPECT_EQ(prompter->asked[0].style, wxOK | wxICON_WARNING);
+    EXPECT_EQ(prompter->asked[1].kind, "choice");
+    ASSERT_EQ(prompter->asked[1].rows.size(), 2u);
+    EXPECT_EQ(prompter->asked[1].rows[0], "Exit ticket");
+    EXPECT_EQ(prompter->asked[1].rows[1], "Warm up");
+    ASSERT_EQ(f.board->components.size(), 1u);
+    EXPECT_EQ(as_kind<TextComponent>(f.board->components[0])->text, "Warm");
+
+    // Saving a preset keeps the damaged file beside, under a name no earlier copy has.
+    std::ofstream(component_library_path().string() + ".damaged") << "an earlier damage";
+    f.refresh_components(true);
+    prompter->answer_text("Plenary");
+    save_preset();
+    EXPECT_EQ(spoken->back(), "Saved reusable component preset Plenary. " + said +
+                                  " The damaged file is kept as component-library.json.damaged-2.");
+    EXPECT_EQ(read_file(component_library_path().string() + ".damaged"), "an earlier damage");
+    EXPECT_EQ(read_file(component_library_path().string() + ".damaged-2"), damaged);
+    EXPECT_EQ(preset_names(), (std::vector<std::string>{"Exit ticket", "Warm up", "Plenary"}));
+}
+
+// A folder where the library goes is said in the preset error box and spoken; no crash box.
+TEST_F(PresetsTest, AFolderInTheLibrarysPlaceIsRefusedWithASentence) {
+    auto& f = make_frame();
+    fs::create_directories(component_library_path() / "inside");
+    selected(text_at(0.1, 0.1, 0.3, 0.2));
+    const std::string refusal = "A folder stands where the preset library goes: " +
+                                component_library_path().string() + ". Move it away to keep presets.";
+    prompter->answer_text("Exit").answer_message(wxOK).answer_message(wxOK);
+    save_preset();
+    insert_preset();
+    ASSERT_EQ(prompter->asked.size(), 3u);
+    EXPECT_EQ(prompter->asked[1].text.utf8_string(), "Could not save the preset: " + refusal);
+    EXPECT_EQ(prompter->asked[1].caption, "Preset error");
+    EXPECT_EQ(prompter->asked[2].text.utf8_string(), refusal);
+    EXPECT_EQ(spoken->back(), refusal);
+    EXPECT_TRUE(fs::is_directory(component_library_path() / "inside"));
+    EXPECT_EQ(f.board->components.size(), 1u);
+}
+
 }  // namespace
 }  // namespace lumora::testing

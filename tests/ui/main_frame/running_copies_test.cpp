@@ -11,6 +11,7 @@
 #include <cctype>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -96,12 +97,14 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 // Commands, one a line, each answered by one line that starts with "@@ ":
-//   answer yes|no ...  the answers to the next message boxes (unexpected ones are cancelled)
+//   answer yes|no|cancel ...  the answers to the next message boxes (unexpected ones are
+//                      cancelled, as Escape and the close button answer)
 //   start              builds the main window, which offers what it finds
 //   state              "<its recovery file>\t<captions asked>\t<board names>"
 //   edit NAME          renames the current board: the lesson has unsaved changes
 //   autosave           one tick of the autosave timer; the status text
-//   save PATH          Save with PATH chosen in the file dialog
+//   open PATH          Open with PATH chosen in the file dialog; the status text
+//   save [PATH]        Save, with PATH chosen in the file dialog if one is shown
 //   new                the New lesson command, as Ctrl+N gives it
 //   close              closes the window as the teacher does
 int run_program_copy() {
@@ -122,7 +125,7 @@ int run_program_copy() {
         if (command == "answer") {
             std::istringstream codes(rest);
             for (std::string code; codes >> code;) {
-                prompter->answers.push_back(code == "yes" ? wxYES : wxNO);
+                prompter->answers.push_back(code == "yes" ? wxYES : code == "cancel" ? wxCANCEL : wxNO);
             }
             reply("ok");
         } else if (command == "start") {
@@ -150,8 +153,14 @@ int run_program_copy() {
             wxTimerEvent event(*frame->autosave_timer);
             frame->on_autosave(event);
             reply(status());
-        } else if (command == "save") {
+        } else if (command == "open") {
             prompter->files.push_back(wxString::FromUTF8(rest));
+            frame->on_open();
+            reply(status());
+        } else if (command == "save") {
+            if (!rest.empty()) {
+                prompter->files.push_back(wxString::FromUTF8(rest));
+            }
             reply(frame->save_current_lesson() ? "saved" : "not saved");
         } else if (command == "new") {
             wxCommandEvent event(wxEVT_MENU, wxID_NEW);
@@ -382,6 +391,172 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// ---- One lesson file saved from two copies ----
+
+class OneFileTwoCopiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save_lesson(*lesson_of({"Original"}), lesson.string());
+    }
+    std::string on_disk() const { return load_lesson(lesson.string())->boards.at(0)->name; }
+
+    fs::path appdata = make_temp_dir("shared-appdata");
+    fs::path lesson = make_temp_dir("shared-lesson") / "week 3.json";
+};
+
+// A and B open the same file; A saves first. B's Save asks before it writes over A's work, and
+// Cancel there leaves A's work on the disk and B's unsaved.
+TEST_F(OneFileTwoCopiesTest, TheSecondCopysSaveAsksBeforeWritingOverTheFirstCopysWork) {
+    ProgramCopy a(appdata);
+    ProgramCopy b(appdata);
+    for (ProgramCopy* copy : {&a, &b}) {
+        ASSERT_EQ(copy->send("start"), "ok");
+        ASSERT_EQ(copy->send("open " + lesson.string()), "Lesson opened. 1 boards. Current board 1: Original.");
+    }
+    ASSERT_EQ(a.send("edit A's work"), "ok");
+    ASSERT_EQ(a.send("save"), "saved");
+    ASSERT_EQ(b.send("edit B's work"), "ok");
+    ASSERT_EQ(b.send("answer cancel"), "ok");
+    EXPECT_EQ(b.send("save"), "not saved");
+    EXPECT_EQ(b.state().asked, "Lesson file changed");
+    EXPECT_EQ(on_disk(), "A's work");
+
+    // Asked again, B may replace the file knowingly; A's work is then in the backup.
+    ASSERT_EQ(b.send("answer yes"), "ok");
+    EXPECT_EQ(b.send("save"), "saved");
+    EXPECT_EQ(on_disk(), "B's work");
+    EXPECT_EQ(load_lesson(lesson.string() + ".bak")->boards.at(0)->name, "A's work");
+    // A, whose file it no longer is, is asked in turn.
+    ASSERT_EQ(a.send("edit A's second work"), "ok");
+    ASSERT_EQ(a.send("answer cancel"), "ok");
+    EXPECT_EQ(a.send("save"), "not saved");
+    EXPECT_EQ(a.state().asked, "Lesson file changed");
+    EXPECT_EQ(on_disk(), "B's work");
+}
+
+// Two copies killed with unsaved work on one file; two starts take that work back. The one
+// that saves second is asked, whichever it is.
+TEST_F(OneFileTwoCopiesTest, TwoRecoveredCopiesOfOneFileAreCaughtAsTwoCopiesAre) {
+    {
+        ProgramCopy a(appdata);
+        ProgramCopy b(appdata);
+        for (auto [copy, work] : {std::pair{&a, "A's work"}, std::pair{&b, "B's work"}}) {
+            ASSERT_EQ(copy->send("start"), "ok");
+            ASSERT_NE(copy->send("open " + lesson.string()), "(gone)");
+            ASSERT_EQ(copy->send(std::string("edit ") + work), "ok");
+            ASSERT_EQ(copy->send("autosave"), "Recovery copy updated.");
+        }
+        a.kill_hard();
+        b.kill_hard();
+    }
+    ProgramCopy c(appdata);
+    ASSERT_EQ(c.send("answer yes"), "ok");
+    ASSERT_EQ(c.send("start"), "ok");
+    ASSERT_EQ(c.state().boards, "A's work");
+    ProgramCopy d(appdata);
+    ASSERT_EQ(d.send("answer yes"), "ok");
+    ASSERT_EQ(d.send("start"), "ok");
+    ASSERT_EQ(d.state().boards, "B's work");
+
+    EXPECT_EQ(d.send("save"), "saved");
+    EXPECT_EQ(on_disk(), "B's work");
+    ASSERT_EQ(c.send("answer cancel"), "ok");
+    EXPECT_EQ(c.send("save"), "not saved");
+    EXPECT_EQ(c.state().asked, "Recover lesson;Lesson file changed");
+    EXPECT_EQ(on_disk(), "B's work");
+}
+
+// ---- The data folder lost or given back while a copy runs ----
+
+fs::path data_folder_in(const fs::path& appdata) { return appdata / "Quarrow" / "Lumora"; }
+
+// A copy started while its data folder could not be made; meanwhile a copy that had crashed
+// left its work in the folder. Once the folder can be used, the running copy keeps its own work
+// beside, and the crashed copy's work is what the next start offers.
+TEST(DataFolderWhileRunningTest, AFolderGivenBackKeepsTheCrashedCopysWorkToBeOffered) {
+    const fs::path appdata = make_temp_dir("given-back");
+    std::ofstream(appdata / "Quarrow") << "in the way";
+    ProgramCopy a(appdata);
+    ASSERT_EQ(a.send("start"), "ok");
+    ASSERT_EQ(a.state().asked, "Data folder not available");
+    ASSERT_EQ(a.send("edit A's work"), "ok");
+
+    fs::remove(appdata / "Quarrow");
+    fs::create_directories(data_folder_in(appdata));
+    save_recovery(*lesson_of({"Crashed work"}),
+                  (data_folder_in(appdata) / "lesson-recovery.json").string());
+    EXPECT_EQ(a.send("autosave"), "Recovery copy updated.");
+    EXPECT_EQ(a.state().recovery_file, "lesson-recovery-2.json");
+    a.kill_hard();
+
+    ProgramCopy c(appdata);
+    ASSERT_EQ(c.send("answer yes"), "ok");
+    ASSERT_EQ(c.send("start"), "ok");
+    EXPECT_EQ(c.state().boards, "Crashed work");
+    ProgramCopy d(appdata);
+    ASSERT_EQ(d.send("answer yes"), "ok");
+    ASSERT_EQ(d.send("start"), "ok");
+    EXPECT_EQ(d.state().boards, "A's work");
+}
+
+// The data folder deleted while A runs: B, started next, makes it again and takes slot 1. A's
+// next autosave takes a slot of its own rather than write into B's file, so after both crash
+// each one's work comes back.
+TEST(DataFolderWhileRunningTest, AFolderDeletedWhileRunningLeavesEachCopyItsOwnFile) {
+    const fs::path appdata = make_temp_dir("deleted");
+    {
+        ProgramCopy a(appdata);
+        ASSERT_NO_FATAL_FAILURE(start_with_work(a, "A's work"));
+        fs::remove_all(data_folder_in(appdata));
+        ProgramCopy b(appdata);
+        ASSERT_NO_FATAL_FAILURE(start_with_work(b, "B's work"));
+        ASSERT_EQ(b.state().recovery_file, "lesson-recovery.json");
+        ASSERT_EQ(a.send("edit A's later work"), "ok");
+        EXPECT_EQ(a.send("autosave"), "Recovery copy updated.");
+        EXPECT_EQ(a.state().recovery_file, "lesson-recovery-2.json");
+        a.kill_hard();
+        b.kill_hard();
+    }
+    std::vector<std::string> offered;
+    ProgramCopy c(appdata);
+    ASSERT_EQ(c.send("answer yes"), "ok");
+    ASSERT_EQ(c.send("start"), "ok");
+    offered.push_back(c.state().boards);
+    ProgramCopy d(appdata);
+    ASSERT_EQ(d.send("answer yes"), "ok");
+    ASSERT_EQ(d.send("start"), "ok");
+    offered.push_back(d.state().boards);
+    EXPECT_EQ(offered, (std::vector<std::string>{"B's work", "A's later work"}));
+}
+
+// ---- No answer to the recovery question ----
+
+// Escape or the close button on "Recover lesson" keeps the copy; the copy that asked writes its
+// own work elsewhere, and the next start offers the kept one.
+TEST(RecoveryQuestionTest, NoAnswerKeepsTheCopyForTheNextStart) {
+    const fs::path appdata = make_temp_dir("unanswered");
+    {
+        ProgramCopy a(appdata);
+        ASSERT_NO_FATAL_FAILURE(start_with_work(a, "Kept work"));
+        a.kill_hard();
+    }
+    {
+        ProgramCopy b(appdata);
+        ASSERT_EQ(b.send("answer cancel"), "ok");
+        ASSERT_EQ(b.send("start"), "ok");
+        const ProgramCopy::State asked = b.state();
+        EXPECT_EQ(asked.asked, "Recover lesson");
+        EXPECT_EQ(asked.boards, "Board 1");
+        ASSERT_EQ(b.send("edit B's work"), "ok");
+        ASSERT_EQ(b.send("autosave"), "Recovery copy updated.");
+        EXPECT_EQ(b.state().recovery_file, "lesson-recovery-2.json");
+    }
+    ProgramCopy c(appdata);
+    ASSERT_EQ(c.send("answer yes"), "ok");
+    ASSERT_EQ(c.send("start"), "ok");
+    EXPECT_EQ(c.state().boards, "Kept work");
+}
 
 }  // namespace
 }  // namespace lumora::testing

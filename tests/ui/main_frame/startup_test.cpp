@@ -86,7 +86,8 @@ TEST_F(StartupTest, TheRecoveryQuestionComesWithTimersRunningAndTheLogOpen) {
     make_frame();
     ASSERT_EQ(inspecting->asked.size(), 1u);
     EXPECT_EQ(inspecting->asked[0].text,
-              "A recovered lesson from a previous session is available. Open it?");
+              "A recovered lesson from a previous session is available. Open it?\n\n"
+              "No deletes the recovered lesson.");
     EXPECT_EQ(inspecting->asked[0].caption, "Recover lesson");
     EXPECT_EQ(inspecting->asked[0].style, wxYES_NO | wxCENTRE | wxICON_QUESTION);
     EXPECT_TRUE(inspecting->timers_running);
@@ -154,6 +155,34 @@ TEST_F(StartupTest, ADeclinedCopyIsRemoved) {
     EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready."}));
 }
 
+// Escape and the box's close button answer nothing: the copy stays, untouched by this copy's
+// own autosave, for the next start to offer; the teacher hears that it is kept.
+TEST_F(StartupTest, NoAnswerToTheRecoveryQuestionKeepsTheCopyForTheNextStart) {
+    save_recovery(*two_board_lesson(), recovery_file());
+    const std::string bytes = read_file(recovery_file());
+    prompter->answer_message(wxCANCEL);
+    auto& f = make_frame();
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(prompter->asked[0].caption, "Recover lesson");
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "The recovered lesson is kept. Lumora offers it again at the next start.",
+                           "Lumora ready."}));
+    EXPECT_EQ(f.lesson->boards.size(), 1u);
+    EXPECT_NE(f.recovery_path, recovery_file());
+
+    f.lesson->add_board();
+    wxTimerEvent event(*f.autosave_timer);
+    f.on_autosave(event);
+    EXPECT_EQ(status_text(), "Recovery copy updated.");
+    EXPECT_EQ(read_file(recovery_file()), bytes);
+    // What a start beside this copy finds to offer.
+    std::vector<fs::path> running;
+    const std::vector<RecoverySlot> ended =
+        claim_ended_recovery_copies(recovery_path(), f.recovery_slot->number, &running);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].file, recovery_path());
+}
+
 TEST_F(StartupTest, ACopyThatFailsToLoadIsKeptAsideAndReported) {
     data_dir();
     {
@@ -198,6 +227,19 @@ TEST_F(StartupTest, TheCopysSourcePathIsTakenOnlyWhenAbsoluteInAnExistingFolder)
         EXPECT_EQ(f.GetTitle(), c.title);
         TearDown();
     }
+}
+
+// A damaged settings file is heard once at start, in words, before the program is ready; no
+// question or box is shown for it, and the settings it still holds are used.
+TEST_F(StartupTest, ADamagedSettingsFileIsSaidOnceWithoutABox) {
+    std::ofstream(settings_file_path()) << "adapt_board_to_display=1\nscreen_reader_mode\n";
+    auto& f = make_frame();
+    EXPECT_TRUE(prompter->asked.empty());
+    EXPECT_EQ(*spoken, (std::vector<std::string>{
+                           "The settings file settings.ini could not be read whole, so screen "
+                           "reader mode (on) was reset to the default.",
+                           "Lumora ready."}));
+    EXPECT_TRUE(f.settings->adapt_board_to_display);
 }
 
 TEST_F(StartupTest, TheTeacherTimerPollSpeaksEachCheckpointOfTheCurrentBoardOnce) {
