@@ -296,26 +296,36 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
 BENCHMARK(BM_FirstPaintOf200OrdinaryPictures)
     ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
-// Processor time of the processes this one started (the decoders), in seconds.
+// The processor time of the process and of every process below it, in seconds.
+double processor_seconds_below(const std::string& pid) {
+    double total = 0;
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        // Fields 3 to 13, then utime and stime.
+        for (int i = 3; i <= 13 && fields >> field;) ++i;
+        double user = 0, system = 0;
+        fields >> user >> system;
+        total += (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        for (std::string child; children >> child;) total += processor_seconds_below(child);
+    }
+    return total;
+}
+
+// Processor time of the processes this one started (the decoders, and what started them).
 double children_processor_seconds() {
     double total = 0;
-    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream children(task.path() / "children");
-        for (int pid = 0; children >> pid;) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            const std::size_t close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream fields(line.substr(close + 2));
-            std::string field;
-            // Fields 3 to 13, then utime and stime.
-            for (int i = 3; i <= 13 && fields >> field;) ++i;
-            double user = 0, system = 0;
-            fields >> user >> system;
-            total += (user + system) / tick;
-        }
+        for (std::string child; children >> child;) total += processor_seconds_below(child);
     }
     return total;
 }

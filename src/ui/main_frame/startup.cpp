@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "services/storage/app_logging.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
+#include "services/storage/image_decoding.h"
 #include "platform/file_io.h"
 #include "platform/held_keys.h"
 #include "ui/access/accessible_status_bar.h"
@@ -169,6 +172,12 @@ MainFrame::MainFrame(MainFrameSeams seams)
     report_data_folder_problem();
     offer_recovery();                                                               // 25
     announce("Lumora ready.");                                                      // 26
+    // The decoders start now, so that the first picture does not wait for them; without
+    // them no picture can be shown, which the teacher hears once, here.
+    if (const std::optional<std::string> problem = picture_decoder_problem()) {
+        log().error(*problem);
+        announce(*problem);
+    }
 }
 
 // The pupil window has no parent, so nothing else takes it down with the main window. The
