@@ -1,12 +1,27 @@
-// Boards of icons beside the same boards of PNGs (run under Xvfb), every picture decoded in the
-// picture decoder: the first paint of a board of 200 icons on the preview, and Page Down onto a
-// board of 12 icons while presenting, each timed until every picture is drawn, not only its
-// placeholder. Each round has pictures never decoded before (the decoder keeps what it
-// decoded by digest), so each is really decoded. Arg 0 PNG, 1 icon; aim: icons within twice
-// the PNGs.
+// Pictures decoded in the picture decoders (run under Xvfb), each round with pictures never
+// decoded before (decodes are kept by digest), timed until every picture is drawn, not only its
+// placeholder:
+// - boards of icons beside the same boards of PNGs: the first paint of 200 on the preview, and
+//   Page Down onto a board of 12 while presenting (Arg 0 PNG, 1 icon; aim: icons within twice
+//   the PNGs);
+// - the first paint of 200 ordinary pictures (PNG, JPEG, GIF, BMP, TIFF) against decoding them
+//   in this process on as many workers (aim: within 1.5 times);
+// - the decoders' processor time for a 1600 x 1200 JPEG against the toolkit decoding it in this
+//   process (aim: within twice);
+// - a board of 300 pictures of which 30 end the decoder that meets them against the same board
+//   without them (aim: within twice).
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -16,9 +31,16 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 
 #include "bench_frame.h"
+#include "components/visit.h"
+#include "core/worker_pool.h"
+#include "services/storage/image_decoding.h"
+#include "tests/support/crafted_pictures.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
@@ -138,6 +160,247 @@ void BM_PageDownOnto12IconsWhilePresenting(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDownOnto12IconsWhilePresenting)
     ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// ---- Ordinary pictures: the decoders against decoding in the editor's own process ----
+
+// A picture of width x height like a photograph's: smooth shading and fine grain, each seed
+// its own.
+wxImage photo_like(int width, int height, unsigned seed) {
+    wxImage image(width, height);
+    unsigned char* p = image.GetData();
+    unsigned noise = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = static_cast<int>((noise >> 16) & 15) - 8;
+            const auto channel = [&](int base) {
+                return static_cast<unsigned char>(std::max(0, std::min(255, base + grain)));
+            };
+            *p++ = channel((x * 255) / width);
+            *p++ = channel((y * 255) / height);
+            *p++ = channel(static_cast<int>((seed * 37 + x + y) & 255));
+        }
+    }
+    return image;
+}
+
+std::string encoded(const wxImage& image, wxBitmapType type) {
+    wxMemoryOutputStream out;
+    wxImage copy = image.Copy();
+    if (type == wxBITMAP_TYPE_JPEG) copy.SetOption(wxIMAGE_OPTION_QUALITY, 85);
+    if (type == wxBITMAP_TYPE_GIF) {
+        // A GIF holds 256 colours.
+        wxPalette* palette = nullptr;
+        wxImage fewer;
+        wxQuantize::Quantize(copy, fewer, &palette, 256, nullptr,
+                             wxQUANTIZE_FILL_DESTINATION_IMAGE);
+        fewer.SetPalette(*palette);
+        delete palette;
+        copy = fewer;
+    }
+    if (!copy.SaveFile(out, type)) {
+        std::fprintf(stderr, "could not make a picture of type %d\n", static_cast<int>(type));
+        std::exit(1);
+    }
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+const wxBitmapType ORDINARY_TYPES[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_GIF,
+                                       wxBITMAP_TYPE_BMP, wxBITMAP_TYPE_TIFF};
+
+// count pictures of 320 x 240, never decoded before, the five formats in turn.
+std::vector<std::string> ordinary_pictures(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(encoded(photo_like(320, 240, next_seed++), ORDINARY_TYPES[i % 5]));
+    }
+    return out;
+}
+
+// Each picture in a grid of 20 columns; where `ends_decoder` says, a bitmap of height 0 in its
+// place, whose assertion ends the decoder that meets it (each bitmap a width of its own, so
+// each is decoded).
+BoardPtr board_of(const std::vector<std::string>& pictures, int rows = 10) {
+    std::vector<ComponentPtr> components;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        Fields named{{"x", (i % 20) / 20.0}, {"y", static_cast<double>(i / 20) / rows},
+                     {"width", 0.045}, {"height", 0.8 / rows}, {"source_name", "picture"}};
+        components.push_back(std::make_shared<ImageComponent>(
+            wxBase64Encode(pictures[i].data(), pictures[i].size()).utf8_string(), named));
+    }
+    return std::make_shared<Board>(std::move(components));
+}
+
+// The editor's old road, for reference: every picture decoded and scaled into its box by the
+// toolkit on the program's workers, then drawn.
+void paint_in_process(const std::vector<std::string>& base64, wxDC& dc, const wxSize& size) {
+    const wxSize box(size.GetWidth() * 45 / 1000, size.GetHeight() * 8 / 100);
+    std::vector<wxImage> scaled(base64.size());
+    WorkerPool::shared().each(base64.size(), [&](std::size_t i) {
+        wxLogNull quiet;
+        const wxMemoryBuffer bytes = wxBase64Decode(base64[i].data(), base64[i].size());
+        wxMemoryInputStream stream(bytes.GetData(), bytes.GetDataLen());
+        wxImage image;
+        if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY)) return;
+        const double ratio = std::min(double(box.GetWidth()) / image.GetWidth(),
+                                      double(box.GetHeight()) / image.GetHeight());
+        scaled[i] = image.Scale(std::max(1, int(image.GetWidth() * ratio)),
+                                std::max(1, int(image.GetHeight() * ratio)), wxIMAGE_QUALITY_HIGH);
+    });
+    dc.Clear();
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        if (!scaled[i].IsOk()) continue;
+        dc.DrawBitmap(wxBitmap(scaled[i]), int(i % 20) * size.GetWidth() / 20,
+                      int(i / 20) * size.GetHeight() / 10);
+    }
+}
+
+// Arg 0: through the picture decoders, as a canvas draws; 1: the reference, decoded in the
+// program itself on as many workers. Aim: the decoders within 1.5 times the reference.
+void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
+    bench::start_wx_once();
+    const bool in_process = state.range(0) == 1;
+    const wxSize size(1600, 900);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
+    frame->Show();
+    wxBitmap target(size, 32);
+    wxMemoryDC dc(target);
+    // The decoders running before the first round, as they are once the window is open.
+    decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<std::string> pictures = ordinary_pictures(200);
+        BoardPtr board = board_of(pictures);
+        std::vector<std::string> base64;
+        for (const ComponentPtr& c : board->components) {
+            base64.push_back(as_kind<ImageComponent>(*c)->data_base64.str());
+        }
+        auto* canvas = new BoardCanvas(frame, board, nullptr, nullptr, nullptr, true);
+        canvas->SetSize(size);
+        state.ResumeTiming();
+        if (in_process) {
+            paint_in_process(base64, dc, size);
+        } else {
+            paint_until_drawn(*canvas, dc, size);
+        }
+        state.PauseTiming();
+        delete canvas;
+        state.ResumeTiming();
+    }
+    state.counters["workers"] = static_cast<double>(
+        std::max(1u, std::min(4u, std::thread::hardware_concurrency() - 1)));
+    delete frame;
+}
+BENCHMARK(BM_FirstPaintOf200OrdinaryPictures)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+
+// The processor time of the process and of every process below it, in seconds.
+double processor_seconds_below(const std::string& pid) {
+    double total = 0;
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        // Fields 3 to 13, then utime and stime.
+        for (int i = 3; i <= 13 && fields >> field;) ++i;
+        double user = 0, system = 0;
+        fields >> user >> system;
+        total += (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        for (std::string child; children >> child;) total += processor_seconds_below(child);
+    }
+    return total;
+}
+
+// Processor time of the processes this one started (the decoders, and what started them).
+double children_processor_seconds() {
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (std::string child; children >> child;) total += processor_seconds_below(child);
+    }
+    return total;
+}
+
+double thread_processor_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Processor time of decoding a 1600 x 1200 JPEG: in the decoder (its own processor time, read
+// from the system) against the toolkit decoding it in this process. Each round a JPEG never
+// decoded before. Aim: the decoder within twice the in-process decode (the counters, ms a
+// picture).
+void BM_ProcessorTimeOfA1600x1200Jpeg(benchmark::State& state) {
+    bench::start_wx_once();
+    decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
+    double decoder = 0, in_process = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string jpeg = encoded(photo_like(1600, 1200, next_seed++), wxBITMAP_TYPE_JPEG);
+        state.ResumeTiming();
+        const double before = children_processor_seconds();
+        if (!decoded_pixels(jpeg)) state.SkipWithError("not decoded");
+        decoder += children_processor_seconds() - before;
+        state.PauseTiming();
+        const double start = thread_processor_seconds();
+        {
+            wxMemoryInputStream stream(jpeg.data(), jpeg.size());
+            wxImage image;
+            if (!image.LoadFile(stream, wxBITMAP_TYPE_JPEG)) state.SkipWithError("not loaded");
+        }
+        in_process += thread_processor_seconds() - start;
+        state.ResumeTiming();
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["decoder_cpu_ms"] = 1000 * decoder / rounds;
+    state.counters["in_process_cpu_ms"] = 1000 * in_process / rounds;
+}
+BENCHMARK(BM_ProcessorTimeOfA1600x1200Jpeg)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A board of 300 pictures of which 30 end the decoder that meets them (Arg 1), against the same
+// board without those 30 (Arg 0). Aim: within twice.
+void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
+    bench::start_wx_once();
+    const bool with_enders = state.range(0) == 1;
+    const wxSize size(1600, 900);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
+    frame->Show();
+    wxBitmap target(size, 32);
+    wxMemoryDC dc(target);
+    decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
+    static int ender_width = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> pictures;
+        for (const std::string& p : ordinary_pictures(270)) {
+            if (with_enders && pictures.size() % 10 == 9) {
+                pictures.push_back(testing::bitmap_file(ender_width++, 0, 24, 0, 0, "",
+                                                        std::string(4, '\x00')));
+            }
+            pictures.push_back(p);
+        }
+        auto* canvas = new BoardCanvas(frame, board_of(pictures, 15), nullptr, nullptr, nullptr, true);
+        canvas->SetSize(size);
+        state.ResumeTiming();
+        paint_until_drawn(*canvas, dc, size);
+        state.PauseTiming();
+        delete canvas;
+        state.ResumeTiming();
+    }
+    delete frame;
+}
+BENCHMARK(BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace
 }  // namespace lumora

@@ -1,5 +1,8 @@
 // The picture decoder program: the editor starts it when it first needs a picture decoded and
-// talks to it over the socket it passes as descriptor 3 (see platform/picture_decoder.h).
+// talks to it over the socket it passes as descriptor 3; each decoder is a copy of it, made
+// once the toolkit is ready (see platform/contained_run.h and platform/picture_decoder.h).
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include <wx/image.h>
@@ -10,6 +13,11 @@
 #include "services/storage/image_decoding.h"
 
 int main() {
+    // Memory a picture freed is kept for the next one, up to the size of a large photograph's
+    // pixels, rather than handed back to the system and faulted in, cleared, afresh: nothing is
+    // mapped on its own, so everything freed stays in the heap, which is trimmed only past that.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 96 << 20);
     wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         return 1;

@@ -2,6 +2,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #endif
 
 extern char** environ;
@@ -118,8 +122,13 @@ void limit_processor_time(int seconds) {
     ::_exit(status);
 }
 
-// ---- The helper's socket: a request is its length (8 bytes, little-endian) and its bytes; an
-// answer is one byte (1 answered, 0 refused), its length and its bytes. ----
+// ---- The helpers' sockets: a request is its length (8 bytes, little-endian) and its bytes; an
+// answer is one byte (1 answered, 0 refused), its length and its bytes, with at most one
+// descriptor passed beside its first byte. The starter is asked with one byte and the socket a
+// new helper is to serve, and answers with the helper's id (4 bytes) and its process
+// descriptor. ----
+
+constexpr char START_HELPER = 'S';
 
 std::string length_bytes(std::uint64_t n) {
     std::string out(8, '\0');
@@ -133,51 +142,193 @@ std::uint64_t length_of(const char* p) {
     return n;
 }
 
-// Sends without SIGPIPE: a helper gone is an error here, not the end of the editor.
-bool send_all(int fd, std::string_view bytes, int timeout_ms) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+using Clock = std::chrono::steady_clock;
+
+// When an exchange must be over; none for the helper's side, which waits on the editor.
+struct Deadline {
+    std::optional<Clock::time_point> at;
+
+    // The poll's wait: -1 for none, 0 once it has passed.
+    int wait_ms() const {
+        if (!at) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
+        return static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), 1 << 30)));
     }
-    return true;
+};
+
+enum class Io { done, gone, overdue, broken };
+
+// Waits until the socket can take or give bytes; overdue when the deadline passes first.
+Io wait_for(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int wait = deadline.wait_ms();
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Io::broken;
+        if (ready == 0) return Io::overdue;
+        return Io::done;
+    }
 }
 
-// Reads exactly n bytes into out; false at the end of the socket, an error or the deadline
-// (none when timeout_ms is negative).
-bool receive_all(int fd, char* out, std::size_t n, std::chrono::steady_clock::time_point deadline,
-                 bool bounded) {
+// Sends the pieces as one, and the descriptor (when not -1) beside the first byte: never
+// blocking past the deadline, and without SIGPIPE (a helper gone is an error here, not the end
+// of the editor).
+Io send_pieces(int fd, std::vector<std::string_view> pieces, int passed, const Deadline& deadline) {
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        if (pieces[first].empty()) {
+            ++first;
+            continue;
+        }
+        iovec vectors[8];
+        std::size_t count = 0;
+        for (std::size_t i = first; i < pieces.size() && count < 8; ++i) {
+            vectors[count++] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+        }
+        msghdr message{};
+        message.msg_iov = vectors;
+        message.msg_iovlen = count;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        if (passed >= 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* c = CMSG_FIRSTHDR(&message);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &passed, sizeof(int));
+        }
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                const Io waited = wait_for(fd, POLLOUT, deadline);
+                if (waited != Io::done) return waited;
+                continue;
+            }
+            return errno == EPIPE || errno == ECONNRESET ? Io::gone : Io::broken;
+        }
+        passed = -1;
+        for (std::size_t left = static_cast<std::size_t>(sent); left > 0;) {
+            const std::size_t step = std::min(left, pieces[first].size());
+            pieces[first].remove_prefix(step);
+            left -= step;
+            if (pieces[first].empty()) ++first;
+        }
+    }
+    return Io::done;
+}
+
+Io send_pieces(int fd, std::vector<std::string_view> pieces, const Deadline& deadline) {
+    return send_pieces(fd, std::move(pieces), -1, deadline);
+}
+
+// Reads exactly n bytes into out, never waiting past the deadline. A descriptor passed beside
+// them goes to passed; more than one, or one where passed is null, is a broken exchange.
+Io receive_exactly(int fd, char* out, std::size_t n, Descriptor* passed, const Deadline& deadline) {
     std::size_t done = 0;
     while (done < n) {
-        int wait_ms = -1;
-        if (bounded) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            wait_ms = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+        iovec vector{out + done, n - done};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr message{};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                const Io waited = wait_for(fd, POLLIN, deadline);
+                if (waited != Io::done) return waited;
+                continue;
+            }
+            return errno == ECONNRESET ? Io::gone : Io::broken;
         }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, wait_ms);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t got = ::recv(fd, out + done, n - done, 0);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) return false;
+        bool unwanted = (message.msg_flags & MSG_CTRUNC) != 0;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd_passed = -1;
+                std::memcpy(&fd_passed, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+                Descriptor d(fd_passed);
+                if (passed && !*passed) {
+                    *passed = std::move(d);
+                } else {
+                    unwanted = true;  // closed here
+                }
+            }
+        }
+        if (unwanted) return Io::broken;
+        if (got == 0) return Io::gone;
         done += static_cast<std::size_t>(got);
     }
-    return true;
+    return Io::done;
 }
 
 // Requests past this are no request of ours.
 constexpr std::uint64_t MOST_REQUEST_BYTES = std::uint64_t{1} << 31;
 
+const Deadline NO_DEADLINE{};
+
+// A copy of the helper program serving the requests of one socket until it closes.
+int serve_requests(int fd, const std::function<Reply(std::string_view)>& work,
+                   const Limits& limits) {
+    limit_address_space(limits.extra_address_bytes);
+    // Kept from one request to the next, and never cleared: it is written before it is read.
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
+    for (;;) {
+        char head[8];
+        const Io got = receive_exactly(fd, head, sizeof head, nullptr, NO_DEADLINE);
+        if (got == Io::gone) return 0;  // the editor is done
+        if (got != Io::done) return 1;
+        const std::uint64_t size = length_of(head);
+        if (size > MOST_REQUEST_BYTES) return 1;
+        if (size > capacity) {
+            buffer.reset();
+            buffer.reset(new (std::nothrow) char[size]);
+            if (!buffer) return 1;
+            capacity = size;
+        }
+        if (receive_exactly(fd, buffer.get(), size, nullptr, NO_DEADLINE) != Io::done) return 1;
+        limit_processor_time(limits.seconds);
+        Reply reply;
+        char status = 1;
+        try {
+            reply = work(std::string_view(buffer.get(), size));
+        } catch (...) {
+            reply = Reply{};
+            status = 0;
+        }
+        const std::string head_out = std::string(1, status) + length_bytes(reply.bytes.size());
+        if (send_pieces(fd, {head_out, reply.bytes}, reply.descriptor.get(), NO_DEADLINE) !=
+            Io::done) {
+            return 1;
+        }
+    }
+}
+
+// A process's own descriptor, through which it is signalled without a race on its id (which the
+// system may give another process once it has been reaped).
+int process_descriptor(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+void kill_process(int handle) { ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0); }
+
+// The children the starter made and that have ended.
+void reap_ended_children() {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
 }  // namespace
+
+void Descriptor::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
 
 std::optional<std::string> run(const std::function<std::string()>& work, const Limits& limits) {
     int pipe_fds[2];
@@ -243,52 +394,75 @@ std::optional<std::string> run(const std::function<std::string()>& work, const L
     return out;
 }
 
-
-int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits) {
+int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits) {
     ::signal(SIGPIPE, SIG_IGN);
-    limit_address_space(limits.extra_address_bytes);
-    const auto never = std::chrono::steady_clock::time_point{};
     for (;;) {
-        char head[8];
-        if (!receive_all(fd, head, sizeof head, never, false)) return 0;  // the editor is done
-        const std::uint64_t size = length_of(head);
-        if (size > MOST_REQUEST_BYTES) return 1;
-        std::string request(static_cast<std::size_t>(size), '\0');
-        if (!receive_all(fd, request.data(), request.size(), never, false)) return 1;
-        limit_processor_time(limits.seconds);
-        std::string answer;
-        char status = 1;
-        try {
-            answer = work(request);
-        } catch (...) {
-            answer.clear();
-            status = 0;
+        char command = 0;
+        Descriptor socket;
+        const Io got = receive_exactly(fd, &command, 1, &socket, NO_DEADLINE);
+        reap_ended_children();
+        if (got == Io::gone) return 0;  // the editor is done
+        if (got != Io::done || command != START_HELPER || !socket) return 1;
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fd);
+            // No exit handlers: they belong to the starter.
+            ::_exit(serve_requests(socket.get(), work, limits));
         }
-        request = std::string();
-        if (!send_all(fd, std::string(1, status) + length_bytes(answer.size()), -1) ||
-            !send_all(fd, answer, -1)) {
-            return 1;
-        }
+        socket.reset();
+        // The child cannot be reaped before this, so its id is still its own.
+        Descriptor handle(pid > 0 ? process_descriptor(pid) : -1);
+        if (pid > 0 && !handle) ::kill(pid, SIGKILL);
+        const std::int32_t id = handle ? pid : 0;
+        std::string answer(sizeof id, '\0');
+        std::memcpy(answer.data(), &id, sizeof id);
+        if (send_pieces(fd, {answer}, handle.get(), NO_DEADLINE) != Io::done) return 1;
     }
 }
 
-Helper::Helper(std::string program, Limits limits)
-    : program_(std::move(program)), limits_(limits) {}
-
-Helper::~Helper() {
-    std::lock_guard lock(mutex_);
-    stop();
+int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits) {
+    return serve(
+        fd, [&work](std::string_view request) { return Reply{work(request), Descriptor()}; },
+        limits);
 }
 
-int Helper::pid() const {
+HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, std::size_t spares)
+    : program_(std::move(program)), limits_(limits), serving_(std::max<std::size_t>(1, serving)),
+      spares_(spares), owner_(::getpid()) {}
+
+HelperPool::~HelperPool() {
+    std::lock_guard starter(starter_mutex_);
     std::lock_guard lock(mutex_);
-    return owner_ == ::getpid() ? pid_ : 0;
+    adopt_after_fork_locked();
+    for (Process& p : idle_) end(p);
+    idle_.clear();
+    end_starter_locked();
 }
 
-bool Helper::start() {
+void HelperPool::end(Process& process) {
+    if (process.handle) kill_process(process.handle.get());
+    process.socket.reset();
+    process.handle.reset();
+}
+
+// A forked copy of the editor leaves the helpers to the editor: it closes its copies of their
+// sockets and starts its own.
+void HelperPool::adopt_after_fork_locked() {
+    if (owner_ == ::getpid()) return;
+    idle_.clear();
+    busy_pids_.clear();
+    waiting_for_start_ = 0;
+    last_pid_ = 0;
+    starter_socket_.reset();
+    starter_pid_ = 0;
+    owner_ = ::getpid();
+}
+
+bool HelperPool::spawn_starter_locked() {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
-    // The helper gets its end as descriptor 3 and nothing else of the editor's: no other open
+    // The program gets its end as descriptor 3 and nothing else of the editor's: no other open
     // file, default signal handling, no signal blocked.
     posix_spawn_file_actions_t files;
     posix_spawnattr_t attributes;
@@ -315,59 +489,241 @@ bool Helper::start() {
         ::close(fds[0]);
         return false;
     }
-    pid_ = pid;
-    fd_ = fds[0];
-    owner_ = ::getpid();
+    starter_pid_ = pid;
+    starter_socket_ = Descriptor(fds[0]);
     return true;
 }
 
-void Helper::stop() {
-    if (owner_ != ::getpid()) {
-        // Inherited by a fork: the socket is closed in this copy only, the helper left alone.
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        pid_ = 0;
-        return;
-    }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+void HelperPool::end_starter_locked() {
+    starter_socket_.reset();
+    if (starter_pid_ > 0) {
+        ::kill(starter_pid_, SIGKILL);
         int status = 0;
         // Reaped here, by its id; ECHILD when someone else's handler reaped it first.
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (::waitpid(starter_pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    pid_ = 0;
+    starter_pid_ = 0;
 }
 
-std::optional<std::string> Helper::call(std::string_view request, std::size_t most_reply_bytes) {
-    std::lock_guard lock(mutex_);
-    if (owner_ != ::getpid() || pid_ == 0) {
-        stop();
-        if (!start()) return std::nullopt;
+bool HelperPool::start() {
+    {
+        std::lock_guard lock(mutex_);
+        adopt_after_fork_locked();
     }
-    using clock = std::chrono::steady_clock;
-    const bool bounded = limits_.watchdog_seconds > 0;
-    const auto deadline = clock::now() + std::chrono::seconds(limits_.watchdog_seconds);
-    const int send_ms = bounded ? limits_.watchdog_seconds * 1000 : -1;
-    char head[9];
-    std::optional<std::string> answer;
-    if (send_all(fd_, length_bytes(request.size()), send_ms) && send_all(fd_, request, send_ms) &&
-        receive_all(fd_, head, sizeof head, deadline, bounded)) {
-        const std::uint64_t size = length_of(head + 1);
-        if (size <= most_reply_bytes) {
-            std::string bytes(static_cast<std::size_t>(size), '\0');
-            if (receive_all(fd_, bytes.data(), bytes.size(), deadline, bounded)) {
-                if (head[0] == 1) return bytes;
-                return std::nullopt;  // refused, and the helper serves on
+    std::lock_guard starter(starter_mutex_);
+    const bool started = starter_pid_ > 0 || spawn_starter_locked();
+    std::lock_guard lock(mutex_);
+    unstartable_ = !started;
+    return started;
+}
+
+// A new helper, made by the starter (started afresh when it is gone or does not answer).
+std::optional<HelperPool::Process> HelperPool::start_process(Clock::time_point deadline) {
+    std::lock_guard starter(starter_mutex_);
+    bool started = true;
+    std::optional<Process> made;
+    for (int attempt = 0; attempt < 2 && !made; ++attempt) {
+        if (starter_pid_ == 0 && !spawn_starter_locked()) {
+            started = false;
+            break;
+        }
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) break;
+        Descriptor mine(fds[0]);
+        Descriptor theirs(fds[1]);
+        const std::string command(1, START_HELPER);
+        char id_bytes[4];
+        Descriptor handle;
+        const Deadline bound{deadline};
+        if (send_pieces(starter_socket_.get(), {command}, theirs.get(), bound) == Io::done &&
+            receive_exactly(starter_socket_.get(), id_bytes, sizeof id_bytes, &handle, bound) ==
+                Io::done) {
+            std::int32_t id = 0;
+            std::memcpy(&id, id_bytes, sizeof id);
+            if (id > 0 && handle) {
+                made = Process{id, std::move(mine), std::move(handle)};
+                break;
             }
         }
+        end_starter_locked();
     }
-    // Dead, overrun, or answering what no request asks for: ended, and started afresh for
-    // the next request.
-    stop();
-    return answer;
+    std::lock_guard lock(mutex_);
+    unstartable_ = !started;
+    return made;
+}
+
+// Idle helpers that have ended, or say what nobody asked, are let go.
+void HelperPool::check_idle_locked() {
+    if (idle_.empty()) return;
+    std::vector<pollfd> polls;
+    for (const Process& p : idle_) polls.push_back({p.socket.get(), POLLIN, 0});
+    while (::poll(polls.data(), polls.size(), 0) < 0 && errno == EINTR) {
+    }
+    std::vector<Process> alive;
+    for (std::size_t i = 0; i < idle_.size(); ++i) {
+        if (polls[i].revents != 0) {
+            end(idle_[i]);
+        } else {
+            alive.push_back(std::move(idle_[i]));
+        }
+    }
+    idle_ = std::move(alive);
+}
+
+std::optional<HelperPool::Process> HelperPool::acquire() {
+    std::unique_lock lock(mutex_);
+    adopt_after_fork_locked();
+    freed_.wait(lock, [&] { return busy_pids_.size() < serving_; });
+    check_idle_locked();
+    if (!idle_.empty()) {
+        Process p = std::move(idle_.back());
+        idle_.pop_back();
+        busy_pids_.push_back(p.pid);
+        return p;
+    }
+    busy_pids_.push_back(0);  // its place, while it is started
+    lock.unlock();
+    const auto bound = Clock::now() + std::chrono::seconds(
+        limits_.watchdog_seconds > 0 ? limits_.watchdog_seconds : 60);
+    std::optional<Process> made = start_process(bound);
+    lock.lock();
+    const auto place = std::find(busy_pids_.begin(), busy_pids_.end(), 0);
+    if (made) {
+        *place = made->pid;
+    } else {
+        busy_pids_.erase(place);
+        freed_.notify_one();
+    }
+    return made;
+}
+
+void HelperPool::release(std::optional<Process> process, bool keep) {
+    if (process && !keep) end(*process);
+    {
+        std::lock_guard lock(mutex_);
+        if (process) {
+            const auto place = std::find(busy_pids_.begin(), busy_pids_.end(), process->pid);
+            if (place != busy_pids_.end()) busy_pids_.erase(place);
+            last_pid_ = keep ? process->pid : 0;
+            if (keep) idle_.push_back(std::move(*process));
+        }
+    }
+    freed_.notify_one();
+    keep_spares();
+}
+
+// Helpers started until those serving and those idle are as many as may serve and the spares.
+void HelperPool::keep_spares() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (owner_ != ::getpid() || unstartable_) return;
+            check_idle_locked();
+            if (busy_pids_.size() + idle_.size() + waiting_for_start_ >= serving_ + spares_) return;
+            ++waiting_for_start_;
+        }
+        const auto bound = Clock::now() + std::chrono::seconds(
+            limits_.watchdog_seconds > 0 ? limits_.watchdog_seconds : 60);
+        std::optional<Process> made = start_process(bound);
+        std::lock_guard lock(mutex_);
+        --waiting_for_start_;
+        if (!made) return;
+        idle_.insert(idle_.begin(), std::move(*made));  // after those that served: they are warm
+        freed_.notify_one();
+    }
+}
+
+std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view> request,
+                                      std::size_t most_reply_bytes) {
+    return call(request, most_reply_bytes, std::chrono::seconds(limits_.watchdog_seconds));
+}
+
+std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view> request,
+                                      std::size_t most_reply_bytes,
+                                      std::chrono::milliseconds watchdog) {
+    std::uint64_t size = 0;
+    for (const std::string_view piece : request) size += piece.size();
+    const std::string head = length_bytes(size);
+    std::vector<std::string_view> pieces{head};
+    pieces.insert(pieces.end(), request.begin(), request.end());
+    // A helper found gone before it took the request did not die of it: the request goes to
+    // another, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<Process> process = acquire();
+        if (!process) return std::nullopt;
+        const Deadline deadline{watchdog.count() > 0
+                                    ? std::optional<Clock::time_point>(Clock::now() + watchdog)
+                                    : std::nullopt};
+        const int fd = process->socket.get();
+        Outcome outcome = Outcome::failed;
+        std::optional<Reply> reply;
+        const Io sent = send_pieces(fd, pieces, deadline);
+        char answer_head[9];
+        Descriptor passed;
+        if (sent == Io::gone) {
+            outcome = Outcome::dead_before_request;
+        } else if (sent == Io::done &&
+                   receive_exactly(fd, answer_head, sizeof answer_head, &passed, deadline) ==
+                       Io::done) {
+            const std::uint64_t length = length_of(answer_head + 1);
+            if (length <= most_reply_bytes) {
+                std::string bytes(static_cast<std::size_t>(length), '\0');
+                if (receive_exactly(fd, bytes.data(), bytes.size(), &passed, deadline) ==
+                    Io::done) {
+                    if (answer_head[0] == 1) {
+                        outcome = Outcome::answered;
+                        reply = Reply{std::move(bytes), std::move(passed)};
+                    } else if (answer_head[0] == 0 && !passed) {
+                        outcome = Outcome::refused;  // and the helper serves on
+                    }
+                }
+            }
+        }
+        // Dead, overrun, or answering what no request asks for: ended, and replaced.
+        release(std::move(process), outcome == Outcome::answered || outcome == Outcome::refused);
+        if (outcome != Outcome::dead_before_request) return reply;
+    }
+    return std::nullopt;
+}
+
+bool HelperPool::unstartable() const {
+    std::lock_guard lock(mutex_);
+    return unstartable_;
+}
+
+std::vector<int> HelperPool::pids() const {
+    std::lock_guard lock(mutex_);
+    if (owner_ != ::getpid()) return {};
+    std::vector<int> out;
+    for (const Process& p : idle_) out.push_back(p.pid);
+    for (const int pid : busy_pids_) {
+        if (pid > 0) out.push_back(pid);
+    }
+    return out;
+}
+
+int HelperPool::last_pid() const {
+    std::lock_guard lock(mutex_);
+    return owner_ == ::getpid() ? last_pid_ : 0;
+}
+
+std::size_t HelperPool::serving_now() const {
+    std::lock_guard lock(mutex_);
+    return owner_ == ::getpid() ? busy_pids_.size() : 0;
+}
+
+Helper::Helper(std::string program, Limits limits) : pool_(std::move(program), limits, 1, 0) {}
+
+std::optional<std::string> Helper::call(std::string_view request, std::size_t most_reply_bytes) {
+    std::optional<Reply> reply = pool_.call({request}, most_reply_bytes);
+    if (!reply || reply->descriptor) return std::nullopt;
+    return std::move(reply->bytes);
+}
+
+int Helper::pid() const {
+    const std::vector<int> running = pool_.pids();
+    return running.empty() ? 0 : running.front();
 }
 
 #else
@@ -380,14 +736,30 @@ std::optional<std::string> run(const std::function<std::string()>& work, const L
     }
 }
 
+void Descriptor::reset() { fd_ = -1; }
+
+int serve(int, const std::function<Reply(std::string_view)>&, const Limits&) { return 1; }
 int serve(int, const std::function<std::string(std::string_view)>&, const Limits&) { return 1; }
 
-Helper::Helper(std::string program, Limits limits) : program_(std::move(program)), limits_(limits) {}
-Helper::~Helper() = default;
-int Helper::pid() const { return 0; }
-bool Helper::start() { return false; }
-void Helper::stop() {}
+HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, std::size_t spares)
+    : program_(std::move(program)), limits_(limits), serving_(serving), spares_(spares) {}
+HelperPool::~HelperPool() = default;
+bool HelperPool::start() { return false; }
+std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view>, std::size_t) {
+    return std::nullopt;
+}
+std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view>, std::size_t,
+                                      std::chrono::milliseconds) {
+    return std::nullopt;
+}
+bool HelperPool::unstartable() const { return true; }
+std::vector<int> HelperPool::pids() const { return {}; }
+int HelperPool::last_pid() const { return 0; }
+std::size_t HelperPool::serving_now() const { return 0; }
+
+Helper::Helper(std::string program, Limits limits) : pool_(std::move(program), limits, 1, 0) {}
 std::optional<std::string> Helper::call(std::string_view, std::size_t) { return std::nullopt; }
+int Helper::pid() const { return 0; }
 
 #endif
 

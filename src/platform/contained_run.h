@@ -1,14 +1,18 @@
 #pragma once
 // Work that may die — a third-party reader given hostile input — run in a process of its own,
 // so that its crash, abort, runaway memory or endless loop ends only that process: a child
-// forked for one piece of work, or a long-lived helper program of ours that serves one request
-// after another and is started again when it died.
+// forked for one piece of work, or long-lived helper programs of ours that serve one request
+// after another and are replaced when they die.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumora::contained {
 
@@ -19,9 +23,43 @@ struct Limits {
     // Processor seconds the work may take before its process is ended (0: no limit). A child's
     // wall clock is bounded by the same; a helper's by watchdog_seconds.
     int seconds = 0;
-    // A helper that has not answered a request by then is ended (0: never), so that one that
-    // waits instead of working is caught too.
+    // A helper that has not taken a request and answered it by then is ended (0: never), so
+    // that one that waits or stops instead of working is caught too.
     int watchdog_seconds = 0;
+};
+
+// A file descriptor owned by whoever holds it, closed with it.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+// A helper's answer: its bytes, and the one descriptor it may pass beside them (memory that
+// holds a large answer, handed over instead of copied through the socket).
+struct Reply {
+    std::string bytes;
+    Descriptor descriptor;
 };
 
 // What work returned, as bytes the child sent back; no value when the child died, was ended
@@ -29,21 +67,100 @@ struct Limits {
 // caller catches it inside work and returns it as bytes.
 std::optional<std::string> run(const std::function<std::string()>& work, const Limits& limits);
 
-// The helper program's side: answers each request read from the socket fd with what work
-// returns, until the socket closes; then returns the exit status. Before each request the
-// processor limit is set afresh, so it bounds that request alone; the address space is bounded
-// once, from what the helper holds when it starts serving. An exception in work is a refusal
-// of that request, and the helper serves on.
+// The helper program's side, called once it is ready to work. The process the editor starts
+// only starts others: for each socket the editor sends it, a copy of itself (a fork, which
+// costs a millisecond where the program's own start costs a large part of a second) answers
+// each request read from that socket with what work returns, until the socket closes. The
+// copies' limits are their own: before each request the processor limit is set afresh, so it
+// bounds that request alone; the address space is bounded once, from what a copy holds when it
+// starts serving. An exception in work is a refusal of that request, and the copy serves on.
+// The buffer a request is read into is kept for the next. Returns the exit status once the
+// editor is done.
+int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits);
 int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits);
 
-// The editor's side of a helper program: one process for all requests of its kind, started
-// when the first request comes (a spawn of a small program, not a copy of the editor) and
-// started again for the next request after it died. Requests from any thread are served one at
-// a time. When the editor ends, the helper reads the end of its socket and ends too.
+// The editor's side of a helper program: processes of one small program, each serving one
+// request at a time, so that requests from several threads are served side by side. Each
+// exchange is bounded by the watchdog in every direction (sending, waiting, receiving): a
+// helper that stops, hangs or dies is ended and costs only the request it held. A helper found
+// dead while idle is replaced before it is asked, and a request that a helper died before
+// taking goes to another. Spares beyond those serving are kept started, so that a request after
+// a death does not wait for a start. When the editor ends, every helper reads the end of its
+// socket and ends too. Needs Linux 5.3 or later (process descriptors).
+class HelperPool {
+public:
+    // At most `serving` requests at once (more wait their turn), and `spares` more helpers kept
+    // started. Nothing is started before start() or the first request.
+    HelperPool(std::string program, Limits limits, std::size_t serving, std::size_t spares);
+    ~HelperPool();
+    HelperPool(const HelperPool&) = delete;
+    HelperPool& operator=(const HelperPool&) = delete;
+
+    // Starts the program without waiting for it, so that it is ready by the first request;
+    // false when it cannot be started (it is missing or may not be run).
+    bool start();
+
+    // The helper's answer to the request (its pieces sent as one); no value when it refused
+    // it, died while serving it, overran a limit or the watchdog (it is then ended), answered
+    // more than most_reply_bytes, or could not be started.
+    std::optional<Reply> call(std::initializer_list<std::string_view> request,
+                              std::size_t most_reply_bytes);
+    // The same bounded by a watchdog of its own instead of the limits' (tests).
+    std::optional<Reply> call(std::initializer_list<std::string_view> request,
+                              std::size_t most_reply_bytes, std::chrono::milliseconds watchdog);
+
+    // Whether the last attempt to start the program failed.
+    bool unstartable() const;
+    // The process ids of the running helpers; the one that answered the last request, 0 when
+    // it has been ended since (tests).
+    std::vector<int> pids() const;
+    int last_pid() const;
+    // How many requests are being served now (tests).
+    std::size_t serving_now() const;
+
+private:
+    struct Process {
+        int pid = 0;
+        Descriptor socket;
+        Descriptor handle;  // the process's own descriptor: signalled without a race on its id
+    };
+    enum class Outcome { answered, refused, dead_before_request, failed };
+
+    std::optional<Process> acquire();
+    void release(std::optional<Process> process, bool keep);
+    std::optional<Process> start_process(std::chrono::steady_clock::time_point deadline);
+    void keep_spares();
+    void check_idle_locked();
+    bool spawn_starter_locked();
+    void end_starter_locked();
+    void adopt_after_fork_locked();
+    static void end(Process& process);
+
+    const std::string program_;
+    const Limits limits_;
+    const std::size_t serving_;
+    const std::size_t spares_;
+    mutable std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<Process> idle_;   // started, not serving; the last released last
+    std::vector<int> busy_pids_;  // serving a request now
+    std::size_t waiting_for_start_ = 0;
+    int last_pid_ = 0;
+    bool unstartable_ = false;
+    // The process that starts helpers, and the lock that lets one request at a time reach it.
+    std::mutex starter_mutex_;
+    int starter_pid_ = 0;
+    Descriptor starter_socket_;
+    // The process that started the helpers: a forked copy of the editor has sockets that are
+    // not its own to use.
+    int owner_ = 0;
+};
+
+// One helper process for all requests of its kind, started when the first request comes and
+// replaced after it died; requests from any thread are served one at a time.
 class Helper {
 public:
     Helper(std::string program, Limits limits);
-    ~Helper();
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
 
@@ -55,17 +172,7 @@ public:
     int pid() const;
 
 private:
-    bool start();
-    void stop();
-
-    const std::string program_;
-    const Limits limits_;
-    mutable std::mutex mutex_;
-    int pid_ = 0;
-    int fd_ = -1;
-    // The process that started the helper: a forked copy of the editor has a socket that is
-    // not its own to use.
-    int owner_ = 0;
+    HelperPool pool_;
 };
 
 }  // namespace lumora::contained

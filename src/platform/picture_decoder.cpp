@@ -1,8 +1,15 @@
 #include "platform/picture_decoder.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -12,7 +19,8 @@ namespace lumora::picture_decoder {
 namespace {
 
 // A request is the handler's type (4 bytes) and the picture's bytes; an answer the picture's
-// size and what it holds besides colours, then its colours and its alpha when it has one.
+// size and what it holds besides colours. The memory passed beside it holds its colours, then
+// its alpha when it has one.
 struct Head {
     std::int32_t width;
     std::int32_t height;
@@ -20,6 +28,115 @@ struct Head {
     std::uint8_t mask;
     std::uint8_t mask_colour[3];
 };
+
+constexpr unsigned SEALS = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+// Bounded reads of the numbers of a JPEG's segments and of the TIFF structure inside its Exif
+// segment.
+struct Reader {
+    std::string_view b;
+    bool little = false;
+    bool has(std::size_t at, std::size_t n) const { return at <= b.size() && n <= b.size() - at; }
+    std::uint32_t byte(std::size_t at) const { return static_cast<unsigned char>(b[at]); }
+    std::uint32_t number(std::size_t at, std::size_t n) const {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            v = little ? v | byte(at + i) << (8 * i) : v << 8 | byte(at + i);
+        }
+        return v;
+    }
+};
+
+// The orientation tag (0x0112) of the first directory of Exif's TIFF structure.
+int tiff_orientation(std::string_view tiff) {
+    Reader r{tiff};
+    if (!r.has(0, 8)) return 1;
+    if (tiff.starts_with("II")) {
+        r.little = true;
+    } else if (!tiff.starts_with("MM")) {
+        return 1;
+    }
+    if (r.number(2, 2) != 42) return 1;
+    const std::size_t directory = r.number(4, 4);
+    if (!r.has(directory, 2)) return 1;
+    const std::size_t entries = r.number(directory, 2);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        if (!r.has(entry, 12)) return 1;
+        if (r.number(entry, 2) != 0x0112) continue;
+        // One SHORT, held in the entry itself.
+        if (r.number(entry + 2, 2) != 3 || r.number(entry + 4, 4) != 1) return 1;
+        const std::uint32_t value = r.number(entry + 8, 2);
+        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+    return 1;
+}
+
+// Where, in the picture as stored, the first pixel of row `row` of the picture turned as the
+// orientation says lies, and the step to the next pixel of that row (in pixels).
+struct Walk {
+    std::ptrdiff_t start;
+    std::ptrdiff_t step;
+};
+
+Walk walk(int orientation, std::ptrdiff_t width, std::ptrdiff_t height, std::ptrdiff_t row) {
+    switch (orientation) {
+        case 2: return {row * width + width - 1, -1};                 // mirrored left to right
+        case 3: return {(height - 1 - row) * width + width - 1, -1};  // turned half round
+        case 4: return {(height - 1 - row) * width, 1};               // mirrored top to bottom
+        case 5: return {row, width};                                  // mirrored on the diagonal
+        case 6: return {(height - 1) * width + row, -width};          // a quarter turn clockwise
+        case 7: return {(height - 1) * width + width - 1 - row, -width};
+        case 8: return {width - 1 - row, width};                      // a quarter turn back
+        default: return {row * width, 1};
+    }
+}
+
+// The pixels of `channels` bytes each, from a picture of width x height as stored, written
+// upright to `to`.
+void copy_upright(const unsigned char* from, int width, int height, int channels,
+                  int orientation, unsigned char* to) {
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (orientation == 1) {
+        std::memcpy(to, from, count * channels);
+        return;
+    }
+    const bool turned = orientation >= 5;
+    const int rows = turned ? width : height;
+    const int columns = turned ? height : width;
+    for (int row = 0; row < rows; ++row) {
+        const Walk w = walk(orientation, width, height, row);
+        const unsigned char* source = from + w.start * channels;
+        const std::ptrdiff_t step = w.step * channels;
+        if (channels == 3) {
+            for (int column = 0; column < columns; ++column, source += step, to += 3) {
+                to[0] = source[0];
+                to[1] = source[1];
+                to[2] = source[2];
+            }
+        } else {
+            for (int column = 0; column < columns; ++column, source += step) *to++ = *source;
+        }
+    }
+}
+
+// Memory of the size, sealed once written, that the editor can map and no decoder change.
+contained::Descriptor sealed_memory(std::size_t size,
+                                    const std::function<void(unsigned char*)>& write) {
+    contained::Descriptor memory(::memfd_create("lumora-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!memory || ::ftruncate(memory.get(), static_cast<off_t>(size)) != 0) {
+        throw std::runtime_error("no memory for the picture");
+    }
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                      memory.get(), 0);
+    if (at == MAP_FAILED) throw std::runtime_error("no memory for the picture");
+    write(static_cast<unsigned char*>(at));
+    ::munmap(at, size);
+    if (::fcntl(memory.get(), F_ADD_SEALS, SEALS | F_SEAL_SEAL) != 0) {
+        throw std::runtime_error("the picture's memory cannot be sealed");
+    }
+    return memory;
+}
 
 }  // namespace
 
@@ -52,58 +169,99 @@ bool decodes(wxBitmapType type) {
     }
 }
 
-std::string request(wxBitmapType type, std::string_view bytes) {
+std::string request_head(wxBitmapType type) {
     const std::int32_t code = type;
     std::string out(sizeof code, '\0');
     std::memcpy(out.data(), &code, sizeof code);
-    out.append(bytes);
     return out;
 }
 
-std::size_t most_answer_bytes(std::uint64_t most_pixels) {
-    return sizeof(Head) + static_cast<std::size_t>(most_pixels) * 4;
-}
+std::size_t most_answer_bytes() { return sizeof(Head); }
 
-std::optional<Pixels> answer_pixels(std::string_view answer, std::uint64_t most_pixels) {
+std::optional<Pixels> answer_pixels(std::string_view answer, contained::Descriptor memory,
+                                    std::uint64_t most_pixels) {
     Head head{};
-    if (answer.size() < sizeof head) return std::nullopt;
+    if (answer.size() != sizeof head || !memory) return std::nullopt;
     std::memcpy(&head, answer.data(), sizeof head);
     const std::uint64_t count = std::uint64_t(std::max(head.width, 0)) * std::max(head.height, 0);
-    if (count == 0 || count > most_pixels ||
-        answer.size() != sizeof head + count * (head.alpha ? 4 : 3)) {
+    if (count == 0 || count > most_pixels) return std::nullopt;
+    const std::size_t size = static_cast<std::size_t>(count * (head.alpha ? 4 : 3));
+    // Sealed, the memory can neither shrink under the editor's reads (which would end the
+    // editor) nor change while they share it.
+    const int seals = ::fcntl(memory.get(), F_GET_SEALS);
+    struct stat info {};
+    if (seals < 0 || (static_cast<unsigned>(seals) & SEALS) != SEALS ||
+        ::fstat(memory.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != size) {
         return std::nullopt;
     }
+    // A private mapping: a write by the toolkit, which should only read, would stay the
+    // editor's own instead of ending it.
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory.get(), 0);
+    if (at == MAP_FAILED) return std::nullopt;
     Pixels out;
+    out.memory = std::shared_ptr<const void>(at, [size](const void* p) {
+        ::munmap(const_cast<void*>(p), size);
+    });
+    const auto* bytes = static_cast<const unsigned char*>(at);
     out.width = head.width;
     out.height = head.height;
-    const char* at = answer.data() + sizeof head;
-    out.rgb.assign(at, at + count * 3);
-    if (head.alpha) out.alpha.assign(at + count * 3, at + count * 4);
+    out.rgb = {bytes, static_cast<std::size_t>(count * 3)};
+    if (head.alpha) out.alpha = {bytes + count * 3, static_cast<std::size_t>(count)};
     out.has_mask = head.mask != 0;
     std::memcpy(out.mask, head.mask_colour, 3);
     return out;
 }
 
-std::string answer(std::string_view request) {
+int exif_orientation(std::string_view jpeg) {
+    using namespace std::string_view_literals;
+    Reader r{jpeg};
+    if (!jpeg.starts_with("\xFF\xD8"sv)) return 1;
+    // The segments before the picture's data, each its marker and its length.
+    for (std::size_t at = 2; r.has(at, 4);) {
+        if (r.byte(at) != 0xFF) return 1;
+        const std::uint32_t marker = r.byte(at + 1);
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return 1;
+        const std::size_t length = r.number(at + 2, 2);
+        if (length < 2 || !r.has(at + 2, length)) return 1;
+        const std::string_view body = jpeg.substr(at + 4, length - 2);
+        if (marker == 0xE1 && body.starts_with("Exif\0\0"sv)) {
+            return tiff_orientation(body.substr(6));
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
+contained::Reply answer(std::string_view request) {
     std::int32_t code = 0;
-    if (request.size() < sizeof code) return {};
+    if (request.size() < sizeof code) throw std::invalid_argument("no request");
     std::memcpy(&code, request.data(), sizeof code);
     const auto type = static_cast<wxBitmapType>(code);
-    if (!decodes(type)) return {};
+    if (!decodes(type)) throw std::invalid_argument("no handler of ours");
     const std::string_view bytes = request.substr(sizeof code);
     wxLogNull quiet;  // the board's notice says enough
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxImage image;
-    if (!image.LoadFile(stream, type) || !image.IsOk()) return {};
-    const Head head{image.GetWidth(), image.GetHeight(), image.HasAlpha(), image.HasMask(),
+    if (!image.LoadFile(stream, type) || !image.IsOk()) throw std::invalid_argument("no picture");
+    const int orientation = type == wxBITMAP_TYPE_JPEG ? exif_orientation(bytes) : 1;
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const bool turned = orientation >= 5;
+    const Head head{turned ? height : width, turned ? width : height, image.HasAlpha(),
+                    image.HasMask(),
                     {image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()}};
-    const std::size_t count = std::size_t(head.width) * std::size_t(head.height);
-    std::string out;
-    out.reserve(sizeof head + count * (head.alpha ? 4 : 3));
-    out.append(reinterpret_cast<const char*>(&head), sizeof head);
-    out.append(reinterpret_cast<const char*>(image.GetData()), count * 3);
-    if (head.alpha) out.append(reinterpret_cast<const char*>(image.GetAlpha()), count);
-    return out;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    contained::Descriptor memory =
+        sealed_memory(count * (head.alpha ? 4 : 3), [&](unsigned char* to) {
+            copy_upright(image.GetData(), width, height, 3, orientation, to);
+            if (head.alpha) copy_upright(image.GetAlpha(), width, height, 1, orientation, to + count * 3);
+        });
+    return {std::string(reinterpret_cast<const char*>(&head), sizeof head), std::move(memory)};
 }
 
 }  // namespace lumora::picture_decoder

@@ -1,27 +1,34 @@
 #pragma once
-// The picture decoder: the toolkit's image handlers run in a helper program of ours (see
+// The picture decoder: the toolkit's image handlers run in helper programs of ours (see
 // contained_run.h), never in the editor, so that no picture can end, hang or exhaust the
 // editor. The editor sends the bytes and the handler to use; the decoder answers with the
-// picture's pixels. Both sides of the exchange are here.
+// picture's size, and its pixels in memory of their own that it hands over to the editor
+// (sealed, so that no decoder can change or shrink them once they are handed over): the
+// editor reads them where the decoder wrote them. Both sides of the exchange are here.
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <wx/image.h>
+
+#include "platform/contained_run.h"
 
 namespace lumora::picture_decoder {
 
 // A decoded picture, kept apart from the toolkit's image type: its pixels may be shared
-// between threads, which the toolkit's counted images may not.
+// between threads, which the toolkit's counted images may not. They are read only.
 struct Pixels {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgb;    // width × height × 3
-    std::vector<unsigned char> alpha;  // width × height, or empty
+    std::span<const unsigned char> rgb;    // width × height × 3
+    std::span<const unsigned char> alpha;  // width × height, or empty
     bool has_mask = false;
     unsigned char mask[3] = {0, 0, 0};
+    // What holds rgb and alpha.
+    std::shared_ptr<const void> memory;
 
     std::size_t bytes() const { return rgb.size() + alpha.size(); }
     // A picture of the toolkit's own holding a copy of the pixels.
@@ -31,15 +38,22 @@ struct Pixels {
 // The handlers the decoder uses; the editor asks for no other.
 bool decodes(wxBitmapType type);
 
-// The editor's request for the bytes decoded by the handler of the type.
-std::string request(wxBitmapType type, std::string_view bytes);
-// The decoder's answer, read back: no value when it is no picture of at most most_pixels
-// pixels.
-std::optional<Pixels> answer_pixels(std::string_view answer, std::uint64_t most_pixels);
-// The most bytes an answer of a picture of most_pixels pixels takes.
-std::size_t most_answer_bytes(std::uint64_t most_pixels);
+// What the editor's request for bytes decoded by the handler of the type begins with: the
+// bytes follow it.
+std::string request_head(wxBitmapType type);
+// The decoder's answer and the memory it handed over, read back: no value when it is no
+// picture of at most most_pixels pixels, or the memory is not sealed or not of its size.
+std::optional<Pixels> answer_pixels(std::string_view answer, contained::Descriptor memory,
+                                    std::uint64_t most_pixels);
+// The most bytes an answer takes (its pixels travel apart).
+std::size_t most_answer_bytes();
 
-// The decoder's side: the answer to a request (empty when the handler refused the bytes).
-std::string answer(std::string_view request);
+// The decoder's side: the answer to a request (none when the handler refused the bytes). A
+// JPEG's pixels are turned as its EXIF orientation says, so that every reader of them gets
+// the picture upright.
+contained::Reply answer(std::string_view request);
+
+// The EXIF orientation a JPEG's first Exif segment gives (1 to 8), 1 when it gives none.
+int exif_orientation(std::string_view jpeg);
 
 }  // namespace lumora::picture_decoder

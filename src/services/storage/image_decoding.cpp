@@ -4,6 +4,9 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace lumora {
 
@@ -39,31 +43,31 @@ std::optional<wxBitmapType> handler_named_by(std::string_view bytes) {
     return std::nullopt;
 }
 
-// The decoder program beside the running program; a test or a benchmark of the build tree
-// runs elsewhere and takes the one the build made.
+// The decoder program beside the running program, and nowhere else: a program of some other
+// folder could be any program. The build puts one beside the tests and the benchmarks too.
 std::string decoder_program() {
     namespace fs = std::filesystem;
-    const char* const NAME = "lumora-picture-decoder";
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path beside = self.parent_path() / NAME;
-    if (!ec && ::access(beside.c_str(), X_OK) == 0) {
-        return beside.string();
-    }
-#ifdef LUMORA_PICTURE_DECODER_BUILD_PATH
-    return LUMORA_PICTURE_DECODER_BUILD_PATH;
-#else
-    return beside.string();
-#endif
+    return (self.parent_path() / "lumora-picture-decoder").string();
 }
 
-// One decoder for the whole program, never destroyed: a decode still under way on a worker
-// when the program ends must not find it gone. The decoder ends when the program's end closes
-// its socket.
-contained::Helper& decoder() {
-    static auto* helper = new contained::Helper(decoder_program(), PICTURE_DECODER_LIMITS);
-    return *helper;
+// As many decoders as the program has workers, and a spare started beside them.
+std::size_t decoders_serving() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 2 ? 1 : std::min(4u, cores - 1);
 }
+
+// The decoders for the whole program, never destroyed: a decode still under way on a worker
+// when the program ends must not find them gone. Each decoder ends when the program's end
+// closes its socket.
+contained::HelperPool& decoders() {
+    static auto* pool =
+        new contained::HelperPool(decoder_program(), PICTURE_DECODER_LIMITS, decoders_serving(), 1);
+    return *pool;
+}
+
+std::atomic<long long> watchdog_ms{0};  // 0: the limits' own
 
 struct Holds {
     std::mutex mutex;
@@ -84,11 +88,15 @@ void wait_while_held() {
 
 std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType type) {
     wait_while_held();
-    const std::optional<std::string> answer =
-        decoder().call(picture_decoder::request(type, bytes),
-                       picture_decoder::most_answer_bytes(MAX_IMAGE_PIXELS));
-    if (!answer) return nullptr;
-    std::optional<Pixels> pixels = picture_decoder::answer_pixels(*answer, MAX_IMAGE_PIXELS);
+    const std::string head = picture_decoder::request_head(type);
+    const long long watchdog = watchdog_ms.load();
+    std::optional<contained::Reply> reply =
+        watchdog > 0 ? decoders().call({head, bytes}, picture_decoder::most_answer_bytes(),
+                                       std::chrono::milliseconds(watchdog))
+                     : decoders().call({head, bytes}, picture_decoder::most_answer_bytes());
+    if (!reply) return nullptr;
+    std::optional<Pixels> pixels = picture_decoder::answer_pixels(
+        reply->bytes, std::move(reply->descriptor), MAX_IMAGE_PIXELS);
     return pixels ? std::make_shared<const Pixels>(std::move(*pixels)) : nullptr;
 }
 
@@ -219,6 +227,22 @@ DecodingHold::~DecodingHold() {
     holds().released.notify_all();
 }
 
-int picture_decoder_pid() { return decoder().pid(); }
+DecoderWatchdog::DecoderWatchdog(std::chrono::milliseconds bound)
+    : before_(watchdog_ms.exchange(bound.count())) {}
+
+DecoderWatchdog::~DecoderWatchdog() { watchdog_ms.store(before_); }
+
+std::optional<std::string> picture_decoder_problem() {
+    contained::HelperPool& pool = decoders();
+    if (pool.start() && !pool.unstartable()) {
+        return std::nullopt;
+    }
+    return "Lumora cannot show pictures: its picture decoder " + decoder_program() +
+           " is missing or cannot be run. Reinstall Lumora to see the pictures of a lesson.";
+}
+
+int picture_decoder_pid() { return decoders().last_pid(); }
+
+std::vector<int> picture_decoder_pids() { return decoders().pids(); }
 
 }  // namespace lumora

@@ -4,13 +4,17 @@
 // one handler their signature names, among the formats the image chooser offers (and icons,
 // which the image cache names): never on to the next handler that might take them, and never
 // to a handler of a format nothing offers (TGA, which has no signature, PCX, IFF). The handler
-// runs in the picture decoder, a helper program of ours (platform/picture_decoder.h) started
-// when the first picture is decoded and again after a picture ended it; its memory and the
-// processor time of each picture are bounded. A picture that ends it, overruns a limit or
-// passes the cap does not decode, and only that picture.
+// runs in a picture decoder, a helper program of ours (platform/picture_decoder.h): as many
+// decoders as the program has workers decode side by side, and a spare waits beside them; one
+// that a picture ended is replaced at once. Their memory, the processor time of each picture
+// and the wall-clock time of each exchange are bounded. A picture that ends a decoder, overruns
+// a limit or passes the cap does not decode, and only that picture.
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -45,7 +49,27 @@ public:
     DecodingHold& operator=(const DecodingHold&) = delete;
 };
 
-// The running decoder's process id, 0 when none runs (tests).
+// Bounds the wall-clock time of each decode begun while it lives, instead of
+// PICTURE_DECODER_LIMITS's watchdog, so that a test of a decoder that stops sees it ended soon.
+class DecoderWatchdog {
+public:
+    explicit DecoderWatchdog(std::chrono::milliseconds bound);
+    ~DecoderWatchdog();
+    DecoderWatchdog(const DecoderWatchdog&) = delete;
+    DecoderWatchdog& operator=(const DecoderWatchdog&) = delete;
+
+private:
+    long long before_;
+};
+
+// Starts the picture decoders ahead of the first picture, without waiting for them. The
+// sentence that tells the teacher why no picture can be shown when the decoder program is
+// missing or may not be run; no value when it started.
+std::optional<std::string> picture_decoder_problem();
+
+// The process id of the decoder that decoded the last picture, 0 when it has been ended since;
+// the ids of every decoder running (tests).
 int picture_decoder_pid();
+std::vector<int> picture_decoder_pids();
 
 }  // namespace lumora

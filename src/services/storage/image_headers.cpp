@@ -289,8 +289,17 @@ Pixels gif_pixels(const Bytes& b) {
     return std::max(screen, frames);
 }
 
+// An OS/2 bitmap's header of 12 bytes holds its sides in 16 bits each; every later header in
+// signed 32-bit fields.
 Pixels bmp_pixels(const Bytes& b) {
-    if (!b.holds(0, "BM") || !b.has(18, 8)) {
+    constexpr std::uint32_t OS2_HEADER = 12;
+    if (!b.holds(0, "BM") || !b.has(14, 4)) {
+        return std::nullopt;
+    }
+    if (b.le(14, 4) == OS2_HEADER) {
+        return b.has(18, 4) ? Pixels(area(b.le(18, 2), b.le(20, 2))) : std::nullopt;
+    }
+    if (!b.has(18, 8)) {
         return std::nullopt;
     }
     return signed_area(b.le(18, 4), b.le(22, 4));

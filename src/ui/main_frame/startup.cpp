@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "services/storage/app_logging.h"
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
+#include "services/storage/image_decoding.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
 #include "platform/held_keys.h"
@@ -203,6 +206,12 @@ MainFrame::MainFrame(MainFrameSeams seams)
     // Both windows are titled alike: the teacher hears that this is a second one.
     if (recovery_slot && another_copy_runs(first_recovery_file(), recovery_slot->number)) {
         announce("Another copy of Lumora is open; each copy keeps its own recovery copy.");
+    }
+    // The decoders start now, so that the first picture does not wait for them; without
+    // them no picture can be shown, which the teacher hears once, here.
+    if (const std::optional<std::string> problem = picture_decoder_problem()) {
+        log().error(*problem);
+        announce(*problem);
     }
 }
 

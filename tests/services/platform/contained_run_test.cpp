@@ -1,16 +1,29 @@
 // Work run in a child of its own: whatever ends the child, the parent gets no value and goes on.
+// Helper programs serve requests side by side, and one that stops or dies costs only its own.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/mstream.h>
 
 #include "platform/contained_run.h"
+#include "platform/picture_decoder.h"
+#include "support/test_env.h"
 
 namespace lumora {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(ContainedRun, WhatTheChildReturnsComesBackWhole) {
     // More than a pipe holds, so the parent must read while the child writes.
@@ -72,6 +85,144 @@ TEST(ContainedRun, AChildPastItsAddressSpaceGivesNoValue) {
               "ok");
 }
 #endif
+
+// ---- Helpers of a program of ours: the picture decoder, beside the test programs. ----
+
+std::string decoder_program() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+            "lumora-picture-decoder")
+        .string();
+}
+
+// A request the decoder answers: a PNG of 3 x 2.
+std::string png_request() {
+    wxImage image(3, 2);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return picture_decoder::request_head(wxBITMAP_TYPE_PNG) + bytes;
+}
+
+bool answered(contained::HelperPool& pool, std::chrono::milliseconds watchdog = 60s) {
+    const std::optional<contained::Reply> reply = pool.call({png_request()}, 64, watchdog);
+    return reply && reply->descriptor;
+}
+
+// Whether the process has ended (a zombie not yet reaped has).
+bool ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+template <class Condition>
+bool comes_true(Condition condition) {
+    // The limit only ends a test that would wait for ever.
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+const contained::Limits DECODER_LIMITS{std::size_t{1} << 30, 10, 30};
+
+// A stopped helper, whether the request fits the socket's buffer (the wait for the answer
+// overruns) or not (the sending overruns), is ended at the watchdog: its request is lost, and
+// a helper started in its place answers the next.
+TEST(HelperPool, AStoppedHelperCostsOnlyItsRequest) {
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"within the socket's buffer", std::string(16, 'x')},
+        {"far past the socket's buffer", std::string(std::size_t{16} << 20, 'x')},
+    };
+    contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(answered(pool));
+        const std::vector<int> before = pool.pids();
+        ASSERT_EQ(before.size(), 1u);
+        ASSERT_EQ(::kill(before[0], SIGSTOP), 0);
+        EXPECT_FALSE(pool.call({c.request}, 64, 300ms).has_value());
+        EXPECT_TRUE(comes_true([&] { return ended(before[0]); }));
+        EXPECT_EQ(pool.last_pid(), 0);
+        EXPECT_TRUE(answered(pool));
+        EXPECT_NE(pool.last_pid(), before[0]);
+    }
+}
+
+// Two requests are under way in two helpers at once: both stopped, each holds one, and both
+// are answered once they go on.
+TEST(HelperPool, RequestsFromSeveralThreadsAreServedSideBySide) {
+    contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 2, 0);
+    ASSERT_TRUE(answered(pool));
+    const std::vector<int> helpers = pool.pids();
+    ASSERT_EQ(helpers.size(), 2u);
+    for (const int pid : helpers) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    bool first = false;
+    bool second = false;
+    std::thread a([&] { first = answered(pool); });
+    std::thread b([&] { second = answered(pool); });
+    EXPECT_TRUE(comes_true([&] { return pool.serving_now() == 2; }));
+    for (const int pid : helpers) ::kill(pid, SIGCONT);
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(pool.pids().size(), 2u);
+}
+
+// A helper that died while idle is noticed before it is asked: the next request is answered.
+TEST(HelperPool, AHelperThatDiedIdleIsReplacedBeforeTheNextRequest) {
+    for (const std::size_t spares : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(spares);
+        contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, spares);
+        ASSERT_TRUE(answered(pool));
+        const int idle = pool.last_pid();
+        ASSERT_GT(idle, 0);
+        ASSERT_EQ(::kill(idle, SIGKILL), 0);
+        ASSERT_TRUE(comes_true([&] { return ended(idle); }));
+        EXPECT_TRUE(answered(pool));
+        EXPECT_NE(pool.last_pid(), idle);
+    }
+}
+
+// A program that is missing, or may not be run, is reported as such: nothing is answered.
+TEST(HelperPool, AProgramThatCannotBeStartedIsReported) {
+    const std::filesystem::path dir = testing::make_temp_dir("helpers");
+    const std::filesystem::path not_runnable = dir / "lumora-picture-decoder";
+    std::ofstream(not_runnable) << "#!/bin/sh\n";
+    std::filesystem::permissions(not_runnable, std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write);
+    for (const std::filesystem::path& program : {dir / "missing", not_runnable}) {
+        SCOPED_TRACE(program);
+        contained::HelperPool pool(program.string(), DECODER_LIMITS, 1, 1);
+        EXPECT_FALSE(pool.start());
+        EXPECT_TRUE(pool.unstartable());
+        EXPECT_FALSE(pool.call({png_request()}, 64).has_value());
+        EXPECT_TRUE(pool.pids().empty());
+    }
+    contained::HelperPool good(decoder_program(), DECODER_LIMITS, 1, 1);
+    EXPECT_TRUE(good.start());
+    EXPECT_FALSE(good.unstartable());
+}
+
+// The one-helper form: a refusal leaves the helper serving, and an answer that passes memory
+// is none of its answers.
+TEST(Helper, OneHelperServesOneRequestAfterAnother) {
+    contained::Helper helper(decoder_program(), DECODER_LIMITS);
+    EXPECT_FALSE(helper.call("not a request", 64).has_value());
+    const int pid = helper.pid();
+    EXPECT_GT(pid, 0);
+    EXPECT_FALSE(helper.call(png_request(), 64).has_value());
+    EXPECT_EQ(helper.pid(), pid);
+}
 
 }  // namespace
 }  // namespace lumora

@@ -1,15 +1,27 @@
-// Every picture is decoded in the one decoder process; a picture that ends it is lost alone,
-// and the decoder is started again for the next.
+// Every picture is decoded in a decoder process; a picture that ends one is lost alone, and a
+// decoder takes its place for the next. Phone photos come back upright.
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
 #include "services/storage/image_decoding.h"
+#include "platform/file_io.h"
+#include "platform/picture_decoder.h"
+#include "services/storage/embedded_images.h"
+#include "support/test_env.h"
 #include "support/crafted_pictures.h"
+#include "support/turned_pictures.h"
 
 namespace lumora {
 namespace {
@@ -77,6 +89,162 @@ TEST(PictureDecoder, CraftedBitmapsAreDecodedOrRefusedOutsideTheProgram) {
         }
         EXPECT_TRUE(decode_picture(png_of(++width)).has_value());
     }
+}
+
+// Whether the process has ended (a zombie not yet reaped has).
+bool ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+// A decoder killed while no picture was being decoded is replaced before the next picture,
+// which decodes.
+TEST(PictureDecoder, AnIdleDecoderDeathIsFollowedByAGoodPicture) {
+    ASSERT_TRUE(decode_picture(png_of(16)).has_value());
+    const int idle = picture_decoder_pid();
+    ASSERT_GT(idle, 0);
+    ASSERT_EQ(::kill(idle, SIGKILL), 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended(idle) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ended(idle));
+    const std::optional<wxImage> next = decode_picture(png_of(17));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->GetSize(), wxSize(17, 7));
+    EXPECT_NE(picture_decoder_pid(), idle);
+}
+
+// Several decodes at once are each decoded whole, whichever decoder takes them.
+TEST(PictureDecoder, PicturesDecodedFromSeveralThreadsAtOnceAreEachWhole) {
+    std::vector<std::thread> threads;
+    std::vector<int> right(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([t, &right] {
+            for (int i = 0; i < 8; ++i) {
+                const int width = 100 + t * 10 + i;
+                const std::optional<wxImage> image = decode_picture(png_of(width));
+                right[t] += image && image->GetSize() == wxSize(width, 7) &&
+                            image->GetGreen(width - 1, 6) == 200;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(right, std::vector<int>(6, 8));
+}
+
+// Stored red and green above blue and white.
+wxImage quadrants() {
+    wxImage stored(64, 32);
+    stored.SetRGB(wxRect(0, 0, 32, 16), 255, 0, 0);
+    stored.SetRGB(wxRect(32, 0, 32, 16), 0, 255, 0);
+    stored.SetRGB(wxRect(0, 16, 32, 16), 0, 0, 255);
+    stored.SetRGB(wxRect(32, 16, 32, 16), 255, 255, 255);
+    return stored;
+}
+
+std::string jpeg_turned(int orientation, bool little_endian) {
+    return testing::jpeg_turned(quadrants(), orientation, little_endian);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool near(const wxImage& image, int x, int y, Rgb c) {
+    return std::abs(image.GetRed(x, y) - c.r) < 48 && std::abs(image.GetGreen(x, y) - c.g) < 48 &&
+           std::abs(image.GetBlue(x, y) - c.b) < 48;
+}
+
+// Stored red and green above blue and white: each orientation shows its quadrants where the
+// turn puts them, and the quarter turns swap the sides.
+TEST(PictureDecoder, JpegPicturesAreTurnedUprightAsTheirExifSays) {
+    constexpr Rgb R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255}, W{255, 255, 255};
+    const struct {
+        int orientation;
+        bool little_endian;
+        wxSize size;
+        Rgb top_left, top_right, bottom_left, bottom_right;
+    } cases[] = {
+        {1, false, {64, 32}, R, G, B, W}, {2, false, {64, 32}, G, R, W, B},
+        {3, false, {64, 32}, W, B, G, R}, {4, false, {64, 32}, B, W, R, G},
+        {5, false, {32, 64}, R, B, G, W}, {6, false, {32, 64}, B, R, W, G},
+        {7, false, {32, 64}, W, G, B, R}, {8, false, {32, 64}, G, W, R, B},
+        {6, true, {32, 64}, B, R, W, G},  {9, false, {64, 32}, R, G, B, W},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation
+                                          << (c.little_endian ? " little-endian" : ""));
+        const std::string jpeg = jpeg_turned(c.orientation, c.little_endian);
+        EXPECT_EQ(picture_decoder::exif_orientation(jpeg), c.orientation <= 8 ? c.orientation : 1);
+        const std::optional<wxImage> image = decode_picture(jpeg);
+        ASSERT_TRUE(image.has_value());
+        ASSERT_EQ(image->GetSize(), c.size);
+        const int w = c.size.GetWidth(), h = c.size.GetHeight();
+        EXPECT_TRUE(near(*image, w / 4, h / 4, c.top_left));
+        EXPECT_TRUE(near(*image, 3 * w / 4, h / 4, c.top_right));
+        EXPECT_TRUE(near(*image, w / 4, 3 * h / 4, c.bottom_left));
+        EXPECT_TRUE(near(*image, 3 * w / 4, 3 * h / 4, c.bottom_right));
+    }
+}
+
+// Segments that say nothing of a turn, or say it in a way no camera writes, leave the picture
+// as stored.
+TEST(PictureDecoder, AnOrientationThatCannotBeReadIsNone) {
+    using namespace std::string_literals;
+    const std::string turned = jpeg_turned(6, false);
+    const std::size_t tag = turned.find("\x01\x12\x00\x03"s);
+    ASSERT_NE(tag, std::string::npos);
+    std::string as_long = turned;
+    as_long[tag + 3] = 4;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no Exif segment", jpeg_turned(0, false)},
+        {"orientation as a LONG", as_long},
+        {"cut inside its directory", turned.substr(0, tag + 6)},
+        {"not a JPEG", "GIF89a"},
+        {"segment length past the end", "\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(picture_decoder::exif_orientation(c.bytes), 1);
+    }
+}
+
+// An OS/2 bitmap's size is in its own header of 12 bytes: a 5 x 3 one is embedded by Add image
+// and decoded; a vast one is refused at the cap, and one cut inside its header is not sized.
+TEST(PictureDecoder, AnOs2BitmapIsSizedByItsOwnHeader) {
+    const std::string small = testing::os2_bitmap(5, 3, 0, 0, 255);
+    std::string vast = testing::os2_bitmap(1, 1, 0, 0, 0);
+    vast.replace(18, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+        PictureCheck check;
+        std::optional<std::uint64_t> pixels;
+    } cases[] = {
+        {"5 x 3", small, PictureCheck::fits, 15u},
+        {"65535 x 65535", vast, PictureCheck::too_many_pixels, 65535ull * 65535ull},
+        {"cut inside its header", small.substr(0, 20), PictureCheck::unreadable_size, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check_picture(c.bytes), c.check);
+        EXPECT_EQ(declared_pixels(c.bytes), c.pixels);
+    }
+    const std::filesystem::path file = testing::make_temp_dir("os2") / "old.bmp";
+    file_io::write_file_synced(file, small);
+    const std::shared_ptr<ImageComponent> added = component_from_file(file.string(), "");
+    const std::optional<wxImage> image = decode_picture(decoded_bytes(*added));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->GetSize(), wxSize(5, 3));
+    EXPECT_EQ(image->GetBlue(4, 2), 255);
+    EXPECT_EQ(image->GetRed(4, 2), 0);
 }
 
 }  // namespace

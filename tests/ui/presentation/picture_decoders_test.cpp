@@ -1,0 +1,135 @@
+// The board's pictures as the decoders hand them over: a decoder that stops costs its picture
+// within the watchdog while the window answers, a phone's photo is drawn upright, and an OS/2
+// bitmap is drawn.
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/base64.h>
+
+#include "services/storage/image_decoding.h"
+#include "support/settle.h"
+#include "support/turned_pictures.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/canvas_support.h"
+
+namespace lumora {
+namespace {
+
+using testing::CanvasFrame;
+using testing::has_colour;
+using testing::placed;
+using testing::Rgb;
+
+std::string base64_of(const std::string& bytes) {
+    return wxBase64Encode(bytes.data(), bytes.size()).utf8_string();
+}
+
+// A picture of noise, which no compression shrinks: as a PNG, megabytes, far past what a socket
+// holds at once.
+wxImage noise(int width, int height) {
+    wxImage image(width, height);
+    unsigned char* p = image.GetData();
+    unsigned state = 12345;
+    for (int i = 0; i < width * height * 3; ++i) {
+        state = state * 1103515245u + 12345u;
+        p[i] = static_cast<unsigned char>(state >> 24);
+    }
+    return image;
+}
+
+bool near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) < 48 && std::abs(a.g - b.g) < 48 && std::abs(a.b - b.b) < 48;
+}
+
+class PictureDecoders : public ::testing::Test {
+protected:
+    PictureDecoders() : view(wxSize(400, 300), std::make_shared<Board>()) {}
+
+    std::shared_ptr<ImageComponent> image(const std::string& bytes, const wxRect& box,
+                                          const char* fit) {
+        return std::make_shared<ImageComponent>(
+            base64_of(bytes), placed(box, size, {{"fit_mode", fit}, {"source_name", "photo.jpg"}}));
+    }
+
+    // The board painted as the window paints it, then once every picture is ready.
+    wxImage painted_when_ready(std::vector<ComponentPtr> components) {
+        view->set_board(std::make_shared<Board>(std::move(components)));
+        testing::rendered(view.canvas(), size, false);
+        EXPECT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
+        return testing::rendered(view.canvas(), size, false);
+    }
+
+    CanvasFrame<> view;
+    const wxSize size = view->GetClientSize();
+};
+
+// The decoder that would decode the next picture is stopped, and the picture is more than its
+// socket holds: the window goes on answering while the picture waits, the watchdog ends the
+// decoder, the picture's place says it is unavailable, and the next picture is drawn by a
+// decoder started in its place.
+TEST_F(PictureDecoders, AStoppedDecoderEndsInImageUnavailableWhileTheWindowAnswers) {
+    const wxRect box(40, 40, 200, 150);
+    ASSERT_TRUE(decoded_pixels(testing::saved(wxImage(9, 9), wxBITMAP_TYPE_PNG)));
+    const int next = picture_decoder_pid();
+    ASSERT_GT(next, 0);
+    const std::string large = testing::saved(noise(1200, 900), wxBITMAP_TYPE_PNG);
+    ASSERT_GT(large.size(), std::size_t{3} << 20);
+    ASSERT_EQ(::kill(next, SIGSTOP), 0);
+    {
+        DecoderWatchdog watchdog(std::chrono::seconds(5));
+        view->set_board(std::make_shared<Board>(
+            std::vector<ComponentPtr>{image(large, box, "stretch")}));
+        testing::rendered(view.canvas(), size, false);
+        ASSERT_TRUE(view->preparing_pictures());
+        bool answered = false;
+        bool still_waiting = false;
+        view.frame().CallAfter([&] {
+            answered = true;
+            still_waiting = view->preparing_pictures();
+        });
+        EXPECT_TRUE(testing::settled_when([&] { return answered; }));
+        EXPECT_TRUE(still_waiting);
+        ASSERT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
+    }
+    ::kill(next, SIGCONT);
+    const wxImage drawn = testing::rendered(view.canvas(), size, false);
+    EXPECT_TRUE(has_colour(drawn, {160, 0, 0}, box));
+    wxImage green(20, 20);
+    green.SetRGB(wxRect(0, 0, 20, 20), 0, 255, 0);
+    const wxImage after =
+        painted_when_ready({image(testing::saved(green, wxBITMAP_TYPE_PNG), box, "stretch")});
+    EXPECT_EQ(testing::pixel(after, 140, 115), (Rgb{0, 255, 0}));
+    EXPECT_NE(picture_decoder_pid(), next);
+}
+
+// A photo stored on its side, top half red and bottom half blue, whose Exif segment says a
+// quarter turn clockwise shows it upright: drawn standing, its blue half on the left.
+TEST_F(PictureDecoders, APhotoIsDrawnAsItsExifOrientationSays) {
+    wxImage stored(64, 32);
+    stored.SetRGB(wxRect(0, 0, 64, 16), 255, 0, 0);
+    stored.SetRGB(wxRect(0, 16, 64, 16), 0, 0, 255);
+    const wxRect box(100, 50, 100, 100);
+    const wxImage drawn =
+        painted_when_ready({image(testing::jpeg_turned(stored, 6), box, "contain")});
+    // Half as wide as tall, in the middle of its box.
+    EXPECT_EQ(testing::pixel(drawn, 110, 100), testing::WHITE);
+    EXPECT_TRUE(near(testing::pixel(drawn, 135, 60), {0, 0, 255}));
+    EXPECT_TRUE(near(testing::pixel(drawn, 135, 140), {0, 0, 255}));
+    EXPECT_TRUE(near(testing::pixel(drawn, 165, 60), {255, 0, 0}));
+    EXPECT_TRUE(near(testing::pixel(drawn, 165, 140), {255, 0, 0}));
+    EXPECT_EQ(testing::pixel(drawn, 190, 100), testing::WHITE);
+}
+
+TEST_F(PictureDecoders, AnOs2BitmapIsDrawn) {
+    const wxRect box(100, 50, 100, 60);
+    const wxImage drawn =
+        painted_when_ready({image(testing::os2_bitmap(5, 3, 0, 0, 255), box, "stretch")});
+    EXPECT_TRUE(testing::all_colour(drawn, {0, 0, 255}, wxRect(110, 60, 80, 40)));
+}
+
+}  // namespace
+}  // namespace lumora
