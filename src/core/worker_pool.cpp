@@ -19,10 +19,22 @@ std::mutex& shared_mutex() {
     return mutex;
 }
 
-// The shared pool, made on first need.
+// The shared pool and the picture pool, each made on first need.
 std::unique_ptr<WorkerPool>& shared_pool() {
     static std::unique_ptr<WorkerPool> pool;
     return pool;
+}
+
+std::unique_ptr<WorkerPool>& picture_pool() {
+    static std::unique_ptr<WorkerPool> pool;
+    return pool;
+}
+
+unsigned program_workers() { return std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1; }
+
+WorkerPool* made_pool(std::unique_ptr<WorkerPool>& pool) {
+    std::lock_guard lock(shared_mutex());
+    return pool.get();
 }
 
 }  // namespace
@@ -48,37 +60,37 @@ WorkerPool::~WorkerPool() {
     }
 }
 
-WorkerPool& WorkerPool::shared() {
+WorkerPool& WorkerPool::program_pool(std::unique_ptr<WorkerPool>& pool) {
     std::lock_guard lock(shared_mutex());
-    std::unique_ptr<WorkerPool>& pool = shared_pool();
     if (!pool) {
         static const bool forks_handled =
             ::pthread_atfork(nullptr, nullptr, after_fork_in_child) == 0;
         static_cast<void>(forks_handled);
-        pool = std::make_unique<WorkerPool>(
-            std::clamp(std::thread::hardware_concurrency(), 2U, 5U) - 1);
+        pool = std::make_unique<WorkerPool>(program_workers());
     }
     return *pool;
 }
 
+WorkerPool& WorkerPool::shared() { return program_pool(shared_pool()); }
+
+WorkerPool& WorkerPool::pictures() { return program_pool(picture_pool()); }
+
 void WorkerPool::after_fork_in_child() {
     // Another thread of the parent may have held it; this thread is the child's only one.
     new (&shared_mutex()) std::mutex();
-    // Its destructor would wait for workers the child does not have.
+    // Their destructors would wait for workers the child does not have.
     static_cast<void>(shared_pool().release());
+    static_cast<void>(picture_pool().release());
 }
 
 void WorkerPool::finish_shared_jobs() {
-    WorkerPool* pool = nullptr;
-    {
-        std::lock_guard lock(shared_mutex());
-        pool = shared_pool().get();
+    for (WorkerPool* pool : {made_pool(shared_pool()), made_pool(picture_pool())}) {
+        if (!pool) {
+            continue;
+        }
+        std::unique_lock lock(pool->mutex_);
+        pool->idle_.wait(lock, [pool] { return pool->jobs_.empty() && pool->running_ == 0; });
     }
-    if (!pool) {
-        return;
-    }
-    std::unique_lock lock(pool->mutex_);
-    pool->idle_.wait(lock, [pool] { return pool->jobs_.empty() && pool->running_ == 0; });
 }
 
 bool WorkerPool::on_worker() { return is_worker; }
@@ -123,50 +135,63 @@ bool WorkerPool::any(std::size_t count, const std::function<bool(std::size_t)>& 
         }
         return false;
     }
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> found{false};
-    std::mutex failure_mutex;
-    std::exception_ptr failure;
-    const auto take_turns = [&] {
-        for (std::size_t i = next++; i < count && !found; i = next++) {
+    // Outlives the call: a helper that starts once the caller is done finds it closed and
+    // leaves, touching nothing of the caller's.
+    struct Turns {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> found{false};
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::exception_ptr failure;
+        std::size_t working = 0;
+        bool closed = false;
+    };
+    const auto turns = std::make_shared<Turns>();
+    const auto take_turns = [count](Turns& t, const std::function<bool(std::size_t)>& tried) {
+        for (std::size_t i = t.next++; i < count && !t.found; i = t.next++) {
             try {
-                if (test(i)) {
-                    found = true;
+                if (tried(i)) {
+                    t.found = true;
                 }
             } catch (...) {
-                std::lock_guard lock(failure_mutex);
-                if (!failure) {
-                    failure = std::current_exception();
+                std::lock_guard lock(t.mutex);
+                if (!t.failure) {
+                    t.failure = std::current_exception();
                 }
-                found = true;
+                t.found = true;
             }
         }
     };
-    std::vector<std::future<void>> helpers;
-    std::size_t wanted = std::min<std::size_t>(threads_.size(), count / FEWEST_SHARED);
-    // Room for every future before the first job goes: a helper whose future could not be
-    // kept would run on after this frame is gone.
-    try {
-        helpers.reserve(wanted);
-    } catch (const std::bad_alloc&) {
-        wanted = 0;
-    }
+    const std::size_t wanted = std::min<std::size_t>(threads_.size(), count / FEWEST_SHARED);
     for (std::size_t h = 0; h < wanted; ++h) {
         try {
-            helpers.push_back(submit(take_turns));
+            static_cast<void>(submit([turns, take_turns, tried = &test] {
+                {
+                    std::lock_guard lock(turns->mutex);
+                    if (turns->closed) {
+                        return;
+                    }
+                    ++turns->working;
+                }
+                take_turns(*turns, *tried);
+                std::lock_guard lock(turns->mutex);
+                if (--turns->working == 0) {
+                    turns->ended.notify_all();
+                }
+            }));
         } catch (...) {
             break;  // fewer helpers; the caller takes the rest
         }
     }
-    take_turns();
-    // The helpers read the caller's state: every one must be done before it goes.
-    for (std::future<void>& helper : helpers) {
-        helper.wait();
+    take_turns(*turns, test);
+    // Every helper that started reads the caller's test: each must be done before it goes.
+    std::unique_lock lock(turns->mutex);
+    turns->closed = true;
+    turns->ended.wait(lock, [&] { return turns->working == 0; });
+    if (turns->failure) {
+        std::rethrow_exception(turns->failure);
     }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return found;
+    return turns->found;
 }
 
 }  // namespace lumora

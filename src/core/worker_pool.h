@@ -1,8 +1,9 @@
 #pragma once
-// A few threads kept for work the GUI thread waits for but need not do alone: the pictures of
-// a board decoded while its text is drawn, a lesson compared with its clean state board by
-// board. Each job runs on one worker and hands back its result, or what it threw, through its
-// future. Work handed to the pool must leave alone whatever another job or the caller touches.
+// A few threads kept for work the GUI thread waits for but need not do alone: a lesson compared
+// with its clean state board by board, its snapshot taken; and, on workers of their own, the
+// pictures of a board decoded while its text is drawn. Each job runs on one worker and hands
+// back its result, or what it threw, through its future. Work handed to a pool must leave alone
+// whatever another job or the caller touches.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -27,10 +28,14 @@ public:
     // The program's pool: a worker for each core but the GUI thread's, from one to four. Each
     // process has its own: a forked child starts its workers when it first needs them.
     static WorkerPool& shared();
+    // The pool of picture work (decoding, scaling), as many workers as the shared one: a
+    // picture takes seconds, and the lesson's own jobs, which the window waits for, never
+    // queue behind one.
+    static WorkerPool& pictures();
     // Whether the calling thread is a worker of some pool.
     static bool on_worker();
-    // Returns once the shared pool has no job queued or running (at once when it was never
-    // made). A fork made next by the thread that hands out the jobs copies no worker's lock or
+    // Returns once the shared pool and the picture pool have no job queued or running (at once
+    // for one never made). A fork made next by the thread that hands out the jobs copies no worker's lock or
     // half-done work. Jobs that wait for the caller must not be under way.
     static void finish_shared_jobs();
 
@@ -46,7 +51,9 @@ public:
     // Whether test(i) holds for some i below count, the indices shared out between the workers
     // and the calling thread; once one holds, no further index is tried. The first error thrown
     // comes back to the caller, once every test under way has ended. On a worker, or for few
-    // indices, the caller tries them all itself, in order.
+    // indices, the caller tries them all itself, in order. The caller never waits for a worker
+    // that had not started on its share when the caller ran out of indices: work queued ahead
+    // of the helpers does not hold it.
     bool any(std::size_t count, const std::function<bool(std::size_t)>& test);
 
     // Runs job(i) for every i below count, shared out as any() shares its tests; an error
@@ -62,6 +69,8 @@ private:
     // Below this many indices a job costs more to hand over than to run.
     static constexpr std::size_t FEWEST_SHARED = 8;
 
+    // The program's pool kept there, made on first need.
+    static WorkerPool& program_pool(std::unique_ptr<WorkerPool>& pool);
     void enqueue(std::function<void()> job);
     void work();
 

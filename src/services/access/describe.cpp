@@ -11,6 +11,7 @@
 #include "services/layout/collisions.h"
 #include "services/layout/layout.h"
 #include "services/access/visibility.h"
+#include "services/storage/embedded_images.h"
 
 namespace lumora {
 namespace {
@@ -97,8 +98,14 @@ std::string component_piece(TextMeasurer& measurer, const BoardComponent& c, con
                    (t.running ? "running" : "paused") + ".";
         },
         [&](const ImageComponent& i) {
+            // Pupils see an empty frame until the decode ends; one that cannot be shown is
+            // named in the verdict.
+            const bool decoding = picture_status(i.data_base64).state == PictureState::decoding;
             return "Image" + at() + ": " + i.alt_text + ". Fit mode " +
-                   std::string(i.fit_mode_text()) + ".";
+                   std::string(i.fit_mode_text()) + "." +
+                   (decoding ? " Its picture is still being decoded; pupils see an empty frame "
+                               "for now."
+                             : "");
         },
         [&](const QuestionComponent& q) {
             return "Question" + at() + ": " + text::double_quoted(text::substr(q.text, 0, 100)) + ", " +

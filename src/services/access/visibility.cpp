@@ -10,6 +10,7 @@
 #include "services/layout/collisions.h"
 #include "services/layout/layout.h"
 #include "services/layout/simple_text_contract.h"
+#include "services/storage/embedded_images.h"
 
 namespace lumora {
 
@@ -150,8 +151,16 @@ std::vector<VisibilityIssue> kind_issues(TextMeasurer& measurer, const BoardComp
         [&](const RandomPickerComponent&) { return simple(); },
         [&](const TableComponent& t) { return table_issues(measurer, t, rect); },
         [&](const TimerComponent& t) { return timer_issues(measurer, t, rect); },
-        // Nothing of an image or a traffic light is measured.
-        [](const ImageComponent&) { return Issues{}; },
+        // Nothing of an image or a traffic light is measured; an image the board shows as
+        // unavailable is named. One still being decoded is on its way and no problem.
+        [](const ImageComponent& i) {
+            const PictureStatus status = picture_status(i.data_base64);
+            if (status.state != PictureState::unavailable) {
+                return Issues{};
+            }
+            return Issues{{i.id, i.label() + " shows as Image unavailable because " +
+                                     status.reason + "."}};
+        },
         [](const TrafficLightComponent&) { return Issues{}; },
     });
 }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -362,11 +364,158 @@ std::string cached_image_path(const ImageComponent& component) {
     return cached_image_path(component.data_base64, component.source_name);
 }
 
+namespace {
+
+// Per text buffer: its file, digest and drawn outcome. Keyed by the buffer's address, checked
+// against a weak reference, as a buffer freed may be followed by another at the same address.
+struct TextMemo {
+    std::weak_ptr<const std::string> data;
+    std::string extension;
+    std::optional<CachedPicture> picture;
+    PictureStatus status;
+};
+
+struct TextMemos {
+    std::mutex mutex;
+    std::unordered_map<const std::string*, TextMemo> by_buffer;
+    std::size_t swept_at = 0;
+
+    // The memo of the live buffer, made when there is none; the memos of buffers gone are let
+    // go whenever the table has doubled since the last sweep.
+    TextMemo& of(const std::shared_ptr<const std::string>& buffer) {
+        auto found = by_buffer.find(buffer.get());
+        if (found != by_buffer.end() && found->second.data.lock() == buffer) {
+            return found->second;
+        }
+        if (by_buffer.size() >= 2 * swept_at + 16) {
+            std::erase_if(by_buffer, [](const auto& entry) { return entry.second.data.expired(); });
+            swept_at = by_buffer.size();
+        }
+        TextMemo& memo = by_buffer[buffer.get()];
+        memo = TextMemo{buffer, {}, std::nullopt, {}};
+        return memo;
+    }
+};
+
+TextMemos& text_memos() {
+    static auto* memos = new TextMemos;  // used by workers to the very end
+    return *memos;
+}
+
+std::string file_name(const std::string& digest, const std::string& extension) {
+    std::array<unsigned char, 32> raw{};
+    std::memcpy(raw.data(), digest.data(), std::min(raw.size(), digest.size()));
+    return hex(raw).substr(0, 20) + extension;
+}
+
+#ifndef _WIN32
+
+// The file's bytes when it holds exactly what the text encodes: read whole, then encoded piece
+// by piece and compared with the text, which is quicker than decoding and digesting the text.
+// The folder is opened as for a write: ours alone, no link followed.
+std::optional<std::string> matching_file(const std::string& name, const std::string& text) {
+    if (text.size() % 4 != 0 || text.size() < 4) {
+        return std::nullopt;
+    }
+    const std::size_t pad = text[text.size() - 1] == '=' ? (text[text.size() - 2] == '=' ? 2 : 1) : 0;
+    const std::size_t size = text.size() / 4 * 3 - pad;
+    Fd folder(open_private_folder(cache_folder()));
+    Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) != size) {
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        got += static_cast<std::size_t>(n);
+    }
+    constexpr std::size_t PIECE = 3 * 16384;
+    char encoded[4 * 16384 + 4];
+    for (std::size_t from = 0; from < size; from += PIECE) {
+        const std::size_t length = std::min(PIECE, size - from);
+        const std::size_t n = wxBase64Encode(encoded, sizeof encoded, bytes.data() + from, length);
+        if (std::memcmp(encoded, text.data() + from / 3 * 4, n) != 0) {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+#else
+
+std::optional<std::string> matching_file(const std::string&, const std::string&) {
+    return std::nullopt;
+}
+
+#endif
+
+}  // namespace
+
+CachedPicture cached_picture(const SharedText& data_base64, const std::string& source_name) {
+    const std::string extension = cache_extension(source_name);
+    const auto& buffer = data_base64.buffer();
+    std::optional<CachedPicture> known;
+    if (buffer) {
+        std::lock_guard lock(text_memos().mutex);
+        TextMemo& memo = text_memos().of(buffer);
+        if (memo.picture && memo.extension == extension) {
+            known = memo.picture;
+        }
+    }
+    if (known) {
+        const std::string name = file_name(known->digest, extension);
+        if (std::optional<std::string> bytes = matching_file(name, data_base64.str())) {
+            known->bytes = std::move(*bytes);
+            return std::move(*known);
+        }
+    }
+    CachedPicture made;
+    made.bytes = decoded_text(data_base64);
+    const auto raw = sha256(made.bytes);
+    made.digest.assign(reinterpret_cast<const char*>(raw.data()), raw.size());
+    made.path = cache_file(made.bytes, file_name(made.digest, extension));
+    if (buffer) {
+        std::lock_guard lock(text_memos().mutex);
+        TextMemo& memo = text_memos().of(buffer);
+        memo.extension = extension;
+        memo.picture = CachedPicture{made.path, made.digest, {}};
+    }
+    return made;
+}
+
+PictureStatus picture_status(const SharedText& data_base64) {
+    const auto& buffer = data_base64.buffer();
+    if (!buffer) {
+        return {};
+    }
+    std::lock_guard lock(text_memos().mutex);
+    const auto found = text_memos().by_buffer.find(buffer.get());
+    if (found == text_memos().by_buffer.end() || found->second.data.lock() != buffer) {
+        return {};
+    }
+    return found->second.status;
+}
+
+void note_picture_status(const SharedText& data_base64, PictureStatus status) {
+    const auto& buffer = data_base64.buffer();
+    if (!buffer) {
+        return;
+    }
+    std::lock_guard lock(text_memos().mutex);
+    TextMemo& memo = text_memos().of(buffer);
+    if (status.state == PictureState::decoding && memo.status.state != PictureState::unknown) {
+        return;
+    }
+    memo.status = std::move(status);
+}
+
 std::string cached_image_path(const SharedText& data_base64, const std::string& source_name) {
-    const std::string bytes = decoded_text(data_base64);
-    const auto digest = sha256(bytes);
-    const std::string name = hex(digest).substr(0, 20) + cache_extension(source_name);
-    return cache_file(bytes, name);
+    return cached_picture(data_base64, source_name).path;
 }
 
 }  // namespace lumora

@@ -37,4 +37,34 @@ std::string cached_image_path(const ImageComponent& component);
 // component itself while the editor may change it.
 std::string cached_image_path(const SharedText& data_base64, const std::string& source_name);
 
+// A picture's file, the digest of its bytes and the bytes. The text is decoded and digested
+// once for as long as its buffer lives: later bitmaps of it read the file and check it against
+// the text, which costs a fraction of decoding and digesting the text again; a file gone or
+// changed is written again.
+struct CachedPicture {
+    std::string path;
+    std::string digest;  // SHA-256 of the bytes, raw
+    std::string bytes;
+};
+CachedPicture cached_picture(const SharedText& data_base64, const std::string& source_name);
+
+// What the drawing last made of a picture's text, kept for as long as its buffer lives, so
+// that the analysis can say which pictures pupils cannot see without decoding any itself.
+enum class PictureState {
+    unknown,      // never asked for (or its text holds nothing)
+    decoding,     // being decoded or scaled; its place is an empty frame meanwhile
+    shown,
+    unavailable,  // drawn as "Image unavailable"; the reason says why
+};
+struct PictureStatus {
+    PictureState state = PictureState::unknown;
+    // Why it is unavailable, to follow "because": "its embedded data is damaged".
+    std::string reason;
+};
+// An empty text has no status: it holds no picture to decode or to name.
+PictureStatus picture_status(const SharedText& data_base64);
+// A decode starting leaves a known outcome as it is: the picture shows as it did until the
+// new bitmap is made.
+void note_picture_status(const SharedText& data_base64, PictureStatus status);
+
 }  // namespace lumora

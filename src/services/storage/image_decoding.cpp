@@ -117,12 +117,18 @@ std::string digest(std::string_view bytes) {
 // they hold more than the budget together; a decode under way is shared by everyone who asks.
 class DecodedPictures {
 public:
-    std::shared_ptr<const Pixels> get(std::string_view bytes, wxBitmapType type) {
-        const std::string key = digest(bytes);
+    std::shared_ptr<const Pixels> get(std::string_view bytes, wxBitmapType type,
+                                      const std::string& key) {
         std::shared_future<std::shared_ptr<const Pixels>> waiting;
         std::promise<std::shared_ptr<const Pixels>> promise;
         {
             std::lock_guard lock(mutex_);
+            if (const auto vast = vast_.find(key); vast != vast_.end()) {
+                if (std::shared_ptr<const Pixels> held = vast->second.lock()) {
+                    return held;
+                }
+                vast_.erase(vast);
+            }
             if (const auto found = entries_.find(key); found != entries_.end()) {
                 found->second.used = ++clock_;
                 waiting = found->second.result;
@@ -144,8 +150,12 @@ public:
         const auto entry = entries_.find(key);
         if (!pixels || pixels->bytes() > BUDGET / 2) {
             // Not kept: the canvases remember a picture that does not decode, and a vast one
-            // is shared only by those who asked while it was decoded.
+            // is shared only while someone holds it (Add image until the board has it).
             entries_.erase(entry);
+            std::erase_if(vast_, [](const auto& held) { return held.second.expired(); });
+            if (pixels) {
+                vast_[key] = pixels;
+            }
         } else {
             entry->second.bytes = pixels->bytes();
             held_ += entry->second.bytes;
@@ -180,6 +190,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    std::map<std::string, std::weak_ptr<const Pixels>> vast_;
     std::size_t held_ = 0;
     std::uint64_t clock_ = 0;
 };
@@ -192,6 +203,10 @@ DecodedPictures& decoded_pictures() {
 }  // namespace
 
 std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes) {
+    return decoded_pixels(bytes, std::string());
+}
+
+std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes, const std::string& known) {
     if (!within_pixel_cap(bytes)) {
         return nullptr;
     }
@@ -199,7 +214,7 @@ std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes) {
     if (!type) {
         return nullptr;
     }
-    return decoded_pictures().get(bytes, *type);
+    return decoded_pictures().get(bytes, *type, known.empty() ? digest(bytes) : known);
 }
 
 std::optional<wxImage> decode_picture(std::string_view bytes) {

@@ -38,6 +38,9 @@ std::optional<wxImage> decode_picture(std::string_view bytes);
 // so the editor's preview and the pupils' window, asking for the same bytes at once or soon
 // after, share one decode.
 std::shared_ptr<const picture_decoder::Pixels> decoded_pixels(std::string_view bytes);
+// The same for bytes whose SHA-256 digest (raw) the caller has already taken.
+std::shared_ptr<const picture_decoder::Pixels> decoded_pixels(std::string_view bytes,
+                                                              const std::string& digest);
 
 // Holds every decode back until it is let go, so that a test sees what is drawn while
 // pictures are still being decoded.

@@ -4,6 +4,9 @@
 #include "ui/main_frame/main_frame.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -12,11 +15,13 @@
 #include "components/copy_placement.h"
 #include "core/errors.h"
 #include "core/pytext.h"
+#include "core/worker_pool.h"
 #include "services/access/describe.h"
 #include "services/layout/geometry.h"
 #include "services/storage/embedded_images.h"
 #include "services/storage/image_decoding.h"
 #include "ui/main_frame/classroom_kinds.h"
+#include "ui/presentation/answering_wait.h"
 
 namespace lumora {
 
@@ -36,16 +41,23 @@ TableRows starting_rows() {
     return rows;
 }
 
-// The chosen file embedded, refused when its bytes are no picture: pupils would be shown
-// "Image unavailable" while the teacher heard that the image was added.
-std::shared_ptr<ImageComponent> embedded_image(const std::string& path,
-                                               const std::string& description) {
-    auto image = component_from_file(path, description);  // the header's size checked too
-    // Decoded as the board decodes them.
-    if (!decode_picture(decoded_bytes(*image))) {
-        throw ValueError("The selected file could not be read as an image.");
-    }
-    return image;
+// The bytes of a chosen file decoded as the board decodes them, on a picture worker, the
+// window answering meanwhile: none when they are no picture, for pupils would be shown "Image
+// unavailable" while the teacher heard that the image was added. The pixels are kept by the
+// caller until the board has them, so that it need not decode them again. An error of the
+// temporary folder passes to the caller.
+std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(const ImageComponent& image) {
+    // The file the board reads is written here too, once for the text; a folder that takes
+    // no file is the error the teacher is shown.
+    auto job = WorkerPool::pictures().submit(
+        [text = image.data_base64, source = image.source_name] {
+            const CachedPicture picture = cached_picture(text, source);
+            return decoded_pixels(picture.bytes, picture.digest);
+        });
+    wait_answering([&job] {
+        return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    return job.get();
 }
 
 }  // namespace
@@ -93,8 +105,15 @@ void MainFrame::on_add_image() {
         return;
     }
     std::shared_ptr<ImageComponent> image;
+    std::shared_ptr<const picture_decoder::Pixels> pixels;
     try {
-        image = embedded_image(file->path.utf8_string(), text::strip(description->utf8_string()));
+        // The header's size is checked here too.
+        image = component_from_file(file->path.utf8_string(),
+                                    text::strip(description->utf8_string()));
+        pixels = decoded_while_answering(*image);
+        if (!pixels) {
+            throw ValueError("The selected file could not be read as an image.");
+        }
     } catch (const ValueError& error) {
         prompter().message(this, wxString::FromUTF8(error.what()), "Could not add image", wxOK | wxICON_ERROR);
         return;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <wx/filedlg.h>
 
@@ -80,8 +81,11 @@ void MainFrame::on_export_board(const std::string& kind) {
             return;
         }
     }
+    // A picture the export cannot show is named after the sentence, with why.
+    std::vector<std::string> missing;
     try {
-        const wxBitmap bitmap = preview->render_bitmap(EXPORT_WIDTH, EXPORT_HEIGHT);
+        preview->prepare_pictures_answering(EXPORT_WIDTH, EXPORT_HEIGHT);
+        const wxBitmap bitmap = preview->render_bitmap(EXPORT_WIDTH, EXPORT_HEIGHT, &missing);
         if (std::string(row->kind) == "pdf") {
             save_bitmap_pdf(bitmap, path);
         } else {
@@ -96,7 +100,8 @@ void MainFrame::on_export_board(const std::string& kind) {
     }
     announce(std::string("Current board exported as ") + row->spoken_name +
              ". Clean pupil view, " + std::to_string(EXPORT_WIDTH) + " by " +
-             std::to_string(EXPORT_HEIGHT) + " pixels.");
+             std::to_string(EXPORT_HEIGHT) + " pixels." +
+             (missing.empty() ? std::string() : " " + text::join(missing, " ")));
 }
 
 void MainFrame::on_export_outline(wxCommandEvent&) { on_export_outline(); }

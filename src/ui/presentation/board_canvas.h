@@ -99,8 +99,14 @@ public:
     // A new 32-bit bitmap of the board, drawn afresh without selection decoration; at least
     // 16 by 9 pixels, fractions cut. A bitmap the toolkit cannot make is a ValueError. Every
     // picture is in it: each is waited for, and one not ready within a minute shows as
-    // unavailable.
-    wxBitmap render_bitmap(double width = 1600, double height = 900);
+    // unavailable. Each picture drawn as "Image unavailable" adds to missing, when given, one
+    // sentence that names it and says why.
+    wxBitmap render_bitmap(double width = 1600, double height = 900,
+                           std::vector<std::string>* missing = nullptr);
+    // Starts the pictures of a bitmap of that size and waits for them, within the same minute,
+    // the window answering meanwhile (wait_answering): a render_bitmap of that size right
+    // after finds them ready.
+    void prepare_pictures_answering(double width, double height);
 
     void on_left_down(wxMouseEvent& event);
     void on_motion(wxMouseEvent& event);
@@ -230,6 +236,10 @@ private:
     // Starts a job for each picture of the board that needs a new bitmap at the size, so that
     // an export waits for them side by side.
     void start_picture_jobs(const wxSize& size);
+    // Whether a job for a picture of the board at the drawing size is still under way.
+    bool pictures_pending(const wxSize& size) const;
+    // An export's sentence for a picture it shows as "Image unavailable".
+    void note_missing(const ImageComponent& c, const std::string& reason);
     // The bitmap a finished job made, kept in the cache (an unusable one when the picture did
     // not scale); null when the picture is unavailable.
     const wxBitmap* take_picture(const ImageComponent& c, const wxRect& rect, PictureJob& job);
@@ -257,6 +267,8 @@ private:
     std::shared_ptr<BoardCanvas*> alive_;
     // While a board is drawn for an export: how long a picture being prepared is waited for.
     std::optional<std::chrono::steady_clock::time_point> picture_deadline_;
+    // While a board is drawn for an export: the sentences of the pictures it cannot show.
+    std::vector<std::string>* export_missing_ = nullptr;
     wxTimer timer_;
 
     // Bound to each paint's context and kept across them: a repaint measures nothing measured

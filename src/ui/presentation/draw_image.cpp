@@ -22,6 +22,7 @@
 #include "services/layout/layout.h"
 #include "services/storage/embedded_images.h"
 #include "services/storage/image_decoding.h"
+#include "services/storage/image_headers.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
 
@@ -48,14 +49,21 @@ std::optional<std::string> picture_file(const std::string& path) {
     }
 }
 
-// The picture at the path scaled into a box of the size. It touches nothing of a canvas, so a
+// Why a picture the decoder did not return cannot be shown, to follow "because".
+std::string undecoded_reason(std::string_view bytes) {
+    if (check_picture(bytes) == PictureCheck::too_many_pixels) {
+        return "it has more than 134 million pixels";
+    }
+    return "it could not be read as an image";
+}
+
+// The picture's bytes scaled into a box of the size. It touches nothing of a canvas, so a
 // worker may run it. The decoded pixels, which the other canvas may be scaling too, are read
 // in place, never copied.
-wxImage scaled_picture(const std::string& path, const wxSize& box, ImageComponent::FitMode mode,
-                       bool& decoded) {
-    const std::optional<std::string> bytes = picture_file(path);
+wxImage scaled_picture(const CachedPicture& picture, const wxSize& box,
+                       ImageComponent::FitMode mode, bool& decoded) {
     const std::shared_ptr<const picture_decoder::Pixels> pixels =
-        bytes ? decoded_pixels(*bytes) : nullptr;
+        decoded_pixels(picture.bytes, picture.digest);
     decoded = pixels != nullptr;
     if (!pixels) {
         throw ValueError(UNDECODABLE);
@@ -152,19 +160,34 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         live_canvases().insert(this);
     }
     // The picture's file is found again for every new bitmap, so a file gone from the
-    // temporary folder is written again; the text was decoded and digested for it anyway.
+    // temporary folder is written again; its text is decoded and digested only once.
     auto work = [data = buffer, source = c.source_name, size, fit = c.fit_mode] {
         auto out = std::make_unique<PreparedPicture>();
+        const SharedText text(data);
+        note_picture_status(text, {PictureState::decoding, {}});
+        CachedPicture picture;
         try {
-            out->path = cached_image_path(SharedText(data), source);
+            picture = cached_picture(text, source);
+        } catch (const ValueError&) {
+            out->damaged = true;
+            note_picture_status(text, {PictureState::unavailable, "its embedded data is damaged"});
+            return out;
         } catch (...) {
             out->damaged = true;
+            note_picture_status(text, {PictureState::unavailable,
+                                       "its file could not be written to the temporary folder"});
             return out;
         }
+        out->path = picture.path;
         try {
-            out->scaled = scaled_picture(out->path, size, fit, out->decoded);
+            out->scaled = scaled_picture(picture, size, fit, out->decoded);
+            note_picture_status(text, {PictureState::shown, {}});
         } catch (...) {
             out->scaled.reset();
+            note_picture_status(
+                text, {PictureState::unavailable,
+                       out->decoded ? "it could not be scaled to its box"
+                                    : undecoded_reason(picture.bytes)});
         }
         return out;
     };
@@ -172,7 +195,7 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         picture_jobs_.reserve(picture_jobs_.size() + 1);
         auto promise = std::make_shared<std::promise<std::unique_ptr<PreparedPicture>>>();
         auto future = promise->get_future();
-        WorkerPool::shared().submit([promise, work = std::move(work), canvas = this] {
+        WorkerPool::pictures().submit([promise, work = std::move(work), canvas = this] {
             const auto canvas_lives = [canvas] {
                 std::lock_guard lock(live_canvases_mutex());
                 return live_canvases().contains(canvas);
@@ -216,6 +239,33 @@ void BoardCanvas::start_picture_jobs(const wxSize& size) {
             }
         }
         picture_job(*c, rect.GetSize());
+    }
+}
+
+bool BoardCanvas::pictures_pending(const wxSize& size) const {
+    if (!board_) {
+        return false;
+    }
+    return std::any_of(picture_jobs_.begin(), picture_jobs_.end(), [&](const PictureJob& job) {
+        if (job.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            return false;
+        }
+        return std::any_of(board_->components.begin(), board_->components.end(),
+                           [&](const ComponentPtr& component) {
+                               const auto* c = as_kind<ImageComponent>(component.get());
+                               return c && c->data_base64.buffer() == job.data &&
+                                      c->source_name == job.source_name &&
+                                      c->fit_mode == job.fit_mode &&
+                                      component_rect(*c, size.GetWidth(), size.GetHeight())
+                                              .GetSize() == job.size;
+                           });
+    });
+}
+
+void BoardCanvas::note_missing(const ImageComponent& c, const std::string& reason) {
+    if (export_missing_) {
+        export_missing_->push_back(c.label() + " shows as Image unavailable in the export because " +
+                                   reason + ".");
     }
 }
 
@@ -320,19 +370,31 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
         text_painter_.draw(dc, "Image unavailable", rect.x + 8, rect.y + 8);
         remove_clip(dc);
     };
+    // The notice, and for an export what it tells of the picture.
+    const auto unavailable = [&](const char* otherwise) {
+        notice();
+        if (export_missing_) {
+            const PictureStatus status = picture_status(c.data_base64);
+            note_missing(c, status.state == PictureState::unavailable && !status.reason.empty()
+                                ? status.reason
+                                : std::string(otherwise));
+        }
+    };
     const auto draw = [&](const wxBitmap& bitmap) {
         set_clip(dc, rect);
         dc.DrawBitmap(bitmap, image_position(rect, bitmap.GetSize()), true);
         remove_clip(dc);
     };
+    const char* const STILL_DECODING = "it was still being decoded";
+    const char* const UNREADABLE = "it could not be read as an image";
     if (!c.data_base64.buffer()) {
-        notice();  // no bytes, no picture
+        unavailable("it holds no picture data");  // no bytes, no picture
         return;
     }
     // A picture known to be unreadable is not tried again on every paint.
     if (const ImagePathMemo* memo = image_memo(c)) {
         if (memo->unreadable) {
-            notice();
+            unavailable(UNREADABLE);
             return;
         }
         const auto found = image_cache_.find(ImageCacheKey(c.id, memo->path, rect.width,
@@ -343,13 +405,19 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
                 draw(found->second);
             } else {
                 notice();
+                note_missing(c, "it could not be scaled to its box");
             }
             return;
         }
     }
     PictureJob* job = picture_job(c, rect.GetSize());
     if (!job) {
-        draw_pending_picture(dc, rect);
+        if (picture_deadline_) {
+            notice();
+            note_missing(c, STILL_DECODING);
+        } else {
+            draw_pending_picture(dc, rect);
+        }
         return;
     }
     if (picture_deadline_) {
@@ -358,6 +426,7 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
     if (job->future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (picture_deadline_) {
             notice();  // an export is not held past its bound
+            note_missing(c, STILL_DECODING);
         } else {
             draw_pending_picture(dc, rect);
         }
@@ -371,7 +440,7 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
     } catch (const std::exception&) {
         // the picture's notice below
     }
-    notice();
+    unavailable(UNREADABLE);
 }
 
 }  // namespace lumora

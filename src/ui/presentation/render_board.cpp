@@ -10,6 +10,7 @@
 #include "core/pymath.h"
 #include "services/layout/layout.h"
 #include "services/layout/simple_text_contract.h"
+#include "ui/presentation/answering_wait.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
 
@@ -50,24 +51,45 @@ void BoardCanvas::render_board(wxDC& dc, const wxSize& size, bool include_select
     dc.Blit(0, 0, size.GetWidth(), size.GetHeight(), &buffer_dc_, 0, 0);
 }
 
-wxBitmap BoardCanvas::render_bitmap(double width, double height) {
-    const int w = std::max(16, trunc_px(width));
-    const int h = std::max(9, trunc_px(height));
-    wxBitmap bitmap = new_surface(wxSize(w, h), 32);
+namespace {
+
+// Long enough for every picture's decode within the decoder's own limits, one after another.
+constexpr std::chrono::seconds PICTURE_WAIT(60);
+
+wxSize bitmap_size(double width, double height) {
+    return {std::max(16, trunc_px(width)), std::max(9, trunc_px(height))};
+}
+
+}  // namespace
+
+void BoardCanvas::prepare_pictures_answering(double width, double height) {
+    const wxSize size = bitmap_size(width, height);
+    const auto give_up = std::chrono::steady_clock::now() + PICTURE_WAIT;
+    start_picture_jobs(size);
+    wait_answering([&] {
+        return !pictures_pending(size) || std::chrono::steady_clock::now() >= give_up;
+    });
+}
+
+wxBitmap BoardCanvas::render_bitmap(double width, double height,
+                                    std::vector<std::string>* missing) {
+    const wxSize size = bitmap_size(width, height);
+    wxBitmap bitmap = new_surface(size, 32);
     wxMemoryDC dc;
     dc.SelectObject(bitmap);
-    // Long enough for every picture's decode within the decoder's own limits, one after another.
-    constexpr std::chrono::seconds PICTURE_WAIT(60);
     picture_deadline_ = std::chrono::steady_clock::now() + PICTURE_WAIT;
+    export_missing_ = missing;
     try {
-        start_picture_jobs(wxSize(w, h));
-        draw_board(dc, wxSize(w, h), false);
+        start_picture_jobs(size);
+        draw_board(dc, size, false);
     } catch (...) {
         picture_deadline_.reset();
+        export_missing_ = nullptr;
         dc.SelectObject(wxNullBitmap);
         throw;
     }
     picture_deadline_.reset();
+    export_missing_ = nullptr;
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
