@@ -235,15 +235,27 @@ BoardPtr board_of(const std::vector<std::string>& pictures, int rows = 10) {
 
 // The editor's old road, for reference: every picture decoded and scaled into its box by the
 // toolkit on the program's workers, then drawn.
-void paint_in_process(const std::vector<std::string>& base64, wxDC& dc, const wxSize& size) {
+// With through_decoders, the same with each picture decoded by the decoders instead: what
+// the decoders cost without what the canvas does beside (its cache files and digests).
+void paint_in_process(const std::vector<std::string>& base64, wxDC& dc, const wxSize& size,
+                      bool through_decoders = false) {
     const wxSize box(size.GetWidth() * 45 / 1000, size.GetHeight() * 8 / 100);
     std::vector<wxImage> scaled(base64.size());
     WorkerPool::shared().each(base64.size(), [&](std::size_t i) {
         wxLogNull quiet;
         const wxMemoryBuffer bytes = wxBase64Decode(base64[i].data(), base64[i].size());
-        wxMemoryInputStream stream(bytes.GetData(), bytes.GetDataLen());
         wxImage image;
-        if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY)) return;
+        std::shared_ptr<const picture_decoder::Pixels> pixels;
+        if (through_decoders) {
+            pixels = decoded_pixels(std::string_view(static_cast<const char*>(bytes.GetData()),
+                                                     bytes.GetDataLen()));
+            if (!pixels) return;
+            image = wxImage(pixels->width, pixels->height,
+                            const_cast<unsigned char*>(pixels->rgb.data()), true);
+        } else {
+            wxMemoryInputStream stream(bytes.GetData(), bytes.GetDataLen());
+            if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY)) return;
+        }
         const double ratio = std::min(double(box.GetWidth()) / image.GetWidth(),
                                       double(box.GetHeight()) / image.GetHeight());
         scaled[i] = image.Scale(std::max(1, int(image.GetWidth() * ratio)),
@@ -258,10 +270,12 @@ void paint_in_process(const std::vector<std::string>& base64, wxDC& dc, const wx
 }
 
 // Arg 0: through the picture decoders, as a canvas draws; 1: the reference, decoded in the
-// program itself on as many workers. Aim: the decoders within 1.5 times the reference.
+// program itself on as many workers; 2: the reference's road with the decoders decoding. Aim:
+// the decoders within 1.5 times the reference.
 void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
     bench::start_wx_once();
-    const bool in_process = state.range(0) == 1;
+    const bool in_process = state.range(0) >= 1;
+    const bool through_decoders = state.range(0) == 2;
     const wxSize size(1600, 900);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
     frame->Show();
@@ -281,7 +295,7 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
         canvas->SetSize(size);
         state.ResumeTiming();
         if (in_process) {
-            paint_in_process(base64, dc, size);
+            paint_in_process(base64, dc, size, through_decoders);
         } else {
             paint_until_drawn(*canvas, dc, size);
         }
@@ -294,7 +308,7 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
     delete frame;
 }
 BENCHMARK(BM_FirstPaintOf200OrdinaryPictures)
-    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+    ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
 // The processor time of the process and of every process below it, in seconds.
 double processor_seconds_below(const std::string& pid) {

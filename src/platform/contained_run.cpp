@@ -2,6 +2,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <poll.h>
@@ -542,7 +544,7 @@ std::optional<HelperPool::Process> HelperPool::start_process(Clock::time_point d
             std::int32_t id = 0;
             std::memcpy(&id, id_bytes, sizeof id);
             if (id > 0 && handle) {
-                made = Process{id, std::move(mine), std::move(handle)};
+                made = Process{id, std::move(mine), std::move(handle), nullptr};
                 break;
             }
         }
@@ -634,14 +636,39 @@ void HelperPool::keep_spares() {
     }
 }
 
-std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view> request,
-                                      std::size_t most_reply_bytes) {
-    return call(request, most_reply_bytes, std::chrono::seconds(limits_.watchdog_seconds));
-}
+// The memory a helper shares, mapped for reading.
+struct HelperPool::Shared {
+    const unsigned char* at = nullptr;
+    std::size_t size = 0;
+    ~Shared() {
+        if (at) ::munmap(const_cast<unsigned char*>(at), size);
+    }
 
-std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view> request,
-                                      std::size_t most_reply_bytes,
-                                      std::chrono::milliseconds watchdog) {
+    // Sealed, it can neither shrink under the editor's reads (which would end the editor) nor
+    // grow past what was mapped.
+    static std::shared_ptr<Shared> map(const Descriptor& memory) {
+        constexpr int SEALS = F_SEAL_SHRINK | F_SEAL_GROW;
+        const int seals = ::fcntl(memory.get(), F_GET_SEALS);
+        struct stat info {};
+        if (seals < 0 || (seals & SEALS) != SEALS || ::fstat(memory.get(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_size <= 0) {
+            return nullptr;
+        }
+        auto shared = std::make_shared<Shared>();
+        void* at = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED,
+                          memory.get(), 0);
+        if (at == MAP_FAILED) return nullptr;
+        shared->at = static_cast<const unsigned char*>(at);
+        shared->size = static_cast<std::size_t>(info.st_size);
+        return shared;
+    }
+};
+
+bool HelperPool::call(std::initializer_list<std::string_view> request,
+                      std::size_t most_reply_bytes, const AnswerReader& read,
+                      std::optional<std::chrono::milliseconds> watchdog) {
+    const std::chrono::milliseconds bound =
+        watchdog.value_or(std::chrono::seconds(limits_.watchdog_seconds));
     std::uint64_t size = 0;
     for (const std::string_view piece : request) size += piece.size();
     const std::string head = length_bytes(size);
@@ -651,13 +678,13 @@ std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view> re
     // another, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::optional<Process> process = acquire();
-        if (!process) return std::nullopt;
-        const Deadline deadline{watchdog.count() > 0
-                                    ? std::optional<Clock::time_point>(Clock::now() + watchdog)
+        if (!process) return false;
+        const Deadline deadline{bound.count() > 0
+                                    ? std::optional<Clock::time_point>(Clock::now() + bound)
                                     : std::nullopt};
         const int fd = process->socket.get();
         Outcome outcome = Outcome::failed;
-        std::optional<Reply> reply;
+        bool taken = false;
         const Io sent = send_pieces(fd, pieces, deadline);
         char answer_head[9];
         Descriptor passed;
@@ -667,24 +694,30 @@ std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view> re
                    receive_exactly(fd, answer_head, sizeof answer_head, &passed, deadline) ==
                        Io::done) {
             const std::uint64_t length = length_of(answer_head + 1);
+            std::string bytes;
             if (length <= most_reply_bytes) {
-                std::string bytes(static_cast<std::size_t>(length), '\0');
-                if (receive_exactly(fd, bytes.data(), bytes.size(), &passed, deadline) ==
-                    Io::done) {
-                    if (answer_head[0] == 1) {
-                        outcome = Outcome::answered;
-                        reply = Reply{std::move(bytes), std::move(passed)};
-                    } else if (answer_head[0] == 0 && !passed) {
-                        outcome = Outcome::refused;  // and the helper serves on
-                    }
+                bytes.resize(static_cast<std::size_t>(length));
+            }
+            if (length <= most_reply_bytes &&
+                receive_exactly(fd, bytes.data(), bytes.size(), &passed, deadline) == Io::done) {
+                if (passed) process->shared = Shared::map(passed);
+                if (passed && !process->shared) {
+                    outcome = Outcome::failed;  // memory the editor cannot read safely
+                } else if (answer_head[0] == 1) {
+                    outcome = Outcome::answered;
+                    const std::shared_ptr<Shared>& shared = process->shared;
+                    taken = read(bytes, shared ? std::span<const unsigned char>(shared->at, shared->size)
+                                               : std::span<const unsigned char>());
+                } else if (answer_head[0] == 0) {
+                    outcome = Outcome::refused;  // and the helper serves on
                 }
             }
         }
         // Dead, overrun, or answering what no request asks for: ended, and replaced.
         release(std::move(process), outcome == Outcome::answered || outcome == Outcome::refused);
-        if (outcome != Outcome::dead_before_request) return reply;
+        if (outcome != Outcome::dead_before_request) return taken;
     }
-    return std::nullopt;
+    return false;
 }
 
 bool HelperPool::unstartable() const {
@@ -716,9 +749,12 @@ std::size_t HelperPool::serving_now() const {
 Helper::Helper(std::string program, Limits limits) : pool_(std::move(program), limits, 1, 0) {}
 
 std::optional<std::string> Helper::call(std::string_view request, std::size_t most_reply_bytes) {
-    std::optional<Reply> reply = pool_.call({request}, most_reply_bytes);
-    if (!reply || reply->descriptor) return std::nullopt;
-    return std::move(reply->bytes);
+    std::optional<std::string> answer;
+    pool_.call({request}, most_reply_bytes, [&](std::string_view bytes, std::span<const unsigned char>) {
+        answer = std::string(bytes);
+        return true;
+    });
+    return answer;
 }
 
 int Helper::pid() const {
@@ -745,12 +781,9 @@ HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, 
     : program_(std::move(program)), limits_(limits), serving_(serving), spares_(spares) {}
 HelperPool::~HelperPool() = default;
 bool HelperPool::start() { return false; }
-std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view>, std::size_t) {
-    return std::nullopt;
-}
-std::optional<Reply> HelperPool::call(std::initializer_list<std::string_view>, std::size_t,
-                                      std::chrono::milliseconds) {
-    return std::nullopt;
+bool HelperPool::call(std::initializer_list<std::string_view>, std::size_t, const AnswerReader&,
+                      std::optional<std::chrono::milliseconds>) {
+    return false;
 }
 bool HelperPool::unstartable() const { return true; }
 std::vector<int> HelperPool::pids() const { return {}; }

@@ -9,7 +9,9 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +57,20 @@ private:
     int fd_ = -1;
 };
 
-// A helper's answer: its bytes, and the one descriptor it may pass beside them (memory that
-// holds a large answer, handed over instead of copied through the socket).
+// A helper's answer: its bytes, and the one descriptor it may pass beside them: memory it
+// shares with the editor from then on, which holds what is too large to send through the
+// socket (it must be sealed against shrinking and growing, or the answer is refused).
 struct Reply {
     std::string bytes;
     Descriptor descriptor;
 };
+
+// Reads an answer while the helper that gave it is still held: `shared` is the memory the
+// helper shares with the editor (empty when it shares none), which it writes again for its
+// next answer, so whatever is wanted of it is copied out here. Returns whether the answer was
+// what was asked.
+using AnswerReader =
+    std::function<bool(std::string_view answer, std::span<const unsigned char> shared)>;
 
 // What work returned, as bytes the child sent back; no value when the child died, was ended
 // at a limit or could not be started. An exception in the child is its death too, unless the
@@ -100,14 +110,13 @@ public:
     // false when it cannot be started (it is missing or may not be run).
     bool start();
 
-    // The helper's answer to the request (its pieces sent as one); no value when it refused
-    // it, died while serving it, overran a limit or the watchdog (it is then ended), answered
-    // more than most_reply_bytes, or could not be started.
-    std::optional<Reply> call(std::initializer_list<std::string_view> request,
-                              std::size_t most_reply_bytes);
-    // The same bounded by a watchdog of its own instead of the limits' (tests).
-    std::optional<Reply> call(std::initializer_list<std::string_view> request,
-                              std::size_t most_reply_bytes, std::chrono::milliseconds watchdog);
+    // Whether the helper answered the request (its pieces sent as one) and read took the
+    // answer; false when it refused it, died while serving it, overran a limit or the
+    // watchdog (it is then ended), answered more than most_reply_bytes, or could not be
+    // started. The watchdog, when given, bounds this request instead of the limits' (tests).
+    bool call(std::initializer_list<std::string_view> request, std::size_t most_reply_bytes,
+              const AnswerReader& read,
+              std::optional<std::chrono::milliseconds> watchdog = std::nullopt);
 
     // Whether the last attempt to start the program failed.
     bool unstartable() const;
@@ -119,10 +128,12 @@ public:
     std::size_t serving_now() const;
 
 private:
+    struct Shared;
     struct Process {
         int pid = 0;
         Descriptor socket;
         Descriptor handle;  // the process's own descriptor: signalled without a race on its id
+        std::shared_ptr<Shared> shared;  // the memory it shares with the editor, mapped here
     };
     enum class Outcome { answered, refused, dead_before_request, failed };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include <wx/log.h>
@@ -28,8 +29,6 @@ struct Head {
     std::uint8_t mask;
     std::uint8_t mask_colour[3];
 };
-
-constexpr unsigned SEALS = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 // Bounded reads of the numbers of a JPEG's segments and of the TIFF structure inside its Exif
 // segment.
@@ -120,23 +119,41 @@ void copy_upright(const unsigned char* from, int width, int height, int channels
     }
 }
 
-// Memory of the size, sealed once written, that the editor can map and no decoder change.
-contained::Descriptor sealed_memory(std::size_t size,
-                                    const std::function<void(unsigned char*)>& write) {
-    contained::Descriptor memory(::memfd_create("lumora-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!memory || ::ftruncate(memory.get(), static_cast<off_t>(size)) != 0) {
-        throw std::runtime_error("no memory for the picture");
+// The memory this decoder shares with the editor, kept from one picture to the next; made
+// anew (and passed to the editor again) only when a picture needs more, or far less of a large
+// one. Sealed against shrinking and growing, so that the editor can map it safely.
+class SharedMemory {
+public:
+    // Room for size bytes; the descriptor to pass to the editor when it is new.
+    unsigned char* room(std::size_t size, contained::Descriptor& passed) {
+        constexpr std::size_t LARGE = std::size_t{64} << 20;
+        if (at_ && size <= size_ && !(size_ > LARGE && size < size_ / 4)) return at_;
+        release();
+        // Whole megabytes, so that pictures of about one size share it.
+        const std::size_t wanted = (std::max<std::size_t>(size, 1) + (1 << 20) - 1) & ~std::size_t((1 << 20) - 1);
+        contained::Descriptor memory(::memfd_create("lumora-pictures", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        if (!memory || ::ftruncate(memory.get(), static_cast<off_t>(wanted)) != 0 ||
+            ::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+            throw std::runtime_error("no memory for the picture");
+        }
+        void* at = ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_SHARED, memory.get(), 0);
+        if (at == MAP_FAILED) throw std::runtime_error("no memory for the picture");
+        at_ = static_cast<unsigned char*>(at);
+        size_ = wanted;
+        passed = std::move(memory);
+        return at_;
     }
-    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                      memory.get(), 0);
-    if (at == MAP_FAILED) throw std::runtime_error("no memory for the picture");
-    write(static_cast<unsigned char*>(at));
-    ::munmap(at, size);
-    if (::fcntl(memory.get(), F_ADD_SEALS, SEALS | F_SEAL_SEAL) != 0) {
-        throw std::runtime_error("the picture's memory cannot be sealed");
+
+private:
+    void release() {
+        if (at_) ::munmap(at_, size_);
+        at_ = nullptr;
+        size_ = 0;
     }
-    return memory;
-}
+
+    unsigned char* at_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -178,38 +195,27 @@ std::string request_head(wxBitmapType type) {
 
 std::size_t most_answer_bytes() { return sizeof(Head); }
 
-std::optional<Pixels> answer_pixels(std::string_view answer, contained::Descriptor memory,
+std::optional<Pixels> answer_pixels(std::string_view answer, std::span<const unsigned char> shared,
                                     std::uint64_t most_pixels) {
     Head head{};
-    if (answer.size() != sizeof head || !memory) return std::nullopt;
+    if (answer.size() != sizeof head) return std::nullopt;
     std::memcpy(&head, answer.data(), sizeof head);
     const std::uint64_t count = std::uint64_t(std::max(head.width, 0)) * std::max(head.height, 0);
     if (count == 0 || count > most_pixels) return std::nullopt;
     const std::size_t size = static_cast<std::size_t>(count * (head.alpha ? 4 : 3));
-    // Sealed, the memory can neither shrink under the editor's reads (which would end the
-    // editor) nor change while they share it.
-    const int seals = ::fcntl(memory.get(), F_GET_SEALS);
-    struct stat info {};
-    if (seals < 0 || (static_cast<unsigned>(seals) & SEALS) != SEALS ||
-        ::fstat(memory.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) != size) {
-        return std::nullopt;
-    }
-    // A private mapping: a write by the toolkit, which should only read, would stay the
-    // editor's own instead of ending it.
-    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory.get(), 0);
-    if (at == MAP_FAILED) return std::nullopt;
+    if (shared.size() < size) return std::nullopt;
+    // Not cleared first: every byte is copied over.
+    std::shared_ptr<unsigned char[]> memory(new (std::nothrow) unsigned char[size]);
+    if (!memory) return std::nullopt;
+    std::memcpy(memory.get(), shared.data(), size);
     Pixels out;
-    out.memory = std::shared_ptr<const void>(at, [size](const void* p) {
-        ::munmap(const_cast<void*>(p), size);
-    });
-    const auto* bytes = static_cast<const unsigned char*>(at);
     out.width = head.width;
     out.height = head.height;
-    out.rgb = {bytes, static_cast<std::size_t>(count * 3)};
-    if (head.alpha) out.alpha = {bytes + count * 3, static_cast<std::size_t>(count)};
+    out.rgb = {memory.get(), static_cast<std::size_t>(count * 3)};
+    if (head.alpha) out.alpha = {memory.get() + count * 3, static_cast<std::size_t>(count)};
     out.has_mask = head.mask != 0;
     std::memcpy(out.mask, head.mask_colour, 3);
+    out.memory = std::move(memory);
     return out;
 }
 
@@ -256,12 +262,12 @@ contained::Reply answer(std::string_view request) {
                     image.HasMask(),
                     {image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()}};
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    contained::Descriptor memory =
-        sealed_memory(count * (head.alpha ? 4 : 3), [&](unsigned char* to) {
-            copy_upright(image.GetData(), width, height, 3, orientation, to);
-            if (head.alpha) copy_upright(image.GetAlpha(), width, height, 1, orientation, to + count * 3);
-        });
-    return {std::string(reinterpret_cast<const char*>(&head), sizeof head), std::move(memory)};
+    static SharedMemory shared;
+    contained::Descriptor passed;
+    unsigned char* to = shared.room(count * (head.alpha ? 4 : 3), passed);
+    copy_upright(image.GetData(), width, height, 3, orientation, to);
+    if (head.alpha) copy_upright(image.GetAlpha(), width, height, 1, orientation, to + count * 3);
+    return {std::string(reinterpret_cast<const char*>(&head), sizeof head), std::move(passed)};
 }
 
 }  // namespace lumora::picture_decoder

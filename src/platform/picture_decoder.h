@@ -2,9 +2,11 @@
 // The picture decoder: the toolkit's image handlers run in helper programs of ours (see
 // contained_run.h), never in the editor, so that no picture can end, hang or exhaust the
 // editor. The editor sends the bytes and the handler to use; the decoder answers with the
-// picture's size, and its pixels in memory of their own that it hands over to the editor
-// (sealed, so that no decoder can change or shrink them once they are handed over): the
-// editor reads them where the decoder wrote them. Both sides of the exchange are here.
+// picture's size, its pixels written in memory it shares with the editor for all its pictures
+// (sealed, so that it can never shrink under the editor's reads), from which the editor copies
+// them into memory of its own. Both sides keep their memory warm from one picture to the next:
+// fresh memory costs more in faults than the picture's decoding. Both sides of the exchange are
+// here.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,7 +30,7 @@ struct Pixels {
     bool has_mask = false;
     unsigned char mask[3] = {0, 0, 0};
     // What holds rgb and alpha.
-    std::shared_ptr<const void> memory;
+    std::shared_ptr<const unsigned char[]> memory;
 
     std::size_t bytes() const { return rgb.size() + alpha.size(); }
     // A picture of the toolkit's own holding a copy of the pixels.
@@ -41,9 +43,9 @@ bool decodes(wxBitmapType type);
 // What the editor's request for bytes decoded by the handler of the type begins with: the
 // bytes follow it.
 std::string request_head(wxBitmapType type);
-// The decoder's answer and the memory it handed over, read back: no value when it is no
-// picture of at most most_pixels pixels, or the memory is not sealed or not of its size.
-std::optional<Pixels> answer_pixels(std::string_view answer, contained::Descriptor memory,
+// The decoder's answer and the memory it shares, read back into pixels of the editor's own: no
+// value when it is no picture of at most most_pixels pixels, or the memory does not hold it.
+std::optional<Pixels> answer_pixels(std::string_view answer, std::span<const unsigned char> shared,
                                     std::uint64_t most_pixels);
 // The most bytes an answer takes (its pixels travel apart).
 std::size_t most_answer_bytes();

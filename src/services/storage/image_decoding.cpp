@@ -90,14 +90,17 @@ std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType ty
     wait_while_held();
     const std::string head = picture_decoder::request_head(type);
     const long long watchdog = watchdog_ms.load();
-    std::optional<contained::Reply> reply =
-        watchdog > 0 ? decoders().call({head, bytes}, picture_decoder::most_answer_bytes(),
-                                       std::chrono::milliseconds(watchdog))
-                     : decoders().call({head, bytes}, picture_decoder::most_answer_bytes());
-    if (!reply) return nullptr;
-    std::optional<Pixels> pixels = picture_decoder::answer_pixels(
-        reply->bytes, std::move(reply->descriptor), MAX_IMAGE_PIXELS);
-    return pixels ? std::make_shared<const Pixels>(std::move(*pixels)) : nullptr;
+    std::shared_ptr<const Pixels> pixels;
+    decoders().call(
+        {head, bytes}, picture_decoder::most_answer_bytes(),
+        [&](std::string_view answer, std::span<const unsigned char> shared) {
+            std::optional<Pixels> read =
+                picture_decoder::answer_pixels(answer, shared, MAX_IMAGE_PIXELS);
+            if (read) pixels = std::make_shared<const Pixels>(std::move(*read));
+            return pixels != nullptr;
+        },
+        watchdog > 0 ? std::optional(std::chrono::milliseconds(watchdog)) : std::nullopt);
+    return pixels;
 }
 
 // The digest library's clean-up at exit would pull its tables from under a worker still

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -104,10 +105,15 @@ std::string png_request() {
     return picture_decoder::request_head(wxBITMAP_TYPE_PNG) + bytes;
 }
 
+// Whether the decoder answered with the picture's pixels in the memory it shares.
 bool answered(contained::HelperPool& pool, std::chrono::milliseconds watchdog = 60s) {
-    const std::optional<contained::Reply> reply = pool.call({png_request()}, 64, watchdog);
-    return reply && reply->descriptor;
+    return pool.call(
+        {png_request()}, 64,
+        [](std::string_view, std::span<const unsigned char> shared) { return shared.size() >= 18; },
+        watchdog);
 }
+
+bool taken(std::string_view, std::span<const unsigned char>) { return true; }
 
 // Whether the process has ended (a zombie not yet reaped has).
 bool ended(int pid) {
@@ -149,7 +155,7 @@ TEST(HelperPool, AStoppedHelperCostsOnlyItsRequest) {
         const std::vector<int> before = pool.pids();
         ASSERT_EQ(before.size(), 1u);
         ASSERT_EQ(::kill(before[0], SIGSTOP), 0);
-        EXPECT_FALSE(pool.call({c.request}, 64, 300ms).has_value());
+        EXPECT_FALSE(pool.call({c.request}, 64, taken, 300ms));
         EXPECT_TRUE(comes_true([&] { return ended(before[0]); }));
         EXPECT_EQ(pool.last_pid(), 0);
         EXPECT_TRUE(answered(pool));
@@ -205,7 +211,7 @@ TEST(HelperPool, AProgramThatCannotBeStartedIsReported) {
         contained::HelperPool pool(program.string(), DECODER_LIMITS, 1, 1);
         EXPECT_FALSE(pool.start());
         EXPECT_TRUE(pool.unstartable());
-        EXPECT_FALSE(pool.call({png_request()}, 64).has_value());
+        EXPECT_FALSE(pool.call({png_request()}, 64, taken));
         EXPECT_TRUE(pool.pids().empty());
     }
     contained::HelperPool good(decoder_program(), DECODER_LIMITS, 1, 1);
@@ -213,14 +219,15 @@ TEST(HelperPool, AProgramThatCannotBeStartedIsReported) {
     EXPECT_FALSE(good.unstartable());
 }
 
-// The one-helper form: a refusal leaves the helper serving, and an answer that passes memory
-// is none of its answers.
+// The one-helper form: a refusal leaves the helper serving the next request.
 TEST(Helper, OneHelperServesOneRequestAfterAnother) {
     contained::Helper helper(decoder_program(), DECODER_LIMITS);
     EXPECT_FALSE(helper.call("not a request", 64).has_value());
     const int pid = helper.pid();
     EXPECT_GT(pid, 0);
-    EXPECT_FALSE(helper.call(png_request(), 64).has_value());
+    const std::optional<std::string> answer = helper.call(png_request(), 64);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->empty());
     EXPECT_EQ(helper.pid(), pid);
 }
 
