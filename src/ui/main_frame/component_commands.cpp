@@ -46,7 +46,8 @@ TableRows starting_rows() {
 // unavailable" while the teacher heard that the image was added. The pixels are kept by the
 // caller until the board has them, so that it need not decode them again. An error of the
 // temporary folder passes to the caller.
-std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(const ImageComponent& image) {
+std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(
+    const ImageComponent& image) {
     // The file the board reads is written here too, once for the text; a folder that takes
     // no file is the error the teacher is shown.
     auto job = WorkerPool::pictures().submit(
