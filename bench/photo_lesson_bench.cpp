@@ -11,7 +11,8 @@
 //   every picture is drawn) and lesson_mb beside it.
 // - BM_PhotoLessonPeakMemory: 200 photos (about 481 MB of lesson), one a board, opened,
 //   presented, paged through once and autosaved. Counter peak_rss_mb is the process's peak
-//   from just before Open (goal: at most 1.2 GB); lesson_mb the file's size.
+//   from just before Open (goal: at most 1.2 GB), and the peaks of each step beside it
+//   (open_peak_mb, paging_peak_mb, autosave_peak_mb); lesson_mb the file's size.
 // Photos are a few real JPEGs made once, told apart by bytes after their end, which a decoder
 // does not read: each is decoded, digested and cached as a picture of its own.
 #include <benchmark/benchmark.h>
@@ -141,6 +142,7 @@ std::string photo_lesson(const char* name, int count, int per_board, int boards,
     return file;
 }
 
+// The autosave runs when the benchmark says, not every 30 s in the middle of what is timed.
 Frame* opening_frame(const std::string& path) {
     auto prompter = std::make_shared<bench::AnsweringPrompter>();
     prompter->path = path;
@@ -152,6 +154,7 @@ Frame* opening_frame(const std::string& path) {
     auto* frame = new Frame(std::move(seams));
     frame->Show();
     wxYield();
+    frame->autosave_timer->Stop();
     return frame;
 }
 
@@ -237,14 +240,19 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
 BENCHMARK(BM_PhotoLessonMainThreadHold)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PhotoLessonPeakMemory(benchmark::State& state) {
-    const std::string path = photo_lesson("two-hundred.json", 200, 1, 200, 2448, 1836);
+    const std::string path = photo_lesson("two-hundred.json", 200, 1, 200, 2880, 2160);
     Frame* frame = opening_frame(path);
-    double peak = 0, before = 0;
+    double peak = 0, before = 0, open_peak = 0, paging_peak = 0, autosave_peak = 0;
+    // The peak starts again from the present size, so that each step's own peak is seen.
+    const auto restart_peak = [] { std::ofstream("/proc/self/clear_refs") << "5"; };
     for (auto _ : state) {
         before = status_mb("VmRSS:");
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from now
+        restart_peak();
         wxCommandEvent event(wxEVT_MENU);
         frame->on_open(event);
+        open_peak = status_mb("VmHWM:");
+        peak = std::max(peak, open_peak);
+        restart_peak();
         frame->on_present(event);
         for (std::size_t b = 0; b < frame->lesson->boards.size(); ++b) {
             draw_canvases(frame);
@@ -257,11 +265,18 @@ void BM_PhotoLessonPeakMemory(benchmark::State& state) {
             frame->present_next();
             wxYield();
         }
+        paging_peak = status_mb("VmHWM:");
+        peak = std::max(peak, paging_peak);
+        restart_peak();
         frame->lesson->boards[5]->name = "Changed";
         autosave(frame);
-        peak = status_mb("VmHWM:");
+        autosave_peak = status_mb("VmHWM:");
+        peak = std::max(peak, autosave_peak);
     }
     state.counters["peak_rss_mb"] = peak;
+    state.counters["open_peak_mb"] = open_peak;
+    state.counters["paging_peak_mb"] = paging_peak;
+    state.counters["autosave_peak_mb"] = autosave_peak;
     state.counters["rss_before_mb"] = before;
     std::error_code ec;
     state.counters["lesson_mb"] = static_cast<double>(fs::file_size(path, ec)) / (1 << 20);
