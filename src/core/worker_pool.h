@@ -35,8 +35,8 @@ public:
     // Whether the calling thread is a worker of some pool.
     static bool on_worker();
     // Returns once the shared pool and the picture pool have no job queued or running (at once
-    // for one never made). A fork made next by the thread that hands out the jobs copies no worker's lock or
-    // half-done work. Jobs that wait for the caller must not be under way.
+    // for one never made). A fork made next by the thread that hands out the jobs copies no
+    // worker's lock or half-done work. Jobs that wait for the caller must not be under way.
     static void finish_shared_jobs();
 
     template <class Job>

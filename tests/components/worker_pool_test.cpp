@@ -72,6 +72,32 @@ TEST(WorkerPoolAny, AJobOfThePoolMayAskItAgain) {
     EXPECT_TRUE(outer.get());
 }
 
+// Workers busy with long jobs (pictures being decoded) do not hold a check shared out after
+// them: the caller tries every index itself and returns, the helpers it asked for still
+// queued; when they start they find nothing left to do.
+TEST(WorkerPoolAny, TheCallerDoesNotWaitForHelpersQueuedBehindOtherJobs) {
+    WorkerPool pool(2);
+    std::promise<void> go;
+    const std::shared_future<void> gate = go.get_future().share();
+    std::vector<std::future<void>> busy;
+    for (int i = 0; i < 2; ++i) {
+        busy.push_back(pool.submit([gate] { gate.wait(); }));
+    }
+    std::vector<std::atomic<int>> tried(64);
+    EXPECT_TRUE(pool.any(64, [&](std::size_t i) {
+        ++tried[i];
+        return i == 63;
+    }));
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        EXPECT_EQ(tried[i].load(), 1) << i;
+    }
+    go.set_value();
+    for (auto& job : busy) {
+        job.get();
+    }
+    EXPECT_EQ(pool.submit([] { return 7; }).get(), 7);
+}
+
 TEST(WorkerPoolSubmit, AJobsErrorComesBackThroughItsFuture) {
     WorkerPool pool(2);
     auto fails = pool.submit([]() -> int { throw std::invalid_argument("no picture"); });

@@ -417,7 +417,8 @@ std::optional<std::string> matching_file(const std::string& name, const std::str
     if (text.size() % 4 != 0 || text.size() < 4) {
         return std::nullopt;
     }
-    const std::size_t pad = text[text.size() - 1] == '=' ? (text[text.size() - 2] == '=' ? 2 : 1) : 0;
+    const std::size_t pad =
+        text[text.size() - 1] == '=' ? (text[text.size() - 2] == '=' ? 2 : 1) : 0;
     const std::size_t size = text.size() / 4 * 3 - pad;
     Fd folder(open_private_folder(cache_folder()));
     Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));

@@ -15,7 +15,6 @@
 #include "components/copy_placement.h"
 #include "core/errors.h"
 #include "core/pytext.h"
-#include "core/worker_pool.h"
 #include "services/access/describe.h"
 #include "services/layout/geometry.h"
 #include "services/storage/embedded_images.h"
@@ -41,16 +40,17 @@ TableRows starting_rows() {
     return rows;
 }
 
-// The bytes of a chosen file decoded as the board decodes them, on a picture worker, the
-// window answering meanwhile: none when they are no picture, for pupils would be shown "Image
-// unavailable" while the teacher heard that the image was added. The pixels are kept by the
-// caller until the board has them, so that it need not decode them again. An error of the
-// temporary folder passes to the caller.
-std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(const ImageComponent& image) {
+// The bytes of a chosen file decoded as the board decodes them, on a thread of their own (not
+// queued behind the pictures of the boards), the window answering meanwhile: none when they
+// are no picture, for pupils would be shown "Image unavailable" while the teacher heard that
+// the image was added. The pixels are kept by the caller until the board has them, so that it
+// need not decode them again. An error of the temporary folder passes to the caller.
+std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(
+    const ImageComponent& image) {
     // The file the board reads is written here too, once for the text; a folder that takes
     // no file is the error the teacher is shown.
-    auto job = WorkerPool::pictures().submit(
-        [text = image.data_base64, source = image.source_name] {
+    auto job = std::async(
+        std::launch::async, [text = image.data_base64, source = image.source_name] {
             const CachedPicture picture = cached_picture(text, source);
             return decoded_pixels(picture.bytes, picture.digest);
         });

@@ -264,8 +264,9 @@ bool BoardCanvas::pictures_pending(const wxSize& size) const {
 
 void BoardCanvas::note_missing(const ImageComponent& c, const std::string& reason) {
     if (export_missing_) {
-        export_missing_->push_back(c.label() + " shows as Image unavailable in the export because " +
-                                   reason + ".");
+        export_missing_->push_back(c.label() +
+                                   " shows as Image unavailable in the export because " + reason +
+                                   ".");
     }
 }
 

@@ -88,7 +88,8 @@ TEST_F(PictureCommandsTest, TheUnsavedCheckSaveAndUndoDoNotWaitForDecodes) {
     std::optional<DecodingHold> hold(std::in_place);
     std::vector<ComponentPtr> photos;
     for (int i = 0; i < 30; ++i) {
-        photos.push_back(picture(i, (i % 6) / 6.0, (i / 6) / 5.0, 0.15, "photo " + std::to_string(i)));
+        photos.push_back(
+            picture(i, (i % 6) / 6.0, (i / 6) / 5.0, 0.15, "photo " + std::to_string(i)));
     }
     auto& f = lesson_showing(std::move(photos));
     ASSERT_TRUE(f.preview->preparing_pictures());
@@ -139,15 +140,17 @@ TEST_F(PictureCommandsTest, AddImageOfASlowPictureKeepsTheWindowAnswering) {
 // holds every one; the sentence is the one of any export.
 TEST_F(PictureCommandsTest, AnExportDuringDecodingHoldsEveryPicture) {
     std::optional<DecodingHold> hold(std::in_place);
-    auto& f = lesson_showing({picture(40, 0.0, 0.0, 0.5, "left"), picture(41, 0.5, 0.5, 0.5, "right")});
+    auto& f = lesson_showing(
+        {picture(40, 0.0, 0.0, 0.5, "left"), picture(41, 0.5, 0.5, 0.5, "right")});
     ASSERT_TRUE(f.preview->preparing_pictures());
     const fs::path target = make_temp_dir("export") / "board.png";
     prompter->answer_file(wxString::FromUTF8(target.string()));
     Meanwhile meanwhile([&] { hold.reset(); });
     f.on_export_board("png");
     EXPECT_TRUE(meanwhile.ran);
-    EXPECT_EQ(*spoken, (std::vector<std::string>{
-                           "Current board exported as PNG. Clean pupil view, 1600 by 900 pixels."}));
+    EXPECT_EQ(*spoken,
+              (std::vector<std::string>{
+                  "Current board exported as PNG. Clean pupil view, 1600 by 900 pixels."}));
     wxImage exported;
     ASSERT_TRUE(exported.LoadFile(target.string(), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(pixel(exported, 400, 225), (Rgb{static_cast<unsigned char>(40 * 7), 128, 128}));
