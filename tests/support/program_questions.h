@@ -26,8 +26,20 @@ inline std::vector<ProgramQuestion> program_questions() {
         many_problems += " Row " + std::to_string(i) + " has more cells than the header names.";
     }
     return {
-        {"A recovered lesson from a previous session is available. Open it?", "Recover lesson",
-         wxYES_NO | wxCENTRE | wxICON_QUESTION},
+        {"A recovered lesson from a previous session is available. Open it?\n\nNo deletes the "
+         "recovered lesson.",
+         "Recover lesson", wxYES_NO | wxCENTRE | wxICON_QUESTION},
+        {"The file Fractions, decimals and percentages - Year 5 - spring term - lesson 12.json "
+         "was changed on the disk after this lesson was opened or last saved, by another "
+         "program or another copy of Lumora. Replace it with this lesson? Yes replaces the "
+         "file, No saves this lesson under another name, Cancel saves nothing.",
+         "Lesson file changed", wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_WARNING},
+        {"The folder of week 3.json is no longer there: /home/teacher/Documents/Mathematics/"
+         "Year 5/Spring term/Fractions and decimals. Choose where to save the lesson.",
+         "Lesson folder not found", wxOK | wxCANCEL | wxICON_WARNING},
+        {"The preset library is damaged: the presets Exit ticket, Quiet work timer, Warm up "
+         "questions and preset 12 could not be read.",
+         "Preset library damaged", wxOK | wxICON_WARNING},
         {"This lesson has unsaved changes. Save before closing?", "Unsaved lesson",
          wxYES_NO | wxCANCEL | wxCENTRE | wxICON_WARNING},
         {"Could not write the recovery copy: No space left on device\nThe lesson stays open so "

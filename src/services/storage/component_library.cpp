@@ -165,8 +165,15 @@ fs::path unused_damaged_name(const fs::path& path) {
     }
 }
 
-// Keeps the damaged file's bytes under a name of their own, never over an earlier copy.
+// Keeps the damaged file's bytes under a name of their own, never over an earlier copy. What is
+// no regular file (a pipe, a link to a device) is moved aside itself: it has no bytes to copy.
 fs::path keep_damaged_copy(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+        const fs::path name = unused_damaged_name(path);
+        fs::rename(path, name);
+        return name;
+    }
     for (int attempt = 0; attempt < 8; ++attempt) {
         const fs::path name = unused_damaged_name(path);
         if (file_io::hard_link(path, name)) {

@@ -79,6 +79,17 @@ TEST_F(LibraryFixture, ASpecialFileOrOneBeyondTheMemoryListsNoPresets) {
             std::size_t{192} << 20, 8);
         EXPECT_EQ(outcome.signal, 0);
         EXPECT_EQ(outcome.text, "0 presets");
+        // The next save moves it aside, unread, and stores the new preset.
+        fs::remove(file.string() + ".damaged");
+        const auto saved = testing::run_bounded(
+            [&] {
+                const auto damage = library.save("New", text);
+                return damage ? damage->kept_as.filename().string() : std::string("none");
+            },
+            std::size_t{192} << 20, 8);
+        EXPECT_EQ(saved.signal, 0);
+        EXPECT_EQ(saved.text, "component-library.json.damaged");
+        EXPECT_EQ(library.names(), std::vector<std::string>{"New"});
     }
 }
 
