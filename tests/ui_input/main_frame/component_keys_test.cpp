@@ -371,6 +371,8 @@ TEST_F(ComponentKeysInputTest, ReturnRightAfterAContinuationOpensNothingUntilItP
 // a second apart, so none of them acts, however long the program left between reading two.
 TEST_F(ComponentKeysInputTest, TypeAheadAfterAContinuationOnABusyMachineActsOnNoCommandKey) {
     auto& f = focused_on({std::make_shared<TextComponent>("Seeds and roots")}, {0});
+    // The program's own clock runs as it does: the busy time is real.
+    sources().monotonic = default_sources().monotonic;
     ASSERT_TRUE(focus_reached(f.component_list));
     prompter->answer_modal([](wxDialog& d) {
         auto& editor = static_cast<TextEditDialog&>(d);
