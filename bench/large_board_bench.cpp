@@ -1,7 +1,9 @@
 // One board of 100,000 small components (a file of about 9 MB), as a shared lesson may hold
 // one: read by load_lesson alone, and opened through the main window's Open command with the
 // window painted afterwards (run under Xvfb). Opening should take at most 10 s; the processor
-// time ("cpu_s") is given beside the wall time, as the machine may be busy.
+// time ("cpu_s") is given beside the wall time, as the machine may be busy. Page Down onto a
+// board of one 100,000-row table and back, both canvases drawn each way, should take at most
+// 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -13,6 +15,7 @@
 #include <wx/app.h>
 
 #include "bench_frame.h"
+#include "table_lessons.h"
 #include "components/components.h"
 #include "services/storage/persistence.h"
 #include "ui/main_frame/main_frame.h"
@@ -129,6 +132,29 @@ void BM_OpenSmallAfterLargeBoard(benchmark::State& state) {
     bench::destroy(frame);
 }
 BENCHMARK(BM_OpenSmallAfterLargeBoard)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Page Down onto the table's board and Page Up back, with the pupil view open.
+void BM_PageDownOntoTableAndBack_100000Rows(benchmark::State& state) {
+    bench::TableFrame* frame = bench::new_table_frame();
+    auto intro = std::make_shared<Board>(
+        std::vector<ComponentPtr>{std::make_shared<TextComponent>("Today: the register")}, "Intro");
+    auto marks = std::make_shared<Board>(
+        std::vector<ComponentPtr>{bench::board_table(bench::numbered_rows(100'000, 6))}, "Marks");
+    frame->open_lesson(Lesson({intro, marks}, "Register"));
+    frame->on_present();
+    wxYield();
+    frame->draw_both();
+    const double cpu = cpu_seconds();
+    for (auto _ : state) {
+        frame->switch_board(1);
+        frame->draw_both();
+        frame->switch_board(0);
+        frame->draw_both();
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu_seconds() - cpu, benchmark::Counter::kAvgIterations);
+    bench::destroy(frame);
+}
+BENCHMARK(BM_PageDownOntoTableAndBack_100000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace lumora

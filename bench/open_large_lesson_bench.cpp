@@ -5,6 +5,7 @@
 // - One very long text: a 50 MB text should be opened and drawn within 10 s and 1 GB at the peak.
 // - 300 MB of picture data (200 pictures of 1.5 MB of base64, one board each): open_seconds is
 //   how long Open holds the main thread; the pictures themselves are prepared off it.
+// - One table of 1,000 rows by 1,000 columns: opened and drawn within 5 s and 1 GB at the peak.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "bench_frame.h"
 #include "image_lesson.h"
+#include "table_lessons.h"
 #include "services/storage/persistence.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
@@ -157,6 +159,19 @@ void BM_OpenLessonOfPictures(benchmark::State& state) {
     open_and_draw(state, lesson_with_pictures());
 }
 BENCHMARK(BM_OpenLessonOfPictures)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_OpenAndDrawTable_1000x1000(benchmark::State& state) {
+    static const std::string path = [] {
+        const std::string file = (folder() / "table1000.json").string();
+        auto table = bench::board_table(bench::numbered_rows(1000, 1000));
+        save_lesson(Lesson({std::make_shared<Board>(std::vector<ComponentPtr>{table}, "Grid")},
+                           "Large table"),
+                    file);
+        return file;
+    }();
+    open_and_draw(state, path);
+}
+BENCHMARK(BM_OpenAndDrawTable_1000x1000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace lumora

@@ -1,7 +1,8 @@
 // Importing and exporting a table of 10,000 rows by 6 columns, beside python3 on the same
 // files: our CSV import should take at most half of python3's csv.reader, our workbook import
 // less than openpyxl's read-only load; exporting should take at most 50 ms for CSV and 500 ms
-// for a workbook.
+// for a workbook. A 100,000-row CSV imported through the main window, with its board drawn in
+// the teacher's preview and the pupil view, should take at most 2 s (run under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include "python_runner.h"
+#include "table_lessons.h"
 
 #include "services/tables/table_files.h"
 
@@ -103,6 +105,35 @@ BENCHMARK_CAPTURE(python_import, PythonCsvReader, "csv", ".csv")
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(python_import, PythonOpenpyxlReadOnly, "xlsx", ".xlsx")
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The import command on a table of the current board, then both canvases drawn.
+void BM_ImportCsvAndDrawItsBoard_100000Rows(benchmark::State& state) {
+    static const std::string path = [] {
+        const std::string file = (folder() / "register.csv").string();
+        export_table_file(TableComponent(bench::numbered_rows(100'000, 6)), file);
+        return file;
+    }();
+    auto prompter = std::make_shared<bench::AnsweringPrompter>();
+    prompter->path = path;
+    MainFrameSeams seams;
+    seams.prompter = prompter;
+    bench::TableFrame* frame = bench::new_table_frame(std::move(seams));
+    auto table = bench::board_table({{"Name", "Mark"}});
+    frame->open_lesson(Lesson({std::make_shared<Board>(std::vector<ComponentPtr>{table}, "Marks")},
+                              "Register"));
+    frame->on_present();
+    wxYield();
+    const double cpu = bench::cpu_seconds();
+    for (auto _ : state) {
+        frame->on_import_table_file(table);
+        frame->draw_both();
+    }
+    state.counters["cpu_s"] =
+        benchmark::Counter(bench::cpu_seconds() - cpu, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = static_cast<double>(table->row_count());
+    bench::destroy(frame);
+}
+BENCHMARK(BM_ImportCsvAndDrawItsBoard_100000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace lumora

@@ -1,6 +1,6 @@
 // The grid table editor on a real grid (run under Xvfb): the model's row commands on a large
 // table, the structure refresh on a long table, and one fitting cell change checked on a
-// client DC.
+// client DC, on a small table and on one of 1,000 rows by 100 columns (at most 200 ms).
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,12 +61,13 @@ struct Editor {
     std::shared_ptr<TableComponent> table;
     TableGridDialog* dialog;
 
-    Editor(std::shared_ptr<TableComponent> table_, TableFitChecker checker)
+    Editor(std::shared_ptr<TableComponent> table_, TableFitChecker checker,
+           const char* policy = "prevent")
         : frame(new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1500, 900))),
           preview(new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(1440, 810))),
           table(std::move(table_)) {
         frame->Show();
-        dialog = new TableGridDialog(frame, *table, announcer, "prevent", std::move(checker), {},
+        dialog = new TableGridDialog(frame, *table, announcer, policy, std::move(checker), {},
                                      prompter, menus);
         dialog->Show();
         dialog->initial_focus();
@@ -173,5 +174,25 @@ void BM_FittingCellChange_20x6(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FittingCellChange_20x6)->Unit(benchmark::kMillisecond);
+
+// One cell of a table far larger than its box: the candidate, the check (a warning, as the
+// rows overflow) and the safe state kept.
+void BM_CellChange_1000x100(benchmark::State& state) {
+    bench::start_wx_once();
+    auto table = table_of(1000, 100);
+    table->height = 0.9;
+    Editor editor(table, {}, "warn");
+    editor.dialog->fit_checker = editor.surface_checker();
+    wxGrid& grid = *editor.dialog->grid;
+    int i = 0;
+    for (auto _ : state) {
+        const int row = 1 + (i * 37) % 999;
+        const int col = (i * 13) % 100;
+        editor.dialog->model.SetValue(row, col, "Edit " + std::to_string(i++));
+        wxGridEvent changed(grid.GetId(), wxEVT_GRID_CELL_CHANGED, &grid, row, col);
+        grid.ProcessWindowEvent(changed);
+    }
+}
+BENCHMARK(BM_CellChange_1000x100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -233,7 +233,7 @@ Lesson::Lesson(std::vector<BoardPtr> boards_, std::string name_, const Fields& c
     if (boards.empty()) {
         boards.push_back(first_board());
     }
-    current_index = clamp_position(to_int(current_index_));
+    current_index = clamp_position(to_int_field(current_index_, "current_index"));
 }
 
 std::int64_t Lesson::clamp_position(std::int64_t p) const {

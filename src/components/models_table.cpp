@@ -61,7 +61,7 @@ std::vector<std::int64_t> read_indexes(const Fields& named, std::string_view key
         throw TypeError(std::string(key) + " must be a list, not " + type_name(*value));
     }
     for (const Fields& entry : *value) {
-        out.push_back(to_int(entry));
+        out.push_back(to_int_field(entry, key));
     }
     return out;
 }
@@ -86,7 +86,8 @@ std::vector<CellPosition> read_cells(const Fields& named) {
         if (entry.size() < 2) {
             continue;
         }
-        out.push_back({to_int(entry[0]), to_int(entry[1])});
+        out.push_back({to_int_field(entry[0], "highlighted_cells"),
+                       to_int_field(entry[1], "highlighted_cells")});
     }
     return out;
 }

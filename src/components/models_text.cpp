@@ -48,7 +48,7 @@ TextStyleSpan TextStyleSpan::from_dict(const Fields& data) {
     if (!start || !end) {
         throw TypeError(std::string("a span needs '") + (start ? "end" : "start") + "'");
     }
-    TextStyleSpan span(to_int(*start), to_int(*end));
+    TextStyleSpan span(to_int_field(*start, "start"), to_int_field(*end, "end"));
     span.bold = bool_field(data, "bold", false);
     span.italic = bool_field(data, "italic", false);
     span.underline = bool_field(data, "underline", false);
@@ -59,7 +59,7 @@ TextStyleSpan TextStyleSpan::from_dict(const Fields& data) {
         span.background = optional_colour(*v, "background");
     }
     if (const Fields* v = find_field(data, "font_size"); v && !v->is_null()) {
-        span.font_size = to_int(*v);
+        span.font_size = to_int_field(*v, "font_size");
     }
     return span;
 }

@@ -29,7 +29,7 @@ std::vector<std::int64_t> read_alert_seconds(const Fields& named) {
     std::vector<std::int64_t> out;
     out.reserve(v->size());
     for (const Fields& entry : *v) {
-        out.push_back(std::max<std::int64_t>(0, to_int(entry)));
+        out.push_back(std::max<std::int64_t>(0, to_int_field(entry, "alert_seconds")));
     }
     std::sort(out.begin(), out.end(), std::greater<>());
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -128,7 +128,8 @@ std::string to_text(const Fields& value) {
 
 std::string to_text_field(const Fields& value, std::string_view field) {
     if (value.is_null() || value.is_array() || value.is_object()) {
-        throw TypeError(std::string(field) + " must be text, not " + type_name(value));
+        throw FieldTypeError(std::string(field) + " must be text, not " + type_name(value), field,
+                             value, "text");
     }
     return to_text(value);
 }
@@ -157,14 +158,50 @@ double to_geometry(const Fields& value) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+namespace {
+
+// What a value holds, kept short: a long text is cut, a list or map keeps no contents.
+Fields held_form(const Fields& value) {
+    if (value.is_string()) {
+        const auto& s = value.get_ref<const std::string&>();
+        return s.size() <= 80 ? value : Fields(text::substr(s, 0, 60) + "\u2026");
+    }
+    if (value.is_array()) return Fields::array();
+    if (value.is_object()) return Fields::object();
+    return value;
+}
+
+template <typename Convert>
+auto field_converted(const Fields& value, std::string_view key, std::string_view wanted,
+                     Convert convert) {
+    try {
+        return convert(value);
+    } catch (const ValueError& e) {
+        throw FieldValueError(e.what(), key, value, wanted);
+    } catch (const TypeError& e) {
+        throw FieldTypeError(e.what(), key, value, wanted);
+    }
+}
+
+}  // namespace
+
+FieldProblem::FieldProblem(std::string_view field, const Fields& value, std::string_view wanted)
+    : field_(field), value_(held_form(value)), wanted_(wanted) {}
+
 std::int64_t int_field(const Fields& named, std::string_view key, std::int64_t fallback) {
     const Fields* v = find_field(named, key);
-    return v ? to_int(*v) : fallback;
+    return v ? field_converted(*v, key, "whole number", [](const Fields& f) { return to_int(f); })
+             : fallback;
+}
+
+std::int64_t to_int_field(const Fields& value, std::string_view field) {
+    return field_converted(value, field, "whole number", [](const Fields& f) { return to_int(f); });
 }
 
 double float_field(const Fields& named, std::string_view key, double fallback) {
     const Fields* v = find_field(named, key);
-    return v ? to_float(*v) : fallback;
+    return v ? field_converted(*v, key, "number", [](const Fields& f) { return to_float(f); })
+             : fallback;
 }
 
 bool bool_field(const Fields& named, std::string_view key, bool fallback) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.h"
 #include "core/fields.h"
 
 namespace lumora {
@@ -36,8 +37,43 @@ std::string to_choice(const Fields& value, std::initializer_list<std::string_vie
 // NaN, so a value that cannot be drawn is reported by the integrity checks instead of stored.
 double to_geometry(const Fields& value);
 
-// Named-value readers: the conversion of the key when present, the default otherwise.
+// A named value that does not convert. what() is the conversion's own text, as any caller
+// had it; the field's name, what it holds (a text cut short, a list or map without its
+// contents) and what was wanted ("whole number", "number", "text") are kept, so that a reader
+// of files can say in plain words where the fault is.
+class FieldProblem {
+public:
+    FieldProblem(std::string_view field, const Fields& value, std::string_view wanted);
+    virtual ~FieldProblem() = default;
+    const std::string& field() const { return field_; }
+    const Fields& value() const { return value_; }
+    const std::string& wanted() const { return wanted_; }
+
+private:
+    std::string field_;
+    Fields value_;
+    std::string wanted_;
+};
+
+class FieldValueError : public ValueError, public FieldProblem {
+public:
+    FieldValueError(const std::string& what, std::string_view field, const Fields& value,
+                    std::string_view wanted)
+        : ValueError(what), FieldProblem(field, value, wanted) {}
+};
+
+class FieldTypeError : public TypeError, public FieldProblem {
+public:
+    FieldTypeError(const std::string& what, std::string_view field, const Fields& value,
+                   std::string_view wanted)
+        : TypeError(what), FieldProblem(field, value, wanted) {}
+};
+
+// Named-value readers: the conversion of the key when present, the default otherwise. A value
+// that does not convert is a FieldValueError or FieldTypeError.
 std::int64_t int_field(const Fields& named, std::string_view key, std::int64_t fallback);
+// The whole number of a value that belongs to a field (itself, or an entry of its list).
+std::int64_t to_int_field(const Fields& value, std::string_view field);
 double float_field(const Fields& named, std::string_view key, double fallback);
 bool bool_field(const Fields& named, std::string_view key, bool fallback);
 std::string text_field(const Fields& named, std::string_view key, std::string_view fallback);

@@ -12,6 +12,14 @@
 
 namespace lumora::workbook {
 
+std::optional<SheetLimit> passed_limit(std::size_t rows, std::size_t columns,
+                                       const SheetLimits& limits) {
+    if (rows > limits.rows) return SheetLimit::rows;
+    if (columns > limits.columns) return SheetLimit::columns;
+    if (rows * columns > limits.cells) return SheetLimit::cells;
+    return std::nullopt;
+}
+
 namespace {
 
 struct Element {
@@ -197,10 +205,6 @@ private:
     std::size_t column_ = 0;
 };
 
-bool beyond(const Extent& extent, const SheetLimits& limits) {
-    return extent.rows > limits.rows || extent.columns > limits.columns ||
-           extent.rows * extent.columns > limits.cells;
-}
 
 // What a construct may span across pieces before the part is taken as damaged; a cell's
 // text is at most 32,767 characters.
@@ -245,7 +249,9 @@ Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const She
             has_value = true;
             valued.rows = std::max(valued.rows, position.row_number());
             valued.columns = std::max(valued.columns, position.column_number());
-            if (beyond(valued, limits)) throw SheetTooLarge();
+            if (const auto limit = passed_limit(valued.rows, valued.columns, limits)) {
+                throw SheetTooLarge(*limit);
+            }
         }
     };
     zip::unpack_in_pieces(bytes, entry, [&](std::string_view piece) {

@@ -2,8 +2,9 @@
 // sheet in forms the library reads (workbook_package, which also refuses a sheet past the
 // limits while it is unpacked), then loaded into a spreadsheet document, and its cells are
 // read through ixion's model context. The library asserts, reads past its buffer or runs out
-// of memory on some damaged XML, and no outside file may end the program, so the load runs in
-// a child process; its death is a workbook that could not be read. (The other road, proving
+// of memory on some damaged XML, and no outside file may end the program, so all of this runs
+// in the workbook reader program (workbook_reader.h); its death is a workbook that could not
+// be read. (The other road, proving
 // every part well-formed in the library's own terms before it sees it, would need a full XML
 // parser of ours, and would still leave the library's other faults open.)
 #include <algorithm>
@@ -26,9 +27,9 @@
 
 #include "core/json_text.h"
 #include "core/pytext.h"
-#include "platform/contained_run.h"
 #include "platform/workbook.h"
 #include "platform/workbook_package.h"
+#include "platform/workbook_reader.h"
 #include "platform/workbook_text.h"
 #include "platform/zip_package.h"
 
@@ -178,74 +179,11 @@ PackageSize package_size(std::string_view bytes) {
 
 namespace {
 
-// The child's answer: 'R' and the rows, 'L' for a sheet past the limits, 'E' and a text.
-void put_size(std::string& out, std::uint64_t n) { out.append(reinterpret_cast<const char*>(&n), sizeof n); }
-
-std::string encoded(const Rows& rows) {
-    std::string out = "R";
-    put_size(out, rows.size());
-    for (const auto& row : rows) {
-        put_size(out, row.size());
-        for (const auto& cell : row) {
-            put_size(out, cell.size());
-            out += cell;
-        }
-    }
-    return out;
-}
-
-class Reply {
-public:
-    explicit Reply(std::string_view bytes) : bytes_(bytes) {}
-
-    std::uint64_t size() {
-        std::uint64_t n = 0;
-        take(sizeof n, &n);
-        return n;
-    }
-
-    std::string text(std::uint64_t n) {
-        if (n > bytes_.size() - at_) throw WorkbookError(std::string(NOT_A_WORKBOOK));
-        std::string out(bytes_.substr(at_, n));
-        at_ += n;
-        return out;
-    }
-
-    std::string_view rest() const { return bytes_.substr(at_); }
-
-    void take(std::size_t n, void* into) {
-        if (n > bytes_.size() - at_) throw WorkbookError(std::string(NOT_A_WORKBOOK));
-        std::memcpy(into, bytes_.data() + at_, n);
-        at_ += n;
-    }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-};
-
-Rows decoded(std::string_view bytes) {
-    Reply reply(bytes);
-    char kind = 0;
-    reply.take(1, &kind);
-    if (kind == 'L') throw SheetTooLarge();
-    if (kind == 'E') throw WorkbookError(std::string(reply.rest()));
-    if (kind != 'R') throw WorkbookError(std::string(NOT_A_WORKBOOK));
-    Rows rows(reply.size());
-    for (auto& row : rows) {
-        row.resize(reply.size());
-        for (auto& cell : row) {
-            cell = reply.text(reply.size());
-        }
-    }
-    return rows;
-}
-
 bool beyond(std::size_t rows, std::size_t columns, const SheetLimits& limits) {
-    return rows > limits.rows || columns > limits.columns || rows * columns > limits.cells;
+    return passed_limit(rows, columns, limits).has_value();
 }
 
-// Runs in the child: the library's load of the reduced package and the active sheet's text.
+// The library's load of the reduced package and the active sheet's text.
 Rows loaded_rows(const ValuesPackage& package, const SheetLimits& limits) {
     ss::document document(SHEET_SIZE);
     ss::view view(document);
@@ -269,8 +207,8 @@ Rows loaded_rows(const ValuesPackage& package, const SheetLimits& limits) {
         extent.rows = std::max(extent.rows, static_cast<std::size_t>(range.last.row) + 1);
         extent.columns = std::max(extent.columns, static_cast<std::size_t>(range.last.column) + 1);
     }
-    if (beyond(extent.rows, extent.columns, limits)) {
-        throw SheetTooLarge();
+    if (const auto limit = passed_limit(extent.rows, extent.columns, limits)) {
+        throw SheetTooLarge(*limit);
     }
     SheetText text(document, *sheet, package);
     Rows out(extent.rows, std::vector<std::string>(extent.columns));
@@ -299,12 +237,9 @@ void check_texts(const Rows& rows, std::string_view sheet) {
     }
 }
 
-// What the child may take beyond what it inherits; a sheet within the limits needs far less.
-constexpr contained::Limits CHILD_LIMITS{std::size_t{2} << 30, 60};
-
 }  // namespace
 
-Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
+Rows read_active_sheet_here(std::string_view bytes, const SheetLimits& limits) {
     const zip::Directory directory = directory_of(bytes);
     if (directory.zip64) {
         throw WorkbookError(std::string(NOT_A_WORKBOOK));
@@ -322,24 +257,10 @@ Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     if (beyond(package.extent.rows, package.extent.columns, limits)) {
         package.extent = package.valued;
     }
-    if (beyond(package.extent.rows, package.extent.columns, limits)) {
-        throw SheetTooLarge();
+    if (const auto limit = passed_limit(package.extent.rows, package.extent.columns, limits)) {
+        throw SheetTooLarge(*limit);
     }
-    const auto reply = contained::run(
-        [&] {
-            try {
-                return encoded(loaded_rows(package, limits));
-            } catch (const SheetTooLarge&) {
-                return std::string("L");
-            } catch (const WorkbookError& e) {
-                return "E" + std::string(e.what());
-            }
-        },
-        CHILD_LIMITS);
-    if (!reply) {
-        throw WorkbookError(std::string(NOT_A_WORKBOOK));
-    }
-    Rows rows = decoded(*reply);
+    Rows rows = loaded_rows(package, limits);
     check_texts(rows, package.sheet_name);
     return rows;
 }

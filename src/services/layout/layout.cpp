@@ -700,67 +700,72 @@ TableLayout layout_table(TextMeasurer& measurer, const TableComponent& component
         static const std::string empty;
         return column < row.size() ? row[column] : empty;
     };
+    // Columns start every column_width pixels; those starting at or past the right edge are
+    // never seen, however narrow.
+    const std::size_t shown_columns = static_cast<std::size_t>(std::min<std::int64_t>(
+        out.column_count, std::max<std::int64_t>(1, (static_cast<std::int64_t>(rect.width) + column_width - 1) / column_width)));
 
-    // First pass: wrap every cell once; a row is as tall as its tallest cell.
-    std::vector<std::vector<std::u32string>> wrapped_by_cell;
-    wrapped_by_cell.reserve(rows.size() * columns);
-    std::vector<std::int64_t> row_heights;
-    for (const auto& row : rows) {
+    // Rows in order, each wrapped once, until one does not fit: it is the last that can show
+    // (in part), since no later row is visible. The rows after it are only counted, so a table
+    // costs what its box can show. A row is as tall as its tallest cell, hidden columns
+    // included, and the clipped cells of a visible row are counted in every column.
+    std::int64_t y = rect.y;
+    int visible_rows = 0;
+    for (std::size_t row_index = 0; row_index < rows.size(); ++row_index) {
+        if (y - rect.y >= rect.height) {
+            break;  // the rows above fill the box: no later row reaches it
+        }
+        const auto& row = rows[row_index];
+        std::vector<std::vector<std::u32string>> wrapped_row;
+        wrapped_row.reserve(columns);
+        std::vector<std::int64_t> widest_row;
+        widest_row.reserve(columns);
         std::size_t max_lines = 1;
         for (std::size_t column = 0; column < columns; ++column) {
             auto lines = wrap_u32(measurer, text::to_u32(cell_text(row, column)), text_width_limit);
+            std::int64_t widest = 0;
+            for (const auto& line : lines) {
+                widest = std::max<std::int64_t>(widest, measurer.text_extent(line).GetWidth());
+            }
             max_lines = std::max(max_lines, lines.size());
-            wrapped_by_cell.push_back(std::move(lines));
+            wrapped_row.push_back(std::move(lines));
+            widest_row.push_back(widest);
         }
         const std::int64_t lines_height = sat_add(
             sat_mul(static_cast<std::int64_t>(max_lines), line_height), 2 * TABLE_CELL_PADDING_Y);
-        row_heights.push_back(std::max(minimum_row_height, lines_height));
-    }
-
-    // The leading rows that fit; once one does not, no later row does.
-    std::int64_t used_height = 0;
-    int visible_rows = 0;
-    for (std::int64_t rh : row_heights) {
-        if (sat_add(used_height, rh) > rect.height) {
-            break;
-        }
-        used_height += rh;
-        ++visible_rows;
-    }
-
-    // Second pass: place the cells, measuring each kept line once more for its width.
-    std::int64_t y = rect.y;
-    std::size_t index = 0;
-    for (std::size_t row_index = 0; row_index < rows.size(); ++row_index) {
-        const std::int64_t rh = row_heights[row_index];
-        for (std::size_t column = 0; column < columns; ++column, ++index) {
-            const auto& lines = wrapped_by_cell[index];
-            std::int64_t widest = 0;
+        const std::int64_t rh = std::max(minimum_row_height, lines_height);
+        const bool visible = sat_add(y - rect.y, rh) <= rect.height;
+        for (std::size_t column = 0; column < columns; ++column) {
+            const bool clipped = widest_row[column] > text_width_limit;
+            if (clipped && visible) {
+                ++out.clipped_cells;
+            }
+            if (column >= shown_columns) {
+                continue;
+            }
+            const auto& lines = wrapped_row[column];
             std::vector<std::string> wrapped;
             wrapped.reserve(lines.size());
             for (const auto& line : lines) {
-                widest = std::max<std::int64_t>(widest, measurer.text_extent(line).GetWidth());
                 wrapped.push_back(text::to_utf8(line));
             }
             const std::int64_t x = rect.x + static_cast<std::int64_t>(column) * column_width;
-            const bool clipped = widest > text_width_limit;
-            if (clipped && static_cast<int>(row_index) < visible_rows) {
-                ++out.clipped_cells;
-            }
             out.cells.push_back(
                 TableCellLayout{static_cast<int>(row_index), static_cast<int>(column),
                                 wxRect(sat(x), sat(y), sat(column_width), sat(rh)),
-                                cell_text(rows[row_index], column), sat(widest),
+                                cell_text(row, column), sat(widest_row[column]),
                                 sat(sat_mul(static_cast<std::int64_t>(lines.size()), line_height)),
                                 std::move(wrapped), clipped});
         }
+        out.row_heights.push_back(sat(rh));
         y = sat_add(y, rh);
+        if (!visible) {
+            break;
+        }
+        ++visible_rows;
     }
 
     out.row_height = sat(minimum_row_height);
-    for (std::int64_t rh : row_heights) {
-        out.row_heights.push_back(sat(rh));
-    }
     out.column_width = sat(column_width);
     out.visible_row_count = visible_rows;
     out.clipped_rows = std::max(0, out.row_count - visible_rows);

@@ -98,17 +98,24 @@ struct TableCellLayout {
     bool text_clipped = false;  // the widest line is wider than the column's text limit
 };
 
+// What a table shows in its rectangle. The rows are laid out in order as far as the first one
+// that does not fit, the last that can show; the rest are only counted, so that a table's
+// layout costs what its box can show, whatever its length. Columns that start at or past the
+// right edge get no cell either, but their text still counts toward the rows' heights and the
+// clipped cells.
 struct TableLayout {
     wxRect rect;
-    std::vector<TableCellLayout> cells;  // every cell, hidden rows included, row by row
-    int row_height = 1;                  // a row of one line
-    std::vector<int> row_heights;
+    // The cells of the rows laid out, row by row, each from column 0 to the last that starts
+    // inside the rectangle.
+    std::vector<TableCellLayout> cells;
+    int row_height = 1;            // a row of one line
+    std::vector<int> row_heights;  // of the rows laid out
     int column_width = 1;
     int row_count = 0;
     int column_count = 0;
     int visible_row_count = 0;  // leading rows that fit inside the rectangle
     int clipped_rows = 0;
-    int clipped_cells = 0;  // clipped cells in visible rows
+    int clipped_cells = 0;  // clipped cells in visible rows, every column counted
 };
 
 // Equal columns, each cell wrapped to its column, each row as tall as its tallest cell. Leaves

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include <unicode/uchar.h>
@@ -222,16 +223,128 @@ void blank_empty_ids_of_document(Fields& document) {
     }
 }
 
+// What a value in the file holds, in the teacher's words.
+std::string held_words(const Fields& value) {
+    switch (value.type()) {
+        case Fields::value_t::null: return "nothing (null)";
+        case Fields::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case Fields::value_t::string: return "the text " + text::double_quoted(value.get<std::string>());
+        case Fields::value_t::array: return "a list";
+        case Fields::value_t::object: return "a group of fields";
+        default: return "the number " + json::dump_ascii(value);
+    }
+}
+
+std::string a_wanted(const std::string& wanted) {
+    return wanted == "text" ? "text" : "a " + wanted;
+}
+
+std::string field_words(const FieldProblem& problem) {
+    return "the \"" + problem.field() + "\" field holds " + held_words(problem.value()) +
+           ", where " + a_wanted(problem.wanted()) + " belongs.";
+}
+
+// The text after the first "prefix" in what, without the quotes around it.
+std::optional<std::string> after(std::string_view what, std::string_view prefix) {
+    if (!what.starts_with(prefix)) return std::nullopt;
+    std::string_view rest = what.substr(prefix.size());
+    if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') {
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    return std::string(rest);
+}
+
+// The conversions' and the JSON library's own texts, which speak of a language's functions
+// and types, in the teacher's words; the model's own sentences stay as they are.
+std::string failure_words(std::string_view what) {
+    static const std::pair<const char*, const char*> TYPES[] = {
+        {"NoneType", "nothing (null)"}, {"list", "a list"}, {"dict", "a group of fields"},
+        {"str", "text"}, {"bool", "true or false"}, {"int", "a number"}, {"float", "a number"}};
+    const auto type_words = [](std::string_view name) -> std::string {
+        for (const auto& [type, words] : TYPES) {
+            if (name == type) return words;
+        }
+        return "a value of another kind";
+    };
+    if (const auto text = after(what, "invalid literal for int() with base 10: ")) {
+        return "a value that should be a whole number holds the text " + text::double_quoted(*text) + ".";
+    }
+    if (const auto text = after(what, "could not convert string to float: ")) {
+        return "a value that should be a number holds the text " + text::double_quoted(*text) + ".";
+    }
+    if (const auto number = after(what, "integer value out of range: ")) {
+        return "a whole number is too large to use: " + *number + ".";
+    }
+    if (what == "cannot convert float NaN to integer") {
+        return "a value that should be a whole number holds NaN (not a number).";
+    }
+    if (what == "cannot convert float infinity to integer") {
+        return "a value that should be a whole number holds an infinite number.";
+    }
+    for (const char* prefix : {"int() argument must be a string, a number or a boolean, not ",
+                               "float() argument must be a string or a number, not "}) {
+        if (const auto type = after(what, prefix)) {
+            return std::string("a value that should be a ") +
+                   (prefix[0] == 'i' ? "whole number" : "number") + " holds " + type_words(*type) +
+                   ".";
+        }
+    }
+    // "<subject> must be <wanted>, not <type>", the model's refusal of a value's kind.
+    constexpr std::string_view MUST = " must be ";
+    constexpr std::string_view NOT = ", not ";
+    const std::size_t must = what.find(MUST);
+    const std::size_t not_at = what.rfind(NOT);
+    if (must != std::string_view::npos && not_at != std::string_view::npos && not_at > must) {
+        const std::string_view subject = what.substr(0, must);
+        std::string wanted(what.substr(must + MUST.size(), not_at - must - MUST.size()));
+        if (wanted == "a map") wanted = "a group of fields";
+        const std::string holder = subject.find(' ') == std::string_view::npos
+                                       ? "the \"" + std::string(subject) + "\" field"
+                                       : std::string(subject);
+        return holder + " holds " + type_words(what.substr(not_at + NOT.size())) + ", where " +
+               wanted + " belongs.";
+    }
+    return std::string(what);
+}
+
+// The JSON library's texts ("[json.exception.type_error.302] type must be string, but is
+// number") name its own types.
+std::string json_failure_words(const nlohmann::json::exception& e) {
+    static const std::pair<const char*, const char*> TYPES[] = {
+        {"null", "nothing (null)"}, {"array", "a list"}, {"object", "a group of fields"},
+        {"string", "text"}, {"boolean", "true or false"}, {"number", "a number"}};
+    const auto words = [](std::string_view name) -> std::string {
+        for (const auto& [type, text] : TYPES) {
+            if (name == type) return text;
+        }
+        return "a value of another kind";
+    };
+    const std::string_view what = e.what();
+    constexpr std::string_view MUST = "type must be ";
+    constexpr std::string_view BUT = ", but is ";
+    const std::size_t must = what.find(MUST);
+    const std::size_t but = what.find(BUT);
+    if (must != std::string_view::npos && but != std::string_view::npos && but > must) {
+        const std::string_view wanted = what.substr(must + MUST.size(), but - must - MUST.size());
+        const std::string_view found = what.substr(but + BUT.size());
+        return "a value holds " + words(found) + ", where " +
+               (wanted == "string" ? std::string("text") : words(wanted)) + " belongs.";
+    }
+    return "a value in it is of a kind that does not belong there.";
+}
+
 template <typename Build>
 auto built(const char* lead_in, Build build) {
     try {
         return build();
     } catch (const LessonFileError&) {
         throw;
+    } catch (const FieldProblem& problem) {
+        throw LessonFileError(std::string(lead_in) + field_words(problem));
     } catch (const LumoraError& e) {
-        throw LessonFileError(std::string(lead_in) + e.what());
+        throw LessonFileError(std::string(lead_in) + failure_words(e.what()));
     } catch (const nlohmann::json::exception& e) {
-        throw LessonFileError(std::string(lead_in) + e.what());
+        throw LessonFileError(std::string(lead_in) + json_failure_words(e));
     }
 }
 

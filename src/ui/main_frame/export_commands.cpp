@@ -21,6 +21,13 @@ namespace lumora {
 
 namespace {
 
+// A failed write told by the file the teacher chose: the system's own text names the
+// temporary sibling the file is written through.
+std::string write_failure(const std::string& path, const std::system_error& error) {
+    return "The file " + file_io::path_text(file_io::path_from_text(path).filename()) +
+           " could not be written: " + file_io::describe(error) + ".";
+}
+
 struct ExportKind {
     const char* kind;
     const char* wildcard;
@@ -92,10 +99,12 @@ void MainFrame::on_export_board(const std::string& kind) {
             save_bitmap(bitmap, path, row->kind);
         }
     } catch (const std::exception& error) {
+        const auto* system = dynamic_cast<const std::system_error*>(&error);
+        const std::string text = system ? write_failure(path, *system) : error.what();
         prompter().message(this,
-                           wxString::FromUTF8(std::string("Could not export the current board: ") + error.what()),
+                           wxString::FromUTF8("Could not export the current board: " + text),
                            "Board export error", wxOK | wxICON_ERROR);
-        announce(std::string("Board export failed. ") + error.what());
+        announce("Board export failed. " + text);
         return;
     }
     announce(std::string("Current board exported as ") + row->spoken_name +
@@ -113,12 +122,12 @@ void MainFrame::on_export_outline() {
     if (!chosen) {
         return;
     }
+    const std::string path = chosen->path.utf8_string();
     try {
-        file_io::replace_file(file_io::path_from_text(chosen->path.utf8_string()),
-                              platform_lines(lesson_outline(*lesson)));
+        file_io::replace_file(file_io::path_from_text(path), platform_lines(lesson_outline(*lesson)));
     } catch (const std::system_error& error) {
         prompter().message(this,
-                           wxString::FromUTF8(std::string("Could not export lesson outline: ") + error.what()),
+                           wxString::FromUTF8("Could not export lesson outline: " + write_failure(path, error)),
                            "Export error", wxOK | wxICON_ERROR);
         return;
     }

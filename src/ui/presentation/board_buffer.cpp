@@ -87,7 +87,7 @@ bool BoardCanvas::update_buffer(const wxSize& size, bool include_selection) {
     if (board_) {
         for (const auto& component : board_->components) {
             drawn_order_.push_back(component.get());
-            drawn_form_.insert_or_assign(component.get(), drawn_form(*component));
+            drawn_form_.insert_or_assign(component.get(), drawn_form(*component, size));
         }
     }
     draw_board(buffer_dc_, size, include_selection);
@@ -119,7 +119,7 @@ void BoardCanvas::redraw_changed(bool include_selection) {
         areas.push_back(area);
         // Its whole picture is drawn again below.
         if (drawn_form_.contains(key)) {
-            drawn_form_.insert_or_assign(key, drawn_form(*component));
+            drawn_form_.insert_or_assign(key, drawn_form(*component, buffer_size_));
         }
     }
     changed_.clear();
@@ -270,11 +270,40 @@ void BoardCanvas::invalidate_buffer() {
     drawn_order_.clear();
 }
 
-BoardCanvas::DrawnForm BoardCanvas::drawn_form(const BoardComponent& component) {
+BoardCanvas::DrawnForm BoardCanvas::drawn_form(const BoardComponent& component,
+                                                const wxSize& size) {
     if (const auto* image = as_kind<ImageComponent>(component)) {
-        return {image->to_dict_without_image_text(), image->data_base64.buffer()};
+        return {image->to_dict_without_image_text(), image->data_base64.buffer(), {}};
     }
-    return {component.to_dict(), nullptr};
+    if (const auto* table = as_kind<TableComponent>(component)) {
+        // A table's picture depends on its leading rows only, as far as its box can hold rows
+        // of one line (the layout stops at the first row that does not fit), and on the number
+        // of columns: a change further down is not seen, and a long table is not copied.
+        const wxRect rect = component_rect(component, size.GetWidth(), size.GetHeight());
+        const std::size_t shown = static_cast<std::size_t>(std::max(0, rect.height)) /
+                                      (1 + 2 * TABLE_CELL_PADDING_Y) +
+                                  1;
+        const auto end = table->rows.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(shown, table->rows.size()));
+        Fields cells = Fields::array();
+        for (const auto& cell : table->highlighted_cells) {
+            cells.push_back(Fields::array({cell.row, cell.column}));
+        }
+        return {Fields{{"id", table->id},
+                       {"x", table->x},
+                       {"y", table->y},
+                       {"width", table->width},
+                       {"height", table->height},
+                       {"columns", table->column_count()},
+                       {"font_size", table->font_size},
+                       {"heading_rows", table->heading_rows},
+                       {"highlighted_rows", table->highlighted_rows},
+                       {"highlighted_columns", table->highlighted_columns},
+                       {"highlighted_cells", std::move(cells)}},
+                nullptr,
+                TableRows(table->rows.begin(), end)};
+    }
+    return {component.to_dict(), nullptr, {}};
 }
 
 bool BoardCanvas::mark_changed_forms() {
@@ -289,7 +318,7 @@ bool BoardCanvas::mark_changed_forms() {
     }
     for (const auto& component : components) {
         const auto drawn = drawn_form_.find(component.get());
-        if (drawn == drawn_form_.end() || !(drawn->second == drawn_form(*component))) {
+        if (drawn == drawn_form_.end() || !(drawn->second == drawn_form(*component, buffer_size_))) {
             changed_.insert(component.get());
         }
     }

@@ -182,13 +182,15 @@ private:
     // What a time-dependent face (clock, date, timer) shows now; empty for other kinds.
     static std::string face_text(const BoardComponent& component, const wxRect& rect);
     // What a component's picture depends on besides the clock, the size and the selection:
-    // its form (an image's without its text) and an image's text.
+    // its form (an image's without its text), an image's text, and a table's rows that its
+    // box at the drawing size can show.
     struct DrawnForm {
         Fields form;
         std::shared_ptr<const std::string> image_text;
+        TableRows table_rows;
         bool operator==(const DrawnForm&) const = default;
     };
-    static DrawnForm drawn_form(const BoardComponent& component);
+    static DrawnForm drawn_form(const BoardComponent& component, const wxSize& size);
     // Marks the components whose form differs from the one drawn; false when the board's
     // components are not the ones drawn, in the order drawn.
     bool mark_changed_forms();

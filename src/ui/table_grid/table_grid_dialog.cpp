@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -98,13 +99,36 @@ void TableGridDialog::build_controls() {
     fit_to_rows(*this, *panel);
 }
 
+void TableGridDialog::size_columns() {
+    constexpr int MEASURED_ROWS = 200;
+    const int rows = grid->GetNumberRows();
+    if (rows <= MEASURED_ROWS) {
+        grid->AutoSizeColumns(false);
+        return;
+    }
+    wxClientDC dc(grid->GetGridWindow());
+    grid->BeginBatch();
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        dc.SetFont(grid->GetLabelFont());
+        int width = dc.GetTextExtent(grid->GetColLabelValue(col)).GetWidth() + 8;
+        for (int row = 0; row < MEASURED_ROWS; ++row) {
+            const wxGridCellAttrPtr attr = grid->GetOrCreateCellAttrPtr(row, col);
+            width = std::max(width, attr->GetRendererPtr(grid, row, col)
+                                        ->GetBestSize(*grid, *attr, dc, row, col)
+                                        .GetWidth());
+        }
+        grid->SetColSize(col, std::max(width, grid->GetColMinimalAcceptableWidth()));
+    }
+    grid->EndBatch();
+}
+
 void TableGridDialog::set_up_grid() {
     grid->SetTable(&model, false);
     grid->EnableEditing(true);
     grid->SetRowLabelSize(75);
     grid->SetColLabelSize(32);
     grid->SetDefaultCellOverflow(false);
-    grid->AutoSizeColumns(false);
+    size_columns();
     // The toolkit can focus the label windows too; none may reach the screen reader unnamed.
     name_control(grid->GetGridRowLabelWindow(), "Row labels");
     name_control(grid->GetGridColLabelWindow(), "Column labels");
@@ -310,7 +334,7 @@ void TableGridDialog::refresh_structure(std::int64_t row, std::int64_t col,
     grid->SetGridCursor(static_cast<int>(target.row), static_cast<int>(target.column));
     moving_quietly = false;
     name_grid(model.cell_description(target.row, target.column));
-    grid->AutoSizeColumns(false);
+    size_columns();
     grid->ForceRefresh();
     grid->SetFocus();
     announcer.announce(message);

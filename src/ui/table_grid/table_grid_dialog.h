@@ -112,6 +112,9 @@ private:
 
     void build_controls();
     void set_up_grid();
+    // Each column as wide as its label and its widest cell among the first rows: the toolkit's
+    // own sizing measures every cell, seconds on a table at the import's cap.
+    void size_columns();
     void bind_events();
 
     CellPosition cursor() const;

@@ -1,5 +1,6 @@
 // Table layout and cell wrapping on fixed metrics: every character, the blank included, 10 px
 // wide; every text 20 px high, so a row of one line is 20 + 2 × 6 = 32 px.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,22 @@ std::unique_ptr<TableComponent> table(const TableRows& rows, std::int64_t font_s
     return std::make_unique<TableComponent>(rows, Fields{{"font_size", font_size}});
 }
 
+// The rows laid out are the visible ones and, unless they fill the rectangle, the first that
+// does not fit, which shows in part; each has a cell for every column that starts inside the
+// rectangle.
 void expect_invariants(const TableLayout& layout) {
-    ASSERT_EQ(layout.cells.size(),
-              static_cast<std::size_t>(layout.row_count * layout.column_count));
-    ASSERT_EQ(layout.row_heights.size(), static_cast<std::size_t>(layout.row_count));
+    const std::size_t visible = static_cast<std::size_t>(layout.visible_row_count);
+    int visible_height = 0;
+    for (std::size_t i = 0; i < std::min(visible, layout.row_heights.size()); ++i) {
+        visible_height += layout.row_heights[i];
+    }
+    const bool in_part = layout.clipped_rows > 0 && visible_height < layout.rect.height;
+    const std::size_t laid_out = visible + (in_part ? 1 : 0);
+    const std::size_t shown_columns = static_cast<std::size_t>(
+        std::min(layout.column_count,
+                 (layout.rect.width + layout.column_width - 1) / layout.column_width));
+    ASSERT_EQ(layout.row_heights.size(), laid_out);
+    ASSERT_EQ(layout.cells.size(), laid_out * shown_columns);
     EXPECT_EQ(layout.visible_row_count + layout.clipped_rows, layout.row_count);
     for (const auto& cell : layout.cells) {
         const int rh = layout.row_heights[static_cast<std::size_t>(cell.row)];
@@ -126,15 +139,55 @@ TEST(LayoutTable, LeadingRowsThatFitAreVisible) {
     // "long long" is 90 px, wider than the 88 px text limit: its row takes two lines.
     const auto layout = layout_table(m, *t, wxRect(0, 0, 100, 148));
     expect_invariants(layout);
-    EXPECT_EQ(layout.row_heights, (std::vector<int>{32, 32, 32, 52, 32}));
-    EXPECT_EQ(layout.visible_row_count, 4);  // 148 exactly: the fourth row ends on the bottom
+    // 148 exactly: the fourth row ends on the bottom, and the fifth cannot show at all.
+    EXPECT_EQ(layout.row_heights, (std::vector<int>{32, 32, 32, 52}));
+    EXPECT_EQ(layout.visible_row_count, 4);
     EXPECT_EQ(layout.clipped_rows, 1);
     // Once a row does not fit no later row is visible, however short.
     const auto cut = layout_table(m, *t, wxRect(0, 0, 100, 147));
+    expect_invariants(cut);
     EXPECT_EQ(cut.visible_row_count, 3);
     EXPECT_EQ(cut.clipped_rows, 2);
-    // Hidden rows continue below the rectangle.
-    EXPECT_EQ(cut.cells[4].rect.y, 148);
+    // The row that does not fit shows in part, running on below the rectangle.
+    EXPECT_EQ(cut.row_heights, (std::vector<int>{32, 32, 32, 52}));
+    EXPECT_EQ(cut.cells[3].rect, wxRect(0, 96, 100, 52));
+    EXPECT_EQ(cut.cells[3].wrapped_lines, (Lines{"long", "long"}));
+}
+
+// However long the table, only the rows and columns that can reach its box are wrapped and
+// measured, and the analysis still counts every row.
+TEST(LayoutTable, OnlyWhatCanReachTheBoxIsLaidOut) {
+    TableRows rows;
+    for (int i = 0; i < 30'000; ++i) {
+        rows.push_back({"r" + std::to_string(i), "x"});
+    }
+    auto t = table(rows);
+    FakeMeasurer m;
+    // Rows of 32 px: 10 fit in 330 px, the eleventh shows in part.
+    const auto layout = layout_table(m, *t, wxRect(0, 0, 200, 330));
+    expect_invariants(layout);
+    EXPECT_EQ(layout.row_count, 30'000);
+    EXPECT_EQ(layout.visible_row_count, 10);
+    EXPECT_EQ(layout.clipped_rows, 29'990);
+    EXPECT_EQ(layout.cells.size(), 22u);
+    EXPECT_EQ(layout.cells.back().row, 10);
+    // Each cell is measured a bounded number of times, whatever the table's length.
+    EXPECT_LT(m.measured.size(), 200u);
+    for (const auto& text : m.measured_texts()) {
+        EXPECT_LT(text.size(), 4u) << text;  // "r0" … "r10", "x", "Ag": no row past the 11th
+    }
+
+    // Columns past the right edge get no cell, but their text still makes a row taller and is
+    // counted when it is clipped.
+    FakeMeasurer narrow;
+    narrow.with_width(U'W', 200);
+    auto wide = table({{"a", "b", "c", "W"}, {"d", "e", "f", "g h i"}});
+    const auto cut = layout_table(narrow, *wide, wxRect(0, 0, 3, 1000));
+    expect_invariants(cut);
+    EXPECT_EQ(cut.column_width, 1);
+    EXPECT_EQ(cut.cells.size(), 6u);  // three columns start inside 3 px
+    EXPECT_EQ(cut.clipped_cells, 8);  // every character is wider than 1 px, "W" included
+    EXPECT_EQ(cut.row_heights, (std::vector<int>{32, 3 * 20 + 12}));  // "g h i": three lines
 }
 
 TEST(LayoutTable, ClippedCellsAreCountedInVisibleRowsOnly) {
@@ -145,8 +198,12 @@ TEST(LayoutTable, ClippedCellsAreCountedInVisibleRowsOnly) {
     EXPECT_EQ(layout.visible_row_count, 2);
     EXPECT_TRUE(layout.cells[0].text_clipped);
     EXPECT_TRUE(layout.cells[3].text_clipped);
-    EXPECT_TRUE(layout.cells[4].text_clipped);  // hidden row: clipped, not counted
     EXPECT_EQ(layout.clipped_cells, 2);
+    // A row that does not fit shows in part: clipped, not counted.
+    const auto part = layout_table(m, *t, wxRect(0, 0, 200, 63));
+    EXPECT_EQ(part.visible_row_count, 1);
+    EXPECT_TRUE(part.cells[3].text_clipped);
+    EXPECT_EQ(part.clipped_cells, 1);
 
     // A first row taller than the rectangle hides every row, and no cell is counted.
     const auto none = layout_table(m, *t, wxRect(0, 0, 200, 31));
@@ -168,7 +225,9 @@ TEST(LayoutTable, ColumnsNarrowerThanTheirPaddingHoldOneCharacterALine) {
     auto wide = table({{"a", "b", "c", "d"}});
     const auto tiny = layout_table(m, *wide, wxRect(0, 0, 2, 1000));
     EXPECT_EQ(tiny.column_width, 1);
-    EXPECT_EQ(tiny.cells[3].rect.x, 3);
+    // The columns that start inside the rectangle have cells; the rest run past its edge.
+    ASSERT_EQ(tiny.cells.size(), 2u);
+    EXPECT_EQ(tiny.cells[1].rect.x, 1);
 }
 
 }  // namespace

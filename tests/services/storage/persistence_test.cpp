@@ -86,15 +86,56 @@ TEST_F(LessonFiles, EveryRefusalOfTheReadingRoad) {
         {R"({"name": "Not a lesson"})", "This JSON file does not look like a Lumora lesson or legacy board."},
         {R"({"format": "lumora-recovery", "version": 1, "lesson": {"boards": []}})",
          "This JSON file does not look like a Lumora lesson or legacy board."},
-        {R"({"boards": [{"name": ["x"]}]})", "The lesson data is damaged or unsupported: name must be text, not list"},
+        {R"({"boards": [{"name": ["x"]}]})",
+         "The lesson data is damaged or unsupported: the \"name\" field holds a list, where text "
+         "belongs."},
         {R"({"boards": [], "current_index": "first"})",
-         "The lesson data is damaged or unsupported: invalid literal for int() with base 10: 'first'"},
+         "The lesson data is damaged or unsupported: the \"current_index\" field holds the text "
+         "\"first\", where a whole number belongs."},
         {R"({"boards": [{"components": [{"kind": "text", "x": NaN}]}]})",
          "The lesson cannot be opened safely because its model failed integrity checks: geometry "
          "contains a non-finite value."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal(c.content), c.text) << c.content;
+    }
+}
+
+// A value that does not convert is named by its field and what it holds, in words a teacher
+// reads; never in a language's own terms.
+TEST_F(LessonFiles, ADamagedLessonNamesTheFieldAndWhatItHoldsInPlainWords) {
+    const std::string lead = "The lesson data is damaged or unsupported: ";
+    const auto one = [](const std::string& component) {
+        return R"({"boards": [{"components": [)" + component + "]}]}";
+    };
+    struct Case {
+        std::string content;
+        std::string text;
+    };
+    const Case cases[] = {
+        {one(R"({"kind": "table", "font_size": "big"})"),
+         R"(the "font_size" field holds the text "big", where a whole number belongs.)"},
+        {one(R"({"kind": "timer", "duration_seconds": [5]})"),
+         R"(the "duration_seconds" field holds a list, where a whole number belongs.)"},
+        {one(R"({"kind": "timer", "remaining_seconds": "soon"})"),
+         R"(the "remaining_seconds" field holds the text "soon", where a number belongs.)"},
+        {one(R"({"kind": "timer", "alert_seconds": [60, "half"]})"),
+         R"(the "alert_seconds" field holds the text "half", where a whole number belongs.)"},
+        {one(R"({"kind": "table", "highlighted_rows": [1, "two"]})"),
+         R"(the "highlighted_rows" field holds the text "two", where a whole number belongs.)"},
+        {one(R"({"kind": "table", "highlighted_rows": {"first": 1}})"),
+         R"(the "highlighted_rows" field holds a group of fields, where a list belongs.)"},
+        {one(R"({"kind": "text", "spans": [{"start": "a", "end": 2}]})"),
+         R"(the "start" field holds the text "a", where a whole number belongs.)"},
+        {one(R"({"kind": "table", "heading_rows": 1e300})"),
+         R"(the "heading_rows" field holds the number 1e+300, where a whole number belongs.)"},
+    };
+    for (const Case& c : cases) {
+        const std::string refused = refusal(c.content);
+        EXPECT_EQ(refused, lead + c.text) << c.content;
+        for (const char* internal : {"int()", "float()", "literal", "NoneType", "dict", "json."}) {
+            EXPECT_EQ(refused.find(internal), std::string::npos) << refused;
+        }
     }
 }
 

@@ -20,9 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FixtureWorkbook;
 
-const std::string TABLE_TOO_LARGE_LINE =
-    "error: The selected table is too large to import: it has more than 100,000 rows, 1,000 "
-    "columns or 2,000,000 cells.";
+// The refusal of a table past one of the caps, which it names.
+std::string too_large_line(const std::string& passed) {
+    return "error: The selected table is too large to import: it has more than " + passed +
+           ". Save a part of it as a file of its own and import that.";
+}
+const std::string TOO_MANY_ROWS = too_large_line("100,000 rows");
+const std::string TOO_MANY_COLUMNS = too_large_line("1,000 columns");
 const std::string NOT_READ =
     "error: The workbook could not be read: the file is not a valid .xlsx or .xlsm workbook.";
 
@@ -102,12 +106,12 @@ TEST(HostileWorkbooks, ASheetPastTheCapsIsRefusedWhileItIsUnpacked) {
     // Every row of Excel's largest sheet, fifteen cells each: 250 MB of sheet.
     const auto full = imported(put("full.xlsx", testing::deflated_rows_package(1048576, 15)));
     EXPECT_EQ(full.signal, 0);
-    EXPECT_EQ(full.text, TABLE_TOO_LARGE_LINE);
+    EXPECT_EQ(full.text, TOO_MANY_ROWS);
     // One row past the cap of rows, and a row as wide as a sheet may be.
     for (const auto& [rows, columns] : {std::pair<std::size_t, std::size_t>{100001, 1}, {1, 16384}}) {
         const auto outcome = imported(put("over.xlsx", testing::deflated_rows_package(rows, columns)));
         EXPECT_EQ(outcome.signal, 0) << rows;
-        EXPECT_EQ(outcome.text, TABLE_TOO_LARGE_LINE) << rows;
+        EXPECT_EQ(outcome.text, rows > 1 ? TOO_MANY_ROWS : TOO_MANY_COLUMNS) << rows;
     }
     // Exactly at the cap of rows is read.
     const auto at_cap = imported(put("cap.xlsx", testing::deflated_rows_package(100000, 1)));
@@ -286,7 +290,7 @@ TEST(HostileWorkbooks, EmptyCellsDoNotCountTowardTheCaps) {
     // A value far away still makes the sheet too large.
     EXPECT_EQ(imported(put("value.xlsx", marks("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                                                "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"))).text,
-              TABLE_TOO_LARGE_LINE);
+              TOO_MANY_ROWS);
 }
 
 TEST(HostileWorkbooks, AnExponentPastAnyIntegerReadsAsInfinity) {
@@ -299,11 +303,11 @@ TEST(HostileWorkbooks, AnExponentPastAnyIntegerReadsAsInfinity) {
 TEST(HostileCsv, ARecordPastTheCapsIsRefusedBeforeItIsBuilt) {
     const auto commas = imported(put("commas.csv", std::string(49u << 20, ',')));
     EXPECT_EQ(commas.signal, 0);
-    EXPECT_EQ(commas.text, TABLE_TOO_LARGE_LINE);
+    EXPECT_EQ(commas.text, TOO_MANY_COLUMNS);
     std::string lines;
     for (int i = 0; i < 100001; ++i) lines += "a\n";
     const auto rows = imported(put("lines.csv", lines));
-    EXPECT_EQ(rows.text, TABLE_TOO_LARGE_LINE);
+    EXPECT_EQ(rows.text, TOO_MANY_ROWS);
 }
 
 TEST(HostilePaste, ATablePastTheCapsIsRefusedBeforeItIsBuilt) {

@@ -19,9 +19,12 @@ namespace fs = std::filesystem;
 
 const char* const UNSUPPORTED = "Supported table files are CSV and Excel .xlsx/.xlsm files.";
 const char* const EXPORT_REFUSED = "Export filename must end in .csv or .xlsx.";
-const char* const TABLE_TOO_LARGE =
-    "The selected table is too large to import: it has more than 100,000 rows, 1,000 columns or "
-    "2,000,000 cells.";
+// The refusal of a table past one of the caps names that one.
+std::string too_large(const std::string& passed) {
+    return "The selected table is too large to import: it has more than " + passed +
+           ". Save a part of it as a file of its own and import that.";
+}
+const char* const SAVE_AS_CSV_UTF8 = " Save it as \"CSV UTF-8\" and import it again.";
 
 struct TableFiles : ::testing::Test {
     fs::path dir = testing::make_temp_dir("tables");
@@ -104,10 +107,80 @@ TEST_F(TableFiles, CsvRowsArePaddedAndTrailingBlankRowsDropped) {
     }
 }
 
-TEST_F(TableFiles, CsvThatIsNotUtf8IsRefusedWithItsPlace) {
+TEST_F(TableFiles, CsvThatIsNotUtf8IsRefusedWithItsPlaceAndTheFormToSaveIn) {
     put("bad.csv", "a,b\r\nc\xC3\xA9,\xFF");
     EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(path("bad.csv")); }),
-              "The table file is not valid UTF-8 text at line 2, column 4.");
+              std::string("The table file is not valid UTF-8 text at line 2, column 4: it was "
+                          "saved in another encoding.") +
+                  SAVE_AS_CSV_UTF8);
+    // Windows-1252, as a spreadsheet's plain "CSV" saves it: "Zoë" and "café".
+    put("latin.csv", "Name,Note\r\nZo\xEB,caf\xE9\r\n");
+    EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(path("latin.csv")); }),
+              std::string("The table file is not valid UTF-8 text at line 2, column 3: it was "
+                          "saved in another encoding.") +
+                  SAVE_AS_CSV_UTF8);
+}
+
+// UTF-16 ("Unicode text"), with a byte-order mark either way round or without one, is named.
+TEST_F(TableFiles, Utf16TextIsNamedAsSuch) {
+    const auto utf16 = [](const std::string& ascii, bool little) {
+        std::string out;
+        for (char ch : ascii) {
+            out += little ? std::string{ch, '\0'} : std::string{'\0', ch};
+        }
+        return out;
+    };
+    const std::string text = "Name\tScore\r\nAnn\t12\r\nBob\t7\r\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"le_bom.csv", "\xFF\xFE" + utf16(text, true)},
+        {"be_bom.csv", "\xFE\xFF" + utf16(text, false)},
+        {"le.csv", utf16(text, true)},
+        {"be.csv", utf16(text, false)}};
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(put(name, bytes)); }),
+                  std::string("The table file is UTF-16 text (\"Unicode text\"), not UTF-8.") +
+                      SAVE_AS_CSV_UTF8)
+            << name;
+    }
+}
+
+// A file whose content is another format than its name says is named by what it is.
+TEST_F(TableFiles, AFileOfAnotherFormatThanItsNameIsNamedByWhatItIs) {
+    testing::FixtureWorkbook book;
+    book.sheets = {{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false}};
+    const std::string xlsx = testing::fixture_package(book);
+    zip::Writer ods_zip;
+    ods_zip.add_stored("mimetype", "application/vnd.oasis.opendocument.spreadsheet");
+    ods_zip.add_stored("content.xml", "<office:document-content/>");
+    const std::string ods = ods_zip.finish();
+    const std::string xls = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0');
+    const std::string save_as =
+        " Save it as an Excel workbook (.xlsx) or as \"CSV UTF-8\" and import it again.";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {put("marks.csv", xlsx),
+         "The table file is an Excel workbook, not CSV text, although its name ends in .csv. "
+         "Rename it to end in .xlsx and import it again."},
+        {put("marks.CSV", ods),
+         "The table file is an OpenDocument spreadsheet (.ods), not CSV text, although its name "
+         "ends in .csv." + save_as},
+        {put("old.csv", xls),
+         "The table file is an Excel 97-2003 workbook (.xls), not CSV text, although its name "
+         "ends in .csv." + save_as},
+        {put("marks.xlsx", ods),
+         "The table file is an OpenDocument spreadsheet (.ods), not an Excel workbook, although "
+         "its name ends in .xlsx." + save_as},
+        {put("old.xlsm", xls),
+         "The table file is an older Excel 97-2003 workbook (.xls), although its name ends in "
+         ".xlsm." + save_as},
+        {put("text.xlsx", "Name,Score\n"),
+         "The table file is text, not an Excel workbook, although its name ends in .xlsx. If it "
+         "is CSV text, rename it to end in .csv and import it again."},
+    };
+    for (const auto& [file, sentence] : cases) {
+        EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(file); }), sentence) << file;
+    }
+    // The workbook under its own name is read.
+    EXPECT_EQ(import_table_file(put("good.xlsx", xlsx)), (TableRows{{"1"}}));
 }
 
 TEST_F(TableFiles, ReadFailuresCarryTheSystemsMessage) {
@@ -231,11 +304,15 @@ TEST_F(TableFiles, CsvBeyondTheTableCapsIsRefusedWhileReading) {
     const std::string wide(1000, ',');
     std::string cells = wide.substr(1) + "\n";
     for (int i = 0; i < 2000; ++i) cells += "\n";
-    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"rows.csv", std::string(100'001, '\n')}, {"columns.csv", wide}, {"cells.csv", cells}}) {
-        EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(put(name, text)); }),
-                  TABLE_TOO_LARGE)
-            << name;
+    struct Case {
+        std::string name, text, passed;
+    };
+    for (const Case& c : std::vector<Case>{{"rows.csv", std::string(100'001, '\n'), "100,000 rows"},
+                                           {"columns.csv", wide, "1,000 columns"},
+                                           {"cells.csv", cells, "2,000,000 cells"}}) {
+        EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(put(c.name, c.text)); }),
+                  too_large(c.passed))
+            << c.name;
     }
     EXPECT_EQ(import_table_file(put("columns_ok.csv", wide.substr(1) + "x"))[0].size(), 1000u);
 }
@@ -260,20 +337,24 @@ TEST_F(TableFiles, WorkbookBeyondTheCapsIsRefused) {
                   "256 MB.")
             << name;
     }
-    // Column 1001, and row 100,001.
-    for (const auto& [row, cell] : std::vector<std::pair<std::string, std::string>>{
-             {"1", "ALM1"}, {"100001", "A100001"}}) {
+    // Column 1001, row 100,001, and 1,000 columns by 2,001 rows.
+    struct Case {
+        std::string row, cell, passed;
+    };
+    for (const Case& c : std::vector<Case>{{"1", "ALM1", "1,000 columns"},
+                                           {"100001", "A100001", "100,000 rows"},
+                                           {"2001", "ALL2001", "2,000,000 cells"}}) {
         testing::FixtureWorkbook large;
-        large.sheets = {{"S", "<row r=\"" + row + "\"><c r=\"" + cell + "\"><v>1</v></c></row>", false}};
+        large.sheets = {{"S", "<row r=\"" + c.row + "\"><c r=\"" + c.cell + "\"><v>1</v></c></row>", false}};
         EXPECT_EQ(error_of<TableFileError>(
                       [&] { import_table_file(put("large.xlsx", testing::fixture_package(large))); }),
-                  TABLE_TOO_LARGE)
-            << cell;
+                  too_large(c.passed))
+            << c.cell;
     }
 }
 
 TEST_F(TableFiles, AWorkbookThatCannotBeReadSaysSo) {
-    EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(put("text.xlsx", "Name,Score\n")); }),
+    EXPECT_EQ(error_of<TableFileError>([&] { import_table_file(put("damaged.xlsx", "PK\x03\x04 and no more")); }),
               "The workbook could not be read: the file is not a valid .xlsx or .xlsm workbook.");
 }
 

@@ -61,8 +61,10 @@ TEST_F(OutlineExportTest, AFailedWriteIsShownAndNothingIsAnnounced) {
     const Ask& box = prompter->asked[1];
     EXPECT_EQ(box.caption, "Export error");
     EXPECT_EQ(box.style, wxOK | wxICON_ERROR);
-    EXPECT_TRUE(box.text.StartsWith("Could not export lesson outline: ")) << box.text;
-    EXPECT_NE(box.text.Find("Not a directory"), wxNOT_FOUND) << box.text;
+    // The file the teacher chose is named, never the temporary sibling it is written through.
+    EXPECT_EQ(box.text.utf8_string(),
+              "Could not export lesson outline: The file outline.txt could not be written: Not a "
+              "directory.");
     EXPECT_TRUE(spoken->empty());
     EXPECT_EQ(status_text(), "Lumora ready.");
 }
@@ -179,6 +181,10 @@ TEST_F(BoardExportTest, AFailedExportIsShownThenSpokenAndChangesNothing) {
         ASSERT_TRUE(box.text.StartsWith("Could not export the current board: ")) << box.text;
         const std::string error = box.text.utf8_string().substr(36);
         EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find(".tmp"), std::string::npos) << error;
+        if (std::string(kind) == "pdf") {
+            EXPECT_EQ(error, "The file board.pdf could not be written: Not a directory.");
+        }
         EXPECT_EQ(*spoken, std::vector<std::string>{"Board export failed. " + error});
     }
     EXPECT_EQ(f.lesson->to_dict().dump(), before);
