@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command with an X display: the current one, or a private Xvfb (1920x1080x24).
+# Runs a command with an X display: the current one, or a private Xvfb (1920x1080x24, or the
+# size LUMORA_SCREEN names, as 1024x768).
 # Xvfb picks its own free display number (-displayfd), so parallel runs never race for one,
 # which `xvfb-run -a` can do.
 set -euo pipefail
@@ -8,7 +9,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${LUMORA_SCREEN:-1920x1080}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
 read -r number <"$fifo"

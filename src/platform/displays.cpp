@@ -1,6 +1,7 @@
 #include "platform/displays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <wx/display.h>
@@ -65,6 +66,17 @@ wxRect SystemDisplays::geometry(int index) const {
         return wxRect(wxPoint(0, 0), wxGetDisplaySize());
     }
     return wxDisplay(static_cast<unsigned>(index)).GetGeometry();
+}
+
+wxSize SystemDisplays::pixels(int index) const {
+    const wxSize logical = geometry(index).GetSize();
+    const double scale =
+        known_display(index) ? wxDisplay(static_cast<unsigned>(index)).GetScaleFactor() : 1.0;
+    if (!(scale > 1.0)) {
+        return logical;
+    }
+    return wxSize(static_cast<int>(std::lround(logical.x * scale)),
+                  static_cast<int>(std::lround(logical.y * scale)));
 }
 
 wxRect SystemDisplays::work_area(int index) const {

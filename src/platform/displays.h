@@ -19,6 +19,10 @@ public:
     // The whole display in desktop coordinates (taskbar area included); index from 0 to
     // count() - 1.
     virtual wxRect geometry(int index) const = 0;
+    // The whole display's size in the screen's own pixels, as a teacher knows the display (a
+    // 2560 by 1440 laptop): under a desktop scale (GDK_SCALE) the geometry counts logical
+    // pixels, fewer by the scale.
+    virtual wxSize pixels(int index) const = 0;
     // The part of the display the desktop leaves to windows (without its panels and task
     // bars), in desktop coordinates: what a maximised window's frame fills.
     virtual wxRect work_area(int index) const = 0;
@@ -35,6 +39,7 @@ class SystemDisplays : public Displays {
 public:
     int count() const override;
     wxRect geometry(int index) const override;
+    wxSize pixels(int index) const override;
     wxRect work_area(int index) const override;
     int index_of(const wxWindow* window) const override;
     wxSize decorations(const wxWindow* window) const override;

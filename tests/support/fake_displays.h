@@ -19,6 +19,8 @@ public:
     wxRect geometry(int index) const override {
         return rects.empty() ? wxRect(0, 0, 1920, 1080) : rects.at(static_cast<std::size_t>(index));
     }
+    // The geometry times the desktop scale the test gives.
+    wxSize pixels(int index) const override { return geometry(index).GetSize() * scale; }
     // The whole display unless the test gives it panels.
     wxRect work_area(int index) const override {
         const auto at = static_cast<std::size_t>(index);
@@ -32,6 +34,7 @@ public:
     int teacher;
     std::vector<wxRect> work_areas;
     wxSize frame{0, 0};
+    int scale = 1;
 };
 
 }  // namespace lumora::testing

@@ -2,9 +2,18 @@
 
 #include <functional>
 
+#ifdef __WXGTK__
+#include <pango/pangocairo.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
+#endif
+
 namespace lumora {
 
 namespace {
+
+// Points are 1/72 inch; at this resolution a point size gives the pixels a board was designed in.
+constexpr double BOARD_TEXT_DPI = 96.0;
 
 // More than the pairs a board of lesson text measures, fitting included; about a megabyte.
 constexpr std::size_t MAX_EXTENTS = 8192;
@@ -33,6 +42,42 @@ std::u32string to_u32(const wxString& text) {
 }
 
 }  // namespace
+
+#ifdef __WXGTK__
+PangoLayout* new_board_layout(cairo_t* cr) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_cairo_context_set_resolution(pango_layout_get_context(layout), BOARD_TEXT_DPI);
+    pango_layout_context_changed(layout);
+    return layout;
+}
+#endif
+
+wxSize board_text_extent(wxDC& dc, const wxString& text) {
+    if (text.empty()) {
+        return {0, 0};
+    }
+#ifdef __WXGTK__
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    const wxFont& font = dc.GetFont();
+    const wxNativeFontInfo* info = font.IsOk() ? font.GetNativeFontInfo() : nullptr;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    if (cr && info && info->description && utf8.data()) {
+        PangoLayout* layout = new_board_layout(cr);
+        pango_layout_set_font_description(layout, info->description);
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
+        int width = 0;
+        int height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        g_object_unref(layout);
+        return {width, height};
+    }
+#endif
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc.GetTextExtent(text, &width, &height);
+    return {width, height};
+}
 
 DcMeasurer::DcMeasurer(wxDC& dc, bool cache)
     : dc_(&dc),
@@ -111,12 +156,9 @@ void DcMeasurer::use_font(const wxFont& font) {
 }
 
 wxSize DcMeasurer::text_extent(std::u32string_view text) {
-    wxCoord width = 0;
-    wxCoord height = 0;
     if (!cache_) {
         ++context_measurements_;
-        dc_->GetTextExtent(to_wx_string(text), &width, &height);
-        return {width, height};
+        return board_text_extent(*dc_, to_wx_string(text));
     }
     // Before any selection the context's own font is measured; it gets a key of its own.
     if (!has_wanted_) {
@@ -131,8 +173,7 @@ wxSize DcMeasurer::text_extent(std::u32string_view text) {
     }
     sync_font();
     ++context_measurements_;
-    dc_->GetTextExtent(to_wx_string(text), &width, &height);
-    const wxSize size(width, height);
+    const wxSize size = board_text_extent(*dc_, to_wx_string(text));
     extents.insert(std::move(key), size);
     return size;
 }

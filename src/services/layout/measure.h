@@ -13,7 +13,24 @@
 
 #include "core/lru_cache.h"
 
+#ifdef __WXGTK__
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+#endif
+
 namespace lumora {
+
+#ifdef __WXGTK__
+// A new layout for board text on the cairo context, at the resolution of a desktop without a
+// text scale. The toolkit measures and draws at the desktop's resolution, which a large-text
+// setting raises: what pupils see would grow with the teacher's setting, and text measured by
+// one and drawn by the other would spread apart. The caller owns the layout.
+PangoLayout* new_board_layout(cairo_t* cr);
+#endif
+
+// The width and height of a line of board text in the context's font, measured as it is drawn
+// on the board: on the toolkit's own measure only where no such layout can be had.
+wxSize board_text_extent(wxDC& dc, const wxString& text);
 
 class TextMeasurer {
 public:

@@ -187,6 +187,8 @@ void ClassroomComponentDialog::add_text(const std::string& key, const std::strin
                                wxDefaultSize, multiline ? wxTE_MULTILINE : 0);
     if (multiline) {
         box->SetMinSize(wxSize(-1, 110));
+    } else {
+        keep_line_height(box);
     }
     name_control(box, wxString::FromUTF8(label),
                  wxString::FromUTF8("Edit " + text::lower(label) + "."));

@@ -53,7 +53,7 @@ ImageEditDialog::ImageEditDialog(wxWindow* parent, ImageComponent& component_)
     sizer->Add(source, 0, wxBOTTOM, 8);
 
     add_ok_cancel(panel, sizer);
-    panel->SetSizer(sizer);
+    set_rows(panel, sizer);
     fit_to_rows(*this, *panel);
     alt_text->SetFocus();
 }

@@ -25,6 +25,7 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
     query = name_control(new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition,
                                         wxDefaultSize, wxTE_PROCESS_ENTER),
                          "Search lesson");
+    keep_line_height(query);
     sizer->Add(query, 0, wxEXPAND | wxBOTTOM, 8);
     results = name_control(new wxListBox(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                          nullptr, wxLB_SINGLE),
@@ -37,7 +38,7 @@ LessonSearchDialog::LessonSearchDialog(wxWindow* parent, LessonPtr lesson_)
     buttons->AddButton(new wxButton(panel, wxID_CANCEL));
     buttons->Realize();
     sizer->Add(buttons, 0, wxEXPAND, 0);
-    panel->SetSizer(sizer);
+    set_rows(panel, sizer);
     fit_to_rows(*this, *panel);
 
     query->Bind(wxEVT_TEXT, &LessonSearchDialog::on_search, this);

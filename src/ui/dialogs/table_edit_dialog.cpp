@@ -140,7 +140,7 @@ void TableEditDialog::build_controls() {
     root->Add(font_row, 0, wxBOTTOM, 10);
 
     add_ok_cancel(panel, root);
-    panel->SetSizer(root);
+    set_rows(panel, root);
     fit_to_rows(*this, *panel);
 }
 

@@ -11,6 +11,13 @@
 
 namespace lumora {
 
+namespace {
+
+// However small the dialog becomes, a few lines of notes stay in view.
+constexpr int NOTES_LINES = 6;
+
+}  // namespace
+
 TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& notes_text)
     : wxDialog(parent, wxID_ANY, "Private teacher notes", wxDefaultPosition, wxSize(680, 480)) {
     auto* panel = new wxPanel(this);
@@ -21,9 +28,10 @@ TeacherNotesDialog::TeacherNotesDialog(wxWindow* parent, const std::string& note
     notes = name_control(new wxTextCtrl(panel, wxID_ANY, wxString::FromUTF8(notes_text),
                                         wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE),
                          "Private teacher notes");
+    keep_lines(notes, NOTES_LINES);
     sizer->Add(notes, 1, wxEXPAND | wxBOTTOM, 8);
     add_ok_cancel(panel, sizer);
-    panel->SetSizer(sizer);
+    set_rows(panel, sizer);
     fit_to_rows(*this, *panel);
     notes->SetFocus();
 }

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -20,6 +24,8 @@ namespace lumora {
 namespace {
 
 constexpr const char* NO_SELECTION = "Select some text first.";
+// However small the dialog becomes, a few lines of the text stay in view.
+constexpr int TEXT_LINES = 4;
 
 // The formatting buttons, in their row and tab order.
 struct FormatButton {
@@ -68,6 +74,24 @@ std::string capitalised(std::string word) {
     return word;
 }
 
+#ifdef __WXGTK__
+GtkTextBuffer* buffer_of(wxTextCtrl& ctrl) {
+    GtkWidget* widget = ctrl.GetConnectWidget();
+    return widget && GTK_IS_TEXT_VIEW(widget) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget))
+                                              : nullptr;
+}
+
+// Runs after the buffer took the text in, with `location` at its end.
+void on_buffer_insert(GtkTextBuffer* buffer, GtkTextIter* location, gchar* inserted, gint bytes,
+                      gpointer dialog) {
+    const gint end = gtk_text_iter_get_offset(location);
+    const gint start = end - static_cast<gint>(g_utf8_strlen(inserted, bytes));
+    static_cast<TextEditDialog*>(dialog)->style_inserted(start, end);
+    // Styling changed the buffer's tags; the handlers after this one get a valid place.
+    gtk_text_buffer_get_iter_at_offset(buffer, location, end);
+}
+#endif
+
 }  // namespace
 
 TextEditDialog::TextEditDialog(wxWindow* parent, TextComponent& component_,
@@ -91,7 +115,14 @@ TextEditDialog::TextEditDialog(wxWindow* parent, TextComponent& component_,
     text->SetFocus();
 }
 
-TextEditDialog::~TextEditDialog() { end_guard(); }
+TextEditDialog::~TextEditDialog() {
+    end_guard();
+#ifdef __WXGTK__
+    if (GtkTextBuffer* buffer = buffer_of(*text)) {
+        g_signal_handlers_disconnect_by_data(buffer, this);
+    }
+#endif
+}
 
 void TextEditDialog::build_controls() {
     auto* panel = new wxPanel(this);
@@ -104,6 +135,7 @@ void TextEditDialog::build_controls() {
                         "Rich text content", "Edit the pupil-facing rich text.");
     // Filled before any handler is bound, so filling runs no check.
     apply_component_to_ctrl(*text, component);
+    keep_lines(text, TEXT_LINES);
     sizer->Add(text, 1, wxEXPAND | wxBOTTOM, 8);
 
     // The buttons go on as many lines as the dialog's width needs.
@@ -139,7 +171,7 @@ void TextEditDialog::build_controls() {
     sizer->Add(wrap_text, 0, wxBOTTOM, 8);
 
     add_ok_cancel(panel, sizer);
-    panel->SetSizer(sizer);
+    set_rows(panel, sizer);
     fit_to_rows(*this, *panel);
 }
 
@@ -157,6 +189,50 @@ void TextEditDialog::bind_events() {
     font_size->Bind(wxEVT_SPINCTRL, &TextEditDialog::on_text_changed, this);
     wrap_text->Bind(wxEVT_CHECKBOX, &TextEditDialog::on_text_changed, this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_ok(); }, wxID_OK);
+#ifdef __WXGTK__
+    // The control gives typed text no style of its own: it would show at the control's font
+    // and read back as the default size, whatever the text around it.
+    if (GtkTextBuffer* buffer = buffer_of(*text)) {
+        g_signal_connect_after(buffer, "insert-text", G_CALLBACK(on_buffer_insert), this);
+    }
+#endif
+}
+
+// Typed or pasted text takes the style of the text before it (at the start, of the text after
+// it), as pupils will see it; into an empty text it comes at the text's own size.
+void TextEditDialog::style_inserted(long start, long end) {
+    if (guard_busy_ || start >= end) {
+        return;
+    }
+#ifdef __WXGTK__
+    GtkTextBuffer* buffer = buffer_of(*text);
+    if (!buffer) {
+        return;
+    }
+    GtkTextIter from;
+    GtkTextIter to;
+    gtk_text_buffer_get_iter_at_offset(buffer, &from, static_cast<gint>(start));
+    gtk_text_buffer_get_iter_at_offset(buffer, &to, static_cast<gint>(end));
+    GtkTextIter source = start > 0 ? from : to;
+    if (start > 0) {
+        gtk_text_iter_backward_char(&source);
+    }
+    if (!gtk_text_iter_is_end(&source)) {
+        gtk_text_buffer_remove_all_tags(buffer, &from, &to);
+        GSList* tags = gtk_text_iter_get_tags(&source);
+        for (GSList* tag = tags; tag; tag = tag->next) {
+            gtk_text_buffer_apply_tag(buffer, GTK_TEXT_TAG(tag->data), &from, &to);
+        }
+        g_slist_free(tags);
+        return;
+    }
+#endif
+    wxTextAttr base;
+    base.SetFontSize(static_cast<int>(default_size()));
+    base.SetFontWeight(component.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    base.SetFontStyle(wxFONTSTYLE_NORMAL);
+    base.SetFontUnderlined(component.underline);
+    text->SetStyle(start, end, base);
 }
 
 // The size formatting commands take as the default is the one the teacher has set now.

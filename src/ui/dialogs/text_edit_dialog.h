@@ -95,6 +95,9 @@ public:
     void on_text_changed(wxCommandEvent& event);
     void on_live_preview_timer(wxTimerEvent& event);
 
+    // Gives the text just typed or pasted between the control positions its style.
+    void style_inserted(long start, long end);
+
     // The text of the last state known to fit.
     const std::string& last_safe_text() const { return last_safe_.text; }
     // A preview waits for its pause.

@@ -66,7 +66,7 @@ TimerEditDialog::TimerEditDialog(wxWindow* parent, TimerComponent& component_)
     sizer->Add(remaining, 0, wxBOTTOM, 10);
 
     add_ok_cancel(panel, sizer);
-    panel->SetSizer(sizer);
+    set_rows(panel, sizer);
     fit_to_rows(*this, *panel);
     minutes->SetFocus();
 }

@@ -26,10 +26,10 @@ wxArrayString display_rows(const Displays& displays, int teacher) {
     wxArrayString rows;
     rows.Add("Automatic (prefer a display other than the teacher window)");
     for (int i = 0; i < displays.count(); ++i) {
-        const wxRect geometry = displays.geometry(i);
+        const wxSize pixels = displays.pixels(i);
         rows.Add(wxString::FromUTF8("Display " + std::to_string(i + 1) + ": " +
-                                    std::to_string(geometry.width) + " by " +
-                                    std::to_string(geometry.height) +
+                                    std::to_string(pixels.x) + " by " +
+                                    std::to_string(pixels.y) +
                                     (i == teacher ? " - teacher display" : "")));
     }
     return rows;

@@ -29,6 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The window's first size as made, within the work area of the display it opens on: a small
+// screen (an old projector as the only display) gets a smaller window, never one whose title
+// bar and right edge are off the screen. The frame the window manager adds is counted in the
+// toolkit's estimate until it is known, and the toolkit keeps the outer size once it is.
+void fit_to_work_area(wxFrame& frame, const Displays& displays) {
+    const wxRect area = displays.work_area(std::max(0, displays.index_of(&frame)));
+    const wxSize made = frame.GetSize();
+    frame.SetSize(std::min(made.x, area.width), std::min(made.y, area.height));
+}
+
 const Logger& log() { return get_logger("main_frame"); }
 
 LessonPtr new_lesson() {
@@ -196,6 +206,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     refresh_components(false);                                                      // 21
     setup_autosave();                                                               // 22
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);                           // 23
+    fit_to_work_area(*this, *seams_.displays);
     Centre();                                                                       // 24
     report_data_folder_problem();
     offer_recovery();                                                               // 25

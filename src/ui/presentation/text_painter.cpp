@@ -8,6 +8,8 @@
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
 
+#include "services/layout/measure.h"
+
 namespace lumora {
 
 namespace {
@@ -110,7 +112,7 @@ void TextPainter::draw_kept(Layouts& kept, wxDC& dc, std::string_view text, int 
     if (PangoLayout* const* found = kept.find(key)) {
         layout = *found;
     } else {
-        layout = pango_cairo_create_layout(cr);
+        layout = new_board_layout(cr);
         pango_layout_set_font_description(layout, info->description);
         pango_layout_set_text(layout, key.text.data(), static_cast<int>(key.text.size()));
         font.GTKSetPangoAttrs(layout);

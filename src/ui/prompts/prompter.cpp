@@ -7,26 +7,36 @@
 #include <wx/textdlg.h>
 
 #include "ui/access/accessibility_helpers.h"
+#include "ui/dialogs/dialog_rows.h"
 #include "ui/prompts/question_dialog.h"
 
 namespace lumora {
 
 namespace {
 
+// The first control of the kind inside the toolkit's question dialog.
+template <class Control>
+Control* inner_control(wxWindow& dialog) {
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (auto* control = dynamic_cast<Control*>(child)) {
+            return control;
+        }
+        if (Control* found = inner_control<Control>(*child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The toolkit's question dialogs show their message as a label beside the control, which the
 // screen reader does not take for the control's name: the control is named by the message.
 template <class Control>
 bool name_inner_control(wxWindow& dialog, const wxString& name) {
-    for (wxWindow* child : dialog.GetChildren()) {
-        if (auto* control = dynamic_cast<Control*>(child)) {
-            name_control(control, name);
-            return true;
-        }
-        if (name_inner_control<Control>(*child, name)) {
-            return true;
-        }
+    Control* control = inner_control<Control>(dialog);
+    if (control) {
+        name_control(control, name);
     }
-    return false;
+    return control != nullptr;
 }
 
 }  // namespace
@@ -51,7 +61,15 @@ std::optional<wxString> DialogPrompter::text_entry(wxWindow* parent, const wxStr
                                                    const wxString& caption,
                                                    const wxString& default_value) {
     wxTextEntryDialog dialog(parent, message, caption, default_value);
-    name_inner_control<wxTextCtrl>(dialog, message);
+    if (auto* field = inner_control<wxTextCtrl>(dialog)) {
+        name_control(field, message);
+        keep_line_height(field);
+        // The dialog was fitted to the field's lower height.
+        if (wxSizer* rows = dialog.GetSizer()) {
+            rows->SetSizeHints(&dialog);
+            dialog.CentreOnParent();
+        }
+    }
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 
 #include "core/pymath.h"
 #include "services/access/announcer.h"
@@ -22,6 +23,11 @@ constexpr const char* INSTRUCTIONS =
     "Table grid. Arrow keys move between cells; Enter or F2 edits. Shift+F10 opens actions. F9 "
     "describes the current cell. Escape saves changes and closes the grid. Use Cancel only to "
     "deliberately discard changes.";
+
+// The rows the grid keeps in view however small the dialog, and the width it asks for at most
+// (the dialog's own width less its borders).
+constexpr int ROWS_ALWAYS_SHOWN = 5;
+constexpr int GRID_WIDEST = 810;
 
 bool is_plain_enter(const wxKeyEvent& event) {
     const int code = event.GetKeyCode();
@@ -49,6 +55,8 @@ TableGridDialog::TableGridDialog(wxWindow* parent, TableComponent& component_,
     remember_safe_state();
     build_controls();
     set_up_grid();
+    // Sized once the grid holds its table: an empty grid asks for its headings' height only.
+    fit_to_rows(*this, *grid->GetParent());
     bind_events();
     CallAfter(&TableGridDialog::initial_focus);
 }
@@ -96,7 +104,6 @@ void TableGridDialog::build_controls() {
     buttons->Realize();
     column->Add(buttons, 0, wxEXPAND | wxALL, 8);
     panel->SetSizer(column);
-    fit_to_rows(*this, *panel);
 }
 
 void TableGridDialog::size_columns() {
@@ -129,6 +136,13 @@ void TableGridDialog::set_up_grid() {
     grid->SetColLabelSize(32);
     grid->SetDefaultCellOverflow(false);
     size_columns();
+    // Past a few rows the grid scrolls rather than growing the dialog beyond the screen.
+    int rows_height = grid->GetColLabelSize() + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, grid);
+    for (int row = 0; row < std::min(grid->GetNumberRows(), ROWS_ALWAYS_SHOWN); ++row) {
+        rows_height += grid->GetRowSize(row);
+    }
+    const wxSize best = grid->GetBestSize();
+    grid->SetMinSize(wxSize(std::min(best.x, GRID_WIDEST), std::min(best.y, rows_height)));
     // The toolkit can focus the label windows too; none may reach the screen reader unnamed.
     name_control(grid->GetGridRowLabelWindow(), "Row labels");
     name_control(grid->GetGridColLabelWindow(), "Column labels");

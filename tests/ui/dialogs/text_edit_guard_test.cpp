@@ -217,9 +217,10 @@ TEST_F(TextEditGuardTest, ContinueCutsTheRunsToTheKeptPart) {
     checker.max_chars = 12;
     TextEditDialog& d = open();
     prompter.answer_overflow("continue");
+    // Typed after the bold run, the letters are bold too; the run ends where the kept part does.
     type(" ijklmnopq");
     EXPECT_EQ(value(), "abc defgh ");
-    EXPECT_EQ(dumps(spans()), dumps({bold_run(2, 9)}));
+    EXPECT_EQ(dumps(spans()), dumps({bold_run(2, 10)}));
     EXPECT_EQ(d.last_safe_text(), "abc defgh ");
 }
 

@@ -80,6 +80,21 @@ TEST_F(PupilDisplayTest, TheChoiceListsEveryDisplayAndMarksTheTeachers) {
     EXPECT_FALSE(f.presentation);
 }
 
+TEST_F(PupilDisplayTest, UnderADesktopScaleTheChoiceNamesEachDisplayByItsOwnPixels) {
+    // A 2560 by 1440 laptop and a 1920 by 1080 projector at a desktop scale of 2.
+    make_frame_on({wxRect(0, 0, 1280, 720), wxRect(1280, 0, 960, 540)});
+    dynamic_cast<FakeDisplays&>(*displays).scale = 2;
+    prompter->cancel_choice();
+    command(&F::on_choose_presentation_display);
+    ASSERT_EQ(prompter->asked.size(), 1u);
+    EXPECT_EQ(texts(prompter->asked[0].rows),
+              (std::vector<std::string>{
+                  "Automatic (prefer a display other than the teacher window)",
+                  "Display 1: 2560 by 1440 - teacher display",
+                  "Display 2: 1920 by 1080",
+              }));
+}
+
 TEST_F(PupilDisplayTest, AnUnpluggedChoicePreselectsAutomaticAndOkStoresAutomatic) {
     auto& f = make_frame_on({FIRST, SECOND});
     f.settings->set_presentation_display_index(2);

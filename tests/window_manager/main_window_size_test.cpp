@@ -1,0 +1,91 @@
+// The main window's first size on a small screen: a program process of its own on a screen of
+// that size, framed by a window manager, opens the window with its frame inside the work area.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/display.h>
+
+#include "platform/displays.h"
+#include "support/main_frame_fixture.h"
+#include "support/run_command.h"
+#include "support/settle.h"
+#include "support/test_env.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window with its frame, in screen coordinates; empty until the window manager framed it.
+wxRect framed_rect(wxWindow& window) {
+    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window.GetHandle()));
+    SystemDisplays displays;
+    if (!gdk || !window.IsShownOnScreen() || displays.decorations(&window).y <= 0) {
+        return {};
+    }
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    return {frame.x, frame.y, frame.width, frame.height};
+}
+
+// The child's side: the program's main window as it starts; "@@ " with the framed window's
+// rectangle and the work area.
+int show_main_window() {
+    MainFrameSeams seams;
+    seams.prompter = std::make_shared<ScriptedPrompter>();
+    seams.popup_menus = std::make_shared<FakePopupMenus>();
+    seams.speech_output = [] {
+        return std::make_unique<RecordedSpeech>(std::make_shared<std::vector<std::string>>());
+    };
+    auto* frame = new TestMainFrame(std::move(seams));
+    frame->Show();
+    if (!settled_when([&] { return !framed_rect(*frame).IsEmpty(); })) {
+        std::cout << "@@ never framed" << std::endl;
+        return 1;
+    }
+    settle(20);
+    const wxRect window = framed_rect(*frame);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    std::cout << "@@ " << window.x << ' ' << window.y << ' ' << window.width << ' '
+              << window.height << ' ' << area.x << ' ' << area.y << ' ' << area.width << ' '
+              << area.height << std::endl;
+    frame->Destroy();
+    settle();
+    return 0;
+}
+
+const bool registered = register_child_mode("show_main_window", show_main_window);
+
+TEST(MainWindowUnderAWindowManager, OpensInsideTheWorkAreaOfASmallScreen) {
+    for (const char* screen : {"1024x768", "1366x768"}) {
+        SCOPED_TRACE(screen);
+        const fs::path scripts = fs::path(LUMORA_TEST_SOURCE_DIR) / ".." / "scripts";
+        const std::string command =
+            "env -u DISPLAY -u LUMORA_WM_DISPLAY LUMORA_SCREEN=" + std::string(screen) + " " +
+            shell_quoted(scripts / "with-window-manager.sh") +
+            " env LUMORA_TEST_CHILD_MODE=show_main_window " +
+            shell_quoted(fs::read_symlink("/proc/self/exe"));
+        const CommandResult result = run_command(command);
+        ASSERT_EQ(result.exit_code, 0) << result.output;
+        const std::size_t at = result.output.rfind("@@ ");
+        ASSERT_NE(at, std::string::npos) << result.output;
+        std::istringstream in(result.output.substr(at + 3));
+        wxRect window;
+        wxRect area;
+        ASSERT_TRUE(in >> window.x >> window.y >> window.width >> window.height >> area.x >>
+                    area.y >> area.width >> area.height)
+            << result.output;
+        EXPECT_TRUE(area.Contains(window))
+            << "window " << window.x << "," << window.y << " " << window.width << "x"
+            << window.height << " in " << area.width << "x" << area.height;
+    }
+}
+
+}  // namespace
+}  // namespace lumora::testing
