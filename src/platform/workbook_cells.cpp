@@ -197,7 +197,7 @@ private:
     std::size_t column_ = 0;
 };
 
-bool beyond(const Extent& extent, const SheetLimits& limits) {
+bool extent_beyond(const Extent& extent, const SheetLimits& limits) {
     return extent.rows > limits.rows || extent.columns > limits.columns ||
            extent.rows * extent.columns > limits.cells;
 }
@@ -245,7 +245,7 @@ Extent checked_extent(std::string_view bytes, const zip::Entry& entry, const She
             has_value = true;
             valued.rows = std::max(valued.rows, position.row_number());
             valued.columns = std::max(valued.columns, position.column_number());
-            if (beyond(valued, limits)) throw SheetTooLarge();
+            if (extent_beyond(valued, limits)) throw SheetTooLarge();
         }
     };
     zip::unpack_in_pieces(bytes, entry, [&](std::string_view piece) {
