@@ -20,7 +20,10 @@ build: configure
 run: build
 	./$(BUILD)/lumora
 
-test: build
+# The benchmarks are built with the tests, so that one that no longer compiles is seen, and run
+# by `make bench` only.
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target all benchmarks
 	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: configure

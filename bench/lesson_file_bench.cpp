@@ -148,7 +148,7 @@ void python_json(benchmark::State& state, const std::string& mode) {
     for (auto _ : state) {
         const bench::Figures figures = reported_figures(
             "python3 " + shell_quoted(LUMORA_SOURCE_DIR "/scripts/bench_json_python.py") + " " +
-            mode + " " + shell_quoted(path) + " 2>/dev/null");
+            mode + " " + shell_quoted(path));
         const double seconds = figure_of(figures, mode);
         if (seconds < 0) {
             state.SkipWithError("the python3 script failed");

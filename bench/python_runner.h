@@ -60,11 +60,12 @@ inline double reported_seconds(const std::string& command, const std::string& wo
     return !figures.empty() && figures.front().first == word ? figures.front().second : -1;
 }
 
-// The seconds one of our python3 comparison scripts reports for a mode, or a negative value.
+// The seconds one of our python3 comparison scripts reports for a mode, or a negative value
+// when it fails, having said why on the error output, which the benchmark's own shows.
 inline double python_seconds(const std::string& python, const std::string& script,
                              const std::string& mode, const std::string& path) {
     return reported_seconds(python + " " + shell_quoted(script) + " " + mode + " " +
-                                shell_quoted(path) + " 2>/dev/null",
+                                shell_quoted(path),
                             mode);
 }
 

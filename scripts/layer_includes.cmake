@@ -3,6 +3,8 @@ set(rules
   "core:components|platform|services|app|ui"
   "components:platform|services|app|ui"
   "platform:components|services|app|ui"
+  "services:ui"
+  "app:ui"
   # Inside the window layer: the accessibility helpers sit under everything, the pop-up menus
   # and the questions under the windows that use them.
   "ui/access:ui/dialogs|ui/main_frame|ui/menus|ui/presentation|ui/prompts|ui/table_grid"

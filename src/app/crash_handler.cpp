@@ -284,7 +284,7 @@ struct Reported {
     long repeats = 0;
 };
 
-struct State {
+struct CrashState {
     std::recursive_mutex lock;
     ReportBox box;
     Clock clock;
@@ -292,20 +292,21 @@ struct State {
     bool box_open = false;
 };
 
-State& state() {
+CrashState& state() {
     // Never destroyed: an error may arrive while the process ends.
-    static State* s = new State();
+    static CrashState* s = new CrashState();
     return *s;
 }
 
-std::chrono::steady_clock::time_point now(State& s) {
+std::chrono::steady_clock::time_point now(CrashState& s) {
     return s.clock ? s.clock() : std::chrono::steady_clock::now();
 }
 
 const Logger& crash_log() { return get_logger("crash"); }
 
 // True when this error was reported less than a minute ago: it is counted instead.
-bool counted_as_repeat(State& s, const Described& error, std::chrono::steady_clock::time_point at) {
+bool counted_as_repeat(CrashState& s, const Described& error,
+                       std::chrono::steady_clock::time_point at) {
     for (Reported& r : s.recent) {
         if (r.type == error.type && r.text == error.text && at - r.at < 1min) {
             ++r.repeats;
@@ -316,7 +317,7 @@ bool counted_as_repeat(State& s, const Described& error, std::chrono::steady_clo
 }
 
 // Writes the counts of the repeats so far, and forgets reports older than a minute.
-void settle_repeats(State& s, std::chrono::steady_clock::time_point at) {
+void settle_repeats(CrashState& s, std::chrono::steady_clock::time_point at) {
     for (Reported& r : s.recent) {
         if (r.repeats > 0) {
             crash_log().critical("Unhandled exception repeated " + std::to_string(r.repeats) +
@@ -328,7 +329,7 @@ void settle_repeats(State& s, std::chrono::steady_clock::time_point at) {
 }
 
 void show_box(const std::string& text) {
-    State& s = state();
+    CrashState& s = state();
     ReportBox box;
     {
         std::lock_guard guard(s.lock);
@@ -345,7 +346,7 @@ void show_box(const std::string& text) {
     s.box_open = false;
 }
 
-void offer_box(State& s, const std::string& text) {
+void offer_box(CrashState& s, const std::string& text) {
     if (s.box_open || !s.box) {
         return;
     }
@@ -367,19 +368,19 @@ void on_terminate() {
 }  // namespace
 
 void set_report_box(ReportBox box) {
-    State& s = state();
+    CrashState& s = state();
     std::lock_guard guard(s.lock);
     s.box = std::move(box);
 }
 
 void set_clock(Clock clock) {
-    State& s = state();
+    CrashState& s = state();
     std::lock_guard guard(s.lock);
     s.clock = std::move(clock);
 }
 
 void reset() {
-    State& s = state();
+    CrashState& s = state();
     std::lock_guard guard(s.lock);
     s.recent.clear();
     s.box_open = false;
@@ -403,7 +404,7 @@ std::string trace_text(const std::exception_ptr& error) {
 }
 
 void unhandled_exception(const std::exception_ptr& error) {
-    State& s = state();
+    CrashState& s = state();
     std::lock_guard guard(s.lock);
     const std::vector<Described> chain = chain_of(error);
     const Described outer = chain.empty() ? Described{"unknown error", "", nullptr} : chain.front();

@@ -375,9 +375,8 @@ bool python_dumps(const std::string& input, std::string& ascii, std::string& utf
 
 TEST(JsonWrite, MatchesPythonJsonDumps) {
     std::string ascii, utf8;
-    if (!python_dumps(SAMPLE, ascii, utf8)) {
-        GTEST_SKIP() << "python3 is not available";
-    }
+    ASSERT_TRUE(python_dumps(SAMPLE, ascii, utf8))
+        << "python3's json could not run: its error output is above";
     const Fields v = json::parse(SAMPLE);
     EXPECT_EQ(json::dump_ascii(v, "\n"), ascii);
     EXPECT_EQ(json::dump_utf8(v, "\n"), utf8);

@@ -65,7 +65,7 @@ protected:
 
     void SetUp() override {
         if (!fs::exists(DAEMON) || !fs::exists(MODULES / "sd_generic")) {
-            GTEST_SKIP() << "speech-dispatcher is not installed";
+            FAIL() << "speech-dispatcher is not installed: scripts/setup.sh installs it";
         }
         root = testing::make_temp_dir("speechd");
         config = root / "config" / "speech-dispatcher";

@@ -72,7 +72,12 @@ TAB_WALKS = {"Edit timer": 16, "Find in lesson": 8, "Lesson integrity issues": 4
              "Edit scoreboard": 8, "Text properties": 10}
 FOCUS_EVENTS = ["object:state-changed:focused", "object:text-selection-changed",
                 "object:text-caret-moved"]
-QUIET = 1.5  # seconds without an event after which a Tab's reports are taken as complete
+# The toolkit reports a focus twice, at once and from an idle callback, and the program sends
+# the text selection events it held back from a later idle callback. A Tab's reports are taken
+# as complete once the control focused last has had its second report and the program has then
+# answered this many calls in a row with no event before an answer: its main loop runs the
+# idle callbacks left between one call and the next.
+QUIET_ANSWERS = 3
 
 
 def is_control(pyatspi, node):
@@ -211,7 +216,6 @@ class FocusEvents:
         self.context = GLib.MainContext.default()
         self.pyatspi = pyatspi
         self.events = []
-        self.last = time.time()
         pyatspi.Registry.registerEventListener(self.arrived, *FOCUS_EVENTS)
 
     def arrived(self, event):
@@ -231,7 +235,6 @@ class FocusEvents:
         except Exception:
             source, name, role = None, None, None
         self.events.append((event.type, event.detail1, source, name, role))
-        self.last = time.time()
 
     def pump(self, seconds):
         deadline = time.time() + seconds
@@ -252,17 +255,37 @@ class FocusEvents:
                 return names[-1] if names else None
             self.pump(0.05)
 
-    def settle(self, since=None):
-        """Waits until, when `since` is given, a focus has been reported since that event, and
-        then until the events have been quiet for a while."""
-        deadline = time.time() + base.PATIENCE
+    def drain(self):
+        while self.context.pending():
+            self.context.iteration(False)
 
-        def reported():
-            return since is None or any(kind == FOCUS_EVENTS[0] and detail == 1
-                                        for kind, detail, *_ in self.events[since:])
-        self.pump(0.1)
-        while time.time() < deadline and (not reported() or time.time() - self.last < QUIET):
-            self.pump(0.1)
+    def answered(self, node):
+        """Whether the program answered a call on the node with no event arriving before the
+        answer. The call goes to the program itself (a component's extents are never cached)."""
+        before = len(self.events)
+        try:
+            node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        except Exception:
+            pass
+        self.drain()
+        return len(self.events) == before
+
+    def settle(self, since):
+        """Waits until the control focused last since that event has had both its focus
+        reports, and what the program sends after them is in (QUIET_ANSWERS)."""
+        deadline = time.time() + base.PATIENCE
+        quiet = 0
+        while time.time() < deadline:
+            self.drain()
+            focused = [source for kind, detail, source, *_ in self.events[since:]
+                       if kind == FOCUS_EVENTS[0] and detail == 1]
+            if len(focused) < 2 or focused.count(focused[-1]) < 2:
+                quiet = 0
+                self.pump(0.02)
+                continue
+            quiet = quiet + 1 if self.answered(focused[-1]) else 0
+            if quiet >= QUIET_ANSWERS:
+                return
 
 
 def focus_reached(events):
@@ -290,11 +313,12 @@ def focus_reached(events):
     return (name, role), problems
 
 
-def tab_walk(session, listener, title, most):
-    """Tabs round the dialog until the focus is back on the control it started on."""
+def tab_walk(session, listener, title, most, opened):
+    """Tabs round the dialog, whose opening reported the events from `opened` on, until the
+    focus is back on the control it started on."""
     problems = []
     start = None
-    listener.settle()  # what opening the dialog reported is no Tab's
+    listener.settle(opened)  # what opening the dialog reported is no Tab's
     for _ in range(most):
         since = len(listener.events)
         session.xdotool("key", "Tab")
@@ -421,6 +445,7 @@ def check_dialogs(program, session):
     if not activate_new_window(session, app, asked):
         return problems + ["no main window was shown"]
     for keys, title in DIALOGS:
+        opened = len(listener.events)
         for key in keys:
             if isinstance(key, tuple):
                 failed = choose_from_menu(session, listener, *key)
@@ -434,7 +459,7 @@ def check_dialogs(program, session):
             break
         problems += dialog_problems(pyatspi, dialog, title)
         if title in TAB_WALKS:
-            problems += tab_walk(session, listener, title, TAB_WALKS[title])
+            problems += tab_walk(session, listener, title, TAB_WALKS[title], opened)
         session.xdotool("key", "Escape")
         if not session.wait(lambda: not dialog.getState().contains(pyatspi.STATE_SHOWING),
                             base.PATIENCE):

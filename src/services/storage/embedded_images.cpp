@@ -192,7 +192,7 @@ int open_private_folder(const fs::path& folder) {
 
 // True when a regular file at the name already holds exactly these bytes: compared piece by
 // piece as they are read, which costs a fraction of digesting them again.
-bool holds(int folder, const std::string& name, std::string_view bytes) {
+bool already_holds(int folder, const std::string& name, std::string_view bytes) {
     Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return false;
@@ -263,7 +263,7 @@ void write_into(int folder, const fs::path& folder_path, const std::string& name
 std::string cache_file(std::string_view bytes, const std::string& name) {
     const fs::path folder_path = cache_folder();
     Fd folder(open_private_folder(folder_path));
-    if (!holds(folder.get(), name, bytes)) {
+    if (!already_holds(folder.get(), name, bytes)) {
         write_into(folder.get(), folder_path, name, bytes);
     }
     return file_io::path_text(folder_path / name);

@@ -11,14 +11,14 @@ namespace lumora {
 
 namespace {
 
-void collect(const MainFrame& frame, const std::vector<CommandRow>& rows,
-             std::vector<std::pair<int, wxAcceleratorEntry>>& out) {
+void collect_accelerators(const MainFrame& frame, const std::vector<CommandRow>& rows,
+                          std::vector<std::pair<int, wxAcceleratorEntry>>& out) {
     for (const CommandRow& row : rows) {
         if (row.key.reach == KeyReach::accelerator) {
             const int id = row.field ? static_cast<int>(frame.*row.field) : row.stock_id;
             out.emplace_back(row.key.place, wxAcceleratorEntry(row.key.modifiers, row.key.code, id));
         }
-        collect(frame, row.submenu, out);
+        collect_accelerators(frame, row.submenu, out);
     }
 }
 
@@ -27,7 +27,7 @@ void collect(const MainFrame& frame, const std::vector<CommandRow>& rows,
 std::vector<wxAcceleratorEntry> accelerator_entries(const MainFrame& frame) {
     std::vector<std::pair<int, wxAcceleratorEntry>> placed;
     for (const CommandMenu& menu : command_table()) {
-        collect(frame, menu.rows, placed);
+        collect_accelerators(frame, menu.rows, placed);
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

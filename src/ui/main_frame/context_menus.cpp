@@ -62,8 +62,8 @@ const AxisStep RESIZES[] = {{"Wider", 1, 0}, {"Narrower", -1, 0}, {"Taller", 0, 
 // checked, so that choosing the checked one still runs (a radio item already checked sends
 // nothing when chosen).
 template <class Value, std::size_t N, class Set>
-Rows choice_rows(const std::array<std::pair<std::string_view, Value>, N>& order, Value current,
-                 Set set) {
+Rows menu_choice_rows(const std::array<std::pair<std::string_view, Value>, N>& order,
+                      Value current, Set set) {
     Rows rows;
     for (const auto& [text, value] : order) {
         const std::string name(text);
@@ -205,7 +205,7 @@ Rows ContextMenuTables::timer_section(MainFrame& f, const std::shared_ptr<TimerC
         f.context_set_attr(timer, style, "Timer style " + name + ".");
     };
     actions.push_back(
-        submenu_row("Visual style", choice_rows(STYLE_ORDER, timer->visual_style, set)));
+        submenu_row("Visual style", menu_choice_rows(STYLE_ORDER, timer->visual_style, set)));
     return {submenu_row("Timer actions", std::move(actions))};
 }
 
@@ -213,7 +213,7 @@ Rows ContextMenuTables::image_section(MainFrame& f, const std::shared_ptr<ImageC
     auto set = [&f, image](ImageComponent::FitMode mode, const std::string& name) {
         f.context_set_attr(image, mode, "Image fit mode " + name + ".");
     };
-    return {submenu_row("Image fit", choice_rows(FIT_ORDER, image->fit_mode, set))};
+    return {submenu_row("Image fit", menu_choice_rows(FIT_ORDER, image->fit_mode, set))};
 }
 
 Rows ContextMenuTables::light_section(MainFrame& f,
@@ -221,7 +221,7 @@ Rows ContextMenuTables::light_section(MainFrame& f,
     auto set = [&f, light](TrafficLightState state, const std::string& name) {
         f.context_set_attr(light, state, "Traffic light " + name + ".");
     };
-    return {submenu_row("Traffic light state", choice_rows(STATE_ORDER, light->state, set))};
+    return {submenu_row("Traffic light state", menu_choice_rows(STATE_ORDER, light->state, set))};
 }
 
 // The label is read when the value is chosen, so a renamed bar speaks its new label.

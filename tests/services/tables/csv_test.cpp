@@ -114,7 +114,6 @@ std::string json_texts(const std::vector<std::string>& texts) {
 }
 
 TEST(CsvPython, ReaderAgreesWithPythonOnRandomTexts) {
-    if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
     const auto texts = random_texts(20, 3000);
     const auto file = testing::make_temp_dir("csvr") / "texts.json";
     std::ofstream(file, std::ios::binary) << json_texts(texts);
@@ -123,8 +122,7 @@ TEST(CsvPython, ReaderAgreesWithPythonOnRandomTexts) {
         "texts = json.load(open(sys.argv[1], encoding='utf-8'))\n"
         "print(json.dumps([list(csv.reader(io.StringIO(t, newline=''))) for t in texts]))\n",
         {file.string()});
-    ASSERT_TRUE(out) << "python3's csv failed";
-    const Fields expected = json::parse(*out);
+    const Fields expected = json::parse(out);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         Fields ours = Fields::array();
         for (const auto& record : csv::read_all(texts[i])) ours.push_back(record);
@@ -133,7 +131,6 @@ TEST(CsvPython, ReaderAgreesWithPythonOnRandomTexts) {
 }
 
 TEST(CsvPython, WriterAgreesWithPythonByteForByte) {
-    if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
     const auto cells = random_texts(21, 900);
     std::vector<csv::Record> records;
     for (std::size_t i = 0; i + 3 <= cells.size(); i += 3) {
@@ -151,10 +148,9 @@ TEST(CsvPython, WriterAgreesWithPythonByteForByte) {
         "csv.writer(buffer).writerows(records)\n"
         "print(json.dumps(buffer.getvalue()))\n",
         {file.string()});
-    ASSERT_TRUE(out) << "python3's csv failed";
     std::string ours;
     for (const auto& r : records) csv::append_record(ours, r);
-    EXPECT_EQ(ours, json::parse(*out).get<std::string>());
+    EXPECT_EQ(ours, json::parse(out).get<std::string>());
 }
 
 }  // namespace

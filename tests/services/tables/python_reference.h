@@ -1,10 +1,15 @@
 #pragma once
-// python3 as the reference reader and writer of table files. Tests run the system's
-// /usr/bin/python3 (the one with openpyxl) and skip themselves when it or a module is missing.
+// python3 as the reference reader and writer of table files: the system's /usr/bin/python3 with
+// openpyxl, which the set-up installs. A reference that cannot run fails the test with its own
+// error output: a check that skipped itself would pass with the fault in place.
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,32 +27,48 @@ inline std::string shell_quoted(const std::string& s) {
     return out + "'";
 }
 
-// What the script prints on its standard output, or no value when it cannot run or fails.
-inline std::optional<std::string> run_python(const std::string& script,
-                                             const std::vector<std::string>& args = {}) {
+// What the script prints on its standard output. Throws, with what python3 wrote on its error
+// output, when it cannot run or fails; the test then fails with that text.
+inline std::string run_python(const std::string& script,
+                              const std::vector<std::string>& args = {}) {
     const auto dir = make_temp_dir("py");
     const auto file = dir / "script.py";
+    const auto errors = dir / "stderr.txt";
     std::ofstream(file, std::ios::binary) << script;
     std::string command = "/usr/bin/python3 " + shell_quoted(file.string());
     for (const auto& a : args) {
         command += " " + shell_quoted(a);
     }
-    command += " 2>/dev/null";
+    command += " 2>" + shell_quoted(errors.string());
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
+    if (!pipe) {
+        throw std::runtime_error("/usr/bin/python3 could not be started: " +
+                                 std::string(std::strerror(errno)));
+    }
     std::string out;
     char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe);
         out.append(buffer, n);
+        if (n > 0) continue;
+        // A signal (a child of an earlier test ending) may cut a read short: read on.
+        if (std::ferror(pipe) && errno == EINTR) {
+            std::clearerr(pipe);
+            continue;
+        }
+        break;
     }
-    if (pclose(pipe) != 0) return std::nullopt;
-    return out;
-}
-
-inline bool python_has(const std::string& module) {
-    return std::filesystem::exists("/usr/bin/python3") &&
-           run_python("import " + module + "\nprint('ok')").value_or("") == "ok\n";
+    const int status = pclose(pipe);
+    if (status == 0) return out;
+    std::string what = "/usr/bin/python3 " + file.filename().string();
+    if (status < 0) {
+        what += ": its end could not be awaited: " + std::string(std::strerror(errno));
+    } else if (WIFEXITED(status)) {
+        what += " ended with status " + std::to_string(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        what += " was ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    throw std::runtime_error(what + ":\n" + read_file(errors));
 }
 
 // A JSON list of lists of texts as rows.

@@ -374,7 +374,6 @@ const TableRows AWKWARD = {{"Name", "Note", ""},
                            {"", "", ""}};
 
 TEST_F(TableFiles, PythonsCsvReadsOurFilesAndWeReadItsFiles) {
-    if (!testing::python_has("csv")) GTEST_SKIP() << "no /usr/bin/python3";
     TableComponent table(AWKWARD);
     export_table_file(table, path("ours.csv"));
     const auto theirs = testing::run_python(
@@ -382,8 +381,7 @@ TEST_F(TableFiles, PythonsCsvReadsOurFilesAndWeReadItsFiles) {
         "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
         "    print(json.dumps(list(csv.reader(f))))\n",
         {path("ours.csv")});
-    ASSERT_TRUE(theirs);
-    EXPECT_EQ(testing::rows_of(*theirs), AWKWARD);
+    EXPECT_EQ(testing::rows_of(theirs), AWKWARD);
 
     Fields rows = Fields::array();
     for (const auto& row : AWKWARD) rows.push_back(row);
@@ -397,15 +395,13 @@ TEST_F(TableFiles, PythonsCsvReadsOurFilesAndWeReadItsFiles) {
             "        csv.writer(f).writerows(rows)\n"
             "print(json.dumps(trimmed(rows)))\n",
         {path("rows.json"), dir.string()});
-    ASSERT_TRUE(written);
-    EXPECT_EQ(import_table_file(path("marked.csv")), testing::rows_of(*written));
-    EXPECT_EQ(import_table_file(path("plain.csv")), testing::rows_of(*written));
+    EXPECT_EQ(import_table_file(path("marked.csv")), testing::rows_of(written));
+    EXPECT_EQ(import_table_file(path("plain.csv")), testing::rows_of(written));
     EXPECT_EQ(testing::read_file(dir / "marked.csv"), testing::read_file(dir / "ours.csv"))
         << "our file is python3's byte for byte";
 }
 
 TEST_F(TableFiles, OpenpyxlReadsOurWorkbooksAndWeReadItsWorkbooks) {
-    if (!testing::python_has("openpyxl")) GTEST_SKIP() << "no openpyxl in /usr/bin/python3";
     TableComponent table(AWKWARD);
     export_table_file(table, path("ours.xlsx"));
     const auto theirs = testing::run_python(
@@ -416,14 +412,13 @@ TEST_F(TableFiles, OpenpyxlReadsOurWorkbooksAndWeReadItsWorkbooks) {
             "        for row in book.active.iter_rows(values_only=True)]\n"
             "print(json.dumps([book.sheetnames] + trimmed(rows)))\n",
         {path("ours.xlsx")});
-    ASSERT_TRUE(theirs);
     // The writer escapes a CR as _x000D_: our reader gives the CR back, openpyxl the escape.
     TableRows ours = import_table_file(path("ours.xlsx"));
     EXPECT_EQ(ours, (TableRows(AWKWARD.begin(), AWKWARD.end() - 1)));
     TableRows expected = ours;
     expected[3][1] = "a_x000D_b";
     expected.insert(expected.begin(), {"Table"});
-    EXPECT_EQ(testing::rows_of(*theirs), expected);
+    EXPECT_EQ(testing::rows_of(theirs), expected);
 
     const auto written = testing::run_python(
         std::string(PYTHON_TRIM) +
@@ -445,8 +440,7 @@ TEST_F(TableFiles, OpenpyxlReadsOurWorkbooksAndWeReadItsWorkbooks) {
             "        for row in again.active.iter_rows(values_only=True)]\n"
             "print(json.dumps(trimmed(rows)))\n",
         {path("theirs.xlsx")});
-    ASSERT_TRUE(written);
-    EXPECT_EQ(import_table_file(path("theirs.xlsx")), testing::rows_of(*written));
+    EXPECT_EQ(import_table_file(path("theirs.xlsx")), testing::rows_of(written));
 }
 
 }  // namespace
@@ -487,14 +481,12 @@ TEST_F(TableFiles, AwkwardTextsReadBackWhole) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(ours[i], rows[i]) << rows[i][0];
     }
-    if (!testing::python_has("openpyxl")) GTEST_SKIP() << "no openpyxl in /usr/bin/python3";
     const auto theirs = testing::run_python(
         "import json, sys, openpyxl\n"
         "book = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
         "print(json.dumps([[c or '' for c in r] for r in book.active.iter_rows(values_only=True)]))\n",
         {path("awkward.xlsx")});
-    ASSERT_TRUE(theirs) << "openpyxl refused the workbook";
-    const TableRows read = testing::rows_of(*theirs);
+    const TableRows read = testing::rows_of(theirs);
     ASSERT_EQ(read.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(read[i], (std::vector<std::string>{AWKWARD_TEXTS[i].name, AWKWARD_TEXTS[i].openpyxl}))

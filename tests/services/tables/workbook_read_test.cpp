@@ -36,18 +36,13 @@ Rows padded(Rows rows) {
 }
 
 struct WorkbookRead : ::testing::Test {
-    // Our rows, checked against openpyxl's reading of the same file when it is there.
+    // Our rows, checked against openpyxl's reading of the same file.
     Rows read(const std::string& package) {
         Rows ours = workbook::read_active_sheet(package, NO_LIMITS);
-        if (testing::python_has("openpyxl")) {
-            const auto file = testing::make_temp_dir("wb") / "book.xlsx";
-            std::ofstream(file, std::ios::binary) << package;
-            const auto theirs = testing::run_python(OPENPYXL_ROWS, {file.string()});
-            EXPECT_TRUE(theirs) << "openpyxl could not read the package";
-            if (theirs) {
-                EXPECT_EQ(ours, padded(testing::rows_of(*theirs))) << "openpyxl reads otherwise";
-            }
-        }
+        const auto file = testing::make_temp_dir("wb") / "book.xlsx";
+        std::ofstream(file, std::ios::binary) << package;
+        const auto theirs = testing::run_python(OPENPYXL_ROWS, {file.string()});
+        EXPECT_EQ(ours, padded(testing::rows_of(theirs))) << "openpyxl reads otherwise";
         return ours;
     }
 };
@@ -143,7 +138,6 @@ TEST(WorkbookActiveSheet, TheWorkbookViewsActiveTabNamesIt) {
 }
 
 TEST(WorkbookActiveSheet, AWorkbookMadeByOpenpyxl) {
-    if (!testing::python_has("openpyxl")) GTEST_SKIP() << "python3-openpyxl is not installed";
     const auto file = testing::make_temp_dir("wb") / "made.xlsx";
     for (const int active : {0, 1, 2}) {
         const auto made = testing::run_python(
@@ -157,7 +151,7 @@ TEST(WorkbookActiveSheet, AWorkbookMadeByOpenpyxl) {
             "book.save(sys.argv[1])\n"
             "print('ok')\n",
             {file.string(), std::to_string(active)});
-        ASSERT_EQ(made.value_or(""), "ok\n");
+        ASSERT_EQ(made, "ok\n");
         const std::string expected[] = {"first", "second", "third"};
         EXPECT_EQ(workbook::read_active_sheet(testing::read_file(file), NO_LIMITS),
                   (Rows{{expected[active]}}))
