@@ -17,6 +17,14 @@ inline std::string saved(const wxImage& image, wxBitmapType type) {
     return bytes;
 }
 
+// A PNG of one colour; tests give each a size of its own, so that no two share a decode.
+inline std::string one_colour_png(int width, int height, unsigned char red, unsigned char green,
+                                  unsigned char blue) {
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), red, green, blue);
+    return saved(image, wxBITMAP_TYPE_PNG);
+}
+
 // The JPEG with an Exif segment saying which turn shows it upright (big- or little-endian),
 // in a directory of two entries, the orientation second; orientation 0 adds no segment.
 inline std::string jpeg_turned(const wxImage& stored, int orientation, bool little_endian = false) {

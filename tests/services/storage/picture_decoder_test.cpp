@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
 
 #include "services/storage/image_decoding.h"
 #include "platform/file_io.h"
@@ -28,13 +27,7 @@ namespace {
 
 // A PNG of one colour; a new size for each, so that no two share a decode.
 std::string png_of(int width) {
-    wxImage image(width, 7);
-    image.SetRGB(wxRect(0, 0, width, 7), 10, 200, 30);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return testing::one_colour_png(width, 7, 10, 200, 30);
 }
 
 TEST(PictureDecoder, OneProcessDecodesOnePictureAfterAnother) {

@@ -13,30 +13,19 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/image.h>
-#include <wx/mstream.h>
 
 #include "core/worker_pool.h"
 #include "platform/workbook_reader.h"
 #include "services/storage/image_decoding.h"
 #include "services/tables/table_files.h"
 #include "support/test_env.h"
+#include "support/turned_pictures.h"
 #include "workbook_fixture.h"
 
 namespace lumora {
 namespace {
 
 std::atomic<int> forks{0};
-
-std::string png_of(int width) {
-    wxImage image(width, 5);
-    image.SetRGB(wxRect(0, 0, width, 5), 200, 30, 10);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
 
 std::string marks_workbook(const std::filesystem::path& dir) {
     testing::FixtureWorkbook book;
@@ -58,7 +47,9 @@ TEST(WorkbookReader, AnImportWhilePicturesAreDecodedCompletesWithoutForkingTheEd
         DecodingHold hold;
         for (int i = 0; i < 6; ++i) {
             decodes.push_back(WorkerPool::shared().submit(
-                [bytes = png_of(20 + i)] { return decoded_pixels(bytes) != nullptr; }));
+                [bytes = testing::one_colour_png(20 + i, 5, 200, 30, 10)] {
+                    return decoded_pixels(bytes) != nullptr;
+                }));
         }
         EXPECT_EQ(import_table_file(path), (TableRows{{"Ann", "12"}}));
         EXPECT_EQ(forks.load(), 0);
