@@ -21,8 +21,10 @@ void TypingGuard::arm() {
 void TypingGuard::arm(std::optional<std::uint32_t> changed_at,
                       std::optional<std::uint32_t> last_key) {
     armed_ = true;
-    pause_.Stop();
-    pause_.say = nullptr;
+    if (pause_) {
+        pause_->Stop();
+        pause_->say = nullptr;
+    }
     changed_at_ = changed_at;
     last_key_ = last_key;
 }
@@ -43,7 +45,9 @@ bool TypingGuard::lets_through(int key_code, bool repeat, std::optional<std::uin
         return true;
     }
     if (key_code == WXK_ESCAPE) {
-        pause_.Stop();
+        if (pause_) {
+            pause_->Stop();
+        }
         return true;
     }
     if (!pressed_at) {
@@ -70,16 +74,25 @@ bool TypingGuard::lets_through(int key_code, bool repeat, std::optional<std::uin
         return refuse();
     }
     armed_ = false;
-    pause_.Stop();
+    if (pause_) {
+        pause_->Stop();
+    }
     return true;
 }
 
 bool TypingGuard::refuse() {
-    if (pause_.say) {
-        pause_.armed = &armed_;
-        pause_.StartOnce(static_cast<int>(QUIET_MS));
+    if (pause_ && pause_->say) {
+        pause_->StartOnce(static_cast<int>(QUIET_MS));
     }
     return false;
+}
+
+void TypingGuard::say_again_after_refused_keys(std::function<void()> say) {
+    if (!pause_) {
+        pause_ = std::make_unique<PauseTimer>();
+        pause_->armed = &armed_;
+    }
+    pause_->say = std::move(say);
 }
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 // the keys as they were pressed, never from when the program got to them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <wx/event.h>
@@ -47,7 +48,7 @@ public:
 
     // Called once the keys it refused have paused for the quiet time, while it still stands: the
     // screen reader's reading of what changed was cut off at each of them. Set after each arming.
-    void say_again_after_refused_keys(std::function<void()> say) { pause_.say = std::move(say); }
+    void say_again_after_refused_keys(std::function<void()> say);
 
 private:
     struct PauseTimer : wxTimer {
@@ -62,7 +63,8 @@ private:
 
     bool refuse();
 
-    PauseTimer pause_;
+    // Made only for a guard that says something again: most guards never need a timer.
+    std::unique_ptr<PauseTimer> pause_;
     bool armed_ = false;
     std::optional<std::uint32_t> changed_at_;
     std::optional<std::uint32_t> last_key_;
