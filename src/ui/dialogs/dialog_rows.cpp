@@ -12,23 +12,12 @@
 #include <gtk/gtk.h>
 #endif
 
-#include "platform/displays.h"
 #include "ui/access/accessibility_helpers.h"
+#include "ui/dialogs/size_hold.h"
 
 namespace lumora {
 
 namespace {
-
-// A window manager that will not give the size asked for is asked no more than this.
-constexpr int MAX_SIZE_REQUESTS = 4;
-
-// The work area of the display the dialog opens on: its parent's, else the first.
-wxRect work_area_for(const wxDialog& dialog) {
-    const wxWindow* over = dialog.GetParent() ? dialog.GetParent() : &dialog;
-    const int index = wxDisplay::GetFromWindow(over);
-    const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, index))).GetClientArea();
-    return area.IsEmpty() ? wxRect(wxPoint(0, 0), wxGetDisplaySize()) : area;
-}
 
 wxSize smallest_of(const wxSize& a, const wxSize& b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y)};
@@ -37,66 +26,6 @@ wxSize smallest_of(const wxSize& a, const wxSize& b) {
 wxSize largest_of(const wxSize& a, const wxSize& b) {
     return {std::max(a.x, b.x), std::max(a.y, b.y)};
 }
-
-// Keeps the dialog at the client size it was given until the window manager has framed it and
-// the toolkit has settled on that size. Until then the toolkit can report the window at its
-// smallest size (a size request answered late on a busy machine) or keep the outer size when
-// the frame becomes known, and what the dialog shows would depend on which came first.
-class SizeHold : public std::enable_shared_from_this<SizeHold> {
-public:
-    SizeHold(wxDialog& dialog, const wxSize& wanted) : dialog_(dialog), wanted_(wanted) {}
-
-    void on_size(wxSizeEvent& event) {
-        event.Skip();
-        const wxSize client = dialog_.GetClientSize();
-        if (holding_ && (client.x < wanted_.x || client.y < wanted_.y)) {
-            request();
-        }
-    }
-
-    void on_idle(wxIdleEvent& event) {
-        event.Skip();
-        if (!holding_ || asked_ || !dialog_.IsShownOnScreen() ||
-            displays_.decorations(&dialog_).y <= 0) {
-            return;
-        }
-        const wxSize client = dialog_.GetClientSize();
-        const wxSize fitted = fitted_size();
-        if ((client.x >= fitted.x && client.y >= fitted.y) || requests_ >= MAX_SIZE_REQUESTS) {
-            // From now on the size is the teacher's.
-            holding_ = false;
-            return;
-        }
-        request();
-    }
-
-private:
-    void request() {
-        if (asked_ || requests_ >= MAX_SIZE_REQUESTS) {
-            return;
-        }
-        asked_ = true;
-        dialog_.CallAfter([hold = shared_from_this()] {
-            hold->asked_ = false;
-            ++hold->requests_;
-            hold->dialog_.SetClientSize(
-                largest_of(hold->dialog_.GetClientSize(), hold->fitted_size()));
-        });
-    }
-
-    // The size wanted, within the work area once the frame is known.
-    wxSize fitted_size() const {
-        const wxSize room = work_area_for(dialog_).GetSize() - displays_.decorations(&dialog_);
-        return smallest_of(wanted_, largest_of(room, dialog_.GetMinClientSize()));
-    }
-
-    wxDialog& dialog_;
-    const wxSize wanted_;
-    SystemDisplays displays_;
-    bool holding_ = true;
-    bool asked_ = false;
-    int requests_ = 0;
-};
 
 }  // namespace
 
@@ -110,10 +39,7 @@ void fit_to_rows(wxDialog& dialog, wxWindow& panel) {
     // In outer terms: a client size set before the window is shown is lost as it is shown.
     dialog.SetSize(dialog.ClientToWindowSize(wanted));
     dialog.CentreOnParent();
-    // Lives as long as the dialog's handlers.
-    const auto hold = std::make_shared<SizeHold>(dialog, wanted);
-    dialog.Bind(wxEVT_SIZE, [hold](wxSizeEvent& event) { hold->on_size(event); });
-    dialog.Bind(wxEVT_IDLE, [hold](wxIdleEvent& event) { hold->on_idle(event); });
+    hold_size_until_framed(dialog, wanted);
 }
 
 void set_rows(wxWindow* panel, wxSizer* rows) {

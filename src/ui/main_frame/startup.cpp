@@ -20,6 +20,7 @@
 #include "ui/access/accessible_status_bar.h"
 #include "ui/access/key_press_silencer.h"
 #include "ui/access/list_rows.h"
+#include "ui/dialogs/size_hold.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
@@ -208,6 +209,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);                           // 23
     fit_to_work_area(*this, *seams_.displays);
     Centre();                                                                       // 24
+    hold_size_until_framed(*this, GetClientSize());
     report_data_folder_problem();
     offer_recovery();                                                               // 25
     if (!settings->damage.empty()) {
