@@ -114,9 +114,20 @@ class Session:
             self.env["DISPLAY"] = ":" + pipe.readline().strip()
 
     def start_window_manager(self):
-        self.start(["openbox", "--sm-disable"])
+        log = os.path.join(self.work, "openbox.log")
+        with open(log, "wb") as out:
+            manager = self.start(["openbox", "--sm-disable"], stderr=out)
         # The manager announces itself on the root window once it manages windows.
-        return self.wait(lambda: "window id #" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), PATIENCE)
+        if self.wait(lambda: manager.poll() is not None
+                     or "window id #" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), PATIENCE) \
+                and manager.poll() is None:
+            return True
+        # What the manager said is the only clue to why it is not managing.
+        with open(log, errors="replace") as said:
+            print("openbox %s; it said: %s" % (
+                "ended with status %s" % manager.returncode if manager.poll() is not None
+                else "runs but manages nothing", said.read().strip() or "nothing"))
+        return False
 
     def xprop_root(self, name):
         return subprocess.run(["xprop", "-root", name], env=self.env, capture_output=True,
