@@ -20,6 +20,7 @@
 #include <wx/dcmemory.h>
 
 #include "bench_frame.h"
+#include "process_memory.h"
 #include "image_lesson.h"
 #include "table_lessons.h"
 #include "services/storage/persistence.h"
@@ -78,18 +79,6 @@ std::string lesson_with_text(std::size_t megabytes) {
     return file;
 }
 
-double status_mb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtod(line.c_str() + std::char_traits<char>::length(field), nullptr) /
-                   1024.0;
-        }
-    }
-    return 0.0;
-}
-
 // The peak resident size starts again from the present one.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -112,7 +101,7 @@ void open_and_draw(benchmark::State& state, const std::string& path) {
     double before = 0;
     double peak = 0;
     for (auto _ : state) {
-        before = status_mb("VmRSS:");
+        before = bench::status_mb("VmRSS:");
         reset_peak();
         const auto start = std::chrono::steady_clock::now();
         wxCommandEvent event(wxEVT_MENU);
@@ -128,7 +117,7 @@ void open_and_draw(benchmark::State& state, const std::string& path) {
         }
         wxYield();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        peak = status_mb("VmHWM:");
+        peak = bench::status_mb("VmHWM:");
     }
     state.counters["open_seconds"] = open_seconds;
     state.counters["seconds"] = seconds;

@@ -34,6 +34,7 @@
 #include <wx/mstream.h>
 
 #include "bench_frame.h"
+#include "process_memory.h"
 #include "services/storage/persistence.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/board_canvas.h"
@@ -65,18 +66,6 @@ struct Frame : bench::BenchFrame {
     using MainFrame::presentation;
     using MainFrame::preview;
 };
-
-double status_mb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtod(line.c_str() + std::char_traits<char>::length(field), nullptr) /
-                   1024.0;
-        }
-    }
-    return 0.0;
-}
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -246,11 +235,11 @@ void BM_PhotoLessonPeakMemory(benchmark::State& state) {
     // The peak starts again from the present size, so that each step's own peak is seen.
     const auto restart_peak = [] { std::ofstream("/proc/self/clear_refs") << "5"; };
     for (auto _ : state) {
-        before = status_mb("VmRSS:");
+        before = bench::status_mb("VmRSS:");
         restart_peak();
         wxCommandEvent event(wxEVT_MENU);
         frame->on_open(event);
-        open_peak = status_mb("VmHWM:");
+        open_peak = bench::status_mb("VmHWM:");
         peak = std::max(peak, open_peak);
         restart_peak();
         frame->on_present(event);
@@ -265,12 +254,12 @@ void BM_PhotoLessonPeakMemory(benchmark::State& state) {
             frame->present_next();
             wxYield();
         }
-        paging_peak = status_mb("VmHWM:");
+        paging_peak = bench::status_mb("VmHWM:");
         peak = std::max(peak, paging_peak);
         restart_peak();
         frame->lesson->boards[5]->name = "Changed";
         autosave(frame);
-        autosave_peak = status_mb("VmHWM:");
+        autosave_peak = bench::status_mb("VmHWM:");
         peak = std::max(peak, autosave_peak);
     }
     state.counters["peak_rss_mb"] = peak;

@@ -10,12 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "core/worker_pool.h"
 
 namespace lumora::testing {
+
+// Whether the process has ended (a zombie not yet reaped has).
+inline bool process_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
 
 struct ChildOutcome {
     int signal = 0;      // what ended the child, 0 when it exited

@@ -19,6 +19,7 @@
 
 #include "platform/contained_run.h"
 #include "platform/picture_decoder.h"
+#include "support/bounded_child.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -115,15 +116,6 @@ bool answered(contained::HelperPool& pool, std::chrono::milliseconds watchdog = 
 
 bool taken(std::string_view, std::span<const unsigned char>) { return true; }
 
-// Whether the process has ended (a zombie not yet reaped has).
-bool ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t close = line.rfind(')');
-    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-}
-
 template <class Condition>
 bool comes_true(Condition condition) {
     // The limit only ends a test that would wait for ever.
@@ -156,7 +148,7 @@ TEST(HelperPool, AStoppedHelperCostsOnlyItsRequest) {
         ASSERT_EQ(before.size(), 1u);
         ASSERT_EQ(::kill(before[0], SIGSTOP), 0);
         EXPECT_FALSE(pool.call({c.request}, 64, taken, 300ms));
-        EXPECT_TRUE(comes_true([&] { return ended(before[0]); }));
+        EXPECT_TRUE(comes_true([&] { return testing::process_ended(before[0]); }));
         EXPECT_EQ(pool.last_pid(), 0);
         EXPECT_TRUE(answered(pool));
         EXPECT_NE(pool.last_pid(), before[0]);
@@ -193,7 +185,7 @@ TEST(HelperPool, AHelperThatDiedIdleIsReplacedBeforeTheNextRequest) {
         const int idle = pool.last_pid();
         ASSERT_GT(idle, 0);
         ASSERT_EQ(::kill(idle, SIGKILL), 0);
-        ASSERT_TRUE(comes_true([&] { return ended(idle); }));
+        ASSERT_TRUE(comes_true([&] { return testing::process_ended(idle); }));
         EXPECT_TRUE(answered(pool));
         EXPECT_NE(pool.last_pid(), idle);
     }

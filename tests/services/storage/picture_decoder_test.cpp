@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/picture_decoder.h"
 #include "services/storage/embedded_images.h"
+#include "support/bounded_child.h"
 #include "support/test_env.h"
 #include "support/crafted_pictures.h"
 #include "support/turned_pictures.h"
@@ -84,15 +85,6 @@ TEST(PictureDecoder, CraftedBitmapsAreDecodedOrRefusedOutsideTheProgram) {
     }
 }
 
-// Whether the process has ended (a zombie not yet reaped has).
-bool ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t close = line.rfind(')');
-    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-}
-
 // A decoder killed while no picture was being decoded is replaced before the next picture,
 // which decodes.
 TEST(PictureDecoder, AnIdleDecoderDeathIsFollowedByAGoodPicture) {
@@ -101,10 +93,10 @@ TEST(PictureDecoder, AnIdleDecoderDeathIsFollowedByAGoodPicture) {
     ASSERT_GT(idle, 0);
     ASSERT_EQ(::kill(idle, SIGKILL), 0);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ended(idle) && std::chrono::steady_clock::now() < give_up) {
+    while (!testing::process_ended(idle) && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(ended(idle));
+    ASSERT_TRUE(testing::process_ended(idle));
     const std::optional<wxImage> next = decode_picture(png_of(17));
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->GetSize(), wxSize(17, 7));
