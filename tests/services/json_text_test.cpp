@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,66 @@ TEST(JsonRead, ErrorPositionsAreThoseOfTheReference) {
         const Where w = syntax_error_at(c.text);
         EXPECT_EQ(std::pair(w.line, w.column), std::pair(c.line, c.column)) << c.text;
     }
+}
+
+// The whole message a teacher reads: the reader's reason at the reference's place, or at the
+// reader's own where the reference reads the text (a lone surrogate escape) or is not asked.
+TEST(JsonRead, ErrorMessagesJoinThePlaceAndTheReason) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "JSON error at line 1, column 1: The document is empty."},
+        {"\xEF\xBB\xBF{}", "JSON error at line 1, column 1: A byte-order mark is not JSON."},
+        {std::string(300, '['), "JSON error at line 1, column 257: Nesting is deeper than 256 levels."},
+        {std::string("{}\0", 3),
+         "JSON error at line 1, column 3: The document root must not be followed by other values."},
+        {"[1, 2, ]", "JSON error at line 1, column 8: Invalid value."},
+        {"{\"a\" 1}", "JSON error at line 1, column 6: Missing a colon after a name of object member."},
+        {"{\"a\": 1,\n}", "JSON error at line 2, column 1: Missing a name for object member."},
+        {"[tru]", "JSON error at line 1, column 2: Invalid value."},
+        {"[1.", "JSON error at line 1, column 3: Miss fraction part in number."},
+        {"[-Inf]", "JSON error at line 1, column 2: Invalid value."},
+        {"[\"ab\\", "JSON error at line 1, column 2: Invalid escape character in string."},
+        {"[\"\\u1234", "JSON error at line 1, column 4: Missing a closing quotation mark in string."},
+        {std::string("[\"a\0b\"]", 7),
+         "JSON error at line 1, column 4: Missing a closing quotation mark in string."},
+        // The reference reads a lone surrogate and places an error after it where there is one.
+        {"[\"\\ud800\"]", "JSON error at line 1, column 3: The surrogate pair in string is invalid."},
+        {"[\"\\ud800\", x]",
+         "JSON error at line 1, column 12: The surrogate pair in string is invalid."},
+        {"[\"\\ud800\\u0041\", x]",
+         "JSON error at line 1, column 18: The surrogate pair in string is invalid."},
+        {"[\"\\udc00\"]", "JSON error at line 1, column 2: The text is not UTF-8."},
+        {"[\"\\udc00\", x]", "JSON error at line 1, column 12: The text is not UTF-8."},
+    };
+    for (const Case& c : cases) {
+        try {
+            json::parse(c.text);
+            ADD_FAILURE() << "parsed: " << c.text;
+        } catch (const json::JsonSyntaxError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+        }
+    }
+}
+
+// A text read in place is placed in the text as it was, given again; without it (none, or it
+// fails) in the text as decoded, where the escapes before the error have moved it.
+TEST(JsonRead, TextReadInPlaceIsPlacedInTheTextAsItWas) {
+    const std::string text = "[\"\\n\\n\",\n \"\\u00e9\", x]";
+    const auto message = [&](const json::OriginalText& original) {
+        try {
+            json::parse_owned(ByteBuffer(text, json::PARSE_SPARE), original);
+        } catch (const json::JsonSyntaxError& e) {
+            return std::string(e.what());
+        }
+        return std::string("parsed");
+    };
+    EXPECT_EQ(message([&] { return text; }), "JSON error at line 2, column 12: Invalid value.");
+    const std::string decoded = "JSON error at line 1, column 3: Invalid value.";
+    EXPECT_EQ(message(nullptr), decoded);
+    EXPECT_EQ(message([]() -> std::string { throw std::runtime_error("gone"); }), decoded);
 }
 
 // A text of many megabytes (a lesson with images) is read in a buffer of its own, and its
