@@ -182,6 +182,46 @@ std::optional<ByteBuffer> read_regular(const fs::path& path, std::size_t limit,
     return bytes;
 }
 
+// Hands the bytes to the descriptor whole, and starts writing back what is written so far
+// every few megabytes, so the disk works while the rest is made and the fsync at the end has
+// little left to wait for.
+class SyncedWriter {
+public:
+    explicit SyncedWriter(int fd) : fd_(fd) {}
+
+    // 0, or the errno of the write that failed.
+    int write(std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                return errno;
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+            written_ += static_cast<std::size_t>(n);
+        }
+#ifdef __linux__
+        constexpr std::size_t EARLY = 4 << 20;
+        if (written_ - flushing_ >= EARLY) {
+            ::sync_file_range(fd_, static_cast<off_t>(flushing_),
+                              static_cast<off_t>(written_ - flushing_), SYNC_FILE_RANGE_WRITE);
+            flushing_ = written_;
+        }
+#endif
+        return 0;
+    }
+
+private:
+    int fd_;
+    std::size_t written_ = 0;
+    std::size_t flushing_ = 0;  // where the writing back to the disk was last started
+};
+
 }  // namespace
 
 ByteBuffer read_file_bytes(const std::filesystem::path& path, std::size_t spare_capacity) {
@@ -205,34 +245,13 @@ void write_file_synced(const std::filesystem::path& path,
         fail(code, std::string(step) + " " + path.string());
     };
     bool write_failed = false;
-    std::size_t written = 0;
-    std::size_t flushing = 0;  // where the writing back to the disk was last started
+    SyncedWriter out(fd);
     const ByteSink write = [&](std::string_view bytes) {
-        const char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, left);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                write_failed = true;
-                fail_closing("write");
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-            written += static_cast<std::size_t>(n);
+        if (const int code = out.write(bytes); code != 0) {
+            write_failed = true;
+            ::close(fd);
+            fail(code, "write " + path.string());
         }
-#ifdef __linux__
-        // Starts writing back what is written so far, so the disk works while the rest of the
-        // text is made and the fsync at the end has little left to wait for.
-        constexpr std::size_t EARLY = 4 << 20;
-        if (written - flushing >= EARLY) {
-            ::sync_file_range(fd, static_cast<off_t>(flushing),
-                              static_cast<off_t>(written - flushing), SYNC_FILE_RANGE_WRITE);
-            flushing = written;
-        }
-#endif
     };
     try {
         produce(write);
@@ -294,33 +313,11 @@ void replace_file(const fs::path& path, const std::function<void(const ByteSink&
     }
     Fd fd(created);
     try {
-        std::size_t written = 0;
-        std::size_t flushing = 0;  // where the writing back to the disk was last started
+        SyncedWriter out(fd.get());
         produce([&](std::string_view bytes) {
-            const char* p = bytes.data();
-            std::size_t left = bytes.size();
-            while (left > 0) {
-                const ssize_t n = ::write(fd.get(), p, left);
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n < 0) {
-                    fail(errno, "write " + path.string());
-                }
-                p += n;
-                left -= static_cast<std::size_t>(n);
-                written += static_cast<std::size_t>(n);
+            if (const int code = out.write(bytes); code != 0) {
+                fail(code, "write " + path.string());
             }
-#ifdef __linux__
-            // Starts writing back what is written so far, so the disk works while the rest is
-            // made and the fsync at the end has little left to wait for.
-            constexpr std::size_t EARLY = 4 << 20;
-            if (written - flushing >= EARLY) {
-                ::sync_file_range(fd.get(), static_cast<off_t>(flushing),
-                                  static_cast<off_t>(written - flushing), SYNC_FILE_RANGE_WRITE);
-                flushing = written;
-            }
-#endif
         });
         if (::fsync(fd.get()) != 0) {
             fail(errno, "fsync " + path.string());
