@@ -13,6 +13,7 @@
 
 #include "core/memory.h"
 #include "core/pymath.h"
+#include "core/pytext.h"
 
 // SSE2 is part of every x86-64; it speeds up the long base64 strings of embedded images.
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
@@ -108,7 +109,7 @@ private:
     std::string key_;
 
     bool utf8(const char* s, std::size_t n) {
-        if (utf8_error_offset(std::string_view(s, n)) == std::string_view::npos) {
+        if (text::utf8_error_offset(std::string_view(s, n)) == std::string_view::npos) {
             return true;
         }
         stop_reason = "The text is not UTF-8.";  // the whole text is checked again to place it
@@ -276,71 +277,6 @@ JsonSyntaxError::JsonSyntaxError(const std::string& reason, std::size_t offset_,
       offset(offset_),
       line(line_),
       column(column_) {}
-
-std::size_t utf8_error_offset(std::string_view bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Runs of ASCII 64 bytes at a time: base64 images make up most of a large lesson.
-#ifdef __SSE2__
-        while (i + 64 <= n) {
-            const auto* p = reinterpret_cast<const __m128i*>(s + i);
-            const __m128i any = _mm_or_si128(
-                _mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
-            if (_mm_movemask_epi8(any) != 0) {
-                break;
-            }
-            i += 64;
-        }
-#endif
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            if (word & 0x8080808080808080ULL) {
-                break;
-            }
-            i += 8;
-        }
-        if (i >= n) {
-            break;
-        }
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t need = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) lo = 0xA0;          // no overlong forms
-            if (c == 0xED) hi = 0x9F;          // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) lo = 0x90;          // no overlong forms
-            if (c == 0xF4) hi = 0x8F;          // nothing above U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + need >= n) {
-            return i;
-        }
-        if (s[i + 1] < lo || s[i + 1] > hi) {
-            return i;
-        }
-        for (std::size_t k = 2; k <= need; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) {
-                return i;
-            }
-        }
-        i += need + 1;
-    }
-    return std::string_view::npos;
-}
 
 namespace {
 
@@ -572,7 +508,7 @@ namespace {
     }
     // Only when the text cannot be had again is the changed one counted.
     const std::string_view text = before.size() >= changed.size() ? before : changed;
-    if (const auto bad = utf8_error_offset(text); bad != std::string_view::npos) {
+    if (const auto bad = text::utf8_error_offset(text); bad != std::string_view::npos) {
         const TextPosition p = text_position(text, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }
@@ -897,7 +833,7 @@ private:
     }
 
     void string(std::string_view s) {
-        if (utf8_error_offset(s) != std::string_view::npos) {
+        if (text::utf8_error_offset(s) != std::string_view::npos) {
             throw ValueError("a text to be written is not valid UTF-8");
         }
         out.push_back('"');

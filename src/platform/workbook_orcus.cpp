@@ -25,7 +25,6 @@
 #include <orcus/spreadsheet/styles.hpp>
 #include <orcus/spreadsheet/view.hpp>
 
-#include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/workbook.h"
 #include "platform/workbook_package.h"
@@ -227,7 +226,7 @@ void check_texts(const Rows& rows, std::string_view sheet) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const std::string& text = rows[r][c];
-            if (json::utf8_error_offset(text) != std::string_view::npos) {
+            if (text::utf8_error_offset(text) != std::string_view::npos) {
                 throw WorkbookError(cell_problem(cell_reference(r + 1, c + 1), sheet, NOT_UTF8));
             }
             if (text.size() > LONGEST_CELL_TEXT && text::length(text) > LONGEST_CELL_TEXT) {

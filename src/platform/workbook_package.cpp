@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/xml_scan.h"
 
@@ -260,7 +259,7 @@ std::string sheet_name(std::string_view workbook, std::size_t index) {
     for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
         if (tag->closing || tag->local_name() != "sheet" || sheet++ != index) continue;
         std::string name = xml::decode(xml::attribute(tag->attributes, "name").value_or(""));
-        const bool quotable = json::utf8_error_offset(name) == std::string::npos &&
+        const bool quotable = text::utf8_error_offset(name) == std::string::npos &&
                               !name.empty() && text::length(name) <= 31;
         return quotable ? name : std::string();
     }
