@@ -142,7 +142,7 @@ void MainFrame::on_auto_fit_selected() {
     {
         AnalysisSurface surface = analysis_surface();
         const wxRect rect = component_rect(*text, surface.size.x, surface.size.y);
-        size = apply_maximum_fit(surface.measurer, *text, rect, 8, 120);
+        size = apply_maximum_fit(surface.measurer, *text, rect);
     }
     finish_command(board_change_if(text->to_dict() != before)
                        .keep_selection()
