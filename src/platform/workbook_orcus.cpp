@@ -38,7 +38,6 @@ namespace ss = orcus::spreadsheet;
 
 namespace {
 
-constexpr std::string_view NOT_A_WORKBOOK = "the file is not a valid .xlsx or .xlsm workbook.";
 
 // The largest sheet Excel makes.
 constexpr ss::range_size_t SHEET_SIZE{1048576, 16384};

@@ -13,7 +13,7 @@
 
 namespace lumora::workbook {
 
-[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
+[[noreturn]] void damaged() { throw ValueError(std::string(NOT_A_WORKBOOK)); }
 
 std::optional<std::size_t> whole_number(std::string_view digits) {
     std::size_t value = 0;
@@ -299,7 +299,7 @@ std::string index_items(std::size_t count) {
 
 std::string with_before_closing_root(std::string_view text, std::string_view addition) {
     const std::size_t close = text.rfind("</");
-    if (close == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+    if (close == std::string_view::npos) damaged();
     return std::string(text.substr(0, close)) + std::string(addition) + std::string(text.substr(close));
 }
 
