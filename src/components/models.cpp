@@ -341,7 +341,7 @@ std::shared_ptr<Lesson> Lesson::from_dict(Fields&& data) {
     for (Fields& entry : list_value(data, "boards")) {
         boards.push_back(Board::from_dict(std::move(entry)));
     }
-    std::string lesson_name = "Untitled lesson";
+    std::string lesson_name = UNTITLED_LESSON;
     if (const Fields* v = find_field(data, "name")) {
         lesson_name = to_text_field(*v, "name");
     }

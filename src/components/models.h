@@ -96,14 +96,18 @@ ComponentPtr make_component(std::string_view kind, const Fields& named);
 // The same taking large texts (image data) out of named instead of copying them.
 ComponentPtr make_component(std::string_view kind, Fields&& named);
 
+// The names of a board and of a lesson that were given none.
+inline constexpr const char* UNTITLED_BOARD = "Untitled board";
+inline constexpr const char* UNTITLED_LESSON = "Untitled lesson";
+
 class Board {
 public:
     std::vector<ComponentPtr> components;
-    std::string name = "Untitled board";
+    std::string name = UNTITLED_BOARD;
     std::string teacher_notes;
 
     Board() = default;
-    explicit Board(std::vector<ComponentPtr> components_, std::string name_ = "Untitled board",
+    explicit Board(std::vector<ComponentPtr> components_, std::string name_ = UNTITLED_BOARD,
                    std::string teacher_notes_ = "");
 
     // Appends unless a component with the same id is already on this board.
@@ -126,12 +130,14 @@ using BoardPtr = std::shared_ptr<Board>;
 class Lesson {
 public:
     std::vector<BoardPtr> boards;
-    std::string name = "Untitled lesson";
+    std::string name = UNTITLED_LESSON;
     std::int64_t current_index = 0;
 
+    // A new lesson: one blank board, "Board 1".
     Lesson();
-    // current_index takes the integer conversion, then is clamped into the board list.
-    explicit Lesson(std::vector<BoardPtr> boards_, std::string name_ = "Untitled lesson",
+    // current_index takes the integer conversion, then is clamped into the board list; no
+    // boards is a new lesson's one.
+    explicit Lesson(std::vector<BoardPtr> boards_, std::string name_ = UNTITLED_LESSON,
                     const Fields& current_index_ = 0);
 
     // The board at current_index; IndexError when something left it out of range.
