@@ -13,14 +13,13 @@
 
 #include "core/errors.h"
 #include "core/pytext.h"
+#include "services/layout/overflow_guard.h"
 #include "services/storage/app_paths.h"
 #include "platform/file_io.h"
 
 namespace lumora {
 
 namespace {
-
-const char* const POLICIES[] = {"prevent", "warn", "allow"};
 
 bool is_policy(const std::string& word) {
     return std::find(std::begin(POLICIES), std::end(POLICIES), word) != std::end(POLICIES);

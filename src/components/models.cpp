@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -14,38 +13,21 @@
 
 namespace lumora {
 
-const std::set<std::string, std::less<>> KNOWN_COMPONENT_KINDS = {
-    "text",  "table",         "image",    "timer",  "question", "list",      "clock",
-    "date",  "traffic_light", "progress", "reveal", "scoreboard", "random_picker",
-};
-
 std::string make_id() { return sources().uuid_hex().substr(0, 10); }
 
 // ---- BoardComponent ---------------------------------------------------------------------------
 
-namespace {
-ComponentKind kind_tag_for(std::string_view kind) {
-    static constexpr std::pair<std::string_view, ComponentKind> tags[] = {
-        {"text", ComponentKind::text},         {"table", ComponentKind::table},
-        {"image", ComponentKind::image},       {"timer", ComponentKind::timer},
-        {"question", ComponentKind::question}, {"list", ComponentKind::list},
-        {"clock", ComponentKind::clock},       {"date", ComponentKind::date},
-        {"traffic_light", ComponentKind::traffic_light},
-        {"progress", ComponentKind::progress}, {"reveal", ComponentKind::reveal},
-        {"scoreboard", ComponentKind::scoreboard},
-        {"random_picker", ComponentKind::random_picker},
-    };
-    for (const auto& [text, tag] : tags) {
-        if (text == kind) {
-            return tag;
+std::optional<ComponentKind> kind_named(std::string_view text) {
+    for (std::size_t i = 0; i < KNOWN_COMPONENT_KINDS.size(); ++i) {
+        if (KNOWN_COMPONENT_KINDS[i] == text) {
+            return static_cast<ComponentKind>(i);
         }
     }
-    throw std::logic_error("no kind tag for " + std::string(kind));
+    return std::nullopt;
 }
-}  // namespace
 
-BoardComponent::BoardComponent(std::string kind_text, const Fields& named)
-    : kind(std::move(kind_text)), kind_tag_(kind_tag_for(kind)) {
+BoardComponent::BoardComponent(ComponentKind kind_tag, const Fields& named)
+    : kind(kind_name(kind_tag)), kind_tag_(kind_tag) {
     if (!named.is_null() && !named.is_object()) {
         throw TypeError("named values must be a map");
     }
@@ -198,7 +180,7 @@ std::shared_ptr<Board> Board::from_dict(Fields&& data) {
         if (kind->is_array() || kind->is_object()) {
             throw TypeError("a component kind must be text");
         }
-        if (!kind->is_string() || !KNOWN_COMPONENT_KINDS.contains(kind->get<std::string>())) {
+        if (!kind->is_string() || !kind_named(kind->get_ref<const std::string&>())) {
             continue;
         }
         const std::string kind_text = kind->get<std::string>();
@@ -359,7 +341,7 @@ std::shared_ptr<Lesson> Lesson::from_dict(Fields&& data) {
     for (Fields& entry : list_value(data, "boards")) {
         boards.push_back(Board::from_dict(std::move(entry)));
     }
-    std::string lesson_name = "Untitled lesson";
+    std::string lesson_name = UNTITLED_LESSON;
     if (const Fields* v = find_field(data, "name")) {
         lesson_name = to_text_field(*v, "name");
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The lesson data model: the component base, boards and lessons. The kinds live in their own
 // headers (models_*.h); other code includes components/components.h.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,14 +19,26 @@ namespace lumora {
 // A new identifier: the first ten hexadecimal digits of a random version-4 UUID.
 std::string make_id();
 
-// The thirteen kind texts.
-extern const std::set<std::string, std::less<>> KNOWN_COMPONENT_KINDS;
-
 // The kind as a closed set, for components/visit.h; the kind text stays the stored name.
 enum class ComponentKind {
     text, table, image, timer, question, list, clock, date, traffic_light, progress, reveal,
     scoreboard, random_picker,
 };
+
+// The thirteen kind texts, in the order of ComponentKind: the one place a kind's stored name is
+// written.
+inline constexpr std::array<std::string_view, std::size_t(ComponentKind::random_picker) + 1>
+    KNOWN_COMPONENT_KINDS = {
+        "text", "table",         "image",    "timer",  "question",   "list",         "clock",
+        "date", "traffic_light", "progress", "reveal", "scoreboard", "random_picker",
+};
+
+constexpr std::string_view kind_name(ComponentKind kind) {
+    return KNOWN_COMPONENT_KINDS[static_cast<std::size_t>(kind)];
+}
+
+// The kind a text names, or none for a text that is no kind's.
+std::optional<ComponentKind> kind_named(std::string_view text);
 
 class BoardComponent;
 using ComponentPtr = std::shared_ptr<BoardComponent>;
@@ -56,7 +70,7 @@ protected:
     BoardComponent(const BoardComponent&) = default;
 
     // Takes the base fields from the named values; refuses a named value "kind".
-    BoardComponent(std::string kind_text, const Fields& named);
+    BoardComponent(ComponentKind kind_tag, const Fields& named);
 
     // The six base keys, with room for the kind's own.
     Fields base_dict() const;
@@ -82,14 +96,18 @@ ComponentPtr make_component(std::string_view kind, const Fields& named);
 // The same taking large texts (image data) out of named instead of copying them.
 ComponentPtr make_component(std::string_view kind, Fields&& named);
 
+// The names of a board and of a lesson that were given none.
+inline constexpr const char* UNTITLED_BOARD = "Untitled board";
+inline constexpr const char* UNTITLED_LESSON = "Untitled lesson";
+
 class Board {
 public:
     std::vector<ComponentPtr> components;
-    std::string name = "Untitled board";
+    std::string name = UNTITLED_BOARD;
     std::string teacher_notes;
 
     Board() = default;
-    explicit Board(std::vector<ComponentPtr> components_, std::string name_ = "Untitled board",
+    explicit Board(std::vector<ComponentPtr> components_, std::string name_ = UNTITLED_BOARD,
                    std::string teacher_notes_ = "");
 
     // Appends unless a component with the same id is already on this board.
@@ -112,12 +130,14 @@ using BoardPtr = std::shared_ptr<Board>;
 class Lesson {
 public:
     std::vector<BoardPtr> boards;
-    std::string name = "Untitled lesson";
+    std::string name = UNTITLED_LESSON;
     std::int64_t current_index = 0;
 
+    // A new lesson: one blank board, "Board 1".
     Lesson();
-    // current_index takes the integer conversion, then is clamped into the board list.
-    explicit Lesson(std::vector<BoardPtr> boards_, std::string name_ = "Untitled lesson",
+    // current_index takes the integer conversion, then is clamped into the board list; no
+    // boards is a new lesson's one.
+    explicit Lesson(std::vector<BoardPtr> boards_, std::string name_ = UNTITLED_LESSON,
                     const Fields& current_index_ = 0);
 
     // The board at current_index; IndexError when something left it out of range.

@@ -105,7 +105,7 @@ TrafficLightState to_traffic_light_state(const Fields& value) {
 
 // ---- ClockComponent ---------------------------------------------------------------------------
 
-ClockComponent::ClockComponent(const Fields& named) : BoardComponent("clock", named) {
+ClockComponent::ClockComponent(const Fields& named) : BoardComponent(ComponentKind::clock, named) {
     show_seconds = bool_field(named, "show_seconds", false);
     use_24_hour = bool_field(named, "use_24_hour", true);
 }
@@ -119,7 +119,7 @@ void ClockComponent::write_fields(Fields& out) const {
 
 // ---- DateComponent ----------------------------------------------------------------------------
 
-DateComponent::DateComponent(const Fields& named) : BoardComponent("date", named) {
+DateComponent::DateComponent(const Fields& named) : BoardComponent(ComponentKind::date, named) {
     if (const Fields* v = find_field(named, "format_style")) {
         format_style = to_format_style(*v);
     }
@@ -140,7 +140,7 @@ void DateComponent::write_fields(Fields& out) const {
 // ---- TrafficLightComponent --------------------------------------------------------------------
 
 TrafficLightComponent::TrafficLightComponent(const Fields& named)
-    : BoardComponent("traffic_light", named) {
+    : BoardComponent(ComponentKind::traffic_light, named) {
     if (const Fields* v = find_field(named, "state")) {
         state = to_traffic_light_state(*v);
     }
@@ -162,7 +162,8 @@ void TrafficLightComponent::write_fields(Fields& out) const { out["state"] = sta
 
 // ---- ProgressComponent ------------------------------------------------------------------------
 
-ProgressComponent::ProgressComponent(const Fields& named) : BoardComponent("progress", named) {
+ProgressComponent::ProgressComponent(const Fields& named)
+    : BoardComponent(ComponentKind::progress, named) {
     value = clamp_value<std::int64_t>(int_field(named, "value", 50), 0, 100);
     label_text = text_field(named, "label_text", "Progress");
 }
@@ -178,7 +179,8 @@ void ProgressComponent::write_fields(Fields& out) const {
 
 // ---- RevealComponent --------------------------------------------------------------------------
 
-RevealComponent::RevealComponent(const Fields& named) : BoardComponent("reveal", named) {
+RevealComponent::RevealComponent(const Fields& named)
+    : BoardComponent(ComponentKind::reveal, named) {
     prompt = text_field(named, "prompt", "Reveal");
     answer = text_field(named, "answer", "Answer");
     revealed = bool_field(named, "revealed", false);
@@ -199,7 +201,7 @@ void RevealComponent::write_fields(Fields& out) const {
 // ---- ScoreboardComponent ----------------------------------------------------------------------
 
 ScoreboardComponent::ScoreboardComponent(const Fields& named)
-    : BoardComponent("scoreboard", named) {
+    : BoardComponent(ComponentKind::scoreboard, named) {
     left_name = text_field(named, "left_name", "Team A");
     right_name = text_field(named, "right_name", "Team B");
     left_score = int_field(named, "left_score", 0);
@@ -225,7 +227,7 @@ RandomPickerComponent::RandomPickerComponent(const std::vector<std::string>& nam
     : RandomPickerComponent(with_leading(named, "names", Fields(names_))) {}
 
 RandomPickerComponent::RandomPickerComponent(const Fields& named)
-    : BoardComponent("random_picker", named) {
+    : BoardComponent(ComponentKind::random_picker, named) {
     names = names_from(find_field(named, "names"));
     current_choice = text_field(named, "current_choice", "");
 }

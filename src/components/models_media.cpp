@@ -48,7 +48,7 @@ ImageComponent::ImageComponent(Fields&& named)
     : ImageComponent(Leading{take_image_text(named), std::nullopt}, named) {}
 
 ImageComponent::ImageComponent(Leading leading, const Fields& named)
-    : BoardComponent("image", named) {
+    : BoardComponent(ComponentKind::image, named) {
     if (leading.data_base64) {
         refuse_doubled(named, "data_base64");
         data_base64 = std::move(*leading.data_base64);
@@ -96,7 +96,8 @@ void ImageComponent::write_fields(Fields& out, bool with_image_text) const {
 QuestionComponent::QuestionComponent(const std::string& text_, const Fields& named)
     : QuestionComponent(with_leading(named, "text", text_)) {}
 
-QuestionComponent::QuestionComponent(const Fields& named) : BoardComponent("question", named) {
+QuestionComponent::QuestionComponent(const Fields& named)
+    : BoardComponent(ComponentKind::question, named) {
     text = text_field(named, "text", "Question");
     font_size = int_field(named, "font_size", 36);
 }
@@ -139,7 +140,7 @@ std::vector<std::string> read_items(const Fields& named) {
 ListComponent::ListComponent(const std::vector<std::string>& items_, const Fields& named)
     : ListComponent(with_leading(named, "items", items_.empty() ? Fields() : Fields(items_))) {}
 
-ListComponent::ListComponent(const Fields& named) : BoardComponent("list", named) {
+ListComponent::ListComponent(const Fields& named) : BoardComponent(ComponentKind::list, named) {
     items = read_items(named);
     font_size = int_field(named, "font_size", 28);
     ordered = bool_field(named, "ordered", false);

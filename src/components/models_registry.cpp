@@ -1,7 +1,9 @@
-// The table that ties each kind text to its record type; the dictionary-form reader uses it.
+// The table that ties each kind to its record type; the dictionary-form reader uses it.
+#include <array>
 #include <utility>
 
 #include "components/components.h"
+#include "components/visit.h"
 
 namespace lumora {
 
@@ -14,21 +16,13 @@ ComponentPtr make(Fields&& named) {
     return std::make_shared<T>(std::move(named));
 }
 
-const std::pair<std::string_view, Factory> KIND_TABLE[] = {
-    {"text", make<TextComponent>},
-    {"table", make<TableComponent>},
-    {"image", make<ImageComponent>},
-    {"timer", make<TimerComponent>},
-    {"question", make<QuestionComponent>},
-    {"list", make<ListComponent>},
-    {"clock", make<ClockComponent>},
-    {"date", make<DateComponent>},
-    {"traffic_light", make<TrafficLightComponent>},
-    {"progress", make<ProgressComponent>},
-    {"reveal", make<RevealComponent>},
-    {"scoreboard", make<ScoreboardComponent>},
-    {"random_picker", make<RandomPickerComponent>},
-};
+// every_kind is in tag order, so a kind's factory sits at its tag.
+template <class... Kinds>
+constexpr std::array<Factory, sizeof...(Kinds)> factories_of(detail::kind_list<Kinds...>) {
+    return {make<Kinds>...};
+}
+
+constexpr auto FACTORIES = factories_of(detail::every_kind{});
 
 }  // namespace
 
@@ -37,10 +31,8 @@ ComponentPtr make_component(std::string_view kind, const Fields& named) {
 }
 
 ComponentPtr make_component(std::string_view kind, Fields&& named) {
-    for (const auto& [text, factory] : KIND_TABLE) {
-        if (text == kind) {
-            return factory(std::move(named));
-        }
+    if (const auto tag = kind_named(kind)) {
+        return FACTORIES[static_cast<std::size_t>(*tag)](std::move(named));
     }
     return nullptr;
 }

@@ -166,7 +166,7 @@ bool contains(const std::vector<T>& list, const T& value) {
 TableComponent::TableComponent(const TableRows& rows_, const Fields& named)
     : TableComponent(with_leading(named, "rows", Fields(rows_))) {}
 
-TableComponent::TableComponent(const Fields& named) : BoardComponent("table", named) {
+TableComponent::TableComponent(const Fields& named) : BoardComponent(ComponentKind::table, named) {
     rows = read_rows(find_field(named, "rows"));
     font_size = int_field(named, "font_size", 24);
     heading_rows = std::max<std::int64_t>(0, int_field(named, "heading_rows", 1));

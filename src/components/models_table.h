@@ -59,13 +59,13 @@ public:
     bool toggle_cell_highlight(std::int64_t row, std::int64_t column);
     bool cell_is_highlighted(std::int64_t row, std::int64_t column) const;
 
+    // An IndexError naming the table's size when the cell is outside the table as it stands.
+    void check_cell(std::int64_t row, std::int64_t column) const;
+
     std::string label() const override;
 
 protected:
     void write_fields(Fields& out) const override;
-
-private:
-    void check_cell(std::int64_t row, std::int64_t column) const;
 };
 
 }  // namespace lumora

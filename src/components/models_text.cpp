@@ -105,7 +105,7 @@ Fields TextStyleSpan::to_dict() const {
 TextComponent::TextComponent(const std::string& text_, const Fields& named)
     : TextComponent(with_leading(named, "text", text_)) {}
 
-TextComponent::TextComponent(const Fields& named) : BoardComponent("text", named) {
+TextComponent::TextComponent(const Fields& named) : BoardComponent(ComponentKind::text, named) {
     text = text_field(named, "text", "New text");
     font_size = int_field(named, "font_size", 32);
     bold = bool_field(named, "bold", false);

@@ -51,7 +51,7 @@ std::string_view style_name(TimerComponent::VisualStyle style) {
 TimerComponent::TimerComponent(std::int64_t duration_seconds_, const Fields& named)
     : TimerComponent(with_leading(named, "duration_seconds", duration_seconds_)) {}
 
-TimerComponent::TimerComponent(const Fields& named) : BoardComponent("timer", named) {
+TimerComponent::TimerComponent(const Fields& named) : BoardComponent(ComponentKind::timer, named) {
     duration_seconds = std::max<std::int64_t>(1, int_field(named, "duration_seconds", 300));
     remaining_seconds =
         float_field(named, "remaining_seconds", static_cast<double>(duration_seconds));

@@ -1,6 +1,7 @@
 // The one reader of stored JSON: RapidJSON's, in place on the text, building the tree as it
 // goes; a text it refuses is placed where the reference places it (json_error_position.cpp).
 #include "core/json_text.h"
+#include "core/pytext.h"
 
 #include <algorithm>
 #include <charconv>
@@ -88,7 +89,7 @@ private:
     std::string key_;
 
     bool utf8(const char* s, std::size_t n) {
-        if (utf8_error_offset(std::string_view(s, n)) == std::string_view::npos) {
+        if (text::utf8_error_offset(std::string_view(s, n)) == std::string_view::npos) {
             return true;
         }
         stop_reason = "The text is not UTF-8.";  // the whole text is checked again to place it
@@ -275,7 +276,7 @@ namespace {
     }
     // Only when the text cannot be had again is the changed one counted.
     const std::string_view text = before.size() >= changed.size() ? before : changed;
-    if (const auto bad = utf8_error_offset(text); bad != std::string_view::npos) {
+    if (const auto bad = text::utf8_error_offset(text); bad != std::string_view::npos) {
         const TextPosition p = text_position(text, bad);
         throw TextDecodeError(bad, p.line, p.column);
     }

@@ -94,9 +94,6 @@ TextPosition text_position(std::string_view text, std::size_t offset);
 // newlines, as a byte offset; npos when it reads the text (lone surrogate escapes, any depth).
 std::size_t reference_error_offset(std::string_view text);
 
-// The offset of the first byte that breaks UTF-8, or npos when the bytes are valid UTF-8.
-std::size_t utf8_error_offset(std::string_view bytes);
-
 // The platform's line end: CR LF on Windows, LF elsewhere.
 #ifdef _WIN32
 inline constexpr std::string_view NEWLINE = "\r\n";

@@ -1,6 +1,7 @@
 // The two text forms we write: pure ASCII (the lesson file, the recovery copy, the preset
 // library) and UTF-8.
 #include "core/json_text.h"
+#include "core/pytext.h"
 
 #include <charconv>
 #include <cmath>
@@ -236,7 +237,7 @@ private:
     }
 
     void string(std::string_view s) {
-        if (utf8_error_offset(s) != std::string_view::npos) {
+        if (text::utf8_error_offset(s) != std::string_view::npos) {
             throw ValueError("a text to be written is not valid UTF-8");
         }
         out.push_back('"');

@@ -13,7 +13,12 @@ std::u32string to_u32(std::string_view utf8);
 char32_t next_code_point(std::string_view utf8, std::size_t& i);
 std::string to_utf8(std::u32string_view cps);
 std::string to_utf8(char32_t cp);
-bool is_valid_utf8(std::string_view bytes);
+// The offset of the first byte that breaks UTF-8 (an overlong form, a surrogate, a code point
+// past U+10FFFF, a cut or stray byte), or npos when the bytes are valid UTF-8.
+std::size_t utf8_error_offset(std::string_view bytes);
+inline bool is_valid_utf8(std::string_view bytes) {
+    return utf8_error_offset(bytes) == std::string_view::npos;
+}
 
 // The 29 code points of Python's str.isspace.
 bool is_space(char32_t cp);

@@ -6,16 +6,20 @@
 
 namespace lumora::screen_reader {
 
+namespace {
+const char* const NO_SPEECH_HERE = "Speech output is not available on this platform.";
+}  // namespace
+
 struct Auto::Channel {};
 
 Auto::Auto() {
-    throw ScreenReaderError("Speech output is not available on this platform.");
+    throw ScreenReaderError(NO_SPEECH_HERE);
 }
 
 Auto::~Auto() = default;
 
 void Auto::output(const std::string&) {
-    throw ScreenReaderError("Speech output is not available on this platform.");
+    throw ScreenReaderError(NO_SPEECH_HERE);
 }
 
 void Auto::interrupt() {}

@@ -22,6 +22,9 @@ public:
     using LumoraError::LumoraError;
 };
 
+// The sentence for a file that is no readable workbook, whichever reader found it out.
+inline constexpr std::string_view NOT_A_WORKBOOK = "the file is not a valid .xlsx or .xlsm workbook.";
+
 struct SheetLimits {
     std::size_t rows = 0;
     std::size_t columns = 0;

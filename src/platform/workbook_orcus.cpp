@@ -25,7 +25,6 @@
 #include <orcus/spreadsheet/styles.hpp>
 #include <orcus/spreadsheet/view.hpp>
 
-#include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/workbook.h"
 #include "platform/workbook_package.h"
@@ -39,7 +38,6 @@ namespace ss = orcus::spreadsheet;
 
 namespace {
 
-constexpr std::string_view NOT_A_WORKBOOK = "the file is not a valid .xlsx or .xlsm workbook.";
 
 // The largest sheet Excel makes.
 constexpr ss::range_size_t SHEET_SIZE{1048576, 16384};
@@ -227,7 +225,7 @@ void check_texts(const Rows& rows, std::string_view sheet) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const std::string& text = rows[r][c];
-            if (json::utf8_error_offset(text) != std::string_view::npos) {
+            if (text::utf8_error_offset(text) != std::string_view::npos) {
                 throw WorkbookError(cell_problem(cell_reference(r + 1, c + 1), sheet, NOT_UTF8));
             }
             if (text.size() > LONGEST_CELL_TEXT && text::length(text) > LONGEST_CELL_TEXT) {

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/json_text.h"
 #include "core/pytext.h"
 #include "platform/xml_scan.h"
 
 namespace lumora::workbook {
 
-[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
+[[noreturn]] void damaged() { throw ValueError(std::string(NOT_A_WORKBOOK)); }
 
 std::optional<std::size_t> whole_number(std::string_view digits) {
     std::size_t value = 0;
@@ -260,7 +259,7 @@ std::string sheet_name(std::string_view workbook, std::size_t index) {
     for (auto tag = xml::next_tag(workbook, 0); tag; tag = xml::next_tag(workbook, tag->end)) {
         if (tag->closing || tag->local_name() != "sheet" || sheet++ != index) continue;
         std::string name = xml::decode(xml::attribute(tag->attributes, "name").value_or(""));
-        const bool quotable = json::utf8_error_offset(name) == std::string::npos &&
+        const bool quotable = text::utf8_error_offset(name) == std::string::npos &&
                               !name.empty() && text::length(name) <= 31;
         return quotable ? name : std::string();
     }
@@ -300,7 +299,7 @@ std::string index_items(std::size_t count) {
 
 std::string with_before_closing_root(std::string_view text, std::string_view addition) {
     const std::size_t close = text.rfind("</");
-    if (close == std::string_view::npos) throw ValueError("the file is not a valid .xlsx or .xlsm workbook.");
+    if (close == std::string_view::npos) damaged();
     return std::string(text.substr(0, close)) + std::string(addition) + std::string(text.substr(close));
 }
 

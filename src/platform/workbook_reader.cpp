@@ -11,8 +11,6 @@ namespace lumora::workbook {
 
 namespace {
 
-constexpr std::string_view UNREADABLE_WORKBOOK = "the file is not a valid .xlsx or .xlsm workbook.";
-
 // The reader cannot hold more than its address space, nor send more.
 constexpr std::size_t MOST_ANSWER_BYTES = READER_LIMITS.extra_address_bytes;
 
@@ -65,7 +63,7 @@ public:
     }
 
     std::string text(std::uint64_t n) {
-        if (n > bytes_.size() - at_) throw WorkbookError(std::string(UNREADABLE_WORKBOOK));
+        if (n > bytes_.size() - at_) throw WorkbookError(std::string(NOT_A_WORKBOOK));
         std::string out(bytes_.substr(at_, n));
         at_ += n;
         return out;
@@ -74,7 +72,7 @@ public:
     std::string_view rest() const { return bytes_.substr(at_); }
 
     void take(std::size_t n, void* into) {
-        if (n > bytes_.size() - at_) throw WorkbookError(std::string(UNREADABLE_WORKBOOK));
+        if (n > bytes_.size() - at_) throw WorkbookError(std::string(NOT_A_WORKBOOK));
         std::memcpy(into, bytes_.data() + at_, n);
         at_ += n;
     }
@@ -92,16 +90,16 @@ Rows decoded(std::string_view answer) {
         char limit = 0;
         reply.take(1, &limit);
         if (limit != 'r' && limit != 'c' && limit != 'n') {
-            throw WorkbookError(std::string(UNREADABLE_WORKBOOK));
+            throw WorkbookError(std::string(NOT_A_WORKBOOK));
         }
         throw SheetTooLarge(static_cast<SheetLimit>(limit));
     }
     if (kind == 'E') throw WorkbookError(std::string(reply.rest()));
-    if (kind != 'R') throw WorkbookError(std::string(UNREADABLE_WORKBOOK));
+    if (kind != 'R') throw WorkbookError(std::string(NOT_A_WORKBOOK));
     // Every count is checked against what is left, so a count no answer can hold is refused
     // before anything that size is made.
     const auto count = [&reply, &answer](std::uint64_t n) {
-        if (n > answer.size()) throw WorkbookError(std::string(UNREADABLE_WORKBOOK));
+        if (n > answer.size()) throw WorkbookError(std::string(NOT_A_WORKBOOK));
         return static_cast<std::size_t>(n);
     };
     Rows rows(count(reply.size()));
@@ -160,7 +158,7 @@ std::string reader_answer(std::string_view request) {
 Rows read_active_sheet(std::string_view bytes, const SheetLimits& limits) {
     const auto answer = reader().call(request(bytes, limits), MOST_ANSWER_BYTES);
     if (!answer) {
-        throw WorkbookError(std::string(UNREADABLE_WORKBOOK));
+        throw WorkbookError(std::string(NOT_A_WORKBOOK));
     }
     return decoded(*answer);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "platform/workbook.h"
 
 namespace lumora::zip {
 
@@ -19,7 +20,7 @@ constexpr std::size_t END_SIZE = 22;
 constexpr std::uint16_t DATA_DESCRIPTOR_FLAG = 0x0008;
 
 // The packages read here are workbooks, so the text says what the teacher chose.
-[[noreturn]] void damaged() { throw ValueError("the file is not a valid .xlsx or .xlsm workbook."); }
+[[noreturn]] void damaged() { throw ValueError(std::string(workbook::NOT_A_WORKBOOK)); }
 
 std::uint32_t u16(std::string_view b, std::size_t at) {
     if (at + 2 > b.size()) damaged();

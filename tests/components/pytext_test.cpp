@@ -68,11 +68,35 @@ TEST(PyText, LinePreviewIsTheCutOfTheStrippedFlatText) {
 }
 
 TEST(PyText, Utf8Validity) {
-    EXPECT_TRUE(is_valid_utf8("plain \xEF\xBF\xBD ok \xF0\x9F\x98\x80"));
-    EXPECT_FALSE(is_valid_utf8("\xC3"));
-    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));        // overlong
-    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));    // surrogate
-    EXPECT_FALSE(is_valid_utf8("\xFF"));
+    constexpr std::size_t VALID = std::string_view::npos;
+    const std::string ascii_run(70, 'a');  // past the 64-byte and 8-byte ASCII strides
+    const struct {
+        std::string bytes;
+        std::size_t error_at;
+    } cases[] = {
+        {"plain \xEF\xBF\xBD ok \xF0\x9F\x98\x80", VALID},  // a genuine U+FFFD
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", VALID},
+        {"\xF4\x8F\xBF\xBF", VALID},                       // U+10FFFF, the last
+        {"\xC3", 0},                                         // cut at the end
+        {"plain ascii text, long enough for words \xE2\x82", 40},
+        {"\xC0\xAF", 0},                                     // overlong
+        {"\xC1\xBF", 0},
+        {"\xE0\x9F\xBF", 0},
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xED\xA0\x80", 0},                                 // surrogate
+        {"\xF4\x90\x80\x80", 0},                             // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0},
+        {"\xFF", 0},
+        {"\x80", 0},                                         // a stray continuation
+        {"ab\xE2\x28\xA1", 2},                               // a continuation missing
+        {ascii_run + "\xE2\x82\xAC" + ascii_run, VALID},
+        {ascii_run + "\xFE" + ascii_run, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(utf8_error_offset(c.bytes), c.error_at);
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.error_at == VALID);
+    }
 }
 
 TEST(PyText, CaseHelpers) {

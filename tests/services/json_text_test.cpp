@@ -274,8 +274,6 @@ TEST(JsonRead, RefusesBytesThatAreNotUtf8) {
         EXPECT_EQ(e.column, 10u);
         EXPECT_STREQ(e.what(), "the text is not valid UTF-8 at line 2, column 10");
     }
-    EXPECT_EQ(json::utf8_error_offset("plain ascii text, long enough for words \xE2\x82"), 40u);
-    EXPECT_EQ(json::utf8_error_offset("\xE2\x82\xAC \xF0\x9F\x98\x80"), std::string_view::npos);
 }
 
 TEST(JsonRead, LoneSurrogateEscapesAreRefused) {

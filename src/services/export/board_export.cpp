@@ -26,7 +26,7 @@ constexpr int PDF_JPEG_QUALITY = 94;
 // ConvertToImage asserts on a bitmap that was never made.
 wxImage board_image(const wxBitmap& bitmap) {
     if (!bitmap.IsOk()) {
-        throw ValueError("The board image could not be created.");
+        throw ValueError(BOARD_IMAGE_FAILED);
     }
     return bitmap.ConvertToImage();
 }

@@ -10,6 +10,10 @@ namespace lumora {
 inline constexpr int EXPORT_WIDTH = 1600;
 inline constexpr int EXPORT_HEIGHT = 900;
 
+// What the teacher hears when no image of the board can be had: too large a surface, a bitmap
+// the toolkit could not make.
+inline constexpr const char* BOARD_IMAGE_FAILED = "The board image could not be created.";
+
 // kind is matched lower-cased: "png", "jpg" or "jpeg" (quality 92); any other is the
 // ValueError "Unsupported image export format: " + the lower-cased kind, and nothing is
 // written. A failed save is an OSError; the file is written in place, replacing one there.

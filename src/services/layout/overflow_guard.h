@@ -15,8 +15,11 @@
 
 namespace lumora {
 
-// The overflow policy words, in order.
+// The overflow policy words, in order, and the name of each as the menu shows it and the
+// policy's sentence says it.
 inline constexpr std::array<std::string_view, 3> POLICIES = {"prevent", "warn", "allow"};
+inline constexpr std::array<std::string_view, 3> POLICY_LABELS = {
+    "Prevent overflow", "Warn but allow overflow", "Allow overflow silently"};
 
 // The outcome of one check; cannot be changed once made.
 class OverflowResult {

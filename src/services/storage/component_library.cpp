@@ -92,7 +92,7 @@ std::optional<std::vector<std::string_view>> array_elements(std::string_view tex
 // Bytes that break UTF-8 become U+FFFD, so that a name can still be said.
 std::string readable_text(std::string_view bytes) {
     std::string out;
-    for (std::size_t bad; (bad = json::utf8_error_offset(bytes)) != std::string_view::npos;) {
+    for (std::size_t bad; (bad = text::utf8_error_offset(bytes)) != std::string_view::npos;) {
         out.append(bytes.substr(0, bad));
         out += "\xEF\xBF\xBD";
         bytes.remove_prefix(bad + 1);

@@ -368,8 +368,7 @@ void validate_raw_components(const Fields& components, const std::string& locati
             throw LessonFileError(item + " is damaged; each component must be an object.");
         }
         const Fields* kind = find_field(element, "kind");
-        if (!kind || !kind->is_string() ||
-            !KNOWN_COMPONENT_KINDS.contains(kind->get_ref<const std::string&>())) {
+        if (!kind || !kind->is_string() || !kind_named(kind->get_ref<const std::string&>())) {
             throw LessonFileError(item + " uses unsupported component type " +
                                   (kind ? literal(*kind) : "None") +
                                   ". The file may have been created by a newer Lumora version. "

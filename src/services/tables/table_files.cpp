@@ -153,7 +153,7 @@ TableRows read_csv(const std::string& path, std::string_view extension) {
     case Content::unknown:
         break;
     }
-    if (const std::size_t bad = json::utf8_error_offset(bytes); bad != std::string::npos) {
+    if (const std::size_t bad = text::utf8_error_offset(bytes); bad != std::string::npos) {
         const json::TextPosition at = json::text_position(bytes, bad);
         throw TableFileError("The table file is not valid UTF-8 text at line " +
                              std::to_string(at.line) + ", column " + std::to_string(at.column) +
@@ -193,7 +193,7 @@ void refuse_other_content(std::string_view bytes, std::string_view extension) {
         break;
     }
     if (!bytes.empty() && !is_zip(bytes) && bytes.find('\0') == std::string_view::npos &&
-        json::utf8_error_offset(bytes) == std::string::npos) {
+        text::utf8_error_offset(bytes) == std::string::npos) {
         throw TableFileError("The table file is text, not an Excel workbook" +
                              named_as(extension) +
                              " If it is CSV text, rename it to end in .csv and import it again.");

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "components/font_size_field.h"
 #include "components/visit.h"
 #include "core/pymath.h"
 #include "core/pytext.h"
@@ -248,7 +249,9 @@ std::int64_t ClassroomComponentDialog::int_value(const std::string& key, std::in
 }
 
 void ClassroomComponentDialog::apply() {
-    const auto font = [this](std::int64_t current) { return int_value("font_size", current, 10, 96); };
+    const auto font = [this](std::int64_t current) {
+        return int_value("font_size", current, SMALLEST_TEXT_SIZE, LARGEST_TEXT_SIZE);
+    };
     visit(component, overloaded{
         [&](QuestionComponent& c) {
             c.text = text_of("text");

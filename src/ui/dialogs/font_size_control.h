@@ -8,8 +8,11 @@
 #include <wx/spinctrl.h>
 #include <wx/window.h>
 
+#include "components/font_size_field.h"
+
 namespace lumora {
 
-wxSpinCtrl* make_font_size_control(wxWindow* parent, std::int64_t stored_size, int lo = 10, int hi = 96);
+wxSpinCtrl* make_font_size_control(wxWindow* parent, std::int64_t stored_size,
+                                   int lo = SMALLEST_TEXT_SIZE, int hi = LARGEST_TEXT_SIZE);
 
 }  // namespace lumora

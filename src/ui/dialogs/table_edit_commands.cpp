@@ -76,7 +76,7 @@ void TableEditDialog::on_paste_tabular() {
         return;
     }
     if (matrix.empty()) {
-        announcer.announce("The clipboard text is empty.");
+        announcer.announce(TableWorkingCopy::CLIPBOARD_EMPTY);
         return;
     }
     finish_step({working.paste(matrix)});

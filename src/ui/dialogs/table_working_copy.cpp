@@ -166,7 +166,7 @@ TableWorkingCopy::Outcome TableWorkingCopy::remove_column() {
 
 std::string TableWorkingCopy::paste(const Matrix& matrix) {
     if (matrix.empty()) {
-        return "The clipboard text is empty.";
+        return CLIPBOARD_EMPTY;
     }
     const auto height = static_cast<std::int64_t>(matrix.size());
     std::int64_t width = 0;

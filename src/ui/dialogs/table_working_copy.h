@@ -58,8 +58,9 @@ public:
     Outcome add_column();
     Outcome remove_column();
     // Writes the matrix from the current cell, growing the table right and down; the current
-    // cell stays. An empty matrix changes nothing.
+    // cell stays. An empty matrix changes nothing, and the sentence is CLIPBOARD_EMPTY.
     std::string paste(const Matrix& matrix);
+    static constexpr const char* CLIPBOARD_EMPTY = "The clipboard text is empty.";
     // kind "cell", "row", or anything else for the column.
     std::string toggle_highlight(std::string_view kind);
     std::string toggle_heading_row();

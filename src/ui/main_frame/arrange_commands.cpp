@@ -14,6 +14,7 @@
 #include "services/layout/geometry.h"
 #include "services/layout/layout.h"
 #include "services/layout/z_order.h"
+#include "ui/main_frame/selection_sentences.h"
 
 namespace lumora {
 
@@ -42,7 +43,7 @@ std::string count_text(std::size_t count) { return std::to_string(count); }
 void MainFrame::on_layer_order(const std::string& action) {
     const ComponentPtr target = selected_component();
     if (!target) {
-        announce("No component selected.");
+        announce(NO_COMPONENT_SELECTED);
         return;
     }
     const auto found = std::find_if(std::begin(LAYER_MOVES), std::end(LAYER_MOVES),
@@ -100,7 +101,7 @@ void MainFrame::on_distribute_selected(const std::string& axis) {
 void MainFrame::on_place_selected(const std::string& position) {
     const ComponentPtr target = selected_component();
     if (!target) {
-        announce("No component selected.");
+        announce(NO_COMPONENT_SELECTED);
         return;
     }
     const GeometryChange change = place(*target, position);
@@ -115,7 +116,7 @@ void MainFrame::on_full_width(wxCommandEvent&) { on_full_width(); }
 void MainFrame::on_full_width() {
     const ComponentPtr target = selected_component();
     if (!target) {
-        announce("No component selected.");
+        announce(NO_COMPONENT_SELECTED);
         return;
     }
     const GeometryChange change = set_full_width(*target);
@@ -133,7 +134,7 @@ void MainFrame::on_auto_fit_selected(wxCommandEvent&) { on_auto_fit_selected(); 
 void MainFrame::on_auto_fit_selected() {
     const auto text = as_kind<TextComponent>(selected_component());
     if (!text) {
-        announce("Select a text component first.");
+        announce(SELECT_TEXT_COMPONENT_FIRST);
         return;
     }
     const Fields before = text->to_dict();
@@ -141,7 +142,7 @@ void MainFrame::on_auto_fit_selected() {
     {
         AnalysisSurface surface = analysis_surface();
         const wxRect rect = component_rect(*text, surface.size.x, surface.size.y);
-        size = apply_maximum_fit(surface.measurer, *text, rect, 8, 120);
+        size = apply_maximum_fit(surface.measurer, *text, rect);
     }
     finish_command(board_change_if(text->to_dict() != before)
                        .keep_selection()
@@ -156,7 +157,7 @@ void MainFrame::on_toggle_wrap_selected(wxCommandEvent&) { on_toggle_wrap_select
 void MainFrame::on_toggle_wrap_selected() {
     const auto text = as_kind<TextComponent>(selected_component());
     if (!text) {
-        announce("Select a text component first.");
+        announce(SELECT_TEXT_COMPONENT_FIRST);
         return;
     }
     text->wrap_mode = text->wrap_mode == "wrap" ? "clip" : "wrap";

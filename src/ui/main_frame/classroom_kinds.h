@@ -1,15 +1,17 @@
 #pragma once
-// The nine classroom kinds in one table: each kind's class, its tag, its Add menu and board
+// The nine classroom kinds in one table: each kind's class, its Add menu and board
 // context menu labels, and the content, position and size a new one starts with. The Add
 // menu, the add command, the board context menu and the edit dispatch all read it.
 #include <concepts>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "components/components.h"
+#include "components/visit.h"
 #include "core/fields.h"
 
 namespace lumora {
@@ -27,7 +29,7 @@ inline Fields with_field(Fields named, const char* key, Fields value) {
 template <class Kind>
 struct ClassroomKindRow {
     using type = Kind;
-    const char* tag;
+    static constexpr std::string_view tag = kind_name(kind_tag_of<Kind>::value);
     const char* menu_label;     // after "Add " in the Add menu
     const char* context_label;  // in the board context menu's "Add component"
     Fields (*start)();          // every other field takes its class's default
@@ -35,28 +37,27 @@ struct ClassroomKindRow {
 
 // In the Add menu's order. Every call of start builds new lists.
 inline const std::tuple CLASSROOM_KIND_ROWS{
-    ClassroomKindRow<QuestionComponent>{"question", "Question", "Question", [] {
+    ClassroomKindRow<QuestionComponent>{"Question", "Question", [] {
         return with_field(placed(0.05, 0.05, 0.9, 0.16), "text", "What did you learn today?");
     }},
-    ClassroomKindRow<ListComponent>{"list", "Bullet/list block", "List", [] {
+    ClassroomKindRow<ListComponent>{"Bullet/list block", "List", [] {
         return with_field(placed(0.08, 0.2, 0.7, 0.45), "items",
                           Fields::array({"First point", "Second point"}));
     }},
-    ClassroomKindRow<ClockComponent>{"clock", "Clock", "Clock",
+    ClassroomKindRow<ClockComponent>{"Clock", "Clock",
                                      [] { return placed(0.72, 0.04, 0.23, 0.12); }},
-    ClassroomKindRow<DateComponent>{"date", "Date", "Date", [] {
+    ClassroomKindRow<DateComponent>{"Date", "Date", [] {
         return with_field(placed(0.05, 0.04, 0.28, 0.12), "font_size", 32);
     }},
-    ClassroomKindRow<TrafficLightComponent>{"traffic_light", "Traffic light", "Traffic light",
+    ClassroomKindRow<TrafficLightComponent>{"Traffic light", "Traffic light",
                                             [] { return placed(0.82, 0.18, 0.13, 0.42); }},
-    ClassroomKindRow<ProgressComponent>{"progress", "Progress bar", "Progress bar",
+    ClassroomKindRow<ProgressComponent>{"Progress bar", "Progress bar",
                                         [] { return placed(0.1, 0.78, 0.8, 0.14); }},
-    ClassroomKindRow<RevealComponent>{"reveal", "Reveal/hide card", "Reveal card",
+    ClassroomKindRow<RevealComponent>{"Reveal/hide card", "Reveal card",
                                       [] { return placed(0.15, 0.25, 0.7, 0.35); }},
-    ClassroomKindRow<ScoreboardComponent>{"scoreboard", "Scoreboard", "Scoreboard",
+    ClassroomKindRow<ScoreboardComponent>{"Scoreboard", "Scoreboard",
                                           [] { return placed(0.15, 0.2, 0.7, 0.35); }},
-    ClassroomKindRow<RandomPickerComponent>{"random_picker", "Random pupil picker",
-                                            "Random pupil picker",
+    ClassroomKindRow<RandomPickerComponent>{"Random pupil picker", "Random pupil picker",
                                             [] { return placed(0.2, 0.3, 0.6, 0.25); }},
 };
 
@@ -75,7 +76,7 @@ concept ClassroomKind =
 
 // The table without its classes, for loops over it.
 struct ClassroomKindEntry {
-    const char* tag;
+    const char* tag;  // the kind's stored name
     const char* menu_label;
     const char* context_label;
     ComponentPtr (*make)();
@@ -85,7 +86,7 @@ inline const std::vector<ClassroomKindEntry>& classroom_kinds() {
     static const std::vector<ClassroomKindEntry> entries = std::apply(
         [](const auto&... row) {
             return std::vector<ClassroomKindEntry>{
-                {row.tag, row.menu_label, row.context_label, [] {
+                {row.tag.data(), row.menu_label, row.context_label, [] {
                      using Row = std::remove_cvref_t<decltype(row)>;
                      return ComponentPtr(std::make_shared<typename Row::type>(
                          std::get<Row>(CLASSROOM_KIND_ROWS).start()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "services/layout/overflow_guard.h"
 #include "ui/main_frame/classroom_kinds.h"
 
 namespace lumora {
@@ -89,9 +90,9 @@ const CommandChoice DISTRIBUTIONS[] = {
 };
 
 const CommandChoice OVERFLOW_POLICIES[] = {
-    {"Prevent overflow", "prevent", &F::id_overflow_prevent},
-    {"Warn but allow overflow", "warn", &F::id_overflow_warn},
-    {"Allow overflow silently", "allow", &F::id_overflow_allow},
+    {POLICY_LABELS[0].data(), POLICIES[0].data(), &F::id_overflow_prevent},
+    {POLICY_LABELS[1].data(), POLICIES[1].data(), &F::id_overflow_warn},
+    {POLICY_LABELS[2].data(), POLICIES[2].data(), &F::id_overflow_allow},
 };
 
 struct NudgeChoice {

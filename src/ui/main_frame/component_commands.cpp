@@ -20,6 +20,7 @@
 #include "services/storage/embedded_images.h"
 #include "services/storage/image_decoding.h"
 #include "ui/main_frame/classroom_kinds.h"
+#include "ui/main_frame/selection_sentences.h"
 #include "ui/presentation/answering_wait.h"
 
 namespace lumora {
@@ -215,7 +216,7 @@ void MainFrame::on_describe_selected(wxEvent&) { on_describe_selected(); }
 void MainFrame::on_describe_selected() {
     const ComponentPtr component = selected_component();
     if (!component) {
-        announce("No component selected.");
+        announce(NO_COMPONENT_SELECTED);
         return;
     }
     AnalysisSurface surface = analysis_surface();

@@ -100,7 +100,7 @@ Outcome step_progress(BoardComponent& c, const Keys& keys, double) {
 
 Outcome step_text_size(BoardComponent& c, const Keys& keys, double) {
     std::int64_t& size = *font_size_field(c);
-    size = std::max<std::int64_t>(10, std::min<std::int64_t>(96, size + (keys.code == ']' ? 2 : -2)));
+    size = std::max<std::int64_t>(SMALLEST_TEXT_SIZE, std::min<std::int64_t>(LARGEST_TEXT_SIZE, size + (keys.code == ']' ? 2 : -2)));
     return {"Text size " + std::to_string(size) + " point.", true, true};
 }
 

@@ -13,6 +13,7 @@
 #include "services/layout/geometry.h"
 #include "ui/access/list_cursor.h"
 #include "ui/access/list_rows.h"
+#include "ui/main_frame/selection_sentences.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora {
@@ -61,7 +62,7 @@ std::string selection_status(const std::vector<ComponentPtr>& chosen) {
     if (chosen.size() == 1) {
         return chosen.front()->label() + ". " + describe_geometry(*chosen.front());
     }
-    return "No component selected.";
+    return NO_COMPONENT_SELECTED;
 }
 
 }  // namespace
@@ -213,7 +214,7 @@ void MainFrame::speak_selection_count() {
     } else if (chosen.size() <= 1 && !selection_counted_.empty()) {
         // The row read names one component, not that the others were let go. The status bar
         // goes on showing what is selected.
-        announce(chosen.empty() ? "No component selected." : "1 component selected.");
+        announce(chosen.empty() ? NO_COMPONENT_SELECTED : "1 component selected.");
         SetStatusText(wxString::FromUTF8(selection_status(chosen)));
     }
     note_selection_count();

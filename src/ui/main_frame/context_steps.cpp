@@ -105,7 +105,7 @@ void MainFrame::context_font_size(const ComponentPtr& component, int delta) {
     if (!size) {
         return;
     }
-    *size = std::max<std::int64_t>(10, std::min<std::int64_t>(96, *size + delta));
+    *size = std::max<std::int64_t>(SMALLEST_TEXT_SIZE, std::min<std::int64_t>(LARGEST_TEXT_SIZE, *size + delta));
     finish_command(keep_selected(board_change(), *component)
                        .say("Text size " + std::to_string(*size) + " point."));
 }

@@ -6,27 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "services/layout/overflow_guard.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 namespace {
 
-struct PolicyLabel {
-    const char* policy;
-    const char* label;
-};
-
-constexpr PolicyLabel POLICY_LABELS[] = {
-    {"prevent", "Prevent overflow"},
-    {"warn", "Warn but allow overflow"},
-    {"allow", "Allow overflow silently"},
-};
-
 std::string policy_label(const std::string& policy) {
-    for (const PolicyLabel& row : POLICY_LABELS) {
-        if (policy == row.policy) {
-            return row.label;
+    for (std::size_t i = 0; i < POLICIES.size(); ++i) {
+        if (policy == POLICIES[i]) {
+            return std::string(POLICY_LABELS[i]);
         }
     }
     return policy;

@@ -24,11 +24,6 @@ namespace {
 
 const char* const LESSON_FILTER = "Lumora Lesson (*.json)|*.json";
 
-LessonPtr blank_lesson() {
-    return std::make_shared<Lesson>(
-        std::vector<BoardPtr>{std::make_shared<Board>(std::vector<ComponentPtr>{}, "Board 1")});
-}
-
 // Runs once the lesson is safe (installed or written): a copy that cannot be removed only
 // means one needless recovery question next time, so the command still finishes.
 void remove_recovery_copy(const std::string& path) {
@@ -90,7 +85,7 @@ void MainFrame::on_new_lesson() {
             "Creating a new lesson will replace the current unsaved lesson. Continue?")) {
         return;
     }
-    LessonPtr fresh = blank_lesson();
+    LessonPtr fresh = std::make_shared<Lesson>();
     current_path.reset();
     seen_file.reset();
     start_history(*fresh);

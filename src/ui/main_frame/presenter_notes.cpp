@@ -16,7 +16,7 @@ void MainFrame::on_presenter_console() {
         console->keep_typed_notes();
         console->Hide();
         return_to_teacher();
-        announce("Private presenter console hidden.");
+        announce(PresenterConsole::HIDDEN_SENTENCE);
         return;
     }
     if (!console) {

@@ -14,6 +14,8 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t DEFAULT_NAME_LENGTH = 60;
+// The caption of every refusal the presets' commands show.
+const char* const PRESET_ERROR = "Preset error";
 
 }  // namespace
 
@@ -42,7 +44,7 @@ void MainFrame::on_save_component_preset() {
         // The library file is outside input: a folder in its place or a full disk is said, and
         // the lesson is untouched.
         const std::string text = std::string("Could not save the preset: ") + error.what();
-        prompter().message(this, wxString::FromUTF8(text), "Preset error", wxOK | wxICON_ERROR);
+        prompter().message(this, wxString::FromUTF8(text), PRESET_ERROR, wxOK | wxICON_ERROR);
         announce(text);
         return;
     }
@@ -57,7 +59,7 @@ void MainFrame::on_insert_component_preset() {
     try {
         listing = component_library->list();
     } catch (const LumoraError& error) {
-        prompter().message(this, wxString::FromUTF8(error.what()), "Preset error", wxOK | wxICON_ERROR);
+        prompter().message(this, wxString::FromUTF8(error.what()), PRESET_ERROR, wxOK | wxICON_ERROR);
         announce(error.what());
         return;
     }
@@ -91,7 +93,7 @@ void MainFrame::on_insert_component_preset() {
         component = component_library->instantiate(*chosen);
     } catch (const LumoraError& error) {
         // A preset gone or damaged in the file is the file's fault, not the program's.
-        prompter().message(this, wxString::FromUTF8(error.what()), "Preset error", wxOK | wxICON_ERROR);
+        prompter().message(this, wxString::FromUTF8(error.what()), PRESET_ERROR, wxOK | wxICON_ERROR);
         return;
     }
     place_as_copy(*component);

@@ -42,11 +42,6 @@ void fit_to_work_area(wxFrame& frame, const Displays& displays) {
 
 const Logger& log() { return get_logger("main_frame"); }
 
-LessonPtr new_lesson() {
-    return std::make_shared<Lesson>(
-        std::vector<BoardPtr>{std::make_shared<Board>(std::vector<ComponentPtr>{}, "Board 1")});
-}
-
 // The recovery file names the lesson file it belongs to, but the file is outside input: only
 // an absolute path into an existing folder may become the path that Save writes to.
 std::optional<std::string> trusted_source_path(const std::optional<std::string>& source) {
@@ -174,7 +169,7 @@ MainFrame::MainFrame(MainFrameSeams seams)
     : wxFrame(nullptr, wxID_ANY, "Lumora", wxDefaultPosition, wxSize(1100, 720)),  // 1
       seams_(std::move(seams)) {
     settings = std::make_unique<Settings>();                                        // 2
-    lesson = new_lesson();                                                          // 3
+    lesson = std::make_shared<Lesson>();                                            // 3
     board = lesson->current_board_ptr();                                            // 4
     history = std::make_unique<LessonHistory>(*lesson);                             // 5
     document_state = std::make_unique<DocumentState>(*history);                     // 6

@@ -115,15 +115,16 @@ void MainFrame::on_toggle_sr_mode(wxCommandEvent&) { on_toggle_sr_mode(); }
 
 void MainFrame::on_toggle_sr_mode() {
     const bool enabled = GetMenuBar()->IsChecked(id_sr_mode);
+    const char* const off = "Screen reader mode off.";
     if (!enabled) {
-        announce("Screen reader mode off.");
+        announce(off);
     }
     const bool flushed = settings->set_screen_reader_mode(enabled);
     announcer->set_enabled(enabled);
     if (enabled) {
         announce("Screen reader mode on.");
     } else {
-        SetStatusText("Screen reader mode off.");
+        SetStatusText(off);
     }
     report_settings_flush(flushed);
 }

@@ -184,7 +184,7 @@ void PresenterConsole::hide_to_parent() {
         }
     }
     if (announcer) {
-        announcer->announce("Private presenter console hidden.");
+        announcer->announce(HIDDEN_SENTENCE);
     }
 }
 

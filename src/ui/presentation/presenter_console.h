@@ -43,6 +43,9 @@ public:
     // never drops them.
     void keep_typed_notes();
 
+    // Said when the console is hidden, from the main window's command or from inside it.
+    static constexpr const char* HIDDEN_SENTENCE = "Private presenter console hidden.";
+
     NotesCallback notes_callback;
     Announcer* announcer;
     wxTextCtrl* summary;

@@ -8,6 +8,7 @@
 #include "components/visit.h"
 #include "core/errors.h"
 #include "core/pymath.h"
+#include "services/export/board_export.h"
 #include "services/layout/layout.h"
 #include "services/layout/simple_text_contract.h"
 #include "ui/presentation/answering_wait.h"
@@ -98,11 +99,11 @@ wxBitmap BoardCanvas::new_surface(const wxSize& size, int depth) {
     const int w = size.GetWidth();
     const int h = size.GetHeight();
     if (w > MAX_SURFACE_SIDE || h > MAX_SURFACE_SIDE || std::int64_t{w} * h > MAX_SURFACE_PIXELS) {
-        throw ValueError("The board image could not be created.");
+        throw ValueError(BOARD_IMAGE_FAILED);
     }
     wxBitmap bitmap(size, depth);
     if (!bitmap.IsOk()) {
-        throw ValueError("The board image could not be created.");
+        throw ValueError(BOARD_IMAGE_FAILED);
     }
     return bitmap;
 }

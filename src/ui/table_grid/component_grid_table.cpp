@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/errors.h"
 #include "core/pytext.h"
 
 namespace lumora {
@@ -40,11 +39,7 @@ int ComponentGridTable::GetNumberCols() {
 }
 
 const std::string& ComponentGridTable::cell(std::int64_t row, std::int64_t col) const {
-    if (row < 0 || row >= row_count() || col < 0 ||
-        col >= size_of(rows[static_cast<std::size_t>(row)].size())) {
-        throw IndexError("That cell is outside the table, which has " + decimal(row_count()) +
-                         " rows and " + decimal(column_count()) + " columns.");
-    }
+    copy_->check_cell(row, col);
     return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 

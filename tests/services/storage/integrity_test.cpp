@@ -148,7 +148,7 @@ TEST(Integrity, Timers) {
 
 TEST(Integrity, OtherKindsGetTheCommonChecksOnly) {
     int checked = 0;
-    for (const std::string& kind : KNOWN_COMPONENT_KINDS) {
+    for (std::string_view kind : KNOWN_COMPONENT_KINDS) {
         if (kind == "text" || kind == "table" || kind == "timer") {
             continue;
         }

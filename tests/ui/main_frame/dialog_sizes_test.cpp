@@ -68,15 +68,15 @@ struct DialogSizesTest : MainFrameTest {
 
 TEST_F(DialogSizesTest, EveryEditorAndToolDialogShowsEveryControlWhole) {
     std::vector<ComponentPtr> components;
-    for (const std::string& kind : KNOWN_COMPONENT_KINDS) {
+    for (std::string_view kind : KNOWN_COMPONENT_KINDS) {
         components.push_back(make_component(kind, Fields::object()));
     }
     // A component past the right edge, so that the integrity check has a report to show.
     components.push_back(std::make_shared<TextComponent>(Fields{{"text", "Wide"}, {"x", 0.9}, {"width", 0.5}}));
     frame_with(components);
     int row = 0;
-    for (const std::string& kind : KNOWN_COMPONENT_KINDS) {
-        check(kind.c_str(), [row](TestMainFrame& f) {
+    for (std::string_view kind : KNOWN_COMPONENT_KINDS) {
+        check(kind.data(), [row](TestMainFrame& f) {
             select_rows(f, {row});
             f.on_edit_selected();
         });
