@@ -121,21 +121,58 @@ def stopper(words, i):
     return len(words)
 
 
+# Names a framework looks up itself, so every file that needs one declares it under that name:
+# overloads for different types never meet, and the same type twice is found by its parameter.
+HOOKS = ('PrintTo',)
+
+
+def first_parameter_type(words, open_paren):
+    """The first parameter's type, without its name: what tells two overloads of a hook apart."""
+    k = open_paren + 1
+    depth = 0
+    param = []
+    while k < len(words):
+        w = words[k]
+        if depth == 0 and w in (',', ')'):
+            break
+        depth += {'(': 1, '<': 1, ')': -1, '>': -1, '>>': -2}.get(w, 0)
+        param.append(w)
+        k += 1
+    if len(param) > 1 and IDENT.match(param[-1]) and param[-2] != '::':
+        param = param[:-1]
+    return ' '.join(param)
+
+
+def same_as(words, i, k, name):
+    """What makes two files' declarations of the name one and the same: an alias declared to
+    the same type is a redeclaration the language allows; a hook's overloads differ by type.
+    None for every other name, which no two files may share."""
+    if words[i] == 'using' or words[i] == 'typedef':
+        return ('alias', ' '.join(words[i:]))
+    if name in HOOKS and k < len(words) and words[k] == '(':
+        return ('hook', first_parameter_type(words, k))
+    return None
+
+
 def declared_name(decl):
-    """(name, line, is_function) of what a declaration at namespace scope introduces, or None:
-    a macro's use, an operator, a using-directive, an assertion."""
+    """(name, line, is_function, same) of what a declaration at namespace scope introduces, or
+    None: a macro's use, an operator, a using-directive, an assertion. `same` is what
+    same_as says of it."""
     words = [t for t, _ in decl]
     i = after_template(words)
     if i >= len(words) or words[i] in ('static_assert', 'extern', 'friend', 'namespace'):
         return None
     if words[i] == 'using':
         if i + 2 < len(words) and words[i + 2] == '=' and IDENT.match(words[i + 1]):
-            return (words[i + 1], decl[i + 1][1], False)
+            return (words[i + 1], decl[i + 1][1], False, same_as(words, i, i + 2, words[i + 1]))
         return None
     if words[i] == 'typedef':
         k = stopper(words, i)
         names = [j for j in range(i, k) if IDENT.match(words[j])]
-        return (words[names[-1]], decl[names[-1]][1], False) if names else None
+        if not names:
+            return None
+        name = words[names[-1]]
+        return (name, decl[names[-1]][1], False, same_as(words, i, k, name))
     k = stopper(words, i)
     for j in range(i, k):
         if words[j] in TYPE_KEYS:
@@ -144,7 +181,7 @@ def declared_name(decl):
                 n += 1
             if n < len(words) and IDENT.match(words[n]) and \
                     (n + 1 == len(words) or words[n + 1] in ('{', ':', ';', 'final')):
-                return (words[n], decl[n][1], False)
+                return (words[n], decl[n][1], False, None)
             break
     if k >= len(words) or k == i:
         return None
@@ -153,11 +190,12 @@ def declared_name(decl):
         return None  # a macro's use: a function has a type before its name
     if 'operator' in words[i:k] or not IDENT.match(name) or name in ('const', 'noexcept'):
         return None
-    return (name, decl[k - 1][1], words[k] == '(')
+    return (name, decl[k - 1][1], words[k] == '(', same_as(words, i, k, name))
 
 
 def anonymous_names(path):
-    """(name, line) of each name declared directly inside an anonymous namespace of the file."""
+    """(name, line, same) of each name declared directly inside an anonymous namespace of the
+    file, `same` as same_as says."""
     with open(path, encoding='utf-8', errors='replace') as f:
         toks = list(tokens(strip(f.read())))
     found = []
@@ -182,7 +220,7 @@ def anonymous_names(path):
         if t == '{':
             named = None if done else declared_name(decl + [(t, line)])
             if named and stack and stack[-1]:
-                found.append(named[:2])
+                found.append((named[0], named[1], named[3]))
             # The body or the initialiser: nothing in it is declared at namespace scope.
             depth = 1
             i += 1
@@ -203,12 +241,28 @@ def anonymous_names(path):
             if not done and stack and stack[-1]:
                 named = declared_name(decl + [(t, line)])
                 if named:
-                    found.append(named[:2])
+                    found.append((named[0], named[1], named[3]))
             decl, done = [], False
         else:
             decl.append((t, line))
         i += 1
     return found
+
+
+def shared(places):
+    """Whether the declarations of one name, (file, line, same) each, would clash in a batch."""
+    files = {p for p, _, _ in places}
+    if len(files) < 2:
+        return False
+    kinds = {same[0] if same else None for _, _, same in places}
+    if kinds == {'alias'}:
+        return len({same for _, _, same in places}) > 1
+    if kinds == {'hook'}:
+        owners = {}
+        for p, _, same in places:
+            owners.setdefault(same, set()).add(p)
+        return any(len(o) > 1 for o in owners.values())
+    return True
 
 
 def main():
@@ -244,11 +298,11 @@ def main():
         for s in sources:
             if s in alone:
                 continue
-            for name, line in anonymous_names(s):
-                owners.setdefault(name, []).append((s, line))
+            for name, line, same in anonymous_names(s):
+                owners.setdefault(name, []).append((s, line, same))
         for name, places in sorted(owners.items()):
-            if len({p for p, _ in places}) > 1:
-                where = ', '.join(f'{p}:{l}' for p, l in places)
+            if shared(places):
+                where = ', '.join(f'{p}:{l}' for p, l, _ in places)
                 failures.append(f'{target}: "{name}" is declared in the anonymous namespaces of '
                                 f'more than one file, which a batch makes one namespace: {where}')
 

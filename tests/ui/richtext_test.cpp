@@ -7,6 +7,7 @@
 #include "components/models_text.h"
 #include "core/errors.h"
 #include "services/access/richtext.h"
+#include "support/style_runs.h"
 
 namespace lumora {
 namespace {
@@ -21,7 +22,7 @@ void PrintTo(const TextStyleSpan& span, std::ostream* os) {
 
 namespace {
 
-const std::string YELLOW = "#FFFF00";
+using testing::YELLOW;
 const std::string RED_HEX = "#FF0000";
 
 class RichTextTest : public ::testing::Test {
@@ -45,13 +46,9 @@ protected:
     wxTextCtrl* ctrl_ = nullptr;
 };
 
-TextStyleSpan bold_run(std::int64_t s, std::int64_t e) { return {s, e, true}; }
-TextStyleSpan highlight_run(std::int64_t s, std::int64_t e, std::string colour) {
-    return {s, e, false, false, false, std::nullopt, colour};
-}
-TextStyleSpan sized_run(std::int64_t s, std::int64_t e, std::int64_t size) {
-    return {s, e, false, false, false, std::nullopt, std::nullopt, size};
-}
+using testing::bold_run;
+using testing::highlight_run;
+using testing::sized_run;
 
 // ---- loading and reading back -----------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -22,29 +21,13 @@ namespace {
 
 using testing::focus_reached;
 using testing::DisplayTyping;
+using testing::EventsSeen;
+using testing::Releases;
 using testing::settle;
 
 const std::vector<OverflowAction> ACTIONS = {
     {"continue", "Continue on next board", "Keep the largest amount that fits here."},
     {"stop", "Stop and keep current text", "Reject the edit that caused overflow."},
-};
-
-// Counts the key events of one kind that reach the program (a key's press has been handled by
-// the time its release comes).
-class KeysSeen : public wxEventFilter {
-public:
-    explicit KeysSeen(wxEventType type = wxEVT_KEY_UP) : type_(type) { wxEvtHandler::AddFilter(this); }
-    ~KeysSeen() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == type_) {
-            ++count;
-        }
-        return Event_Skip;
-    }
-    int count = 0;
-
-private:
-    wxEventType type_;
 };
 
 std::vector<wxButton*> buttons_of(wxDialog& dialog) {
@@ -95,7 +78,7 @@ struct QuestionKeys : ::testing::Test {
     // Keys typed on at once, each handled before the next is sent: far less than the pause
     // apart by the display's times.
     void type_on(wxUIActionSimulator& keys, const std::string& typed) {
-        KeysSeen released;
+        Releases released;
         int sent = 0;
         for (const char c : typed) {
             keys.Char(c);
@@ -106,7 +89,7 @@ struct QuestionKeys : ::testing::Test {
 
     // The key pressed a second after the one before by the display's clock, once handled.
     void after_a_pause(KeySym key) {
-        KeysSeen released;
+        Releases released;
         display.key(key, 1000);
         ASSERT_TRUE(testing::settled_when([&] { return released.count >= 1; }));
     }
@@ -166,11 +149,11 @@ TEST_F(QuestionKeys, AKeyHeldAcrossTheOpeningAnswersNothing) {
                                 ACTIONS, "stop");
     const auto buttons = shown(dialog);
     ASSERT_TRUE(focus_reached(buttons[0]));
-    KeysSeen repeats(wxEVT_CHAR_HOOK);
+    EventsSeen repeats(wxEVT_CHAR_HOOK);
     const bool repeated = testing::settled_when([&] { return repeats.count >= 5; });
     keys.KeyUp(WXK_SPACE);
     ASSERT_TRUE(repeated);
-    KeysSeen released;
+    Releases released;
     ASSERT_TRUE(testing::settled_when([&] { return released.count >= 1; }));
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.result_action, "stop");
@@ -191,7 +174,7 @@ TEST_F(QuestionKeys, TheRefusedKeysAreKeptAsTheyWereTyped) {
         {'g', wxMOD_SHIFT}, {'r', 0}, {'e', 0}, {'e', 0}, {'m', 0}, {WXK_BACK, 0}, {'n', 0},
         {WXK_SPACE, 0}, {'l', 0}, {WXK_TAB, 0}, {WXK_LEFT, 0}};
     for (const auto& [code, modifiers] : typed) {
-        KeysSeen released;
+        Releases released;
         keys.Char(code, modifiers);
         ASSERT_TRUE(testing::settled_when(
             [&, m = modifiers] { return released.count >= (m ? 2 : 1); }));

@@ -16,13 +16,6 @@ namespace {
 
 using testing::settle;
 
-void wait_a_moment() {
-    for (int i = 0; i < 5; ++i) {
-        wxMilliSleep(10);
-        settle(1);
-    }
-}
-
 class ConsoleKeys : public ::testing::Test {
 protected:
     ConsoleKeys() {
@@ -45,14 +38,14 @@ protected:
 
 TEST_F(ConsoleKeys, TheFocusedNotesBoxIsLeftAloneAndAnUnfocusedOneFollowsTheBoard) {
     console->notes->SetFocus();
-    wait_a_moment();
+    ASSERT_TRUE(testing::focus_reached(console->notes));
     ASSERT_TRUE(console->notes->HasFocus());
     lesson.current_index = 1;
     console->update_lesson(lesson);
     EXPECT_EQ(console->notes->GetValue(), "Homework");
     EXPECT_TRUE(console->summary->GetValue().StartsWith("Current board: 2 of 2 - Starter"));
     console->save_button->SetFocus();
-    wait_a_moment();
+    ASSERT_TRUE(testing::focus_reached(console->save_button));
     console->update_lesson(lesson);
     EXPECT_EQ(console->notes->GetValue(), "Sheets");
     EXPECT_EQ(console->notes_board, starter);

@@ -15,14 +15,9 @@
 namespace lumora {
 namespace {
 
+using testing::focus_reached;
+using testing::key_handled;
 using testing::settle;
-
-void typed() {
-    for (int i = 0; i < 5; ++i) {
-        wxMilliSleep(10);
-        settle(1);
-    }
-}
 
 // A shown editor with the pointer over its cell box, so the keyboard reaches it.
 class TableEditRealInput : public ::testing::Test {
@@ -33,10 +28,10 @@ protected:
         dialog->Show();
         dialog->Raise();
         settle();
-        sim.MouseMove(dialog->cell_text->GetScreenRect().GetPosition() + wxPoint(20, 20));
-        typed();
+        EXPECT_TRUE(testing::pointer_moved(
+            sim, dialog->cell_text->GetScreenRect().GetPosition() + wxPoint(20, 20)));
         dialog->cell_text->SetFocus();
-        typed();
+        EXPECT_TRUE(focus_reached(dialog->cell_text));
     }
     ~TableEditRealInput() override {
         sim.MouseMove(home_);
@@ -59,28 +54,26 @@ private:
 
 TEST_F(TableEditRealInput, AltDownMovesTheRowAndPlainDownMovesTheCaret) {
     ASSERT_TRUE(dialog->cell_text->HasFocus());
-    sim.Char(WXK_DOWN, wxMOD_ALT);
-    typed();
+    ASSERT_TRUE(key_handled(sim, WXK_DOWN, wxMOD_ALT));
     EXPECT_EQ(dialog->row_spin->GetValue(), 2);
     EXPECT_EQ(said, std::vector<std::string>{"Row 2 of 3, column 1 of 2, Name. Ann."});
 
     said.clear();
     dialog->cell_text->SetValue("first\nsecond");
     dialog->cell_text->SetInsertionPoint(0);
-    typed();
-    sim.Char(WXK_DOWN);
-    typed();
+    settle();
+    ASSERT_TRUE(key_handled(sim, WXK_DOWN));
     EXPECT_GT(dialog->cell_text->GetInsertionPoint(), 5);
     EXPECT_EQ(dialog->row_spin->GetValue(), 2);
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(dialog->working.rows[1][0], "first\nsecond");
 }
 
+// The focus a command moved is delivered once the display has answered what the program sent
+// before; a focus still on its way would come in that answer.
 bool focus_settles_on(wxWindow* expected) {
-    for (int i = 0; i < 40 && wxWindow::FindFocus() != expected; ++i) {
-        typed();
-    }
-    return wxWindow::FindFocus() == expected;
+    settle();
+    return focus_reached(expected);
 }
 
 TEST_F(TableEditRealInput, TheFocusGoesWhereTheCommandSays) {
@@ -103,14 +96,14 @@ TEST_F(TableEditRealInput, TheFocusGoesWhereTheCommandSays) {
     dialog->describe_btn->SetFocus();
     ASSERT_TRUE(focus_settles_on(dialog->describe_btn));
     dialog->on_describe_cell();
-    typed();
+    settle();
     EXPECT_EQ(wxWindow::FindFocus(), dialog->describe_btn) << "describing leaves it";
     // Clearing the only row leaves the focus on the button.
     while (dialog->working.row_count() > 1) dialog->on_remove_row();
     dialog->remove_row_btn->SetFocus();
     ASSERT_TRUE(focus_settles_on(dialog->remove_row_btn));
     dialog->on_remove_row();
-    typed();
+    settle();
     EXPECT_EQ(said.back(), "The table must keep at least one row. Row 1 cleared instead.");
     EXPECT_EQ(wxWindow::FindFocus(), dialog->remove_row_btn);
 }

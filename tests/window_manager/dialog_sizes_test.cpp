@@ -161,7 +161,7 @@ int open_first_dialog() {
     return 0;
 }
 
-const bool registered =
+const bool first_dialog_registered =
     testing::register_child_mode("open_first_dialog", open_first_dialog);
 
 std::string seen_in_fresh_process(const std::string& which) {

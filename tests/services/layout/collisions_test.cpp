@@ -7,12 +7,12 @@
 namespace lumora {
 namespace {
 
-Fields at(double x, double y, double width, double height) {
+Fields rect_fields(double x, double y, double width, double height) {
     return Fields{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
 }
 
-std::shared_ptr<TextComponent> text(const char* words, double x, double y, double w, double h) {
-    return std::make_shared<TextComponent>(words, at(x, y, w, h));
+std::shared_ptr<TextComponent> text_in(const char* words, double x, double y, double w, double h) {
+    return std::make_shared<TextComponent>(words, rect_fields(x, y, w, h));
 }
 
 std::string describe(const BoardComponent& a, const BoardComponent& b) {
@@ -22,8 +22,8 @@ std::string describe(const BoardComponent& a, const BoardComponent& b) {
 }
 
 TEST(Collisions, OverlapIsTheSharedRectangleAndTouchingIsNone) {
-    auto a = text("A", 0.1, 0.2, 0.4, 0.3);
-    auto b = text("B", 0.3, 0.4, 0.5, 0.5);
+    auto a = text_in("A", 0.1, 0.2, 0.4, 0.3);
+    auto b = text_in("B", 0.3, 0.4, 0.5, 0.5);
     const auto hit = overlap(*a, *b);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->first_id(), a->id);
@@ -36,16 +36,16 @@ TEST(Collisions, OverlapIsTheSharedRectangleAndTouchingIsNone) {
     EXPECT_DOUBLE_EQ(hit->overlap_height(), 0.1);
     EXPECT_DOUBLE_EQ(hit->overlap_area(), 0.02);
 
-    EXPECT_FALSE(overlap(*text("L", 0.0, 0.0, 0.5, 0.5), *text("R", 0.5, 0.0, 0.5, 0.5)));
-    EXPECT_FALSE(overlap(*text("L", 0.0, 0.0, 0.5, 0.5), *text("C", 0.5, 0.5, 0.5, 0.5)));
-    EXPECT_FALSE(overlap(*text("L", 0.0, 0.0, 0.2, 0.2), *text("F", 0.6, 0.6, 0.2, 0.2)));
+    EXPECT_FALSE(overlap(*text_in("L", 0.0, 0.0, 0.5, 0.5), *text_in("R", 0.5, 0.0, 0.5, 0.5)));
+    EXPECT_FALSE(overlap(*text_in("L", 0.0, 0.0, 0.5, 0.5), *text_in("C", 0.5, 0.5, 0.5, 0.5)));
+    EXPECT_FALSE(overlap(*text_in("L", 0.0, 0.0, 0.2, 0.2), *text_in("F", 0.6, 0.6, 0.2, 0.2)));
 }
 
 TEST(Collisions, BoardPairsAreInStackingOrderAndTheMinimumIsInclusive) {
     Board board;
-    auto a = text("A", 0.1, 0.1, 0.5, 0.5);
-    auto b = text("B", 0.2, 0.2, 0.5, 0.5);
-    auto c = text("C", 0.3, 0.3, 0.5, 0.5);
+    auto a = text_in("A", 0.1, 0.1, 0.5, 0.5);
+    auto b = text_in("B", 0.2, 0.2, 0.5, 0.5);
+    auto c = text_in("C", 0.3, 0.3, 0.5, 0.5);
     board.add(a);
     board.add(b);
     board.add(c);
@@ -59,17 +59,17 @@ TEST(Collisions, BoardPairsAreInStackingOrderAndTheMinimumIsInclusive) {
     }
 
     Board thin;
-    thin.add(text("A", 0.0, 0.0, 0.5, 0.5));
-    thin.add(text("B", 0.4, 0.48, 0.5, 0.5));  // 0.1 by 0.02: below a quarter percent
-    thin.add(text("C", 0.4, 0.47, 0.05, 0.5));  // 0.05 by 0.03 with A, and overlaps B
+    thin.add(text_in("A", 0.0, 0.0, 0.5, 0.5));
+    thin.add(text_in("B", 0.4, 0.48, 0.5, 0.5));  // 0.1 by 0.02: below a quarter percent
+    thin.add(text_in("C", 0.4, 0.47, 0.05, 0.5));  // 0.05 by 0.03 with A, and overlaps B
     const auto few = collisions(thin);
     ASSERT_EQ(few.size(), 1u);
     EXPECT_EQ(few[0].first_id(), thin.components[1]->id);
     EXPECT_EQ(few[0].second_id(), thin.components[2]->id);
 
     Board wider;
-    wider.add(text("A", 0.0, 0.0, 0.5, 0.5));
-    wider.add(text("B", 0.4, 0.47, 0.5, 0.5));  // 0.1 by 0.03
+    wider.add(text_in("A", 0.0, 0.0, 0.5, 0.5));
+    wider.add(text_in("B", 0.4, 0.47, 0.5, 0.5));  // 0.1 by 0.03
     EXPECT_EQ(collisions(wider).size(), 1u);
     const double area = overlap(*wider.components[0], *wider.components[1])->overlap_area();
     EXPECT_EQ(collisions(wider, area).size(), 1u);
@@ -79,8 +79,8 @@ TEST(Collisions, BoardPairsAreInStackingOrderAndTheMinimumIsInclusive) {
 }
 
 TEST(Collisions, OneOverTheOtherNamesTheTablesTopRowArea) {
-    auto fractions = text("Fractions", 0.05, 0.05, 0.9, 0.3);
-    TableComponent table(at(0.05, 0.3, 0.9, 0.5));
+    auto fractions = text_in("Fractions", 0.05, 0.05, 0.9, 0.3);
+    TableComponent table(rect_fields(0.05, 0.3, 0.9, 0.5));
     const std::string expected =
         "Bottom of Text: Fractions overlaps top row area of Table: 3 rows by 2 columns by about "
         "5 percent of the board height, across the centre. Move Table: 3 rows by 2 columns down "
@@ -89,8 +89,8 @@ TEST(Collisions, OneOverTheOtherNamesTheTablesTopRowArea) {
     EXPECT_EQ(describe(table, *fractions), expected);
 
     // A table above keeps the plain wording.
-    TableComponent upper(at(0.05, 0.05, 0.9, 0.3));
-    auto lower = text("Notes", 0.05, 0.3, 0.9, 0.5);
+    TableComponent upper(rect_fields(0.05, 0.05, 0.9, 0.3));
+    auto lower = text_in("Notes", 0.05, 0.3, 0.9, 0.5);
     EXPECT_EQ(describe(upper, *lower),
               "Bottom of Table: 3 rows by 2 columns overlaps top of Text: Notes by about 5 percent "
               "of the board height, across the centre. Move Text: Notes down or Table: 3 rows by "
@@ -98,8 +98,8 @@ TEST(Collisions, OneOverTheOtherNamesTheTablesTopRowArea) {
 }
 
 TEST(Collisions, SideBySideNamesTheEdgesAndTheRegion) {
-    auto cats = text("Cats", 0.1, 0.4, 0.3, 0.2);
-    auto dogs = text("Dogs", 0.35, 0.45, 0.3, 0.3);
+    auto cats = text_in("Cats", 0.1, 0.4, 0.3, 0.2);
+    auto dogs = text_in("Dogs", 0.35, 0.45, 0.3, 0.3);
     const std::string expected =
         "Right side of Text: Cats overlaps left side of Text: Dogs by about 5 percent of the "
         "board width, around the middle. Move Text: Dogs right or Text: Cats left.";
@@ -108,8 +108,8 @@ TEST(Collisions, SideBySideNamesTheEdgesAndTheRegion) {
 }
 
 TEST(Collisions, TiesGoToTheFirstBoxAsUpper) {
-    auto first = text("First", 0.1, 0.1, 0.3, 0.3);
-    auto second = text("Second", 0.1, 0.1, 0.3, 0.3);
+    auto first = text_in("First", 0.1, 0.1, 0.3, 0.3);
+    auto second = text_in("Second", 0.1, 0.1, 0.3, 0.3);
     EXPECT_EQ(describe(*first, *second),
               "Bottom of Text: First overlaps top of Text: Second by about 30 percent of the "
               "board height, across the left side. Move Text: Second down or Text: First up.");
@@ -119,14 +119,14 @@ TEST(Collisions, TiesGoToTheFirstBoxAsUpper) {
 }
 
 TEST(Collisions, DepthIsNeverZeroAndRegionsSplitAtTheThirds) {
-    auto wide = text("Wide", 0.1, 0.1, 0.8, 0.3);
-    auto under = text("Under", 0.1, 0.396, 0.8, 0.3);  // 0.004 of the board high
+    auto wide = text_in("Wide", 0.1, 0.1, 0.8, 0.3);
+    auto under = text_in("Under", 0.1, 0.396, 0.8, 0.3);  // 0.004 of the board high
     const std::string sentence = describe(*wide, *under);
     EXPECT_NE(sentence.find(" by about 1 percent of the board height"), std::string::npos)
         << sentence;
 
-    auto a = text("A", 0.0, 0.0, 0.2, 0.2);
-    auto b = text("B", 0.0, 0.5, 0.2, 0.2);  // far apart vertically: one over the other
+    auto a = text_in("A", 0.0, 0.0, 0.2, 0.2);
+    auto b = text_in("B", 0.0, 0.5, 0.2, 0.2);  // far apart vertically: one over the other
     struct Case {
         double left, right;
         const char* region;
@@ -139,7 +139,7 @@ TEST(Collisions, DepthIsNeverZeroAndRegionsSplitAtTheThirds) {
                   std::string::npos)
             << k.right;
     }
-    auto c = text("C", 0.5, 0.0, 0.2, 0.2);  // far apart horizontally: side by side
+    auto c = text_in("C", 0.5, 0.0, 0.2, 0.2);  // far apart horizontally: side by side
     const Case side[] = {{0.0, 0.67, "top"}, {0.0, 0.68, "middle"},
                          {0.0, 1.32, "middle"}, {0.0, 1.33, "bottom"}};
     for (const auto& k : side) {

@@ -109,7 +109,7 @@ Figures judged_from_every_glyph(const TextLayout& full, const wxRect& rect, int 
     return f;
 }
 
-TextComponent text(const std::string& s, const std::string& wrap = "wrap") {
+TextComponent bounded_text(const std::string& s, const std::string& wrap = "wrap") {
     return TextComponent(s, Fields{{"font_size", 10}, {"wrap_mode", wrap}});
 }
 
@@ -136,7 +136,7 @@ TEST(BoundedTextLayout, FiguresAtTheClipEdgeAreThoseOfEveryGlyph) {
     };
     for (const Case& k : cases) {
         FakeMeasurer m;
-        const auto c = text(k.text, k.wrap);
+        const auto c = bounded_text(k.text, k.wrap);
         // Unwrapped lines are placed alike in any width, so their whole layout is taken in a
         // box wide enough to keep every glyph.
         const int full_width = k.wrap == "clip" ? 100000 : k.width;
@@ -200,7 +200,7 @@ TEST(BoundedTextLayout, ALongTextKeepsOnlyTheGlyphsOfItsVisibleLines) {
     for (const char* wrap : {"wrap", "clip"}) {
         SCOPED_TRACE(wrap);
         FakeMeasurer m;
-        auto c = text(long_text, wrap);
+        auto c = bounded_text(long_text, wrap);
         c.spans = {TextStyleSpan(3, 5, true)};
         // Lines 0 and 1 (bottoms 28 and 53) fit; line 2 (top 58) is cut, line 3 starts below.
         const TextLayout layout = layout_text(m, c, wxRect(0, 0, 200, 70));
@@ -220,7 +220,7 @@ TEST(BoundedTextLayout, ALongTextKeepsOnlyTheGlyphsOfItsVisibleLines) {
     }
     // Far past the right edge of a box too, in one unwrapped line.
     FakeMeasurer m;
-    const TextLayout wide = layout_text(m, text(std::string(100000, 'x'), "clip"),
+    const TextLayout wide = layout_text(m, bounded_text(std::string(100000, 'x'), "clip"),
                                         wxRect(0, 0, 200, 70));
     EXPECT_EQ(wide.horizontal_overflow_pixels, 8 + 10 * 100000 - 200);
     EXPECT_EQ(wide.required_width, 8 + 10 * 100000 + 8);
@@ -276,7 +276,7 @@ TEST(BoundedTextLayout, TheDrawnGlyphsAreThoseTheWholeLayoutKeeps) {
     for (const Case& k : cases) {
         for (const char* wrap : {"wrap", "clip"}) {
             SCOPED_TRACE(std::string(k.name) + ", " + wrap);
-            auto c = text(k.text, wrap);
+            auto c = bounded_text(k.text, wrap);
             c.spans = k.spans;
             FakeMeasurer whole(10, 20, 10);
             const TextLayout expected = layout_text(whole, c, k.box);
@@ -308,7 +308,7 @@ TEST(BoundedTextLayout, TheOverflowSentenceCountsEveryLine) {
         long_text += "line\n";
     }
     FakeMeasurer m;
-    auto c = text(long_text);
+    auto c = bounded_text(long_text);
     c.x = 0.0;
     c.y = 0.0;
     c.width = 0.5;

@@ -25,7 +25,7 @@ struct Placed {
     bool operator==(const Placed&) const = default;
 };
 
-std::vector<Placed> placed(const TextLayout& layout) {
+std::vector<Placed> glyphs_placed(const TextLayout& layout) {
     std::vector<Placed> out;
     for (const auto& g : layout.glyphs) {
         out.push_back({g.character, g.x, g.line_index});
@@ -71,7 +71,7 @@ TEST(LayoutText, TwoLinesAgainstTheBottomEdgeWithinAndBeyondTheTolerance) {
         EXPECT_EQ(layout.required_height, 8 + 25 + 25 + 8);
     }
     const auto layout = layout_text(m, c, wxRect(0, 0, 100, 53));
-    EXPECT_EQ(placed(layout),
+    EXPECT_EQ(glyphs_placed(layout),
               (std::vector<Placed>{{"a", 8, 0}, {"b", 18, 0}, {"c", 8, 1}, {"d", 18, 1}}));
     EXPECT_EQ(layout.glyphs[2].position, 3);
     EXPECT_EQ(layout.glyphs[2].y, 33);
@@ -143,13 +143,13 @@ TEST(LayoutText, ClustersAndShapedWordsArePlacedWholeInVisualOrder) {
          {{alef_ba, 68, 0}, {"\x1c", 58, 0}, {ta_tha, 38, 0}, {"\u0085", 28, 0}, {alef_ba, 8, 0}}},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(placed(layout_text(m, sized_text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
+        EXPECT_EQ(glyphs_placed(layout_text(m, sized_text(k.text, "clip"), wxRect(0, 0, 400, 400))), k.glyphs)
             << k.text;
     }
     // A shaped word is one piece while it fits a line; wider, it breaks between its clusters.
-    EXPECT_EQ(placed(layout_text(m, sized_text(namaste), wxRect(0, 0, 96, 400))),
+    EXPECT_EQ(glyphs_placed(layout_text(m, sized_text(namaste), wxRect(0, 0, 96, 400))),
               (std::vector<Placed>{{namaste, 8, 0}}));
-    EXPECT_EQ(placed(layout_text(m, sized_text(namaste), wxRect(0, 0, 56, 400))),
+    EXPECT_EQ(glyphs_placed(layout_text(m, sized_text(namaste), wxRect(0, 0, 56, 400))),
               (std::vector<Placed>{
                   {"\u0928", 8, 0}, {"\u092e", 18, 0}, {"\u0938\u094d\u0924\u0947", 8, 1}}));
 }
@@ -191,7 +191,7 @@ TEST(LayoutText, WrapsBetweenWordsAndInsideWordsWiderThanTheContent) {
         {"a\rb\n\rc", {{"a", 8, 0}, {"b", 8, 1}, {"c", 8, 3}}},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(placed(layout_text(m, sized_text(k.text), narrow)), k.glyphs) << k.text;
+        EXPECT_EQ(glyphs_placed(layout_text(m, sized_text(k.text), narrow)), k.glyphs) << k.text;
     }
 }
 
@@ -213,7 +213,7 @@ TEST(LayoutText, WordsStartAfterBlankClustersAndNeverInsideOne) {
           {"\u0645", 28, 1}, {"\u0628", 18, 1}, {"\u0633", 8, 1}}},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(placed(layout_text(m, sized_text(k.text), wxRect(0, 0, k.width, 400))), k.glyphs)
+        EXPECT_EQ(glyphs_placed(layout_text(m, sized_text(k.text), wxRect(0, 0, k.width, 400))), k.glyphs)
             << k.text;
     }
 }
@@ -225,7 +225,7 @@ TEST(LayoutText, AWordIsMeasuredInTheFontsOfItsOwnCharacters) {
     c.spans = {TextStyleSpan(3, 5, false, false, false, {}, {}, 20)};
     // Content runs from 8 to 68; "cd" would fit after "ab " at the base size but not at its own.
     const auto layout = layout_text(m, c, wxRect(0, 0, 76, 400));
-    EXPECT_EQ(placed(layout),
+    EXPECT_EQ(glyphs_placed(layout),
               (std::vector<Placed>{{"a", 8, 0}, {"b", 18, 0}, {" ", 28, 0}, {"c", 8, 1},
                                    {"d", 28, 1}}));
 }
@@ -247,7 +247,7 @@ TEST(LayoutText, ClipModeBreaksOnlyAtLineFeeds) {
 TEST(LayoutText, ARectangleNarrowerThanTheMarginsPutsEveryGlyphOnALineOfItsOwn) {
     FakeMeasurer m;
     const auto layout = layout_text(m, sized_text("abc de"), wxRect(0, 0, 10, 400));
-    EXPECT_EQ(placed(layout),
+    EXPECT_EQ(glyphs_placed(layout),
               (std::vector<Placed>{
                   {"a", 8, 0}, {"b", 8, 1}, {"c", 8, 2}, {" ", 8, 3}, {"d", 8, 4}, {"e", 8, 5}}));
     EXPECT_EQ(layout.line_count, 6);

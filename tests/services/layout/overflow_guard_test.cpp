@@ -21,7 +21,7 @@ void PrintTo(const OverflowResult& r, std::ostream* os) {
 namespace {
 
 // A text box filling a 100 × 100 surface; font size 10 keeps lines 25 px apart.
-TextComponent box(const std::string& text, const std::string& wrap = "wrap") {
+TextComponent whole_board_text(const std::string& text, const std::string& wrap = "wrap") {
     return TextComponent(text, Fields{{"x", 0},
                                       {"y", 0},
                                       {"width", 1},
@@ -52,10 +52,10 @@ TEST(TextOverflow, SaysWhatDoesNotFit) {
          OverflowResult(false, "More text will not fit horizontally in this text box.")},
     };
     for (const auto& k : cases) {
-        EXPECT_EQ(text_overflow(m, box(k.text, k.wrap), surface), k.expected) << k.text;
+        EXPECT_EQ(text_overflow(m, whole_board_text(k.text, k.wrap), surface), k.expected) << k.text;
     }
     // Within the 2-pixel tolerance: the fourth line ends 103 - 101 = 2 px below.
-    const auto tolerated = text_overflow(m, box("a\nb\nc\nd"), wxSize(100, 101));
+    const auto tolerated = text_overflow(m, whole_board_text("a\nb\nc\nd"), wxSize(100, 101));
     EXPECT_TRUE(tolerated.fits());
     EXPECT_EQ(tolerated.message(), "");
     EXPECT_FALSE(tolerated.visible_rows().has_value());
@@ -63,7 +63,7 @@ TEST(TextOverflow, SaysWhatDoesNotFit) {
 
 TEST(TextOverflow, MeasuresOnTheSurfaceSize) {
     FakeMeasurer m;
-    auto c = box("a\nb\nc\nd");
+    auto c = whole_board_text("a\nb\nc\nd");
     c.height = 0.5;  // 50 px of a 100 px surface, 200 px of a 400 px one
     EXPECT_FALSE(text_overflow(m, c, wxSize(100, 100)).fits());
     EXPECT_TRUE(text_overflow(m, c, wxSize(100, 400)).fits());

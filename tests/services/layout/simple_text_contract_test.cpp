@@ -17,7 +17,7 @@ void PrintTo(const SimpleTextSpec& s, std::ostream* os) {
 
 namespace {
 
-std::tm at(int hour, int minute, int second, int day = 5, int month = 2, int year = 126) {
+std::tm clock_at(int hour, int minute, int second, int day = 5, int month = 2, int year = 126) {
     std::tm t{};
     t.tm_hour = hour;
     t.tm_min = minute;
@@ -44,12 +44,12 @@ TEST(ClockText, TwelveAndTwentyFourHourWithOneLeadingZeroDropped) {
         std::string text;
     };
     const Case cases[] = {
-        {at(21, 7, 4), true, false, "21:07"},         {at(21, 7, 4), false, true, "9:07:04 PM"},
-        {at(9, 5, 0), true, false, "9:05"},           {at(9, 5, 0), false, false, "9:05 AM"},
-        {at(10, 5, 0), false, false, "10:05 AM"},     {at(12, 40, 0), false, false, "12:40 PM"},
-        {at(0, 0, 0), true, true, "0:00:00"},         {at(0, 0, 0), false, true, "12:00:00 AM"},
-        {at(0, 5, 0), true, false, "0:05"},           {at(0, 30, 9), true, true, "0:30:09"},
-        {at(23, 59, 59), false, true, "11:59:59 PM"},
+        {clock_at(21, 7, 4), true, false, "21:07"},         {clock_at(21, 7, 4), false, true, "9:07:04 PM"},
+        {clock_at(9, 5, 0), true, false, "9:05"},           {clock_at(9, 5, 0), false, false, "9:05 AM"},
+        {clock_at(10, 5, 0), false, false, "10:05 AM"},     {clock_at(12, 40, 0), false, false, "12:40 PM"},
+        {clock_at(0, 0, 0), true, true, "0:00:00"},         {clock_at(0, 0, 0), false, true, "12:00:00 AM"},
+        {clock_at(0, 5, 0), true, false, "0:05"},           {clock_at(0, 30, 9), true, true, "0:30:09"},
+        {clock_at(23, 59, 59), false, true, "11:59:59 PM"},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(clock_at(k.use_24_hour, k.show_seconds, k.now), k.text) << k.text;
@@ -58,7 +58,7 @@ TEST(ClockText, TwelveAndTwentyFourHourWithOneLeadingZeroDropped) {
 
 TEST(ClockText, WithoutAGivenTimeReadsTheLocalClock) {
     ScopedSources scoped;
-    sources().local_now = [] { return at(14, 3, 0); };
+    sources().local_now = [] { return clock_at(14, 3, 0); };
     ClockComponent clock(Fields{{"use_24_hour", false}});
     const auto specs = simple_text_specs(clock, wxRect(0, 0, 100, 100));
     ASSERT_EQ(specs.size(), 1u);
@@ -81,7 +81,7 @@ TEST(SimpleTextSpecs, SizesFollowTheRectangleHeight) {
     };
     for (const auto& k : cases) {
         for (const auto& spec :
-             simple_text_specs(*k.component, wxRect(0, 0, 300, k.height), at(9, 0, 0))) {
+             simple_text_specs(*k.component, wxRect(0, 0, 300, k.height), clock_at(9, 0, 0))) {
             EXPECT_EQ(spec.font_size(), k.size) << spec.label() << " " << k.height;
         }
     }
@@ -89,7 +89,7 @@ TEST(SimpleTextSpecs, SizesFollowTheRectangleHeight) {
 
 TEST(SimpleTextSpecs, TextsRectanglesAndLabelsOfEachKind) {
     ScopedSources scoped;
-    sources().local_now = [] { return at(9, 0, 0, 5, 2, 126); };
+    sources().local_now = [] { return clock_at(9, 0, 0, 5, 2, 126); };
     const wxRect rect(10, 20, 201, 100);
 
     ProgressComponent progress(Fields{{"label_text", "Progress"}, {"value", 50}});

@@ -10,7 +10,7 @@
 namespace lumora {
 namespace {
 
-ComponentPtr text_at(Fields named) { return std::make_shared<TextComponent>("Hello", named); }
+ComponentPtr hello_at(Fields named) { return std::make_shared<TextComponent>("Hello", named); }
 
 LessonPtr lesson_of(std::vector<std::vector<ComponentPtr>> boards) {
     std::vector<BoardPtr> list;
@@ -23,7 +23,7 @@ LessonPtr lesson_of(std::vector<std::vector<ComponentPtr>> boards) {
     return std::make_shared<Lesson>(std::move(list));
 }
 
-std::vector<std::string> messages(const Lesson& lesson) {
+std::vector<std::string> issue_lines(const Lesson& lesson) {
     std::vector<std::string> out;
     for (const auto& issue : validate_lesson(lesson)) {
         out.push_back(issue.severity + ": " + issue.message);
@@ -34,7 +34,7 @@ std::vector<std::string> messages(const Lesson& lesson) {
 using Strings = std::vector<std::string>;
 
 TEST(Integrity, CleanLessonPassesWithItsCounts) {
-    auto lesson = lesson_of({{text_at({{"id", "a"}})}});
+    auto lesson = lesson_of({{hello_at({{"id", "a"}})}});
     EXPECT_TRUE(validate_lesson(*lesson).empty());
     EXPECT_EQ(integrity_summary(*lesson), "Integrity check passed. 1 boards and 1 components checked.");
 }
@@ -48,17 +48,17 @@ TEST(Integrity, LessonLevelFindings) {
     EXPECT_EQ(integrity_summary(empty), "Integrity check found 1 errors and 0 warnings.");
 
     for (std::int64_t index : {2, -1}) {
-        auto lesson = lesson_of({{}, {text_at({{"width", 0}})}});
+        auto lesson = lesson_of({{}, {hello_at({{"width", 0}})}});
         lesson->current_index = index;
-        EXPECT_EQ(messages(*lesson), (Strings{"error: current board index is outside the board list",
+        EXPECT_EQ(issue_lines(*lesson), (Strings{"error: current board index is outside the board list",
                                               "error: width and height must be greater than zero"}));
     }
 }
 
 TEST(Integrity, IdsAreUniqueAcrossTheLessonAndReportedAgainstTheFirstUse) {
-    auto lesson = lesson_of({{text_at({{"id", "same"}})},
-                             {text_at({{"id", ""}})},
-                             {text_at({{"id", "x"}}), text_at({{"id", "same"}})},
+    auto lesson = lesson_of({{hello_at({{"id", "same"}})},
+                             {hello_at({{"id", ""}})},
+                             {hello_at({{"id", "x"}}), hello_at({{"id", "same"}})},
                              {std::make_shared<TableComponent>(Fields{{"id", "same"}})}});
     const auto issues = validate_lesson(*lesson);
     ASSERT_EQ(issues.size(), 3u);
@@ -93,7 +93,7 @@ TEST(Integrity, Geometry) {
         {{{"width", "inf"}}, {"error: geometry contains a non-finite value"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(messages(*lesson_of({{text_at(c.named)}})), c.expected) << c.named.dump();
+        EXPECT_EQ(issue_lines(*lesson_of({{hello_at(c.named)}})), c.expected) << c.named.dump();
     }
 }
 
@@ -115,7 +115,7 @@ TEST(Integrity, Tables) {
         auto table = std::make_shared<TableComponent>();
         table->rows = c.rows;
         table->heading_rows = c.heading_rows;
-        EXPECT_EQ(messages(*lesson_of({{table}})), c.expected) << c.rows.size();
+        EXPECT_EQ(issue_lines(*lesson_of({{table}})), c.expected) << c.rows.size();
     }
 }
 
@@ -125,7 +125,7 @@ TEST(Integrity, StyleRunsLieInsideTheText) {
     auto emoji = std::make_shared<TextComponent>("h\xC3\xA9\xF0\x9F\x98\x80");  // three characters
     emoji->spans = {TextStyleSpan(0, 3), TextStyleSpan(2, 1), TextStyleSpan(-1, 2),
                     TextStyleSpan(1, 4)};
-    EXPECT_EQ(messages(*lesson_of({{text, emoji}})),
+    EXPECT_EQ(issue_lines(*lesson_of({{text, emoji}})),
               (Strings{"error: rich-text span 2 lies outside the text",
                        "error: rich-text span 2 lies outside the text",
                        "error: rich-text span 3 lies outside the text",
@@ -140,7 +140,7 @@ TEST(Integrity, Timers) {
     auto endless = std::make_shared<TimerComponent>(60);
     endless->duration_seconds = -5;
     endless->remaining_seconds = INFINITY;
-    EXPECT_EQ(messages(*lesson_of({{fine, zero, endless}})),
+    EXPECT_EQ(issue_lines(*lesson_of({{fine, zero, endless}})),
               (Strings{"error: timer duration must be positive",
                        "error: timer duration must be positive",
                        "error: timer remaining time is invalid"}));
@@ -157,7 +157,7 @@ TEST(Integrity, OtherKindsGetTheCommonChecksOnly) {
             continue;  // a kind whose record type has not been built yet
         }
         ++checked;
-        EXPECT_EQ(messages(*lesson_of({{c}})),
+        EXPECT_EQ(issue_lines(*lesson_of({{c}})),
                   (Strings{"error: component has no ID",
                            "warning: component extends outside the board"}))
             << kind;
@@ -166,7 +166,7 @@ TEST(Integrity, OtherKindsGetTheCommonChecksOnly) {
 }
 
 TEST(Integrity, WarningsOnlyAreSummarisedAndLetThrough) {
-    auto lesson = lesson_of({{text_at({{"x", 0.5}})}, {text_at({{"y", 0.9}})}});
+    auto lesson = lesson_of({{hello_at({{"x", 0.5}})}, {hello_at({{"y", 0.9}})}});
     EXPECT_EQ(integrity_summary(*lesson), "Integrity check found 0 errors and 2 warnings.");
     EXPECT_NO_THROW(validate_model(*lesson, "opened"));
 }
@@ -174,7 +174,7 @@ TEST(Integrity, WarningsOnlyAreSummarisedAndLetThrough) {
 TEST(IntegrityGate, FiveErrorsAreListedThenCounted) {
     std::vector<ComponentPtr> components;
     for (int i = 0; i < 6; ++i) {
-        components.push_back(text_at({{"id", ""}, {"width", i < 5 ? 0.5 : 0.0}}));
+        components.push_back(hello_at({{"id", ""}, {"width", i < 5 ? 0.5 : 0.0}}));
     }
     auto six = lesson_of({components});  // five "no ID" errors, then a size error ...
     components.pop_back();

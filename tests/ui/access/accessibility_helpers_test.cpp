@@ -16,7 +16,7 @@
 #include <wx/tooltip.h>
 
 #ifdef __WXGTK__
-#include <gtk/gtk.h>
+#include "support/atk_names.h"
 #endif
 
 namespace lumora {
@@ -37,14 +37,8 @@ struct NameControlTest : ::testing::Test {
 };
 
 #ifdef __WXGTK__
-std::string atk_name(GtkWidget* widget) {
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(widget));
-    return name ? name : "";
-}
-std::string atk_description(GtkWidget* widget) {
-    const char* text = atk_object_get_description(gtk_widget_get_accessible(widget));
-    return text ? text : "";
-}
+using testing::atk_description;
+using testing::atk_name;
 #endif
 
 TEST_F(NameControlTest, EveryKindOfControlGetsNameHelpTooltipAndNativeName) {

@@ -96,7 +96,7 @@ inline void press_key(wxDialog& dialog, int key_code) {
 }
 
 // Runs the dialog's real modal loop, acts once inside it, and returns its result; a guard ends
-// a loop the act did not end with -1.
+// with -1 a loop the act did not end (its limit only ends a test that would wait for ever).
 inline int run_modal(wxDialog& dialog, const std::function<void()>& act) {
     wxTimer guard;
     guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -104,7 +104,7 @@ inline int run_modal(wxDialog& dialog, const std::function<void()>& act) {
             dialog.EndModal(-1);
         }
     });
-    guard.StartOnce(3000);
+    guard.StartOnce(30000);
     dialog.CallAfter([act] { act(); });
     return dialog.ShowModal();
 }

@@ -89,7 +89,7 @@ int report_field_heights() {
     return 0;
 }
 
-const bool registered =
+const bool field_heights_registered =
     testing::register_child_mode("report_field_heights", report_field_heights);
 
 TEST(FieldHeights, EveryOneLineFieldIsAsHighAsItsTextAtEveryTextScale) {

@@ -14,7 +14,7 @@
 #include "ui/access/accessibility_helpers.h"
 
 #ifdef __WXGTK__
-#include <gtk/gtk.h>
+#include "support/atk_names.h"
 #endif
 
 namespace lumora::testing {
@@ -22,13 +22,6 @@ namespace {
 
 const std::string SUMMARY = "Integrity check found 2 errors and 0 warnings.";
 const std::string DETAILS = "error: lesson: one\nerror: lesson: two";
-
-#ifdef __WXGTK__
-std::string atk_name(wxWindow* window) {
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(window->GetHandle()));
-    return name ? name : "";
-}
-#endif
 
 wxKeyEvent escape_key(wxWindow* target) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
@@ -99,7 +92,7 @@ TEST_F(IntegrityReportDialogTest, CloseAndEscapeEndTheModalDialog) {
         IntegrityReportDialog d(parent, SUMMARY, DETAILS);
         wxTimer safety;
         safety.Bind(wxEVT_TIMER, [&d](wxTimerEvent&) { d.EndModal(wxID_CANCEL); });
-        safety.StartOnce(3000);
+        safety.StartOnce(30000);
         d.CallAfter([&d, escape] {
             if (escape) {
                 wxKeyEvent key = escape_key(d.report);

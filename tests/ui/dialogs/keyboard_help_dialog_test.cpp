@@ -71,8 +71,7 @@ TEST_F(KeyboardHelpTest, FocusStartsInTheTextAndEscapeClosesAsCloseDoes) {
         KeyboardHelpDialog dialog(host, keyboard_help_text());
         bool focus_in_text = false;
         const int result = run_modal(dialog, [&] {
-            settle();
-            focus_in_text = focus_inside_on(dialog, dialog.text);
+            focus_in_text = settled_when([&] { return focus_inside_on(dialog, dialog.text); });
             if (escape) {
                 press_key(dialog, WXK_ESCAPE);
             } else {

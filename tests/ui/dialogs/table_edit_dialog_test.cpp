@@ -10,13 +10,13 @@ namespace {
 
 class TableEditDialogTest : public testing::TableEditFixture {};
 
-std::vector<std::string> labels_of(wxWindow* window) {
+std::vector<std::string> button_labels(wxWindow* window) {
     std::vector<std::string> found;
     for (wxWindow* child : window->GetChildren()) {
         if (dynamic_cast<wxButton*>(child) || dynamic_cast<wxStaticText*>(child)) {
             found.push_back(child->GetLabel().utf8_string());
         }
-        for (const auto& inner : labels_of(child)) found.push_back(inner);
+        for (const auto& inner : button_labels(child)) found.push_back(inner);
     }
     return found;
 }
@@ -44,7 +44,7 @@ TEST_F(TableEditDialogTest, OpensOnTheFirstCellSpeakingNothing) {
     EXPECT_EQ(d.column_spin->GetName(), "Table column number");
     EXPECT_EQ(d.font_size->GetName(), "Legacy table font size in points");
     EXPECT_EQ(d.font_size->GetHelpText(), "Set the table font size in points.");
-    EXPECT_EQ(labels_of(&d),
+    EXPECT_EQ(button_labels(&d),
               (std::vector<std::string>{
                   "Edit one table cell at a time. Row 1 is normally the heading row. Use "
                   "Previous/Next cell or Alt+Left/Alt+Right to move.",

@@ -13,16 +13,14 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "support/atk_names.h"
 #include "ui/dialogs/lesson_search_dialog.h"
 #include "ui/dialogs/teacher_notes_dialog.h"
 
 namespace lumora {
 namespace {
 
-std::string atk_name(wxWindow* control) {
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(control->GetHandle()));
-    return name ? name : "";
-}
+using testing::atk_name;
 
 void pump() {
     for (int i = 0; i < 5; ++i) {

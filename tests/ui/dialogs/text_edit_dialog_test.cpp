@@ -13,10 +13,7 @@
 namespace lumora::testing {
 namespace {
 
-const std::string YELLOW = "#FFFF00";
-
-
-wxKeyEvent key(int code, bool control = false, bool shift = false, bool alt = false) {
+wxKeyEvent hook_key(int code, bool control = false, bool shift = false, bool alt = false) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = code;
     event.m_controlDown = control;
@@ -26,10 +23,10 @@ wxKeyEvent key(int code, bool control = false, bool shift = false, bool alt = fa
 }
 
 // Every window under `window` in creation order, which is the tab order.
-void collect(wxWindow* window, std::vector<wxWindow*>& out) {
+void windows_in_order(wxWindow* window, std::vector<wxWindow*>& out) {
     for (wxWindow* child : window->GetChildren()) {
         out.push_back(child);
-        collect(child, out);
+        windows_in_order(child, out);
     }
 }
 
@@ -79,7 +76,7 @@ TEST_F(TextEditDialogTest, ControlsNamesAndTabOrderFollowTheTable) {
     };
     std::vector<wxWindow*> windows;
     ASSERT_EQ(d.GetChildren().size(), 1u);  // one panel holds everything
-    collect(d.GetChildren().front(), windows);
+    windows_in_order(d.GetChildren().front(), windows);
     // The controls of the table, leaving out the inner parts of composite controls.
     std::vector<wxWindow*> controls;
     for (wxWindow* w : windows) {
@@ -140,14 +137,14 @@ TEST_F(TextEditDialogTest, ToggleJudgesTheSelectionByItsFirstCharacter) {
     component().spans = {bold_run(0, 1)};
     TextEditDialog& d = open();
     ctrl().SetSelection(0, 5);
-    wxKeyEvent ctrl_b = key('B', true);
+    wxKeyEvent ctrl_b = hook_key('B', true);
     ctrl().ProcessWindowEvent(ctrl_b);
     EXPECT_EQ(spans(), std::vector<TextStyleSpan>{});
     EXPECT_EQ(last_said(), "Bold off for selection.");
 
     // Shift is not looked at: Ctrl+Shift+B toggles bold too.
     ctrl().SetSelection(0, 5);
-    wxKeyEvent ctrl_shift_b = key('B', true, true);
+    wxKeyEvent ctrl_shift_b = hook_key('B', true, true);
     ctrl().ProcessWindowEvent(ctrl_shift_b);
     EXPECT_EQ(dumps(spans()), dumps({bold_run(0, 5)}));
     EXPECT_EQ(last_said(), "Bold on for selection.");
@@ -167,20 +164,20 @@ TEST_F(TextEditDialogTest, KeysRunTheirCommandsAndPassOthersOn) {
     const TextStyleSpan italic{0, 5, false, true};
     const TextStyleSpan underline{0, 5, false, false, true};
     const std::vector<KeyCase> cases = {
-        {"Ctrl+I", key('I', true), 0, 5, true, "Italic on for selection.", dumps({italic})},
-        {"Ctrl+Alt+U", key('U', true, false, true), 0, 5, true, "Underline on for selection.",
+        {"Ctrl+I", hook_key('I', true), 0, 5, true, "Italic on for selection.", dumps({italic})},
+        {"Ctrl+Alt+U", hook_key('U', true, false, true), 0, 5, true, "Underline on for selection.",
          dumps({underline})},
-        {"Ctrl+H passes on", key('H', true), 0, 5, false, "", "[]"},
-        {"F9", key(WXK_F9), 2, 2, true, "Formatting: 32 point, no additional formatting.", "[]"},
-        {"Shift+F9", key(WXK_F9, false, true), 2, 2, true,
+        {"Ctrl+H passes on", hook_key('H', true), 0, 5, false, "", "[]"},
+        {"F9", hook_key(WXK_F9), 2, 2, true, "Formatting: 32 point, no additional formatting.", "[]"},
+        {"Shift+F9", hook_key(WXK_F9, false, true), 2, 2, true,
          "Formatting: 32 point, no additional formatting.", "[]"},
-        {"Ctrl+F9", key(WXK_F9, true), 2, 2, true,
+        {"Ctrl+F9", hook_key(WXK_F9, true), 2, 2, true,
          "Formatting: 32 point, no additional formatting.", "[]"},
-        {"Ctrl+B without a selection", key('B', true), 3, 3, true, "Select some text first.",
+        {"Ctrl+B without a selection", hook_key('B', true), 3, 3, true, "Select some text first.",
          "[]"},
-        {"Ctrl+Backslash without a selection", key(92, true), 3, 3, true,
+        {"Ctrl+Backslash without a selection", hook_key(92, true), 3, 3, true,
          "Select some text first.", "[]"},
-        {"a letter", key('B'), 0, 5, false, "", "[]"},
+        {"a letter", hook_key('B'), 0, 5, false, "", "[]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +198,7 @@ TEST_F(TextEditDialogTest, CtrlShiftHAsksForTheHighlightColour) {
     open();
     prompter.answer_colour(wxColour(255, 255, 0));
     ctrl().SetSelection(6, 11);
-    wxKeyEvent event = key('H', true, true);
+    wxKeyEvent event = hook_key('H', true, true);
     ctrl().ProcessWindowEvent(event);
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].text, "Choose highlight colour");

@@ -18,6 +18,7 @@
 #include "services/access/announcer.h"
 #include "services/access/richtext.h"
 #include "support/scripted_prompter.h"
+#include "support/style_runs.h"
 #include "ui/access/accessibility_helpers.h"
 #include "ui/dialogs/text_edit_dialog.h"
 
@@ -36,8 +37,6 @@ inline const std::string OVERFLOW_MESSAGE =
     "More text will not fit in this text box. About 2 of 3 lines fit.";
 inline const std::string LIMIT_REACHED =
     "Text limit reached. The edit that would hide pupil content was not applied.";
-
-inline TextStyleSpan bold_run(std::int64_t s, std::int64_t e) { return {s, e, true}; }
 
 // Fits while the text is at most max_chars code points and no size (the default or a run's)
 // is above max_size; records every text it was asked about.
@@ -128,16 +127,6 @@ protected:
                                                       [](const Ask& a) { return a.kind == "overflow"; }));
     }
 
-    // Runs the toolkit's loop for at least a while, so timers fire; the last turn comes after the
-    // time is up, so a timer due by then has fired even if the test was held up.
-    static void pump(long milliseconds) {
-        wxStopWatch watch;
-        while (watch.Time() < milliseconds) {
-            wxYield();
-            wxMilliSleep(5);
-        }
-        wxYield();
-    }
     // Runs the toolkit's loop until `done` holds; false if it never did (the limit only ends a
     // test that would wait for ever).
     template <typename Done>

@@ -13,10 +13,6 @@
 namespace lumora::testing {
 namespace {
 
-TextStyleSpan highlight_run(std::int64_t s, std::int64_t e) {
-    return {s, e, false, false, false, std::nullopt, std::string("#FFFF00")};
-}
-
 // Letters everywhere but blanks at 3 and 9: "abc defgh ijklmnopq".
 const std::string NINETEEN = "abc defgh ijklmnopq";
 
@@ -462,8 +458,10 @@ TEST_F(TextEditGuardTest, ABurstOfChangesGivesOnePreviewOfTheLatestState) {
     toggled.SetEventObject(d.wrap_text);
     d.wrap_text->ProcessWindowEvent(toggled);
     flush();
+    EXPECT_TRUE(previews.empty()) << "a preview came before the pause";
     ASSERT_TRUE(pump_until([&] { return !previews.empty(); }));
-    pump(450);  // time for a second preview, which must not come
+    // A second preview would still be scheduled: it has come once nothing is.
+    ASSERT_TRUE(pump_until([&] { return !d.live_preview_scheduled(); }));
     ASSERT_EQ(previews.size(), 1u);
     const TextComponent& candidate = *previews[0];
     EXPECT_EQ(candidate.text, "Hello world ab");
@@ -474,10 +472,13 @@ TEST_F(TextEditGuardTest, ABurstOfChangesGivesOnePreviewOfTheLatestState) {
 }
 
 TEST_F(TextEditGuardTest, OkBeforeThePauseGivesNoPreviewAfterTheEnd) {
-    open();
+    TextEditDialog& d = open();
     type(" again");
+    EXPECT_TRUE(d.live_preview_scheduled());
     press(wxID_OK);
-    pump(450);
+    // A preview still scheduled after the end would come once it fires.
+    ASSERT_TRUE(pump_until([&] { return !d.live_preview_scheduled(); }));
+    flush();
     EXPECT_TRUE(previews.empty());
 }
 

@@ -17,10 +17,6 @@ namespace {
 
 using TextEditTypingTest = TextEditFixture;
 
-TextStyleSpan sized_run(std::int64_t s, std::int64_t e, std::int64_t size) {
-    return {s, e, false, false, false, std::nullopt, std::nullopt, size};
-}
-
 // What a key press puts into the control: the text inserted at the caret, as the user types it.
 void type_at(wxTextCtrl& ctrl, long position, const std::string& typed) {
     ctrl.SetInsertionPoint(position);

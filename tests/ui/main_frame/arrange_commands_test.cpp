@@ -11,6 +11,7 @@
 #include "services/layout/layout.h"
 #include "support/fake_displays.h"
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 
@@ -295,12 +296,12 @@ TEST_F(ArrangeTest, AutoFitMeasuresWhatPupilsSee) {
     f.refresh_components();
     f.on_window_presentation(no_event());
     ASSERT_TRUE(f.presentation && f.presentation->IsShown());
-    pump(50);
+    ASSERT_TRUE(size_applied(*f.presentation));
     const std::int64_t windowed = fitting_on(*f.presentation->canvas, *text);
     f.on_auto_fit_selected(no_event());
     EXPECT_EQ(text->font_size, windowed);
     f.on_present(no_event());
-    pump(50);
+    ASSERT_TRUE(size_applied(*f.presentation));
     const std::int64_t full_screen = fitting_on(*f.presentation->canvas, *text);
     const std::int64_t preview = fitting_on(*f.preview, *text);
     ASSERT_NE(windowed, full_screen) << "the canvases must differ for this test";

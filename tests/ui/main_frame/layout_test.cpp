@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 #include "support/wx_printers.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -60,14 +61,14 @@ TEST_F(LayoutTest, SizesFollowTheSizerTree) {
     const wxSize preview = f.preview->GetSize();
     f.SetSize(1300, 720);
     f.Layout();
-    pump(50);
+    ASSERT_TRUE(size_applied(f));
     EXPECT_EQ(f.board_list->GetSize(), boards);
     EXPECT_EQ(f.component_list->GetSize(), components);
     EXPECT_EQ(f.preview->GetSize(), wxSize(preview.x + 200, preview.y));
 
     f.SetSize(1300, 820);
     f.Layout();
-    pump(50);
+    ASSERT_TRUE(size_applied(f));
     EXPECT_EQ(f.board_list->GetSize(), boards);
     EXPECT_EQ(f.component_list->GetSize(), wxSize(components.x, components.y + 100));
     EXPECT_EQ(f.preview->GetSize(), wxSize(preview.x + 200, preview.y + 100));

@@ -88,7 +88,7 @@ void settle_copies() {
     }
 }
 
-std::string joined(const std::vector<std::string>& parts) {
+std::string semicolon_joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) {
         text += (text.empty() ? "" : ";") + part;
@@ -143,7 +143,7 @@ int run_program_copy() {
                 boards.push_back(board->name);
             }
             reply(fs::path(frame->recovery_path).filename().string() + "\t" +
-                  joined(prompter->captions) + "\t" + joined(boards));
+                  semicolon_joined(prompter->captions) + "\t" + semicolon_joined(boards));
         } else if (command == "edit") {
             frame->board->name = rest;
             frame->record_lesson();

@@ -25,7 +25,7 @@ using testing::rendered;
 using testing::Rgb;
 using testing::WHITE;
 
-const wxSize SIZE(800, 450);
+const wxSize BOARD_SIZE(800, 450);
 
 ::testing::AssertionResult same_pixels(const wxImage& a, const wxImage& b) {
     if (a.GetSize() != b.GetSize()) {
@@ -62,12 +62,12 @@ protected:
         wall.tm_min = 5;
         auto timer = [&](const wxRect& r, const char* style) {
             auto t = std::make_shared<TimerComponent>(
-                placed(r, SIZE, {{"visual_style", style}, {"duration_seconds", 60}}));
+                placed(r, BOARD_SIZE, {{"visual_style", style}, {"duration_seconds", 60}}));
             t->start();
             return t;
         };
         text = std::make_shared<TextComponent>(
-            placed(wxRect(20, 20, 500, 300), SIZE,
+            placed(wxRect(20, 20, 500, 300), BOARD_SIZE,
                    {{"text",
                      "A long line of lesson text that wraps over the timers below it, "
                      "and more text under that, so the timers sit among the glyphs."},
@@ -77,17 +77,17 @@ protected:
             timer(wxRect(300, 150, 200, 200), "circle"), text,
             timer(wxRect(560, 40, 200, 180), "sand"), timer(wxRect(560, 260, 220, 60), "digital"),
             timer(wxRect(40, 340, 300, 80), "bar"),
-            std::make_shared<ClockComponent>(placed(wxRect(560, 340, 220, 100), SIZE)),
-            std::make_shared<TrafficLightComponent>(placed(wxRect(250, 300, 60, 140), SIZE))});
-        view.emplace(SIZE, board, nullptr, nullptr, nullptr, true);
+            std::make_shared<ClockComponent>(placed(wxRect(560, 340, 220, 100), BOARD_SIZE)),
+            std::make_shared<TrafficLightComponent>(placed(wxRect(250, 300, 60, 140), BOARD_SIZE))});
+        view.emplace(BOARD_SIZE, board, nullptr, nullptr, nullptr, true);
         view->canvas().set_selected(text->id);
     }
 
     // The picture a whole redraw gives now: a new canvas on the board, nothing kept.
     wxImage whole() {
-        CanvasFrame<> fresh(SIZE, board, nullptr, nullptr, nullptr, true);
+        CanvasFrame<> fresh(BOARD_SIZE, board, nullptr, nullptr, nullptr, true);
         fresh->set_selected(view->canvas().selected_id());
-        return rendered(fresh.canvas(), SIZE, true);
+        return rendered(fresh.canvas(), BOARD_SIZE, true);
     }
 
     ScopedSources saved;
@@ -99,46 +99,46 @@ protected:
 };
 
 TEST_F(BoardBuffer, ATickRedrawsTheRunningTimersAsAWholeRedrawWould) {
-    const wxImage first = rendered(view->canvas(), SIZE, true);
+    const wxImage first = rendered(view->canvas(), BOARD_SIZE, true);
     for (double step : {0.1, 7.3, 29.9}) {
         now += step;
         view->canvas().on_tick();
-        const wxImage ticked = rendered(view->canvas(), SIZE, true);
+        const wxImage ticked = rendered(view->canvas(), BOARD_SIZE, true);
         EXPECT_FALSE(same_pixels(ticked, first));
         EXPECT_TRUE(same_pixels(ticked, whole())) << step;
     }
     // Run out: the last tick shows the finished faces.
     now += 60;
     view->canvas().on_tick();
-    const wxImage finished = rendered(view->canvas(), SIZE, true);
+    const wxImage finished = rendered(view->canvas(), BOARD_SIZE, true);
     EXPECT_TRUE(same_pixels(finished, whole()));
 }
 
 TEST_F(BoardBuffer, DraggingAndSelectingRedrawAsAWholeRedrawWould) {
-    rendered(view->canvas(), SIZE, true);
+    rendered(view->canvas(), BOARD_SIZE, true);
     auto press = mouse(wxEVT_LEFT_DOWN, 30, 30, true);
     view->canvas().on_left_down(press);
     for (wxPoint to : {wxPoint(60, 50), wxPoint(200, 120), wxPoint(-300, -40)}) {
         auto motion = mouse(wxEVT_MOTION, to.x, to.y, true);
         view->canvas().on_motion(motion);
-        const wxImage dragged = rendered(view->canvas(), SIZE, true);
+        const wxImage dragged = rendered(view->canvas(), BOARD_SIZE, true);
         EXPECT_TRUE(same_pixels(dragged, whole())) << to.x;
     }
     auto release = mouse(wxEVT_LEFT_UP, -300, -40);
     view->canvas().on_left_up(release);
 
     view->canvas().set_selected(board->components.back()->id);
-    const wxImage reselected = rendered(view->canvas(), SIZE, true);
+    const wxImage reselected = rendered(view->canvas(), BOARD_SIZE, true);
     EXPECT_TRUE(same_pixels(reselected, whole()));
     view->canvas().set_selected(std::nullopt);
-    const wxImage unselected = rendered(view->canvas(), SIZE, true);
+    const wxImage unselected = rendered(view->canvas(), BOARD_SIZE, true);
     EXPECT_TRUE(same_pixels(unselected, whole()));
 }
 
 TEST_F(BoardBuffer, AClockShowsTheTimeOfTheLatestPaint) {
-    const wxImage before = rendered(view->canvas(), SIZE, true);
+    const wxImage before = rendered(view->canvas(), BOARD_SIZE, true);
     wall.tm_min = 6;
-    const wxImage after = rendered(view->canvas(), SIZE, true);
+    const wxImage after = rendered(view->canvas(), BOARD_SIZE, true);
     EXPECT_FALSE(same_pixels(before, after));
     EXPECT_TRUE(same_pixels(after, whole()));
 }
@@ -146,9 +146,9 @@ TEST_F(BoardBuffer, AClockShowsTheTimeOfTheLatestPaint) {
 TEST_F(BoardBuffer, TheExportIsThePictureOfThePupilView) {
     now += 12.5;
     view->canvas().on_tick();
-    const wxImage pupil_view = rendered(view->canvas(), SIZE, false);
+    const wxImage pupil_view = rendered(view->canvas(), BOARD_SIZE, false);
     const wxImage exported =
-        view->canvas().render_bitmap(SIZE.GetWidth(), SIZE.GetHeight()).ConvertToImage();
+        view->canvas().render_bitmap(BOARD_SIZE.GetWidth(), BOARD_SIZE.GetHeight()).ConvertToImage();
     EXPECT_TRUE(same_pixels(pupil_view, exported));
 }
 
@@ -158,7 +158,7 @@ TEST_F(BoardBuffer, ThePaintHandlerDrawsTheBoard) {
     now += 1;
     view->canvas().on_tick();
     view->canvas().Update();
-    EXPECT_TRUE(same_pixels(rendered(view->canvas(), SIZE, true), whole()));
+    EXPECT_TRUE(same_pixels(rendered(view->canvas(), BOARD_SIZE, true), whole()));
 }
 
 // The same board shown again after an edit: only what changed is drawn again, so a component
@@ -171,15 +171,15 @@ protected:
 
     BoardShownAgain() {
         text = std::make_shared<TextComponent>(placed(
-            wxRect(20, 20, 360, 200), SIZE,
+            wxRect(20, 20, 360, 200), BOARD_SIZE,
             {{"text", "Lesson text under the light when it moves over it, and more."},
              {"font_size", 28}}));
         light = std::make_shared<TrafficLightComponent>(
-            placed(wxRect(600, 40, 80, 180), SIZE, {{"state", "green"}}));
+            placed(wxRect(600, 40, 80, 180), BOARD_SIZE, {{"state", "green"}}));
         picture = std::make_shared<ImageComponent>(
-            png_base64(120, 60, RED, BLUE), placed(wxRect(560, 300, 120, 60), SIZE));
+            png_base64(120, 60, RED, BLUE), placed(wxRect(560, 300, 120, 60), BOARD_SIZE));
         board = std::make_shared<Board>(std::vector<ComponentPtr>{text, light, picture});
-        view.emplace(SIZE, board, nullptr, nullptr, nullptr, interactive());
+        view.emplace(BOARD_SIZE, board, nullptr, nullptr, nullptr, interactive());
         view->canvas().set_selected(light->id);
     }
 
@@ -188,7 +188,7 @@ protected:
     wxImage shown() { return ready(view->canvas()); }
 
     wxImage whole() {
-        CanvasFrame<> fresh(SIZE, board, nullptr, nullptr, nullptr, interactive());
+        CanvasFrame<> fresh(BOARD_SIZE, board, nullptr, nullptr, nullptr, interactive());
         fresh->set_selected(light->id);
         return ready(fresh.canvas());
     }
@@ -196,16 +196,16 @@ protected:
     // The board once its picture is decoded and scaled: a paint never waits for one, and on a
     // busy machine either canvas may still be drawing its placeholder.
     wxImage ready(BoardCanvas& canvas) {
-        wxImage image = rendered(canvas, SIZE, interactive());
+        wxImage image = rendered(canvas, BOARD_SIZE, interactive());
         if (canvas.preparing_pictures()) {
             EXPECT_TRUE(testing::settled_when([&] { return !canvas.preparing_pictures(); }));
-            image = rendered(canvas, SIZE, interactive());
+            image = rendered(canvas, BOARD_SIZE, interactive());
         }
         return image;
     }
 
     static void place(BoardComponent& c, const wxRect& r) {
-        const Fields f = placed(r, SIZE);
+        const Fields f = placed(r, BOARD_SIZE);
         c.x = f["x"].get<double>();
         c.y = f["y"].get<double>();
         c.width = f["width"].get<double>();

@@ -24,7 +24,7 @@ namespace {
 using testing::put_key;
 using testing::settle;
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> summary_lines(const std::string& text) {
     std::vector<std::string> out(1);
     for (char c : text) {
         if (c == '\n') {
@@ -80,7 +80,7 @@ TEST_F(Summary, RemainingTimesRoundHalfToEvenInMinutesWithoutLimit) {
     for (const auto& [remaining, shown] : cases) {
         SCOPED_TRACE(remaining);
         Lesson lesson({board_named("Only", {timer(remaining, false, "circle")})});
-        EXPECT_EQ(lines(presenter_summary(lesson))[4],
+        EXPECT_EQ(summary_lines(presenter_summary(lesson))[4],
                   "Timer 1: " + shown + ", paused, style circle.");
     }
 }
@@ -88,17 +88,17 @@ TEST_F(Summary, RemainingTimesRoundHalfToEvenInMinutesWithoutLimit) {
 TEST_F(Summary, ARunningTimerShowsTheTimeLeftNow) {
     Lesson lesson({board_named("Only", {timer(90, true, "bar")})});
     now += 1.5;
-    EXPECT_EQ(lines(presenter_summary(lesson))[4], "Timer 1: 1:28, running, style bar.");
+    EXPECT_EQ(summary_lines(presenter_summary(lesson))[4], "Timer 1: 1:28, running, style bar.");
     now += 100;
-    EXPECT_EQ(lines(presenter_summary(lesson))[4], "Timer 1: 0:00, running, style bar.");
+    EXPECT_EQ(summary_lines(presenter_summary(lesson))[4], "Timer 1: 0:00, running, style bar.");
     // Once ticked it has stopped.
     as_kind<TimerComponent>(lesson.boards[0]->components[0])->tick();
-    EXPECT_EQ(lines(presenter_summary(lesson))[4], "Timer 1: 0:00, paused, style bar.");
+    EXPECT_EQ(summary_lines(presenter_summary(lesson))[4], "Timer 1: 0:00, paused, style bar.");
 }
 
 TEST_F(Summary, TheLastBoardHasNoNextAndABoardWithoutTimersSaysSo) {
     Lesson lesson({board_named("Intro"), board_named("")}, "Lesson", 1);
-    const auto got = lines(presenter_summary(lesson));
+    const auto got = summary_lines(presenter_summary(lesson));
     ASSERT_EQ(got.size(), 7u);
     EXPECT_EQ(got[0], "Current board: 2 of 2 - ");
     EXPECT_EQ(got[1], "Next board: No next board");

@@ -14,14 +14,14 @@
 namespace lumora {
 namespace {
 
-struct Case {
+struct PaintCase {
     const char* what;
     wxFont font;
     wxColour colour;
     bool clipped;
 };
 
-std::vector<Case> cases() {
+std::vector<PaintCase> cases() {
     return {
         {"plain", wxFont(wxFontInfo(18).Family(wxFONTFAMILY_SWISS)), *wxBLACK, false},
         {"bold", wxFont(wxFontInfo(30).Family(wxFONTFAMILY_SWISS).Bold()), *wxBLACK, false},
@@ -36,7 +36,7 @@ std::vector<Case> cases() {
 }
 
 // Each text of the case drawn twice over at its place, by the toolkit or by the painter.
-wxImage drawn(const Case& c, TextPainter* painter) {
+wxImage drawn(const PaintCase& c, TextPainter* painter) {
     wxBitmap bitmap(400, 200, 24);
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
@@ -64,7 +64,7 @@ wxImage drawn(const Case& c, TextPainter* painter) {
 
 TEST(TextPainter, DrawsWhatTheToolkitDrawsInEveryFontColourAndClip) {
     TextPainter painter;  // one painter for all: its kept layouts must not leak between fonts
-    for (const Case& c : cases()) {
+    for (const PaintCase& c : cases()) {
         const wxImage expected = drawn(c, nullptr);
         const wxImage painted = drawn(c, &painter);
         ASSERT_EQ(expected.GetSize(), painted.GetSize());

@@ -67,7 +67,7 @@ int export_lettered_board() {
     return 0;
 }
 
-const bool registered =
+const bool lettered_board_registered =
     testing::register_child_mode("export_lettered_board", export_lettered_board);
 
 // The board as a process started with this desktop text scale exports it.

@@ -59,7 +59,7 @@ std::vector<std::string> static_texts_of(wxWindow* window) {
     return found;
 }
 
-void press(wxButton* button) {
+void click_button(wxButton* button) {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
@@ -156,7 +156,7 @@ TEST_F(OverflowDialogTest, PressingAButtonReturnsItsKey) {
         OverflowChoiceDialog dialog(editor, "Text is about to overflow", MESSAGE, TEXT_ACTIONS,
                                     "stop");
         dialog.Show();
-        press(buttons_of(&dialog)[i]);
+        click_button(buttons_of(&dialog)[i]);
         EXPECT_EQ(dialog.result_action, TEXT_ACTIONS[i].key);
         EXPECT_FALSE(dialog.IsShown());
         EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
@@ -339,8 +339,8 @@ std::string choose_while_modal(wxWindow* parent, std::function<void(OverflowChoi
 }
 
 TEST_F(OverflowDialogTest, ChooseOverflowActionReturnsTheKeyOfTheModalChoice) {
-    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { press(buttons_of(&d)[0]); }), "continue");
-    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { press(buttons_of(&d)[1]); }), "stop");
+    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { click_button(buttons_of(&d)[0]); }), "continue");
+    EXPECT_EQ(choose_while_modal(editor, [](auto& d) { click_button(buttons_of(&d)[1]); }), "stop");
     EXPECT_EQ(choose_while_modal(editor,
                                  [](auto& d) { send_key(d, buttons_of(&d)[0], WXK_ESCAPE, key_time(0)); }),
               "stop");

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "support/gdk_keys.h"
+#include "support/atk_names.h"
 #include "support/settle.h"
 #include "ui/table_grid/grid_dialog_fixture.h"
 
@@ -19,13 +20,13 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The dialog's focusable controls and static texts, in creation (and so Tab) order.
-void walk(wxWindow* window, std::vector<wxWindow*>& out) {
+void controls_in_order(wxWindow* window, std::vector<wxWindow*>& out) {
     for (wxWindow* child : window->GetChildren()) {
         if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxGrid*>(child) ||
             dynamic_cast<wxSpinCtrl*>(child) || dynamic_cast<wxButton*>(child)) {
             out.push_back(child);
         } else {
-            walk(child, out);
+            controls_in_order(child, out);
         }
     }
 }
@@ -36,7 +37,7 @@ TEST_F(GridDialogTest, ControlsNamesAndGridSetUp) {
     EXPECT_EQ(dialog->GetTitle(), "Edit table");
     EXPECT_EQ(dialog->GetSize(), wxSize(850, 580));
     std::vector<wxWindow*> controls;
-    walk(dialog, controls);
+    controls_in_order(dialog, controls);
     ASSERT_EQ(controls.size(), 8u);
     // The toolkit places OK and Cancel in its own order.
     wxWindow* ok = dialog->FindWindow(wxID_OK);
@@ -99,19 +100,14 @@ TEST_F(GridDialogTest, InitialFocusPutsTheCursorOnTheFirstCellInTheGrid) {
     EXPECT_TRUE(focus == dialog->grid || dialog->grid->IsDescendant(focus));
 }
 
-std::string accessible_name(wxWindow* window) {
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(window->GetHandle()));
-    return name ? name : "";
-}
-
 TEST_F(GridDialogTest, TheGridIsNamedByItsFirstCellBeforeItIsShownAndSpeaksItOnce) {
     dialog = new TableGridDialog(parent, *table, announcer, "prevent", {}, {}, prompter, menus);
     const std::string first = "Row 1 of 3, column 1 of 3, Name. Name. Heading cell.";
-    EXPECT_EQ(accessible_name(dialog->grid->GetGridWindow()), first);
+    EXPECT_EQ(atk_name(dialog->grid->GetGridWindow()), first);
     dialog->Show();
     dialog->initial_focus();
     EXPECT_EQ(said, Strings{first});
-    EXPECT_EQ(accessible_name(dialog->grid->GetGridWindow()), first);
+    EXPECT_EQ(atk_name(dialog->grid->GetGridWindow()), first);
 }
 
 TEST_F(GridDialogTest, EveryMoveSpeaksTheCellOnceAndIsTheFocusedGridsName) {
@@ -122,12 +118,12 @@ TEST_F(GridDialogTest, EveryMoveSpeaksTheCellOnceAndIsTheFocusedGridsName) {
     grid.SetGridCursor(1, 1);  // where it is already: no move
     EXPECT_EQ(said, (Strings{"Row 1 of 3, column 2 of 3, Idea. Idea. Heading cell.",
                              "Row 2 of 3, column 2 of 3, Idea. blank."}));
-    EXPECT_EQ(accessible_name(grid.GetGridWindow()), "Row 2 of 3, column 2 of 3, Idea. blank.");
+    EXPECT_EQ(atk_name(grid.GetGridWindow()), "Row 2 of 3, column 2 of 3, Idea. blank.");
     // The structure actions move the cursor and say their own sentence instead.
     said.clear();
     menu_action(0, 0, "Insert row below");
     EXPECT_EQ(said, Strings{"Row inserted below row 1."});
-    EXPECT_EQ(accessible_name(grid.GetGridWindow()), "Row 2 of 4, column 1 of 3, Name. blank.");
+    EXPECT_EQ(atk_name(grid.GetGridWindow()), "Row 2 of 4, column 1 of 3, Name. blank.");
 }
 
 TEST_F(GridDialogTest, OpeningLeavingAndCommittingTheCellEditorAreHeard) {

@@ -41,13 +41,11 @@ struct LessonSearchKeysTest : ::testing::Test {
         parent->Destroy();
         testing::settle();
     }
-    // The key reaches the control once the display gave it the focus; the display has then
-    // answered the key too before the toolkit's events run.
+    // The key reaches the control once the display gave it the focus.
     void press_in(wxWindow* control, int key) {
         control->SetFocus();
         ASSERT_TRUE(testing::focus_reached(control));
-        keys.Char(key);
-        testing::settle();
+        ASSERT_TRUE(testing::key_handled(keys, key));
     }
     bool hidden() {
         return testing::settled_when([this] { return !dialog->IsShown(); });

@@ -37,15 +37,13 @@ struct ComponentKeysInputTest : MainFrameTest {
         f.refresh_components(false);
         select_rows(f, rows);
         f.Raise();
-        pump(50);
         f.component_list->SetFocus();
-        pump(50);
+        EXPECT_TRUE(focus_reached(f.component_list));
         spoken->clear();
         return f;
     }
     void press(int key, int modifiers = wxMOD_NONE) {
-        keys.Char(key, modifiers);
-        pump(40);
+        ASSERT_TRUE(key_handled(keys, key, modifiers)) << key;
     }
     // A key whose sentence is awaited, however long a loaded machine takes to deliver it.
     void press_heard(int key, int modifiers = wxMOD_NONE) {

@@ -11,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 
 namespace lumora::testing {
 namespace {
@@ -21,19 +22,42 @@ struct ContextMenuKeysTest : MainFrameTest {
     TestMainFrame& focused_frame() {
         auto& f = make_frame();
         f.Raise();
-        pump(50);
         f.component_list->SetFocus();
-        pump(50);
+        EXPECT_TRUE(focus_reached(f.component_list));
         return f;
     }
     void press(int key, int modifiers = wxMOD_NONE) {
-        input.Char(key, modifiers);
-        pump(60);
+        ASSERT_TRUE(key_handled(input, key, modifiers)) << key;
     }
 };
 
-// Keys typed into the popup while it runs its own loop, from a one-shot timer; a later timer
-// presses Escape until every popup is gone, so that a wrong path cannot leave the test hanging.
+// The open popup's innermost menu, which has the grab, and the entry it has selected; none
+// while no popup is open.
+struct OpenPopup {
+    GtkWidget* menu = nullptr;
+    GtkWidget* selected = nullptr;
+    bool operator==(const OpenPopup&) const = default;
+};
+
+OpenPopup open_popup() {
+    GtkWidget* grab = gtk_grab_get_current();
+    if (!grab || !GTK_IS_MENU(grab) || !gtk_widget_get_mapped(grab)) {
+        return {};
+    }
+    return {grab, gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(grab))};
+}
+
+// The label of the entry the open popup has selected; empty while none is, or no popup is open.
+std::string selected_in_open_popup() {
+    GtkWidget* item = open_popup().selected;
+    const char* label = item && GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_label(GTK_MENU_ITEM(item))
+                                                       : nullptr;
+    return label ? label : "";
+}
+
+// Keys typed into the popup while it runs its own loop, from a timer that looks at the popup:
+// each key once the popup is open and the key before has moved it; a later timer presses
+// Escape until every popup is gone, so that a wrong path cannot leave the test hanging.
 TEST_F(ContextMenuKeysTest, ARealPopupRunsTheCheckedStyleAgain) {
     real_popup_menus = true;
     auto& f = focused_frame();
@@ -42,14 +66,19 @@ TEST_F(ContextMenuKeysTest, ARealPopupRunsTheCheckedStyleAgain) {
     f.refresh_components();
     f.history->reset(*f.lesson);
     spoken->clear();
+    // Up from no highlight is the last entry, "Timer actions"; Right opens it at its first
+    // entry; Up wraps to "Visual style"; Right opens it at "Sand".
+    const std::vector<int> typed = {WXK_UP, WXK_RIGHT, WXK_UP, WXK_RIGHT, WXK_RETURN};
+    std::size_t sent = 0;
+    OpenPopup before_last;
     wxTimer keys;
-    keys.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        // Up from no highlight is the last entry, "Timer actions"; Right opens it at its first
-        // entry; Up wraps to "Visual style"; Right opens it at "Sand".
-        for (int key : {WXK_UP, WXK_RIGHT, WXK_UP, WXK_RIGHT, WXK_RETURN}) {
-            input.Char(key);
-            wxMilliSleep(60);
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const OpenPopup now = open_popup();
+        if (sent == typed.size() || !now.menu || (sent > 0 && now == before_last)) {
+            return;
         }
+        before_last = now;
+        input.Char(typed[sent++]);
     });
     wxTimer guard;
     guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -57,25 +86,14 @@ TEST_F(ContextMenuKeysTest, ARealPopupRunsTheCheckedStyleAgain) {
             input.Char(WXK_ESCAPE);
         }
     });
-    keys.StartOnce(300);
-    guard.StartOnce(4000);
+    keys.Start(20);
+    guard.StartOnce(30000);
     f.show_component_context_menu(timer);
     keys.Stop();
     guard.Stop();
+    EXPECT_EQ(sent, typed.size());
     EXPECT_EQ(*spoken, std::vector<std::string>{"Timer style sand."});
     EXPECT_FALSE(f.history->can_undo());
-}
-
-// The label of the entry the open popup has selected; empty while none is, or no popup is open.
-std::string selected_in_open_popup() {
-    GtkWidget* grab = gtk_grab_get_current();
-    if (!grab || !GTK_IS_MENU(grab) || !gtk_widget_get_mapped(grab)) {
-        return {};
-    }
-    GtkWidget* item = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(grab));
-    const char* label = item && GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_label(GTK_MENU_ITEM(item))
-                                                       : nullptr;
-    return label ? label : "";
 }
 
 // Opened from the keyboard the menu starts on its first entry, which the screen reader reads.
@@ -85,7 +103,7 @@ TEST_F(ContextMenuKeysTest, TheKeyboardOpensARealPopupOnItsFirstEntry) {
     f.board->add(std::make_shared<TimerComponent>());
     f.refresh_components();
     f.component_list->SetFocus();
-    pump(40);
+    ASSERT_TRUE(focus_reached(f.component_list));
     std::string selected;
     // Looks every 20 ms while the popup runs its loop, until an entry is selected; the guard
     // ends a popup that never selects one.
@@ -104,7 +122,7 @@ TEST_F(ContextMenuKeysTest, TheKeyboardOpensARealPopupOnItsFirstEntry) {
         }
     });
     look.Start(20);
-    guard.StartOnce(10000);
+    guard.StartOnce(30000);
     press(WXK_F10, wxMOD_SHIFT);
     look.Stop();
     guard.Stop();
@@ -120,10 +138,12 @@ TEST_F(ContextMenuKeysTest, MenuKeyShiftF10AndARightClickOpenTheMenuOfTheSelecti
         {"Menu key", [this] { press(WXK_MENU); }},
         {"Shift+F10", [this] { press(WXK_F10, wxMOD_SHIFT); }},
         {"right click", [this, &f] {
-             input.MouseMove(f.component_list->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
-             pump(40);
+             ASSERT_TRUE(pointer_moved(
+                 input, f.component_list->GetScreenRect().GetBottomRight() - wxPoint(20, 20)));
+             EventsSeen released(wxEVT_RIGHT_UP);
              input.MouseClick(wxMOUSE_BTN_RIGHT);
-             pump(100);
+             ASSERT_TRUE(settled_when([&] { return released.count >= 1; }));
+             settle();
          }},
     };
     for (bool selected : {false, true}) {
@@ -133,7 +153,7 @@ TEST_F(ContextMenuKeysTest, MenuKeyShiftF10AndARightClickOpenTheMenuOfTheSelecti
         }
         f.refresh_components();
         f.component_list->SetFocus();
-        pump(40);
+        ASSERT_TRUE(focus_reached(f.component_list));
         for (const auto& opener : openers) {
             SCOPED_TRACE(std::string(opener.what) + (selected ? " with a selection" : " with none"));
             const std::size_t shown = menus->shown.size();

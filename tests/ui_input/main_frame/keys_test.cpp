@@ -9,6 +9,7 @@
 #include <wx/uiaction.h>
 
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
 
 namespace lumora::testing {
@@ -20,14 +21,12 @@ struct KeysTest : MainFrameTest {
     TestMainFrame& focused_frame(wxWindow* (*target)(MainFrame&)) {
         auto& f = make_frame();
         f.Raise();
-        pump(50);
         target(f)->SetFocus();
-        pump(50);
+        EXPECT_TRUE(focus_reached(target(f)));
         return f;
     }
     void press(int key, int modifiers = wxMOD_NONE) {
-        keys.Char(key, modifiers);
-        pump(40);
+        ASSERT_TRUE(key_handled(keys, key, modifiers)) << key;
     }
     // Every menu command id that reaches the frame; the commands run too unless consumed.
     void record_ids(MainFrame& f, bool consume) {
@@ -70,7 +69,7 @@ TEST_F(KeysTest, EnterInTheBoardListSpeaksTheBoardAndGoesToTheComponents) {
     EXPECT_EQ(spoken->back(), "Board 1 of 1. Board 1.");
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
     f.board_list->SetFocus();
-    pump(40);
+    ASSERT_TRUE(focus_reached(f.board_list));
     press(WXK_NUMPAD_ENTER);
     EXPECT_EQ(spoken->size(), 3u);
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
@@ -86,12 +85,13 @@ TEST_F(KeysTest, SpaceInTheBoardListDoesNothing) {
 TEST_F(KeysTest, ADoubleClickOnABoardSpeaksItAndLeavesTheFocus) {
     auto& f = focused_frame(board_list_of);
     const wxPoint home = wxGetMousePosition();
-    keys.MouseMove(f.board_list->ClientToScreen(wxPoint(40, 8)));
-    pump(40);
+    ASSERT_TRUE(pointer_moved(keys, f.board_list->ClientToScreen(wxPoint(40, 8))));
+    EventsSeen released(wxEVT_LEFT_UP);
     keys.MouseDblClick();
-    pump(100);
-    keys.MouseMove(home);
-    pump(40);
+    const bool clicked_twice = settled_when([&] { return released.count >= 2; });
+    settle();
+    ASSERT_TRUE(pointer_moved(keys, home));
+    ASSERT_TRUE(clicked_twice);
     EXPECT_EQ(spoken->back(), "Board 1 of 1. Board 1.");
     EXPECT_EQ(wxWindow::FindFocus(), f.board_list);
 }
@@ -185,8 +185,9 @@ TEST_P(FromEitherList, BoardKeysReachTheirCommands) {
     press(WXK_F2);
     EXPECT_EQ(spoken->back(), "Board renamed Plenary.");
     f.switch_board(0);
-    (GetParam() ? f.component_list : f.board_list)->SetFocus();
-    pump(40);
+    wxWindow* list = GetParam() ? f.component_list : f.board_list;
+    list->SetFocus();
+    ASSERT_TRUE(focus_reached(list));
     press(WXK_PAGEDOWN);
     EXPECT_EQ(f.lesson->current_index, 1);
     EXPECT_EQ(spoken->back(), "Board 2 of 3. Board 2. 0 components.");

@@ -24,17 +24,13 @@ struct PresentingKeysTest : PresentingTest {
     wxUIActionSimulator keys;
 
     void press(int key, int modifiers = wxMOD_NONE) {
-        keys.Char(key, modifiers);
-        pump(40);
-        settle();
+        ASSERT_TRUE(key_handled(keys, key, modifiers)) << key;
     }
     // The window in front with the focus on the control, as a click would leave it.
     void focus(wxTopLevelWindow& window, wxWindow& control) {
         window.Raise();
-        pump(40);
         control.SetFocus();
-        pump(40);
-        settle();
+        ASSERT_TRUE(focus_reached(&control));
     }
     long said(const std::string& sentence) const {
         return std::count(spoken->begin(), spoken->end(), sentence);
@@ -48,8 +44,7 @@ TEST_F(PresentingKeysTest, EveryPresentingCommandLeavesTheTeacherInTheComponentL
                             Handler(&F::on_maximize_presentation), Handler(&F::on_hide_presentation)}) {
         focus(f, *f.board_list);
         command(handler);
-        pump(40);
-        EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+        EXPECT_TRUE(focus_reached(f.component_list));
     }
 }
 
@@ -87,10 +82,8 @@ TEST_F(PresentingKeysTest, TheConsoleCommandHidesBackToTheComponentListFromAnywh
     auto& f = make_frame_on(TWO_DISPLAYS);
     focus(f, *f.board_list);
     command(&F::on_presenter_console);
-    pump(40);
     command(&F::on_presenter_console);
-    pump(40);
-    EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
+    EXPECT_TRUE(focus_reached(f.component_list));
 }
 
 TEST_F(PresentingKeysTest, NotesTypedAndTabbedAwayFromSurviveTheRefreshesAndAreSaved) {
@@ -100,8 +93,9 @@ TEST_F(PresentingKeysTest, NotesTypedAndTabbedAwayFromSurviveTheRefreshesAndAreS
     PresenterConsole& console = *f.presenter_console;
     focus(console, *console.notes);
     console.notes->SetInsertionPointEnd();
-    keys.Text(" check");
-    pump(40);
+    for (const char c : std::string(" check")) {
+        press(c);
+    }
     press(WXK_TAB);
     ASSERT_EQ(wxWindow::FindFocus(), console.save_button);
     wxTimerEvent tick(*f.teacher_timer);

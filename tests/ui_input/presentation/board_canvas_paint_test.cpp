@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 
 #include "core/sources.h"
+#include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_support.h"
 
@@ -18,10 +19,10 @@ using testing::placed;
 
 const wxSize SIZE(640, 360);
 
+// The window's pixels once it is on the screen and has drawn what it was asked to.
 wxImage on_screen(BoardCanvas& canvas) {
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-    }
+    EXPECT_TRUE(testing::settled_when([&] { return canvas.IsShownOnScreen(); }));
+    testing::settle();
     canvas.Update();
     wxBitmap shot(SIZE, 24);
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include "support/atk_names.h"
 #include "support/settle.h"
 #include "ui/table_grid/grid_dialog_fixture.h"
 
@@ -64,11 +65,6 @@ TEST_F(GridDialogTest, AChangeSavedAsTheFocusWentToCancelIsCheckedBeforeOk) {
     EXPECT_EQ(dialog->model.rows[2][2], "");
 }
 
-std::string accessible_name(wxWindow* window) {
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(window->GetHandle()));
-    return name ? name : "";
-}
-
 // Enter, typing and Enter from the display: as the focus comes back from the cell's editor the
 // screen reader reads the grid's name, and from then on that name is the cell's new value. A
 // value the check takes back is named as it is again.
@@ -95,7 +91,7 @@ TEST_F(GridDialogTest, TheCellReadAfterItsEditorClosesHoldsWhatWasSaved) {
         move_to(1, 1);
         std::vector<std::string> named_at_focus;
         dialog->grid->GetGridWindow()->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& event) {
-            named_at_focus.push_back(accessible_name(dialog->grid->GetGridWindow()));
+            named_at_focus.push_back(atk_name(dialog->grid->GetGridWindow()));
             event.Skip();
         });
         if (!c.answer.empty()) {
@@ -107,7 +103,7 @@ TEST_F(GridDialogTest, TheCellReadAfterItsEditorClosesHoldsWhatWasSaved) {
         keys.Char(WXK_RETURN);
         ASSERT_TRUE(settled_when([&] { return !dialog->grid->IsCellEditControlEnabled(); }));
         settle();
-        EXPECT_EQ(accessible_name(dialog->grid->GetGridWindow()), c.name);
+        EXPECT_EQ(atk_name(dialog->grid->GetGridWindow()), c.name);
         if (c.answer.empty()) {
             EXPECT_EQ(said.back(), "Cell saved. " + c.name);
             EXPECT_EQ(named_at_focus, std::vector<std::string>{c.name});
