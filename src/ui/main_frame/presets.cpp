@@ -17,8 +17,6 @@ constexpr std::size_t DEFAULT_NAME_LENGTH = 60;
 
 }  // namespace
 
-void MainFrame::on_save_component_preset(wxCommandEvent&) { on_save_component_preset(); }
-
 void MainFrame::on_save_component_preset() {
     const ComponentPtr component = selected_component();
     if (!component) {
@@ -49,8 +47,6 @@ void MainFrame::on_save_component_preset() {
     announce("Saved reusable component preset " + name + "." +
              (damage ? " " + damage->sentence() : std::string()));
 }
-
-void MainFrame::on_insert_component_preset(wxCommandEvent&) { on_insert_component_preset(); }
 
 void MainFrame::on_insert_component_preset() {
     PresetListing listing;

@@ -78,7 +78,7 @@ TEST_F(DialogSizesTest, EveryEditorAndToolDialogShowsEveryControlWhole) {
     for (const std::string& kind : KNOWN_COMPONENT_KINDS) {
         check(kind.c_str(), [row](TestMainFrame& f) {
             select_rows(f, {row});
-            f.on_edit_selected();
+            run_list_command(f, WXK_RETURN);
         });
         ++row;
     }
@@ -89,10 +89,10 @@ TEST_F(DialogSizesTest, EveryEditorAndToolDialogShowsEveryControlWhole) {
             check("legacy table", [table](TestMainFrame& f) { f.on_edit_table_legacy(table); });
         }
     }
-    check("teacher notes", [](TestMainFrame& f) { f.on_teacher_notes(); });
-    check("find", [](TestMainFrame& f) { f.on_find_lesson(); });
-    check("keyboard help", [](TestMainFrame& f) { f.on_keyboard_help(); });
-    check("integrity report", [](TestMainFrame& f) { f.on_integrity_check(); });
+    check("teacher notes", [](TestMainFrame& f) { run_command(f, "Private teacher notes"); });
+    check("find", [](TestMainFrame& f) { run_command(f, "Find in lesson"); });
+    check("keyboard help", [](TestMainFrame& f) { run_command(f, "Keyboard commands"); });
+    check("integrity report", [](TestMainFrame& f) { run_command(f, "Check lesson integrity"); });
 }
 
 TEST_F(DialogSizesTest, TheOverflowQuestionShowsEveryButtonWhole) {
