@@ -258,7 +258,7 @@ Rows ContextMenuTables::reveal_section(MainFrame& f, const std::shared_ptr<Revea
 
 Rows ContextMenuTables::picker_section(MainFrame& f,
                                        const std::shared_ptr<RandomPickerComponent>& picker) {
-    // A choice moves and hides nothing: no visibility warning.
+    // Said without the visibility warning, as the list's Space key says it.
     return {command_row("Choose a pupil now", [&f, picker] {
         f.context_change(*picker, [&] { return std::optional(component_actions::choose_pupil(*picker)); }, false);
     })};
