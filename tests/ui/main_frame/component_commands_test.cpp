@@ -583,12 +583,12 @@ TEST_F(ComponentCommandsTest, PropertiesCancelledOrUnchangedSayNothing) {
         d.controls.at("x").slider->SetValue(100);
         return wxID_CANCEL;
     });
-    f.on_component_properties(clock);
+    choose_in_menu(f, clock, {"Properties..."});
     EXPECT_EQ(prompter->asked.back().text, "Clock properties");
     EXPECT_DOUBLE_EQ(clock->x, 0.1);
     EXPECT_NE(wxWindow::FindFocus(), f.component_list);
     prompter->answer_modal([](wxDialog&) { return wxID_OK; });
-    f.on_component_properties(clock);
+    choose_in_menu(f, clock, {"Properties..."});
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
     EXPECT_TRUE(spoken->empty());
     EXPECT_FALSE(f.history->can_undo());

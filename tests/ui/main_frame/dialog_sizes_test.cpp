@@ -82,11 +82,11 @@ TEST_F(DialogSizesTest, EveryEditorAndToolDialogShowsEveryControlWhole) {
         });
         ++row;
     }
-    check("properties", [&](TestMainFrame& f) { f.on_component_properties(components.front()); });
+    check("properties", [&](TestMainFrame& f) { choose_in_menu(f, components.front(), {"Properties..."}); });
     for (const ComponentPtr& c : components) {
         if (is_kind<TableComponent>(*c)) {
             auto table = std::static_pointer_cast<TableComponent>(c);
-            check("legacy table", [table](TestMainFrame& f) { f.on_edit_table_legacy(table); });
+            check("legacy table", [table](TestMainFrame& f) { choose_in_menu(f, table, {"Legacy table editor"}); });
         }
     }
     check("teacher notes", [](TestMainFrame& f) { run_command(f, "Private teacher notes"); });

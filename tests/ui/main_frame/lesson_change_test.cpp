@@ -176,7 +176,7 @@ std::vector<Step> steps(const std::filesystem::path& saved,
                  grid.split_requested = split;
                  return wxID_OK;
              });
-             f.on_edit_table_grid(table);
+             choose_in_menu(f, table, {"Edit table"});
          }},
         {"rename board", [prompter](auto& f, auto& r) {
              prompter->answer_text("Board " + std::to_string(r() % 4));
