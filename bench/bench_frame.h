@@ -58,7 +58,6 @@ struct BenchFrame : MainFrame {
     using MainFrame::ensure_presentation;
     using MainFrame::preview_text_edit_live;
     using MainFrame::record_lesson;
-    using MainFrame::update_window_title;
 
     // The lesson as if just opened: the history and the dirty tracker start from it, and it is
     // installed on the road New lesson and Open take.

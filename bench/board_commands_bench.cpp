@@ -32,9 +32,8 @@ BENCHMARK(BM_SwitchBoard)->Unit(benchmark::kMillisecond);
 
 void BM_NewBlankBoard(benchmark::State& state) {
     MainFrame* frame = frame_with_the_image_lesson();
-    wxCommandEvent event;
     for (auto _ : state) {
-        frame->on_new_board(event);
+        frame->on_new_board();
         state.PauseTiming();
         frame->lesson->remove_board();
         frame->board = frame->lesson->current_board_ptr();

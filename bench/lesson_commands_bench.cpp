@@ -106,9 +106,8 @@ void BM_OnSave(benchmark::State& state) {
     Frame f;
     f.install(image_lesson());
     f.frame->current_path = (folder() / "saved.json").string();
-    wxCommandEvent event = menu_event();
     for (auto _ : state) {
-        f.frame->on_save(event);
+        f.frame->on_save();
     }
 }
 BENCHMARK(BM_OnSave)->Unit(benchmark::kMillisecond);
@@ -118,11 +117,10 @@ void BM_OnUndo(benchmark::State& state) {
     f.install(image_lesson());
     f.frame->lesson->boards[5]->name = "Renamed";
     f.frame->history->record(*f.frame->lesson);
-    wxCommandEvent event = menu_event();
     for (auto _ : state) {
-        f.frame->on_undo(event);
+        f.frame->on_undo();
         state.PauseTiming();
-        f.frame->on_redo(event);
+        f.frame->on_redo();
         state.ResumeTiming();
     }
 }

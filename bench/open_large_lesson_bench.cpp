@@ -49,8 +49,6 @@ using bench::AnsweringPrompter;
 
 struct Frame : bench::BenchFrame {
     using BenchFrame::BenchFrame;
-    using MainFrame::presentation;
-    using MainFrame::preview;
 };
 
 // Prose of the given length in bytes: words, a line break after every 23.

@@ -39,9 +39,6 @@ inline std::shared_ptr<TableComponent> board_table(TableRows rows) {
 // The main window with the pupil view and the canvases in reach.
 struct TableFrame : BenchFrame {
     using BenchFrame::BenchFrame;
-    using MainFrame::on_import_table_file;
-    using MainFrame::presentation;
-    using MainFrame::preview;
 
     // Both canvases painted as the window would paint them now, at their own sizes.
     void draw_both() {

@@ -127,9 +127,8 @@ void BM_InsertPreset200Entries(benchmark::State& state) {
         frame->component_library->save("Preset " + std::to_string(i),
                                        *components[static_cast<std::size_t>(i) % components.size()]);
     }
-    wxCommandEvent event;
     for (auto _ : state) {
-        frame->on_insert_component_preset(event);
+        frame->on_insert_component_preset();
         state.PauseTiming();
         frame->board->components.pop_back();
         state.ResumeTiming();

@@ -71,6 +71,11 @@ TestMainFrame& MainFrameTest::frame_with(std::vector<ComponentPtr> components) {
     return f;
 }
 
+void choose_in_menu(TestMainFrame& f, const ComponentPtr& component, std::vector<std::string> path) {
+    dynamic_cast<FakePopupMenus&>(f.popup_menus()).choose(std::move(path));
+    f.show_component_context_menu(component);
+}
+
 LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current) {
     std::vector<BoardPtr> boards;
     for (const std::string& name : names) {

@@ -28,7 +28,9 @@ private:
     SpokenLog log_;
 };
 
-// The main window with its internal helpers in reach of a test.
+// The main window with the internal steps no command reaches alone in reach of a test: a
+// test runs a command through its menu item, key or context menu entry instead
+// (frame_commands.h, choose_in_menu).
 class TestMainFrame : public MainFrame {
 public:
     using MainFrame::MainFrame;
@@ -36,50 +38,25 @@ public:
     using MainFrame::analysis_surface;
     using MainFrame::announce;
     using MainFrame::announce_visibility_if_broken;
-    using MainFrame::bind_shortcuts;
-    using MainFrame::build_menu;
-    using MainFrame::arrange_selected;
-    using MainFrame::build_ui;
     using MainFrame::check_table_candidate;
     using MainFrame::check_text_candidate;
     using MainFrame::clear_component_selection;
-    using MainFrame::confirm_close_if_dirty;
-    using MainFrame::confirm_replace_dirty;
-    using MainFrame::context_choose_pupil;
-    using MainFrame::context_font_size;
-    using MainFrame::context_move;
-    using MainFrame::context_resize;
-    using MainFrame::context_set_attr;
-    using MainFrame::context_timer_action;
     using MainFrame::continue_text_on_next_board;
     using MainFrame::current_display_index;
     using MainFrame::delete_component;
-    using MainFrame::duplicate_component;
     using MainFrame::ensure_presentation;
-    using MainFrame::finish_command;
     using MainFrame::install_lesson;
-    using MainFrame::offer_recovery;
     using MainFrame::popup_menus;
-    using MainFrame::present_describe;
-    using MainFrame::present_first;
-    using MainFrame::present_last;
-    using MainFrame::present_next;
-    using MainFrame::present_previous;
-    using MainFrame::present_teacher_summary;
     using MainFrame::presentation_display_index;
     using MainFrame::preview_table_edit_live;
     using MainFrame::preview_text_edit_live;
     using MainFrame::record_lesson;
     using MainFrame::register_global_hotkey;
-    using MainFrame::replace_lesson_from_history;
     using MainFrame::report_settings_flush;
     using MainFrame::safe_export_name;
     using MainFrame::save_current_lesson;
     using MainFrame::save_presenter_notes;
     using MainFrame::select_component_object;
-    using MainFrame::setup_autosave;
-    using MainFrame::table_quick_action;
-    using MainFrame::update_window_title;
 
     // The handlers bound on the window itself now (an unbinding made while events are being
     // handled leaves an empty slot, which does not count).
@@ -93,6 +70,9 @@ public:
         return count;
     }
 };
+
+// Chooses the entry at this label path in the component's context menu, as the teacher does.
+void choose_in_menu(TestMainFrame& f, const ComponentPtr& component, std::vector<std::string> path);
 
 // A lesson of blank boards with these names, the given one current.
 LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current = 0);

@@ -3,11 +3,13 @@
 // boards, installed as a freshly opened lesson.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/event.h>
 
 #include "support/fake_displays.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "ui/presentation/presentation_frame.h"
@@ -26,10 +28,9 @@ struct PresentingTest : MainFrameTest {
         testing::install(*frame, names, current);
     }
 
-    // A menu command's handler, as the menu calls it.
-    void command(void (MainFrame::*handler)(wxCommandEvent&)) {
-        wxCommandEvent event(wxEVT_MENU);
-        (frame->*handler)(event);
+    // The menu command with this label, as the menu runs it.
+    void command(std::string_view label) {
+        run_command(*frame, label);
         settle();
     }
 

@@ -93,13 +93,13 @@ TEST_F(PupilSizeTest, ATextFittedAndCheckedWhileHiddenFitsWhenPresented) {
         // The teacher's window has its title bar once the window manager has framed it.
         ASSERT_TRUE(settled_when([&] { return framed(f); }));
         select_rows(f, {0});
-        f.on_auto_fit_selected();
-        f.on_check_visibility();
+        run_command(f, "Maximum text size that fits");
+        run_command(f, "Check board visibility");
         const wxSize hidden = f.analysis_surface().size;
         ASSERT_EQ(spoken->back(), "Board visibility check: everything fits on screen.")
             << spoken->front() << " at " << hidden.x << "x" << hidden.y;
 
-        f.on_present();
+        run_command(f, "Show / bring forward pupil view");
         PresentationFrame& pupil = *f.presentation;
         // Maximised: its frame fills the work area and the canvas has been laid out in it.
         ASSERT_TRUE(settled_when([&] {
@@ -112,11 +112,11 @@ TEST_F(PupilSizeTest, ATextFittedAndCheckedWhileHiddenFitsWhenPresented) {
         EXPECT_LT(shown.y, screen.height - c.panel);
         EXPECT_LE(hidden.x, shown.x);
         EXPECT_LE(hidden.y, shown.y);
-        f.on_check_visibility();
+        run_command(f, "Check board visibility");
         EXPECT_EQ(spoken->back(), "Board visibility check: everything fits on screen.");
 
         // Hidden again, the size it really had is the one measured.
-        f.on_hide_presentation();
+        run_command(f, "Hide pupil view");
         settle();
         EXPECT_EQ(f.analysis_surface().size, shown);
         TearDown();

@@ -111,8 +111,6 @@ void MainFrame::on_place_selected(const std::string& position) {
                        .warn());
 }
 
-void MainFrame::on_full_width(wxCommandEvent&) { on_full_width(); }
-
 void MainFrame::on_full_width() {
     const ComponentPtr target = selected_component();
     if (!target) {
@@ -129,8 +127,6 @@ void MainFrame::on_full_width() {
 
 // Measured on the surface pupils see. Recorded whenever the component changed at all: a run
 // below the least size is raised even when the base size stays.
-void MainFrame::on_auto_fit_selected(wxCommandEvent&) { on_auto_fit_selected(); }
-
 void MainFrame::on_auto_fit_selected() {
     const auto text = as_kind<TextComponent>(selected_component());
     if (!text) {
@@ -151,8 +147,6 @@ void MainFrame::on_auto_fit_selected() {
                             ".")
                        .warn());
 }
-
-void MainFrame::on_toggle_wrap_selected(wxCommandEvent&) { on_toggle_wrap_selected(); }
 
 void MainFrame::on_toggle_wrap_selected() {
     const auto text = as_kind<TextComponent>(selected_component());

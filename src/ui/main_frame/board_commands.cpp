@@ -10,8 +10,6 @@
 
 namespace lumora {
 
-void MainFrame::on_new_board(wxCommandEvent&) { on_new_board(); }
-
 void MainFrame::on_new_board() {
     const std::string name = "Board " + std::to_string(lesson->boards.size() + 1);
     const auto i = lesson->add_board(std::make_shared<Board>(std::vector<ComponentPtr>{}, name),
@@ -23,8 +21,6 @@ void MainFrame::on_new_board() {
                        .keep_selection());
 }
 
-void MainFrame::on_duplicate_board(wxCommandEvent&) { on_duplicate_board(); }
-
 void MainFrame::on_duplicate_board() {
     const auto i = lesson->duplicate_board();
     board = lesson->current_board_ptr();
@@ -34,8 +30,6 @@ void MainFrame::on_duplicate_board() {
                             board->name + ".")
                        .keep_selection());
 }
-
-void MainFrame::on_delete_board(wxCommandEvent&) { on_delete_board(); }
 
 void MainFrame::on_delete_board() {
     const std::string old_name = lesson->current_board().name;
@@ -49,8 +43,6 @@ void MainFrame::on_delete_board() {
                                        ": " + board->name + ".")
                        .keep_selection());
 }
-
-void MainFrame::on_rename_board(wxCommandEvent&) { on_rename_board(); }
 
 void MainFrame::on_rename_board() {
     Board& current = lesson->current_board();

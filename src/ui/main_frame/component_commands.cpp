@@ -147,8 +147,6 @@ void MainFrame::on_add_classroom_component(const std::string& kind) {
     finish_command(board_change().say("Added " + component->label() + ".").focus_list());
 }
 
-void MainFrame::on_copy_component(wxCommandEvent&) { on_copy_component(); }
-
 void MainFrame::on_copy_component() {
     const ComponentPtr component = selected_component();
     if (!component) {
@@ -158,8 +156,6 @@ void MainFrame::on_copy_component() {
     component_clipboard = component->to_dict();
     announce("Copied " + component->label() + ".");
 }
-
-void MainFrame::on_paste_component(wxCommandEvent&) { on_paste_component(); }
 
 void MainFrame::on_paste_component() {
     if (!component_clipboard) {

@@ -14,6 +14,7 @@
 #include "services/layout/geometry.h"
 #include "ui/access/list_cursor.h"
 #include "ui/main_frame/command_table.h"
+#include "ui/main_frame/component_actions.h"
 
 namespace lumora {
 
@@ -58,29 +59,23 @@ bool arrow(int code) { return vertical_arrow(code) || code == WXK_LEFT || code =
 Outcome cycle_light(BoardComponent& c, const Keys&, double) {
     auto& light = *as_kind<TrafficLightComponent>(c);
     light.cycle();
-    return {"Traffic light " + std::string(state_text(light.state)) + "."};
+    return {component_actions::light_sentence(light)};
 }
 
 Outcome flip_card(BoardComponent& c, const Keys&, double) {
-    auto& card = *as_kind<RevealComponent>(c);
-    card.revealed = !card.revealed;
-    return {card.revealed ? "Answer revealed." : "Answer hidden."};
+    return {component_actions::flip_card(*as_kind<RevealComponent>(c))};
 }
 
 Outcome pick_pupil(BoardComponent& c, const Keys&, double) {
-    const std::string choice = as_kind<RandomPickerComponent>(c)->choose();
-    return {choice.empty() ? "No pupil names are configured." : "Selected " + choice + "."};
+    return {component_actions::choose_pupil(*as_kind<RandomPickerComponent>(c))};
 }
 
 Outcome toggle_timer(BoardComponent& c, const Keys&, double) {
-    auto& timer = *as_kind<TimerComponent>(c);
-    timer.toggle();
-    return {timer.running ? "Timer started." : "Timer paused."};
+    return {component_actions::toggle_timer(*as_kind<TimerComponent>(c))};
 }
 
 Outcome reset_timer(BoardComponent& c, const Keys&, double) {
-    as_kind<TimerComponent>(c)->reset();
-    return {"Timer reset."};
+    return {component_actions::reset_timer(*as_kind<TimerComponent>(c))};
 }
 
 Outcome adjust_timer(BoardComponent& c, const Keys& keys, double) {
@@ -94,14 +89,13 @@ Outcome adjust_timer(BoardComponent& c, const Keys& keys, double) {
 
 Outcome step_progress(BoardComponent& c, const Keys& keys, double) {
     auto& bar = *as_kind<ProgressComponent>(c);
-    bar.value = std::max<std::int64_t>(0, std::min<std::int64_t>(100, bar.value + (keys.code == WXK_UP ? 5 : -5)));
-    return {bar.label_text + " " + std::to_string(bar.value) + " percent."};
+    const std::int64_t value = bar.value + (keys.code == WXK_UP ? 5 : -5);
+    return {component_actions::set_progress(bar, std::max<std::int64_t>(0, std::min<std::int64_t>(100, value)))};
 }
 
+// Only for a component with a text size (the rule's condition).
 Outcome step_text_size(BoardComponent& c, const Keys& keys, double) {
-    std::int64_t& size = *font_size_field(c);
-    size = std::max<std::int64_t>(SMALLEST_TEXT_SIZE, std::min<std::int64_t>(LARGEST_TEXT_SIZE, size + (keys.code == ']' ? 2 : -2)));
-    return {"Text size " + std::to_string(size) + " point.", true, true};
+    return {*component_actions::step_text_size(c, keys.code == ']' ? 2 : -2), true, true};
 }
 
 // Left and Up take away a step, Right and Down add one; Shift resizes instead of moving.

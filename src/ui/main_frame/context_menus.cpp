@@ -13,6 +13,7 @@
 #include "services/layout/measure.h"
 #include "ui/main_frame/classroom_kinds.h"
 #include "ui/main_frame/command_table.h"
+#include "ui/main_frame/component_actions.h"
 #include "ui/menus/popup_menu_rows.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -137,8 +138,11 @@ Rows ContextMenuTables::size(MainFrame& f, const ComponentPtr& c, double step) {
     rows.push_back(entry(f, f.id_full_width));
     if (font_size_field(*c)) {
         rows.push_back(separator_row());
-        rows.push_back(command_row("Increase text size", [&f, c] { f.context_font_size(c, 2); }));
-        rows.push_back(command_row("Decrease text size", [&f, c] { f.context_font_size(c, -2); }));
+        for (const int delta : {2, -2}) {
+            rows.push_back(command_row(delta > 0 ? "Increase text size" : "Decrease text size", [&f, c, delta] {
+                f.context_change(*c, [&c, delta] { return component_actions::step_text_size(*c, delta); });
+            }));
+        }
     }
     return rows;
 }
@@ -202,7 +206,10 @@ Rows ContextMenuTables::timer_section(MainFrame& f, const std::shared_ptr<TimerC
             command_row(action.label, [&f, timer, key] { f.context_timer_action(timer, key); }));
     }
     auto set = [&f, timer](TimerComponent::VisualStyle style, const std::string& name) {
-        f.context_set_attr(timer, style, "Timer style " + name + ".");
+        f.context_change(*timer, [&] {
+            timer->visual_style = style;
+            return std::optional("Timer style " + name + ".");
+        });
     };
     actions.push_back(
         submenu_row("Visual style", menu_choice_rows(STYLE_ORDER, timer->visual_style, set)));
@@ -211,15 +218,21 @@ Rows ContextMenuTables::timer_section(MainFrame& f, const std::shared_ptr<TimerC
 
 Rows ContextMenuTables::image_section(MainFrame& f, const std::shared_ptr<ImageComponent>& image) {
     auto set = [&f, image](ImageComponent::FitMode mode, const std::string& name) {
-        f.context_set_attr(image, mode, "Image fit mode " + name + ".");
+        f.context_change(*image, [&] {
+            image->fit_mode = mode;
+            return std::optional("Image fit mode " + name + ".");
+        });
     };
     return {submenu_row("Image fit", menu_choice_rows(FIT_ORDER, image->fit_mode, set))};
 }
 
 Rows ContextMenuTables::light_section(MainFrame& f,
                                       const std::shared_ptr<TrafficLightComponent>& light) {
-    auto set = [&f, light](TrafficLightState state, const std::string& name) {
-        f.context_set_attr(light, state, "Traffic light " + name + ".");
+    auto set = [&f, light](TrafficLightState state, const std::string&) {
+        f.context_change(*light, [&] {
+            light->state = state;
+            return std::optional(component_actions::light_sentence(*light));
+        });
     };
     return {submenu_row("Traffic light state", menu_choice_rows(STATE_ORDER, light->state, set))};
 }
@@ -230,8 +243,7 @@ Rows ContextMenuTables::progress_section(MainFrame& f,
     Rows values;
     for (const std::int64_t value : PROGRESS_VALUES) {
         values.push_back(command_row(std::to_string(value) + "%", [&f, bar, value] {
-            f.context_set_attr(bar, value,
-                               bar->label_text + " " + std::to_string(value) + " percent.");
+            f.context_change(*bar, [&] { return std::optional(component_actions::set_progress(*bar, value)); });
         }));
     }
     return {submenu_row("Set progress", std::move(values))};
@@ -240,14 +252,16 @@ Rows ContextMenuTables::progress_section(MainFrame& f,
 // The flag is read afresh when the entry is chosen.
 Rows ContextMenuTables::reveal_section(MainFrame& f, const std::shared_ptr<RevealComponent>& card) {
     return {command_row(card->revealed ? "Hide answer" : "Reveal answer", [&f, card] {
-        const bool revealed = !card->revealed;
-        f.context_set_attr(card, revealed, revealed ? "Answer revealed." : "Answer hidden.");
+        f.context_change(*card, [&] { return std::optional(component_actions::flip_card(*card)); });
     })};
 }
 
 Rows ContextMenuTables::picker_section(MainFrame& f,
                                        const std::shared_ptr<RandomPickerComponent>& picker) {
-    return {command_row("Choose a pupil now", [&f, picker] { f.context_choose_pupil(picker); })};
+    // Said without the visibility warning, as the list's Space key says it.
+    return {command_row("Choose a pupil now", [&f, picker] {
+        f.context_change(*picker, [&] { return std::optional(component_actions::choose_pupil(*picker)); }, false);
+    })};
 }
 
 // The remembered cell as it is now, shown one-based and handed to the quick actions unchanged.

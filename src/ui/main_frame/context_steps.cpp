@@ -1,12 +1,11 @@
 // The small immediate changes the component context menu makes to one component: nudging and
-// resizing by the nudge step, the timer actions, a chosen value for one field, the text size
-// and the pupil picker. Each changes the component in place and keeps it the one selected row.
+// resizing by the nudge step, the timer actions and any other one change with its sentence (a
+// chosen value for one field, the text size, the pupil picker). Each changes the component in
+// place and keeps it the one selected row.
 #include "ui/main_frame/main_frame.h"
 
-#include <algorithm>
-
-#include "components/font_size_field.h"
 #include "services/layout/geometry.h"
+#include "ui/main_frame/component_actions.h"
 
 namespace lumora {
 
@@ -53,11 +52,9 @@ void MainFrame::context_timer_action(const std::shared_ptr<TimerComponent>& c,
     std::string sentence;
     retime_timers([&] {
         if (action == "toggle") {
-            c->toggle();
-            sentence = c->running ? "Timer started." : "Timer paused.";
+            sentence = component_actions::toggle_timer(*c);
         } else if (action == "reset") {
-            c->reset();
-            sentence = "Timer reset.";
+            sentence = component_actions::reset_timer(*c);
         } else if (action == "plus") {
             c->adjust(60);
             sentence = "Added one minute.";
@@ -69,53 +66,12 @@ void MainFrame::context_timer_action(const std::shared_ptr<TimerComponent>& c,
     finish_command(keep_selected(board_change(), *c, false).say(sentence));
 }
 
-void MainFrame::context_set_attr(const std::shared_ptr<TimerComponent>& c,
-                                 TimerComponent::VisualStyle visual_style,
-                                 const std::string& message) {
-    c->visual_style = visual_style;
-    finish_command(keep_selected(board_change(), *c).say(message));
-}
-
-void MainFrame::context_set_attr(const std::shared_ptr<ImageComponent>& c,
-                                 ImageComponent::FitMode fit_mode, const std::string& message) {
-    c->fit_mode = fit_mode;
-    finish_command(keep_selected(board_change(), *c).say(message));
-}
-
-void MainFrame::context_set_attr(const std::shared_ptr<TrafficLightComponent>& c,
-                                 TrafficLightState state, const std::string& message) {
-    c->state = state;
-    finish_command(keep_selected(board_change(), *c).say(message));
-}
-
-void MainFrame::context_set_attr(const std::shared_ptr<ProgressComponent>& c, std::int64_t value,
-                                 const std::string& message) {
-    c->value = value;
-    finish_command(keep_selected(board_change(), *c).say(message));
-}
-
-void MainFrame::context_set_attr(const std::shared_ptr<RevealComponent>& c, bool revealed,
-                                 const std::string& message) {
-    c->revealed = revealed;
-    finish_command(keep_selected(board_change(), *c).say(message));
-}
-
-void MainFrame::context_font_size(const ComponentPtr& component, int delta) {
-    std::int64_t* size = font_size_field(*component);
-    if (!size) {
-        return;
+void MainFrame::context_change(const BoardComponent& component,
+                               const std::function<std::optional<std::string>()>& change,
+                               bool warn) {
+    if (const std::optional<std::string> sentence = change()) {
+        finish_command(keep_selected(board_change(), component, warn).say(*sentence));
     }
-    *size = std::max<std::int64_t>(SMALLEST_TEXT_SIZE, std::min<std::int64_t>(LARGEST_TEXT_SIZE, *size + delta));
-    finish_command(keep_selected(board_change(), *component)
-                       .say("Text size " + std::to_string(*size) + " point."));
-}
-
-void MainFrame::context_choose_pupil(const std::shared_ptr<RandomPickerComponent>& picker) {
-    picker->choose();
-    finish_command(keep_selected(board_change(), *picker, false)
-                       .say(picker->current_choice.empty()
-                                ? "No pupil names are configured."
-                                : "Selected " + picker->current_choice + "."));
 }
 
 }  // namespace lumora

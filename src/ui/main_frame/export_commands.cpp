@@ -113,8 +113,6 @@ void MainFrame::on_export_board(const std::string& kind) {
              (missing.empty() ? std::string() : " " + text::join(missing, " ")));
 }
 
-void MainFrame::on_export_outline(wxCommandEvent&) { on_export_outline(); }
-
 void MainFrame::on_export_outline() {
     const std::optional<ChosenFile> chosen =
         prompter().choose_file(this, "Export lesson outline", wxString(), wxString(),

@@ -32,8 +32,6 @@ std::string integrity_details(const std::vector<IntegrityIssue>& issues) {
 
 }  // namespace
 
-void MainFrame::on_integrity_check(wxCommandEvent&) { on_integrity_check(); }
-
 void MainFrame::on_integrity_check() {
     const std::vector<IntegrityIssue> issues = validate_lesson(*lesson);
     const std::string summary = integrity_summary(*lesson);

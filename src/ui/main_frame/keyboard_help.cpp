@@ -56,8 +56,6 @@ const std::string& keyboard_help_text() {
     return text;
 }
 
-void MainFrame::on_keyboard_help(wxCommandEvent&) { on_keyboard_help(); }
-
 void MainFrame::on_keyboard_help() {
     auto* dialog = new KeyboardHelpDialog(this, keyboard_help_text());
     EditorEnd end(*dialog, [] {});

@@ -78,8 +78,6 @@ bool MainFrame::confirm_replace_dirty(const std::string& message) {
                               wxYES_NO | wxICON_WARNING) == wxYES;
 }
 
-void MainFrame::on_new_lesson(wxCommandEvent&) { on_new_lesson(); }
-
 void MainFrame::on_new_lesson() {
     if (!confirm_replace_dirty(
             "Creating a new lesson will replace the current unsaved lesson. Continue?")) {
@@ -131,11 +129,7 @@ void MainFrame::on_open() {
              std::to_string(lesson->current_index + 1) + ": " + board->name + ".");
 }
 
-void MainFrame::on_save(wxCommandEvent&) { on_save(); }
-
 void MainFrame::on_save() { save_current_lesson(); }
-
-void MainFrame::on_save_as(wxCommandEvent&) { on_save_as(); }
 
 void MainFrame::on_save_as() { save_lesson_as(); }
 

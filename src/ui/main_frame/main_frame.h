@@ -23,42 +23,35 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
-#include <wx/weakref.h>
-#include <wx/windowid.h>
 
 #include "app/settings.h"
 #include "components/components.h"
 #include "core/fields.h"
 #include "platform/displays.h"
-#include "platform/global_hotkey.h"
 #include "services/access/announcer.h"
 #include "services/access/visibility.h"
-#include "services/access/timer_alerts.h"
 #include "services/layout/measure.h"
 #include "services/layout/overflow_guard.h"
-#include "services/storage/app_paths.h"
-#include "services/storage/autosave.h"
 #include "services/storage/component_library.h"
-#include "services/storage/document_state.h"
-#include "services/storage/persistence.h"
-#include "services/storage/history.h"
+#include "ui/main_frame/command_ids.h"
+#include "ui/main_frame/component_work_state.h"
 #include "ui/main_frame/lesson_change.h"
+#include "ui/main_frame/open_lesson.h"
+#include "ui/main_frame/presenting_state.h"
+#include "ui/main_frame/recovery_state.h"
+#include "ui/main_frame/teacher_timers_state.h"
+#include "ui/main_frame/window_controls.h"
 #include "ui/menus/popup_menus.h"
 #include "ui/prompts/prompter.h"
 #include "ui/access/typing_guard.h"
-
-class wxButton;
-class wxListBox;
 
 namespace lumora {
 
 class KeyPressSilencer;
 
-class BoardCanvas;
 class PresentationFrame;
 struct CommandTable;
 struct ContextMenuTables;
-class PresenterConsole;
 
 // What a test replaces: every modal question, where speech goes, the displays, and how a popup
 // menu is shown. The default is the real thing.
@@ -85,7 +78,18 @@ struct AnalysisSurface {
     DcMeasurer measurer;
 };
 
-class MainFrame : public wxFrame {
+// The window's state is cut by job, each part in the header named for it (the open lesson, the
+// recovery copy, presenting, the teacher's timers, the work on components, the controls, the
+// command ids); the parts are bases, so that a field keeps one name in the window's code and
+// its tests wherever it lives.
+class MainFrame : public wxFrame,
+                  public OpenLesson,
+                  public RecoveryState,
+                  public PresentingState,
+                  public TeacherTimersState,
+                  public ComponentWorkState,
+                  public WindowControls,
+                  public CommandIds {
 public:
     // The real seams.
     MainFrame();
@@ -133,13 +137,9 @@ public:
     void on_board_list_key(wxKeyEvent& event);
 
     // ---- Board commands (board_commands.cpp) ----
-    void on_new_board(wxCommandEvent& event);
     void on_new_board();
-    void on_duplicate_board(wxCommandEvent& event);
     void on_duplicate_board();
-    void on_delete_board(wxCommandEvent& event);
     void on_delete_board();
-    void on_rename_board(wxCommandEvent& event);
     void on_rename_board();
     void on_move_board(int delta);
     void on_add_template(const std::string& key);
@@ -167,9 +167,7 @@ public:
     void on_align_selected(const std::string& edge);
     void on_same_size_selected(const std::string& dimension);
     void on_distribute_selected(const std::string& axis);
-    void on_save_component_preset(wxCommandEvent& event);
     void on_save_component_preset();
-    void on_insert_component_preset(wxCommandEvent& event);
     void on_insert_component_preset();
 
 protected:
@@ -177,7 +175,6 @@ protected:
 
 public:
     void on_export_board(const std::string& kind);
-    void on_export_outline(wxCommandEvent& event);
     void on_export_outline();
 
 protected:
@@ -185,9 +182,7 @@ protected:
     void delete_component(const ComponentPtr& component);
 
 public:
-    void on_copy_component(wxCommandEvent& event);
     void on_copy_component();
-    void on_paste_component(wxCommandEvent& event);
     void on_paste_component();
     void on_add_text(wxCommandEvent& event);
     void on_add_text();
@@ -204,23 +199,16 @@ protected:
     void speak_timer_checkpoints();
 
 public:
-    void on_teacher_notes(wxCommandEvent& event);
     void on_teacher_notes();
-    void on_teacher_summary(wxCommandEvent& event);
     void on_teacher_summary();
-    void on_find_lesson(wxCommandEvent& event);
     void on_find_lesson();
-    void on_auto_fit_selected(wxCommandEvent& event);
     void on_auto_fit_selected();
-    void on_toggle_wrap_selected(wxCommandEvent& event);
     void on_toggle_wrap_selected();
     void on_add_image(wxCommandEvent& event);
     void on_add_image();
-    void on_toggle_sr_mode(wxCommandEvent& event);
     void on_toggle_sr_mode();
     void on_component_key(wxKeyEvent& event);
     void on_place_selected(const std::string& position);
-    void on_full_width(wxCommandEvent& event);
     void on_full_width();
     void on_component_selected(wxCommandEvent& event);
     // Speaks "N components selected" when the teacher's change left several selected, once for
@@ -245,19 +233,12 @@ protected:
     void context_move(double dx = 0.0, double dy = 0.0);
     void context_resize(double dw = 0.0, double dh = 0.0);
     void context_timer_action(const std::shared_ptr<TimerComponent>& c, const std::string& action);
-    // One typed setter per field a menu choice sets; each speaks the message and warns.
-    void context_set_attr(const std::shared_ptr<TimerComponent>& c,
-                          TimerComponent::VisualStyle visual_style, const std::string& message);
-    void context_set_attr(const std::shared_ptr<ImageComponent>& c,
-                          ImageComponent::FitMode fit_mode, const std::string& message);
-    void context_set_attr(const std::shared_ptr<TrafficLightComponent>& c,
-                          TrafficLightState state, const std::string& message);
-    void context_set_attr(const std::shared_ptr<ProgressComponent>& c, std::int64_t value,
-                          const std::string& message);
-    void context_set_attr(const std::shared_ptr<RevealComponent>& c, bool revealed,
-                          const std::string& message);
-    void context_font_size(const ComponentPtr& component, int delta);
-    void context_choose_pupil(const std::shared_ptr<RandomPickerComponent>& picker);
+    // One change of the component from the menu, which gives the sentence it says, or none
+    // when it changed nothing; the visibility warning follows unless the change cannot move
+    // or hide anything.
+    void context_change(const BoardComponent& component,
+                        const std::function<std::optional<std::string>()>& change,
+                        bool warn = true);
 
 public:
     // The key handler of the component list passes its key event on.
@@ -301,7 +282,6 @@ public:
     void on_edit_table_grid(const std::shared_ptr<TableComponent>& table);
     void on_edit_table_legacy(const std::shared_ptr<TableComponent>& table);
     void on_split_table(const std::shared_ptr<TableComponent>& table);
-    void on_keyboard_help(wxCommandEvent& event);
     void on_keyboard_help();
 
     // Reached from a double click (command event) and from the component list's keys.
@@ -329,9 +309,7 @@ protected:
                                        const std::string& opening = "Warning: ");
 
 public:
-    void on_check_visibility(wxCommandEvent& event);
     void on_check_visibility();
-    void on_describe(wxCommandEvent& event);
     void on_describe();
 
 protected:
@@ -362,7 +340,6 @@ protected:
     void keep_console_notes();
 
 public:
-    void on_presenter_console(wxCommandEvent& event);
     void on_presenter_console();
 
 protected:
@@ -370,9 +347,7 @@ protected:
     int presentation_display_index();
 
 public:
-    void on_choose_presentation_display(wxCommandEvent& event);
     void on_choose_presentation_display();
-    void on_toggle_adapt_display(wxCommandEvent& event);
     void on_toggle_adapt_display();
 
 protected:
@@ -385,11 +360,8 @@ protected:
 public:
     void on_present(wxCommandEvent& event);
     void on_present();
-    void on_hide_presentation(wxCommandEvent& event);
     void on_hide_presentation();
-    void on_window_presentation(wxCommandEvent& event);
     void on_window_presentation();
-    void on_maximize_presentation(wxCommandEvent& event);
     void on_maximize_presentation();
 
 protected:
@@ -403,20 +375,15 @@ protected:
     void replace_lesson_from_history(const LessonPtr& lesson, const std::string& action);
 
 public:
-    void on_undo(wxCommandEvent& event);
     void on_undo();
-    void on_redo(wxCommandEvent& event);
     void on_redo();
-    void on_new_lesson(wxCommandEvent& event);
     void on_new_lesson();
 
 protected:
     bool confirm_replace_dirty(const std::string& message);
 
 public:
-    void on_save_as(wxCommandEvent& event);
     void on_save_as();
-    void on_integrity_check(wxCommandEvent& event);
     void on_integrity_check();
 
 protected:
@@ -431,79 +398,15 @@ protected:
     bool may_write_over_lesson_file(bool& saved);
 
 public:
-    void on_save(wxCommandEvent& event);
     void on_save();
     void on_open(wxCommandEvent& event);
     void on_open();
 
-    // ---- Fields, in the order the start-up first sets them ----
+    // ---- Fields; the start-up sets them in the order of its steps ----
     std::unique_ptr<Settings> settings;
-    LessonPtr lesson;
-    BoardPtr board;  // always lesson->current_board_ptr() once a command has finished
-    std::unique_ptr<LessonHistory> history;
-    std::unique_ptr<DocumentState> document_state;
-    std::optional<std::string> current_path;
-    // The lesson file as this window last opened, saved or took it over with a recovered
-    // lesson, and its stamp then (none when no file was there).
-    struct SeenFile {
-        std::string path;
-        std::optional<FileStamp> stamp;
-    };
-    std::optional<SeenFile> seen_file;
-    // Both clear themselves when their window is destroyed.
-    wxWeakRef<PresentationFrame> presentation;
-    wxWeakRef<PresenterConsole> presenter_console;
-    TimerAlertTracker timer_alerts;
-    std::optional<Fields> component_clipboard;  // the dictionary form of the copied component
-    double nudge_step = 0.01;
     std::unique_ptr<ComponentLibrary> component_library;
     std::unique_ptr<Announcer> announcer;
     std::unique_ptr<KeyPressSilencer> key_press_silencer;  // after the announcer it uses
-    std::pair<std::int64_t, std::int64_t> context_table_cell{0, 0};  // (row, column)
-
-    std::string recovery_path;
-    // The lock that makes recovery_path this copy's own while it runs; none when the data
-    // folder holds no lock (recovery_path is then the plain one).
-    std::optional<RecoverySlot> recovery_slot;
-    // Set while the data folder cannot be used.
-    std::optional<DataDirProblem> data_folder_problem;
-    // Whether the last autosave failed.
-    bool autosave_failing = false;
-    std::unique_ptr<wxTimer> autosave_timer;
-    std::unique_ptr<wxTimer> teacher_timer;
-
-    // Menu command ids, fresh for this window and kept for its life.
-    wxWindowIDRef id_save_as, id_export_outline, id_export_board_png, id_export_board_jpeg,
-        id_export_board_pdf;
-    wxWindowIDRef id_save_preset, id_insert_preset;
-    wxWindowIDRef id_add_text, id_add_table, id_add_timer, id_add_image;
-    wxWindowIDRef id_board_new, id_board_duplicate, id_board_delete, id_board_up, id_board_down,
-        id_board_previous, id_board_next, id_teacher_notes, id_board_rename;
-    wxWindowIDRef id_place_top_left, id_place_top, id_place_top_right, id_place_left,
-        id_place_centre, id_place_right, id_place_bottom_left, id_place_bottom,
-        id_place_bottom_right;
-    wxWindowIDRef id_full_width, id_auto_fit, id_toggle_wrap;
-    wxWindowIDRef id_align_left, id_align_centre, id_align_right, id_align_top, id_align_middle,
-        id_align_bottom;
-    wxWindowIDRef id_same_width, id_same_height, id_same_size, id_distribute_h, id_distribute_v;
-    wxWindowIDRef id_bring_forward, id_send_backward, id_bring_front, id_send_back;
-    wxWindowIDRef id_sr_mode, id_visibility, id_describe, id_teacher_summary;
-    wxWindowIDRef id_overflow_prevent, id_overflow_warn, id_overflow_allow;
-    wxWindowIDRef id_present, id_hide_presentation, id_window_presentation,
-        id_maximize_presentation, id_presenter_console, id_presentation_display,
-        id_adapt_display;
-    wxWindowIDRef id_keyboard_help, id_integrity_check;
-
-    wxListBox* board_list = nullptr;
-    wxListBox* component_list = nullptr;
-    wxButton* add_text_btn = nullptr;
-    wxButton* add_table_btn = nullptr;
-    wxButton* add_timer_btn = nullptr;
-    wxButton* add_image_btn = nullptr;
-    BoardCanvas* preview = nullptr;
-
-    int global_timer_hotkey_id = wxID_NONE;
-    std::unique_ptr<GlobalHotKey> global_hotkey;  // held for the window's life
 
 protected:
     // Every modal question goes through here.

@@ -8,8 +8,6 @@
 
 namespace lumora {
 
-void MainFrame::on_presenter_console(wxCommandEvent&) { on_presenter_console(); }
-
 void MainFrame::on_presenter_console() {
     PresenterConsole* console = live_console(presenter_console);
     if (console && console->IsShown()) {

@@ -79,15 +79,11 @@ void MainFrame::on_present() {
              "F5 brings the pupil view forward. Shift F5 hides it.");
 }
 
-void MainFrame::on_window_presentation(wxCommandEvent&) { on_window_presentation(); }
-
 void MainFrame::on_window_presentation() {
     ensure_presentation()->show_on_display(presentation_display_index(), false, false);
     return_to_teacher();
     announce("Pupil view changed to a resizable window. Teacher editor remains live.");
 }
-
-void MainFrame::on_maximize_presentation(wxCommandEvent&) { on_maximize_presentation(); }
 
 void MainFrame::on_maximize_presentation() {
     ensure_presentation()->show_on_display(presentation_display_index(), false, true);
@@ -95,8 +91,6 @@ void MainFrame::on_maximize_presentation() {
     // As for F5: the focus is already on the teacher's list, and Alt+Tab would leave it.
     announce("Pupil view maximised. The focus stays in the teacher's component list.");
 }
-
-void MainFrame::on_hide_presentation(wxCommandEvent&) { on_hide_presentation(); }
 
 void MainFrame::on_hide_presentation() {
     if (!presentation || !presentation->IsShown()) {

@@ -19,8 +19,6 @@ const char* const PRESET_ERROR = "Preset error";
 
 }  // namespace
 
-void MainFrame::on_save_component_preset(wxCommandEvent&) { on_save_component_preset(); }
-
 void MainFrame::on_save_component_preset() {
     const ComponentPtr component = selected_component();
     if (!component) {
@@ -51,8 +49,6 @@ void MainFrame::on_save_component_preset() {
     announce("Saved reusable component preset " + name + "." +
              (damage ? " " + damage->sentence() : std::string()));
 }
-
-void MainFrame::on_insert_component_preset(wxCommandEvent&) { on_insert_component_preset(); }
 
 void MainFrame::on_insert_component_preset() {
     PresetListing listing;

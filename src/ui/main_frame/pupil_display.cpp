@@ -58,8 +58,6 @@ int MainFrame::presentation_display_index() {
     return 0;
 }
 
-void MainFrame::on_choose_presentation_display(wxCommandEvent&) { on_choose_presentation_display(); }
-
 void MainFrame::on_choose_presentation_display() {
     const int count = std::max(1, seams_.displays->count());
     const wxArrayString rows = display_rows(*seams_.displays, current_display_index());
@@ -80,8 +78,6 @@ void MainFrame::on_choose_presentation_display() {
         return_to_teacher();
     }
 }
-
-void MainFrame::on_toggle_adapt_display(wxCommandEvent&) { on_toggle_adapt_display(); }
 
 void MainFrame::on_toggle_adapt_display() {
     const bool enabled = GetMenuBar()->IsChecked(id_adapt_display);

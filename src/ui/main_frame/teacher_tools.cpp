@@ -18,8 +18,6 @@
 
 namespace lumora {
 
-void MainFrame::on_teacher_notes(wxCommandEvent&) { on_teacher_notes(); }
-
 void MainFrame::on_teacher_notes() {
     std::string notes;
     {
@@ -39,8 +37,6 @@ void MainFrame::on_teacher_notes() {
     finish_command(LessonChange::of_boards({board}, LessonChange::Touched::board_notes)
                        .say("Private teacher notes updated. They are not shown to pupils."));
 }
-
-void MainFrame::on_teacher_summary(wxCommandEvent&) { on_teacher_summary(); }
 
 void MainFrame::on_teacher_summary() {
     AnalysisSurface surface = analysis_surface();
@@ -80,8 +76,6 @@ void MainFrame::retime_timers(const std::function<void()>& change) {
     timer_alerts.retimed(*board);
 }
 
-void MainFrame::on_find_lesson(wxCommandEvent&) { on_find_lesson(); }
-
 void MainFrame::on_find_lesson() {
     std::optional<std::int64_t> index;
     bool found = false;
@@ -111,8 +105,6 @@ void MainFrame::on_find_lesson() {
 
 // The toolkit has flipped the check mark already. The order makes the change itself heard in
 // both directions: the last sentence before speech stops, the first once it is back.
-void MainFrame::on_toggle_sr_mode(wxCommandEvent&) { on_toggle_sr_mode(); }
-
 void MainFrame::on_toggle_sr_mode() {
     const bool enabled = GetMenuBar()->IsChecked(id_sr_mode);
     const char* const off = "Screen reader mode off.";

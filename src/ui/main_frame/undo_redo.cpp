@@ -7,8 +7,6 @@
 
 namespace lumora {
 
-void MainFrame::on_undo(wxCommandEvent&) { on_undo(); }
-
 void MainFrame::on_undo() {
     LessonPtr restored = history->undo(*lesson);
     if (!restored) {
@@ -17,8 +15,6 @@ void MainFrame::on_undo() {
     }
     replace_lesson_from_history(restored, "Undone");
 }
-
-void MainFrame::on_redo(wxCommandEvent&) { on_redo(); }
 
 void MainFrame::on_redo() {
     LessonPtr restored = history->redo(*lesson);

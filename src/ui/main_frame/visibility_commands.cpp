@@ -73,8 +73,6 @@ void MainFrame::announce_visibility_if_broken(const Board& checked, const std::s
     }
 }
 
-void MainFrame::on_check_visibility(wxCommandEvent&) { on_check_visibility(); }
-
 void MainFrame::on_check_visibility() {
     AnalysisSurface surface = analysis_surface();
     const auto issues =
@@ -87,8 +85,6 @@ void MainFrame::on_check_visibility() {
     announce("Board visibility check: " + count + (issues.size() == 1 ? " problem. " : " problems. ") +
              joined_messages(issues));
 }
-
-void MainFrame::on_describe(wxCommandEvent&) { on_describe(); }
 
 void MainFrame::on_describe() {
     AnalysisSurface surface = analysis_surface();

@@ -10,6 +10,7 @@
 #include "services/layout/geometry.h"
 #include "services/layout/layout.h"
 #include "support/fake_displays.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
@@ -70,25 +71,21 @@ struct ArrangeTest : MainFrameTest {
         frame->history->reset(*frame->lesson);
         return cover;
     }
-    static wxCommandEvent& no_event() {
-        static wxCommandEvent event;
-        return event;
-    }
 };
 
 TEST_F(ArrangeTest, LayerOrderAtAnEndSaysSoAndRecordsNothing) {
     auto& f = frame_with_cards({0.1, 0.3, 0.5});
     select_rows({2});
-    f.on_layer_order("forward");
+    run_command(f, "Bring forward");
     select_rows({0});
-    f.on_layer_order("backward");
-    f.on_layer_order("back");
+    run_command(f, "Send backward");
+    run_command(f, "Send to back");
     EXPECT_EQ(*spoken, (Said{parts[2]->label() + " is already at the front.",
                              parts[0]->label() + " is already at the back.",
                              parts[0]->label() + " is already at the back."}));
     EXPECT_EQ(undo_steps(), 0);
     f.clear_component_selection();
-    f.on_layer_order("front");
+    run_command(f, "Bring to front");
     EXPECT_EQ(spoken->back(), "No component selected.");
 }
 
@@ -96,7 +93,7 @@ TEST_F(ArrangeTest, LayerOrderMovesTheFirstSelectedAloneAndFocusesTheList) {
     auto& f = frame_with_cards({0.1, 0.3, 0.5});
     f.board_list->SetFocus();
     select_rows({1});
-    f.on_layer_order("front");
+    run_command(f, "Bring to front");
     EXPECT_EQ(f.board->components.back(), parts[1]);
     EXPECT_EQ(*spoken, Said{"Brought to front: " + parts[1]->label() + ". Layer 3 of 3."});
     EXPECT_EQ(selected_rows(), std::vector<int>{2});
@@ -106,7 +103,7 @@ TEST_F(ArrangeTest, LayerOrderMovesTheFirstSelectedAloneAndFocusesTheList) {
     overlap_first();
     spoken->clear();
     select_rows({1, 2});
-    f.on_layer_order("back");
+    run_command(f, "Send to back");
     EXPECT_EQ(f.board->components.front(), parts[2]);
     EXPECT_EQ(selected_rows(), std::vector<int>{0});
     EXPECT_EQ(*spoken, Said{"Sent to back: " + parts[2]->label() + ". Layer 1 of 4."});
@@ -129,9 +126,9 @@ TEST_F(ArrangeTest, TooSmallASelectionIsRefusedInTheEnginesWords) {
     for (const auto& c : cases) {
         select_rows(c.rows);
         spoken->clear();
-        f.on_align_selected("top");
-        f.on_same_size_selected("both");
-        f.on_distribute_selected("horizontal");
+        run_command(f, "Align top");
+        run_command(f, "Make same size as first selected");
+        run_command(f, "Distribute horizontally");
         EXPECT_EQ(*spoken, c.said);
     }
     EXPECT_DOUBLE_EQ(parts[2]->x, 0.5);
@@ -143,7 +140,7 @@ TEST_F(ArrangeTest, SameSizeTakesTheFirstSelectedRowAsTheReference) {
     parts[1]->width = 0.15;
     parts[1]->height = 0.2;
     select_rows({1, 2, 4});
-    f.on_same_size_selected("both");
+    run_command(f, "Make same size as first selected");
     EXPECT_EQ(spoken->front(), "Matched both for 3 components using the first selected component.");
     for (int row : {1, 2, 4}) {
         EXPECT_DOUBLE_EQ(parts[static_cast<std::size_t>(row)]->width, 0.15);
@@ -162,7 +159,7 @@ TEST_F(ArrangeTest, ANegativeDistributionGapOverlapsEvenly) {
     }
     parts[2]->x = 0.35 - 0.4 / 3;
     select_rows({0, 1, 2});
-    f.on_distribute_selected("horizontal");
+    run_command(f, "Distribute horizontally");
     const double gap = (0.35 - 0.1 - 0.4) / 2;
     EXPECT_NEAR(parts[1]->x, 0.1 + 0.4 / 3 + gap, 1e-12);
     EXPECT_NEAR(parts[2]->x - parts[1]->x, parts[1]->x - parts[0]->x, 1e-12);
@@ -175,7 +172,7 @@ TEST_F(ArrangeTest, AligningAlignedComponentsStillSpeaksAndWarnsWithoutAStep) {
     auto& f = frame_with_cards({0.1, 0.3, 0.5});
     overlap_first();
     select_rows({0, 1, 2});
-    f.on_align_selected("top");
+    run_command(f, "Align top");
     EXPECT_EQ(spoken->front(), "Aligned 3 components top.");
     ASSERT_EQ(spoken->size(), 2u);
     EXPECT_TRUE(spoken->back().starts_with("Warning: "));
@@ -194,9 +191,9 @@ TEST_F(ArrangeTest, PlacingTwiceRecordsOnceAndSpeaksAndWarnsBothTimes) {
     spoken->clear();
     const std::string placed =
         "Placed text. top centre; left 2 percent, top 2 percent; width 90 percent, height 22 percent.";
-    f.on_place_selected("top-left");
+    run_command(f, "Top left");
     EXPECT_EQ(undo_steps(), 1);
-    f.on_place_selected("top-left");
+    run_command(f, "Top left");
     EXPECT_EQ(undo_steps(), 1);
     ASSERT_EQ(spoken->size(), 4u);
     EXPECT_EQ((*spoken)[0], placed);
@@ -211,19 +208,19 @@ TEST_F(ArrangeTest, PlaceAndFullWidthOnTheirEdges) {
     f.board->add(picker);
     f.refresh_components(false);
     spoken->clear();
-    f.on_place_selected("bottom-right");
+    run_command(f, "Bottom right");
     EXPECT_DOUBLE_EQ(picker->x, 0.0);
     EXPECT_EQ(spoken->front(), "Placed random_picker. " + describe_geometry(*picker) + ".");
-    f.on_full_width(no_event());
+    run_command(f, "Full width");
     EXPECT_EQ(spoken->back(), "Random_Picker set to full width. " + describe_geometry(*picker) + ".");
     f.board->add(std::make_shared<TrafficLightComponent>());
     f.refresh_components();
-    f.on_full_width(no_event());
+    run_command(f, "Full width");
     EXPECT_TRUE(spoken->back().starts_with("Traffic_Light set to full width. "));
     f.board->components.clear();
     f.refresh_components();
-    f.on_place_selected("centre");
-    f.on_full_width(no_event());
+    run_command(f, "Centre");
+    run_command(f, "Full width");
     EXPECT_EQ(spoken->back(), "No component selected.");
     EXPECT_EQ((*spoken)[spoken->size() - 2], "No component selected.");
 }
@@ -234,8 +231,8 @@ TEST_F(ArrangeTest, AutoFitAndWrappingTakeATextOnly) {
         f.board->add(make_component(kind, Fields::object()));
         f.refresh_components();
         spoken->clear();
-        f.on_auto_fit_selected(no_event());
-        f.on_toggle_wrap_selected(no_event());
+        run_command(f, "Maximum text size that fits");
+        run_command(f, "Toggle text wrapping");
         EXPECT_EQ(*spoken, (Said{"Select a text component first.", "Select a text component first."})) << kind;
     }
     EXPECT_FALSE(f.history->can_undo());
@@ -249,12 +246,12 @@ TEST_F(ArrangeTest, AutoFitGivesTheLargestSizeThatFitsUpTo120) {
     f.refresh_components();
     f.history->reset(*f.lesson);
     spoken->clear();
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Maximum text size that fits");
     EXPECT_EQ(word->font_size, 120);
     EXPECT_EQ(*spoken, Said{"Maximum fitting text size: 120 point. Wrapping is on."});
     EXPECT_EQ(undo_steps(), 1);
     // Already at its size: said again, nothing recorded.
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Maximum text size that fits");
     EXPECT_EQ(undo_steps(), 1);
     EXPECT_EQ(spoken->size(), 2u);
 }
@@ -266,12 +263,12 @@ TEST_F(ArrangeTest, WithWrappingOffTheWidestLineLimitsTheSize) {
                                                                 {"width", 0.5}, {"height", 0.6}});
     f.board->add(wrapped);
     f.refresh_components();
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Maximum text size that fits");
     const std::int64_t wrapping = wrapped->font_size;
-    f.on_toggle_wrap_selected(no_event());
+    run_command(f, "Toggle text wrapping");
     EXPECT_EQ(wrapped->wrap_mode, "clip");
     spoken->clear();
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Maximum text size that fits");
     EXPECT_LT(wrapped->font_size, wrapping);
     EXPECT_EQ(spoken->front(), "Maximum fitting text size: " + std::to_string(wrapped->font_size) +
                                    " point. Wrapping is off.");
@@ -294,20 +291,20 @@ TEST_F(ArrangeTest, AutoFitMeasuresWhatPupilsSee) {
         {"x", 0.1}, {"y", 0.1}, {"width", 0.5}, {"height", 0.5}});
     f.board->add(text);
     f.refresh_components();
-    f.on_window_presentation(no_event());
+    run_command(f, "Window pupil view");
     ASSERT_TRUE(f.presentation && f.presentation->IsShown());
     ASSERT_TRUE(size_applied(*f.presentation));
     const std::int64_t windowed = fitting_on(*f.presentation->canvas, *text);
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Maximum text size that fits");
     EXPECT_EQ(text->font_size, windowed);
-    f.on_present(no_event());
+    run_command(f, "Show / bring forward pupil view");
     ASSERT_TRUE(size_applied(*f.presentation));
     const std::int64_t full_screen = fitting_on(*f.presentation->canvas, *text);
     const std::int64_t preview = fitting_on(*f.preview, *text);
     ASSERT_NE(windowed, full_screen) << "the canvases must differ for this test";
     ASSERT_NE(preview, full_screen) << "the canvases must differ for this test";
-    f.on_hide_presentation(no_event());
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Hide pupil view");
+    run_command(f, "Maximum text size that fits");
     EXPECT_EQ(text->font_size, full_screen);
 }
 
@@ -324,7 +321,7 @@ TEST_F(ArrangeTest, AutoFitRecordsARunRaisedToTheLeastSizeEvenWhenTheBaseStays) 
     f.board->add(text);
     f.refresh_components();
     f.history->reset(*f.lesson);
-    f.on_auto_fit_selected(no_event());
+    run_command(f, "Maximum text size that fits");
     EXPECT_EQ(text->font_size, 8);
     ASSERT_EQ(text->spans.size(), 1u);
     EXPECT_EQ(text->spans[0].font_size, 8);
@@ -337,8 +334,8 @@ TEST_F(ArrangeTest, TogglingWrappingTwiceGivesTheFirstModeInTwoSteps) {
     f.refresh_components();
     f.history->reset(*f.lesson);
     spoken->clear();
-    f.on_toggle_wrap_selected(no_event());
-    f.on_toggle_wrap_selected(no_event());
+    run_command(f, "Toggle text wrapping");
+    run_command(f, "Toggle text wrapping");
     EXPECT_EQ(*spoken, (Said{"Text wrapping off.", "Text wrapping on."}));
     EXPECT_EQ(undo_steps(), 2);
 }

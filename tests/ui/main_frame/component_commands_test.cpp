@@ -28,8 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ComponentCommandsTest : MainFrameTest {
-    wxCommandEvent event;
-
     fs::path write_file(const char* name, const std::string& bytes) {
         const fs::path path = appdata / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -327,7 +325,7 @@ TEST_F(ComponentCommandsTest, ARunningTimerPastesPausedAtItsTimeLeft) {
     choose(f, wxID_COPY);
     now += 50.0;
     choose(f, wxID_PASTE);
-    f.duplicate_component(timer);
+    choose_in_menu(f, timer, {"Duplicate component"});
     for (std::size_t i : {1u, 2u}) {
         auto copy = as_kind<TimerComponent>(f.board->components.at(i));
         ASSERT_TRUE(copy);
@@ -380,7 +378,7 @@ TEST_F(ComponentCommandsTest, DuplicatePlacesTheCopyAndSelectsIt) {
     choose(f, f.id_add_table);
     const ComponentPtr table = f.board->components[0];
     spoken->clear();
-    f.duplicate_component(table);
+    choose_in_menu(f, table, {"Duplicate component"});
     ASSERT_EQ(f.board->components.size(), 2u);
     const ComponentPtr copy = f.board->components[1];
     EXPECT_DOUBLE_EQ(copy->x, 0.07);
@@ -390,7 +388,7 @@ TEST_F(ComponentCommandsTest, DuplicatePlacesTheCopyAndSelectsIt) {
                                    "height 60 percent.");
     EXPECT_EQ(selected_rows(f), std::vector<int>{1});
     EXPECT_FALSE(f.component_clipboard);
-    f.duplicate_component(std::make_shared<ClockComponent>());  // any component is copied
+    choose_in_menu(f, std::make_shared<ClockComponent>(), {"Duplicate component"});  // any component is copied
     EXPECT_EQ(f.board->components.size(), 3u);
 }
 
@@ -413,8 +411,9 @@ TEST_F(ComponentCommandsTest, DeleteSelectsTheNeighbour) {
             parts.push_back(std::make_shared<QuestionComponent>("Q" + std::to_string(i)));
         }
         auto& f = frame_with(parts);
+        select_rows(f, {c.deleted});
         f.board_list->SetFocus();
-        f.delete_component(parts[static_cast<std::size_t>(c.deleted)]);
+        run_list_command(f, WXK_DELETE);
         EXPECT_EQ(*spoken, std::vector<std::string>{"Deleted Question: Q" + std::to_string(c.deleted) + "."});
         EXPECT_EQ(f.board->components.size(), static_cast<std::size_t>(c.count - 1));
         EXPECT_EQ(selected_rows(f), c.selected);
@@ -488,10 +487,10 @@ TEST_F(ComponentCommandsTest, ClassroomComponents) {
 
 TEST_F(ComponentCommandsTest, ClassroomLabelsAndSeparateLists) {
     auto& f = frame_with({});
-    f.on_add_classroom_component("question");
+    run_command(f, "Add Question");
     EXPECT_EQ(spoken->back(), "Added Question: What did you learn today?.");
-    f.on_add_classroom_component("list");
-    f.on_add_classroom_component("list");
+    run_command(f, "Add Bullet/list block");
+    run_command(f, "Add Bullet/list block");
     EXPECT_EQ(spoken->back(), "Added Bullet list: 2 items.");
     auto first = as_kind<ListComponent>(f.board->components[1]);
     auto second = as_kind<ListComponent>(f.board->components[2]);
@@ -531,15 +530,15 @@ TEST_F(ComponentCommandsTest, EachCommandSaysOneSentenceAndWarnsWhereItShould) {
              prompter->answer_file(wxString::FromUTF8(png.string())).answer_text("Map");
              choose(f, f.id_add_image);
          }, "Image added: Map.", true, true},
-        {"add a classroom component", [](TestMainFrame& f) { f.on_add_classroom_component("scoreboard"); }, "Added Scoreboard", false, true},
+        {"add a classroom component", [](TestMainFrame& f) { run_command(f, "Add Scoreboard"); }, "Added Scoreboard", false, true},
         {"copy", [](TestMainFrame& f) { choose(f, wxID_COPY); }, "Copied ", false, false},
         {"paste", [](TestMainFrame& f) {
              f.component_clipboard = f.selected_component()->to_dict();
              choose(f, wxID_PASTE);
          }, "Pasted ", true, true},
-        {"duplicate", [](TestMainFrame& f) { f.duplicate_component(f.selected_component()); }, "Duplicated ", true, true},
-        {"delete", [](TestMainFrame& f) { f.delete_component(f.selected_component()); }, "Deleted ", false, true},
-        {"describe the component", [](TestMainFrame& f) { f.on_describe_selected(); }, "Question", false, false},
+        {"duplicate", [](TestMainFrame& f) { choose_in_menu(f, f.selected_component(), {"Duplicate component"}); }, "Duplicated ", true, true},
+        {"delete", [](TestMainFrame& f) { run_list_command(f, WXK_DELETE); }, "Deleted ", false, true},
+        {"describe the component", [](TestMainFrame& f) { run_list_command(f, 'X'); }, "Question", false, false},
         {"check the board", [](TestMainFrame& f) { choose(f, f.id_visibility); }, "Board visibility check: 1 problem.", false, false},
         {"describe the board", [](TestMainFrame& f) { choose(f, f.id_describe); }, "Question", false, false},
     };
@@ -584,12 +583,12 @@ TEST_F(ComponentCommandsTest, PropertiesCancelledOrUnchangedSayNothing) {
         d.controls.at("x").slider->SetValue(100);
         return wxID_CANCEL;
     });
-    f.on_component_properties(clock);
+    choose_in_menu(f, clock, {"Properties..."});
     EXPECT_EQ(prompter->asked.back().text, "Clock properties");
     EXPECT_DOUBLE_EQ(clock->x, 0.1);
     EXPECT_NE(wxWindow::FindFocus(), f.component_list);
     prompter->answer_modal([](wxDialog&) { return wxID_OK; });
-    f.on_component_properties(clock);
+    choose_in_menu(f, clock, {"Properties..."});
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
     EXPECT_TRUE(spoken->empty());
     EXPECT_FALSE(f.history->can_undo());

@@ -140,6 +140,50 @@ TEST_F(ComponentKeysTest, EveryRule) {
     }
 }
 
+// A key of the list and the context menu entry of the same action change the component alike
+// and say the same.
+TEST_F(ComponentKeysTest, AKeyAndTheMenuEntryOfItsActionAgree) {
+    const std::vector<std::string> pupils{"Ada"};
+    const struct {
+        const char* name;
+        std::function<ComponentPtr()> target;
+        int key;
+        int modifiers;
+        std::vector<std::string> entry;
+    } cases[] = {
+        {"start a timer", make<TimerComponent>(), WXK_SPACE, 0, {"Timer actions", "Start / pause"}},
+        {"reset a timer", make<TimerComponent>({{"remaining_seconds", 12}}), 'R', 0, {"Timer actions", "Reset"}},
+        {"red to green", make<TrafficLightComponent>({{"state", "red"}}), WXK_SPACE, 0, {"Traffic light state", "Green"}},
+        {"reveal", make<RevealComponent>(), WXK_SPACE, 0, {"Reveal answer"}},
+        {"hide", make<RevealComponent>({{"revealed", true}}), WXK_SPACE, 0, {"Hide answer"}},
+        {"a pupil", [&] { return std::make_shared<RandomPickerComponent>(pupils); }, WXK_SPACE, 0, {"Choose a pupil now"}},
+        {"no pupils", make<RandomPickerComponent>(), WXK_SPACE, 0, {"Choose a pupil now"}},
+        {"progress up", make<ProgressComponent>({{"label_text", "Reading"}, {"value", 20}}), WXK_UP, CTRL, {"Set progress", "25%"}},
+        {"larger text", make<QuestionComponent>({{"font_size", 30}}), ']', CTRL, {"Size", "Increase text size"}},
+        {"largest text", make<QuestionComponent>({{"font_size", 95}}), ']', CTRL, {"Size", "Increase text size"}},
+        {"smallest text", make<QuestionComponent>({{"font_size", 11}}), '[', CTRL, {"Size", "Decrease text size"}},
+    };
+    const auto form = [](const ComponentPtr& c) {
+        Fields fields = c->to_dict();
+        fields.erase("id");
+        return fields;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComponentPtr by_key = c.target();
+        frame_with(by_key);
+        press(c.key, c.modifiers);
+        ASSERT_FALSE(spoken->empty());
+        const std::string key_said = spoken->front();
+        const ComponentPtr by_menu = c.target();
+        frame_with(by_menu);
+        choose_in_menu(*frame, by_menu, c.entry);
+        ASSERT_FALSE(spoken->empty());
+        EXPECT_EQ(spoken->front(), key_said);
+        EXPECT_EQ(form(by_menu), form(by_key));
+    }
+}
+
 TEST_F(ComponentKeysTest, NothingSelectedPassesEveryKeyOn) {
     auto& f = frame_with(nullptr);
     for (const auto& [key, modifiers] : std::vector<std::pair<int, int>>{

@@ -6,6 +6,7 @@
 #include <wx/listbox.h>
 
 #include "services/layout/geometry.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "ui/presentation/board_canvas.h"
 
@@ -155,8 +156,7 @@ TEST_F(ComponentListTest, TheTeachersSelectionIsWrittenToTheStatusBar) {
 
 TEST_F(ComponentListTest, SelectingTheAddedTextGivesItsGeometry) {
     auto& f = make_frame();
-    wxCommandEvent add;
-    f.on_add_text(add);
+    run_command(f, "Add text");
     teacher_selects(f);
     EXPECT_EQ(status_text(), "Text: Big Question: What did you learn today?. top centre; left 5 "
                              "percent, top 5 percent; width 90 percent, height 22 percent");

@@ -24,10 +24,10 @@ TEST_F(ComponentPropertiesTest, CancelAndAnUnchangedOkSayNothing) {
         dynamic_cast<ComponentPropertiesDialog&>(d).controls.at("x").slider->SetValue(0);
         return wxID_CANCEL;
     });
-    f.on_component_properties(text);
+    choose_in_menu(f, text, {"Properties..."});
     prompter->answer_modal([](wxDialog&) { return wxID_OK; });
     f.board_list->SetFocus();
-    f.on_component_properties(text);
+    choose_in_menu(f, text, {"Properties..."});
     EXPECT_TRUE(spoken->empty());
     EXPECT_FALSE(f.history->can_undo());
     EXPECT_EQ(text->x, 0.05);
@@ -45,7 +45,7 @@ TEST_F(ComponentPropertiesTest, AChangeIsRecordedRefreshedAndSummedUp) {
         properties.controls.at("x").slider->SetValue(40);
         return wxID_OK;
     });
-    f.on_component_properties(text);
+    choose_in_menu(f, text, {"Properties..."});
     ASSERT_FALSE(spoken->empty());
     EXPECT_EQ(spoken->front(), "Text properties updated. top centre. Left 20.0 percent, top 5.0 "
                                "percent, width 50.0 percent, height 22.0 percent. Font size 36 "

@@ -65,8 +65,8 @@ TEST_F(ContextStepsTest, AStepThatChangesNothingStillSaysWhereTheBoxIs) {
     EXPECT_FALSE(frame->history->can_undo());
     // Nothing selected: no word.
     frame->clear_component_selection();
-    frame->context_move(0.01, 0.0);
-    frame->context_resize(0.01, 0.0);
+    choose(card, {"Nudge", "Right"});
+    choose(card, {"Size", "Wider"});
     EXPECT_EQ(spoken->size(), 2u);
 }
 

@@ -78,21 +78,21 @@ TEST_F(DialogSizesTest, EveryEditorAndToolDialogShowsEveryControlWhole) {
     for (std::string_view kind : KNOWN_COMPONENT_KINDS) {
         check(kind.data(), [row](TestMainFrame& f) {
             select_rows(f, {row});
-            f.on_edit_selected();
+            run_list_command(f, WXK_RETURN);
         });
         ++row;
     }
-    check("properties", [&](TestMainFrame& f) { f.on_component_properties(components.front()); });
+    check("properties", [&](TestMainFrame& f) { choose_in_menu(f, components.front(), {"Properties..."}); });
     for (const ComponentPtr& c : components) {
         if (is_kind<TableComponent>(*c)) {
             auto table = std::static_pointer_cast<TableComponent>(c);
-            check("legacy table", [table](TestMainFrame& f) { f.on_edit_table_legacy(table); });
+            check("legacy table", [table](TestMainFrame& f) { choose_in_menu(f, table, {"Legacy table editor"}); });
         }
     }
-    check("teacher notes", [](TestMainFrame& f) { f.on_teacher_notes(); });
-    check("find", [](TestMainFrame& f) { f.on_find_lesson(); });
-    check("keyboard help", [](TestMainFrame& f) { f.on_keyboard_help(); });
-    check("integrity report", [](TestMainFrame& f) { f.on_integrity_check(); });
+    check("teacher notes", [](TestMainFrame& f) { run_command(f, "Private teacher notes"); });
+    check("find", [](TestMainFrame& f) { run_command(f, "Find in lesson"); });
+    check("keyboard help", [](TestMainFrame& f) { run_command(f, "Keyboard commands"); });
+    check("integrity report", [](TestMainFrame& f) { run_command(f, "Check lesson integrity"); });
 }
 
 TEST_F(DialogSizesTest, TheOverflowQuestionShowsEveryButtonWhole) {

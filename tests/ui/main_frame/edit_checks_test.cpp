@@ -85,7 +85,7 @@ TEST_F(EditChecksTest, APolicyTheStoreCouldNotWriteHoldsAndIsNoticedAfterTheSent
     fs::remove(file);
     fs::create_directories(file / "in the way");
     spoken->clear();
-    f.on_set_overflow_policy("allow");
+    run_command(f, "Allow overflow silently");
     EXPECT_EQ(*spoken, std::vector<std::string>{"Editing overflow policy: Allow overflow silently."});
     EXPECT_EQ(status_text(), "Settings could not be saved. The change lasts until Lumora closes.");
     EXPECT_EQ(f.settings->overflow_policy, "allow");

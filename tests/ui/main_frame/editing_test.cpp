@@ -34,8 +34,7 @@ namespace {
 
 struct EditingTest : MainFrameTest {
     void edit(TestMainFrame& f) {
-        wxCommandEvent event(wxEVT_LISTBOX_DCLICK);
-        f.on_edit_selected(event);
+        run_list_command(f, WXK_RETURN);
     }
     std::vector<std::string> modal_titles() const {
         std::vector<std::string> titles;

@@ -8,6 +8,7 @@
 
 #include "services/export/lesson_export.h"
 #include "support/export_checks.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -27,8 +28,7 @@ TEST_F(OutlineExportTest, TheOutlineGoesToExactlyTheChosenPathAsUtf8WithoutAByte
     prompter->answer_file(wxString::FromUTF8(target.string()));
     const std::string before = f.lesson->to_dict().dump();
     const bool dirty = f.document_state->is_dirty(*f.lesson);
-    wxCommandEvent event;
-    f.on_export_outline(event);
+    run_command(f, "Export lesson outline as text");
 
     ASSERT_EQ(prompter->asked.size(), 1u);
     const Ask& ask = prompter->asked[0];
@@ -54,8 +54,7 @@ TEST_F(OutlineExportTest, AFailedWriteIsShownAndNothingIsAnnounced) {
     prompter->answer_file(wxString::FromUTF8((dir / "a file" / "outline.txt").string()));
     prompter->answer_message(wxOK);
     spoken->clear();
-    wxCommandEvent event;
-    f.on_export_outline(event);
+    run_command(f, "Export lesson outline as text");
 
     ASSERT_EQ(prompter->asked.size(), 2u);
     const Ask& box = prompter->asked[1];
@@ -73,8 +72,7 @@ TEST_F(OutlineExportTest, CancelWritesNothingAndSaysNothing) {
     auto& f = make_frame();
     prompter->cancel_file();
     spoken->clear();
-    wxCommandEvent event;
-    f.on_export_outline(event);
+    run_command(f, "Export lesson outline as text");
     EXPECT_TRUE(spoken->empty());
     EXPECT_EQ(prompter->pending(), 0u);
 }
@@ -199,7 +197,7 @@ TEST_F(BoardExportTest, AnUnknownKindIsSaidWithoutADialogAndCancelIsSilent) {
     EXPECT_TRUE(prompter->asked.empty());
     spoken->clear();
     prompter->cancel_file();
-    f.on_export_board("png");
+    run_command(f, "PNG image");
     EXPECT_TRUE(spoken->empty());
     EXPECT_TRUE(fs::is_empty(dir));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "services/storage/integrity.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "ui/dialogs/integrity_report_dialog.h"
 
@@ -41,7 +42,7 @@ std::vector<std::string> lines(const wxString& text) {
 TEST_F(IntegrityCommandTest, ASoundLessonIsSpokenThenConfirmedInABox) {
     auto& f = make_frame();
     prompter->answer_message(wxOK);
-    f.on_integrity_check();
+    run_command(f, "Check lesson integrity");
     const std::string summary = "Integrity check passed. 1 boards and 0 components checked.";
     EXPECT_EQ(spoken->back(), summary);
     ASSERT_EQ(prompter->asked.size(), 1u);
@@ -64,7 +65,7 @@ TEST_F(IntegrityCommandTest, ProblemsAreSpokenThenReportedLineByLine) {
         report = lines(dialog.report->GetValue());
         return wxID_OK;
     });
-    f.on_integrity_check();
+    run_command(f, "Check lesson integrity");
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(prompter->asked[0].text, "Lesson integrity issues");
     EXPECT_EQ(report, (std::vector<std::string>{
@@ -101,7 +102,7 @@ TEST_F(IntegrityCommandTest, TheReportShowsFiftyIssuesThenCountsTheRest) {
             EXPECT_FALSE(dynamic_cast<IntegrityReportDialog&>(d).report->GetValue().EndsWith("\n"));
             return wxID_OK;
         });
-        f.on_integrity_check();
+        run_command(f, "Check lesson integrity");
         EXPECT_EQ(spoken->back(), "Integrity check found 0 errors and " +
                                       std::to_string(c.issues) + " warnings.");
         ASSERT_EQ(report.size(), c.lines);

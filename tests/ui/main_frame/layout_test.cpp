@@ -6,6 +6,7 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "support/wx_printers.h"
@@ -77,8 +78,7 @@ TEST_F(LayoutTest, SizesFollowTheSizerTree) {
 TEST_F(LayoutTest, TheTitleFollowsTheLessonAndItsFile) {
     auto& f = make_frame();
     EXPECT_EQ(f.GetTitle(), "Untitled lesson - Lumora");
-    wxCommandEvent event;
-    f.on_new_board(event);
+    run_command(f, "New blank board");
     EXPECT_EQ(f.GetTitle(), "* Untitled lesson - Lumora");
     f.current_path = "/tmp/lessons/unit 4.json";
     f.refresh_boards();

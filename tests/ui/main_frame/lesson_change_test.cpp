@@ -12,6 +12,7 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include "components/font_size_field.h"
 #include "components/visit.h"
 #include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
@@ -52,19 +53,18 @@ void press(TestMainFrame& f, std::mt19937& random, wxKeyEvent event) {
 
 // The first component of this kind on the current board, one added when there is none.
 template <typename Kind>
-std::shared_ptr<Kind> some(TestMainFrame& f, void (MainFrame::*add)()) {
+std::shared_ptr<Kind> some(TestMainFrame& f, const char* add) {
     for (const ComponentPtr& component : f.board->components) {
         if (auto found = as_kind<Kind>(component)) {
             return found;
         }
     }
-    (f.*add)();
+    run_command(f, add);
     return as_kind<Kind>(f.board->components.back());
 }
 
 std::vector<Step> steps(const std::filesystem::path& saved,
                         const std::shared_ptr<ScriptedPrompter>& prompter) {
-    wxCommandEvent none;
     return {
         {"nudge", [](auto& f, auto& r) { press(f, r, change_key(r() % 2 ? WXK_RIGHT : WXK_DOWN, true)); }},
         {"nudge back", [](auto& f, auto& r) { press(f, r, change_key(r() % 2 ? WXK_LEFT : WXK_UP, true)); }},
@@ -80,57 +80,61 @@ std::vector<Step> steps(const std::filesystem::path& saved,
                  f.on_component_key(again);
              }
          }},
-        {"add text", [none](auto& f, auto&) mutable { f.on_add_text(none); }},
-        {"add table", [none](auto& f, auto&) mutable { f.on_add_table(none); }},
-        {"add timer", [none](auto& f, auto&) mutable { f.on_add_timer(none); }},
-        {"add light", [](auto& f, auto&) { f.on_add_classroom_component("traffic_light"); }},
-        {"add card", [](auto& f, auto&) { f.on_add_classroom_component("reveal"); }},
+        {"add text", [](auto& f, auto&) { run_command(f, "Add text"); }},
+        {"add table", [](auto& f, auto&) { run_command(f, "Add table"); }},
+        {"add timer", [](auto& f, auto&) { run_command(f, "Add timer"); }},
+        {"add light", [](auto& f, auto&) { run_command(f, "Add Traffic light"); }},
+        {"add card", [](auto& f, auto&) { run_command(f, "Add Reveal/hide card"); }},
         {"delete", [](auto& f, auto& r) { press(f, r, change_key(WXK_DELETE, false)); }},
-        {"copy and paste", [none](auto& f, auto& r) mutable {
+        {"copy and paste", [](auto& f, auto& r) {
              select_some(f, r);
-             f.on_copy_component(none);
-             f.on_paste_component(none);
+             run_command(f, "Copy selected component");
+             run_command(f, "Paste component");
          }},
         {"align", [](auto& f, auto&) {
              std::vector<int> rows;
              for (int i = 0; i < static_cast<int>(f.board->components.size()); ++i) rows.push_back(i);
              select_rows(f, rows);
-             f.on_align_selected("left");
+             run_command(f, "Align left");
          }},
         {"layer", [](auto& f, auto& r) {
              select_some(f, r);
-             f.on_layer_order(r() % 2 ? "front" : "backward");
+             run_command(f, r() % 2 ? "Bring to front" : "Send backward");
          }},
         {"place", [](auto& f, auto& r) {
              select_some(f, r);
-             f.on_place_selected(r() % 2 ? "top left" : "bottom right");
+             run_command(f, r() % 2 ? "Top left" : "Bottom right");
          }},
-        {"full width", [none](auto& f, auto& r) mutable {
+        {"full width", [](auto& f, auto& r) {
              select_some(f, r);
-             f.on_full_width(none);
+             run_command(f, "Full width");
          }},
-        {"wrap", [none](auto& f, auto& r) mutable {
+        {"wrap", [](auto& f, auto& r) {
              select_some(f, r);
-             f.on_toggle_wrap_selected(none);
+             run_command(f, "Toggle text wrapping");
          }},
         {"context move", [](auto& f, auto& r) {
              select_some(f, r);
-             f.context_move(0.02, -0.01);
+             if (const ComponentPtr c = f.selected_component()) {
+                 choose_in_menu(f, c, {"Nudge", r() % 2 ? "Right" : "Up"});
+             }
          }},
         {"context resize", [](auto& f, auto& r) {
              select_some(f, r);
-             f.context_resize(-0.01, 0.02);
+             if (const ComponentPtr c = f.selected_component()) {
+                 choose_in_menu(f, c, {"Size", r() % 2 ? "Narrower" : "Taller"});
+             }
          }},
-        {"new board", [none](auto& f, auto&) mutable { f.on_new_board(none); }},
-        {"duplicate board", [none](auto& f, auto&) mutable { f.on_duplicate_board(none); }},
-        {"delete board", [](auto& f, auto&) { f.on_delete_board(); }},
-        {"move board", [](auto& f, auto& r) { f.on_move_board(r() % 2 ? 1 : -1); }},
-        {"template", [](auto& f, auto&) { f.on_add_template("discussion"); }},
+        {"new board", [](auto& f, auto&) { run_command(f, "New blank board"); }},
+        {"duplicate board", [](auto& f, auto&) { run_command(f, "Duplicate board"); }},
+        {"delete board", [](auto& f, auto&) { run_command(f, "Delete board"); }},
+        {"move board", [](auto& f, auto& r) { run_command(f, r() % 2 ? "Move board later" : "Move board earlier"); }},
+        {"template", [](auto& f, auto&) { run_command(f, "Discussion"); }},
         {"switch board", [](auto& f, auto& r) {
              f.switch_board(static_cast<std::int64_t>(r() % f.lesson->boards.size()));
          }},
-        {"undo", [none](auto& f, auto&) mutable { f.on_undo(none); }},
-        {"redo", [none](auto& f, auto&) mutable { f.on_redo(none); }},
+        {"undo", [](auto& f, auto&) { run_command(f, "Undo"); }},
+        {"redo", [](auto& f, auto&) { run_command(f, "Redo"); }},
         {"save", [saved](auto& f, auto&) {
              f.current_path = saved.string();
              f.save_current_lesson();
@@ -142,27 +146,28 @@ std::vector<Step> steps(const std::filesystem::path& saved,
                  f.on_canvas_geometry_changed(c);
              }
          }},
-        {"auto fit", [none](auto& f, auto& r) mutable {
+        {"auto fit", [](auto& f, auto& r) {
              select_some(f, r);
-             f.on_auto_fit_selected(none);
+             run_command(f, "Maximum text size that fits");
          }},
         {"context text size", [](auto& f, auto& r) {
              select_some(f, r);
-             if (const ComponentPtr c = f.selected_component()) {
-                 f.context_font_size(c, r() % 2 ? 2 : -2);
+             if (const ComponentPtr c = f.selected_component(); c && font_size_field(*c)) {
+                 choose_in_menu(f, c, {"Size", r() % 2 ? "Increase text size" : "Decrease text size"});
              }
          }},
         {"timer minute", [](auto& f, auto& r) {
-             f.context_timer_action(some<TimerComponent>(f, &MainFrame::on_add_timer),
-                                    r() % 2 ? "plus" : "minus");
+             choose_in_menu(f, some<TimerComponent>(f, "Add timer"),
+                            {"Timer actions", r() % 2 ? "Add one minute" : "Remove one minute"});
          }},
         {"table row", [](auto& f, auto&) {
-             f.table_quick_action(some<TableComponent>(f, &MainFrame::on_add_table),
-                                  "add-row", 1, 1);
+             const auto table = some<TableComponent>(f, "Add table");
+             f.context_table_cell = {1, 1};
+             choose_in_menu(f, table, {"Add row after"});
          }},
         // Rows enough to overflow, split onto a new board on every other edit.
         {"table grid edit", [prompter](auto& f, auto& r) {
-             const auto table = some<TableComponent>(f, &MainFrame::on_add_table);
+             const auto table = some<TableComponent>(f, "Add table");
              const bool split = r() % 2;
              const auto rows = 3 + r() % 30;
              prompter->answer_modal([split, rows](wxDialog& d) {
@@ -171,11 +176,11 @@ std::vector<Step> steps(const std::filesystem::path& saved,
                  grid.split_requested = split;
                  return wxID_OK;
              });
-             f.on_edit_table_grid(table);
+             choose_in_menu(f, table, {"Edit table"});
          }},
         {"rename board", [prompter](auto& f, auto& r) {
              prompter->answer_text("Board " + std::to_string(r() % 4));
-             f.on_rename_board();
+             run_command(f, "Rename board");
          }},
         {"teacher notes", [prompter](auto& f, auto& r) {
              const std::string typed = "note " + std::to_string(r() % 4);
@@ -183,7 +188,7 @@ std::vector<Step> steps(const std::filesystem::path& saved,
                  dynamic_cast<TeacherNotesDialog&>(d).notes->SetValue(typed);
                  return wxID_OK;
              });
-             f.on_teacher_notes();
+             run_command(f, "Private teacher notes");
          }},
         // Typed in the console for another board than the current one, when there is one.
         {"console notes", [](auto& f, auto& r) {
@@ -193,12 +198,12 @@ std::vector<Step> steps(const std::filesystem::path& saved,
          }},
         {"insert preset", [prompter](auto& f, auto& r) {
              if (f.component_library->names().empty()) {
-                 f.on_add_text();
+                 run_command(f, "Add text");
                  f.component_library->save("heading", *f.board->components.back());
              }
              prompter->answer_choice(0);
              select_some(f, r);
-             f.on_insert_component_preset();
+             run_command(f, "Insert reusable component preset");
          }},
     };
 }
@@ -238,8 +243,7 @@ TEST_F(LessonChangeTest, IncrementalUndoAndDirtyStateMatchTheFullComparisonAfter
 // Undone back to the saved state, the lesson is clean again; one step on, it is dirty.
 TEST_F(LessonChangeTest, AnEditUndoneToTheSavedStateIsCleanByTheHistorysFacts) {
     auto& f = make_frame();
-    wxCommandEvent none;
-    f.on_add_text(none);
+    run_command(f, "Add text");
     f.current_path = (appdata / "lesson.json").string();
     ASSERT_TRUE(f.save_current_lesson());
     EXPECT_FALSE(f.document_state->is_dirty(*f.lesson, *f.history));
@@ -247,10 +251,10 @@ TEST_F(LessonChangeTest, AnEditUndoneToTheSavedStateIsCleanByTheHistorysFacts) {
     f.on_component_key(right);
     EXPECT_TRUE(f.document_state->is_dirty(*f.lesson, *f.history));
     EXPECT_TRUE(f.GetTitle().StartsWith("* "));
-    f.on_undo(none);
+    run_command(f, "Undo");
     EXPECT_FALSE(f.document_state->is_dirty(*f.lesson, *f.history));
     EXPECT_FALSE(f.GetTitle().StartsWith("* "));
-    f.on_redo(none);
+    run_command(f, "Redo");
     EXPECT_TRUE(f.document_state->is_dirty(*f.lesson, *f.history));
 }
 

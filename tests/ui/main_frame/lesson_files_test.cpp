@@ -18,6 +18,7 @@
 #include "services/storage/persistence.h"
 #include "platform/file_io.h"
 #include "support/crafted_pictures.h"
+#include "support/frame_commands.h"
 #include "support/hostile_files.h"
 #include "support/killed_save.h"
 #include "support/main_frame_fixture.h"
@@ -58,11 +59,6 @@ std::string undeletable_recovery_path() {
     return folder.string();
 }
 
-void run(MainFrame& f, void (MainFrame::*command)(wxCommandEvent&)) {
-    wxCommandEvent event(wxEVT_MENU);
-    (f.*command)(event);
-}
-
 std::string log_text() { return read_file(logs_dir() / "lumora.log"); }
 
 // ---- New lesson ---------------------------------------------------------------------------
@@ -73,7 +69,7 @@ TEST_F(LessonFilesTest, NewLessonAnsweredNoChangesNothing) {
     const LessonPtr before = f.lesson;
     const std::size_t said = spoken->size();
     prompter->answer_message(wxNO);
-    run(f, &MainFrame::on_new_lesson);
+    run_command(f, "New lesson");
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(prompter->asked[0].text, NEW_QUESTION);
     EXPECT_EQ(prompter->asked[0].caption, "Unsaved lesson");
@@ -90,7 +86,7 @@ TEST_F(LessonFilesTest, NewLessonAnsweredYesStartsAfreshWithNothingToUndo) {
     f.current_path = lesson_file(*f.lesson);
     make_dirty(f);
     prompter->answer_message(wxYES);
-    run(f, &MainFrame::on_new_lesson);
+    run_command(f, "New lesson");
 
     EXPECT_EQ(spoken->back(), "New lesson created. Board 1 is blank.");
     ASSERT_EQ(f.lesson->boards.size(), 1u);
@@ -112,18 +108,18 @@ TEST_F(LessonFilesTest, NewLessonAnsweredYesStartsAfreshWithNothingToUndo) {
     }
     EXPECT_EQ(wxWindow::FindFocus(), f.component_list);
 
-    run(f, &MainFrame::on_undo);
+    run_command(f, "Undo");
     EXPECT_EQ(spoken->back(), "Nothing to undo.");
-    run(f, &MainFrame::on_redo);
+    run_command(f, "Redo");
     EXPECT_EQ(spoken->back(), "Nothing to redo.");
 }
 
 TEST_F(LessonFilesTest, ACleanLessonIsReplacedWithoutAQuestion) {
     auto& f = make_frame();
     const std::string path = lesson_file(*lesson_of({"A", "B"}));
-    run(f, &MainFrame::on_new_lesson);
+    run_command(f, "New lesson");
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(prompter->asked[0].kind, "file");
     EXPECT_EQ(f.lesson->boards.size(), 2u);
@@ -162,7 +158,7 @@ TEST_F(LessonFilesTest, ALessonOfCraftedBitmapsOpensAndEveryPictureIsDrawnOrUnav
         Fields{{"x", 0.6}, {"y", 0.5}, {"width", 0.1}, {"height", 0.4}, {"state", "red"}}));
     const std::string path = lesson_file(Lesson({board}, "Shared"));
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     ASSERT_EQ(f.lesson->boards.front()->components.size(), 6u);
     const wxImage drawn = f.preview->render_bitmap(1600, 900).ConvertToImage();
     const auto colour_in = [&](const wxRect& box, unsigned char r, unsigned char g,
@@ -186,7 +182,7 @@ TEST_F(LessonFilesTest, ALessonOfCraftedBitmapsOpensAndEveryPictureIsDrawnOrUnav
     }
     EXPECT_TRUE(colour_in(wxRect(80, 450, 320, 180), 0, 255, 0));
     EXPECT_TRUE(colour_in(wxRect(960, 450, 160, 360), 45, 45, 45));
-    run(f, &MainFrame::on_new_lesson);
+    run_command(f, "New lesson");
     EXPECT_EQ(f.lesson->boards.size(), 1u);
 }
 
@@ -194,7 +190,7 @@ TEST_F(LessonFilesTest, OpenAnsweredNoNeverShowsTheFileDialog) {
     auto& f = make_frame();
     make_dirty(f);
     prompter->answer_message(wxNO);
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(prompter->asked[0].text, OPEN_QUESTION);
     EXPECT_EQ(prompter->asked[0].caption, "Unsaved lesson");
@@ -206,7 +202,7 @@ TEST_F(LessonFilesTest, AgreeingThenCancellingTheOpenDialogKeepsTheUnsavedWork) 
     const LessonPtr before = f.lesson;
     const std::size_t said = spoken->size();
     prompter->answer_message(wxYES).cancel_file();
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     ASSERT_EQ(prompter->asked.size(), 2u);
     EXPECT_EQ(prompter->asked[1].text, "Open lesson or board");
     EXPECT_EQ(prompter->asked[1].wildcard, "Lumora JSON (*.json)|*.json");
@@ -239,7 +235,7 @@ TEST_F(LessonFilesTest, ARefusedFileIsShownAloneThenAnnouncedAndTheOldLessonStay
 
     prompter->answer_message(wxYES).answer_file(wxString::FromUTF8(broken.string()));
     prompter->answer_message(wxOK);
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
 
     ASSERT_EQ(prompter->asked.size(), 3u);
     EXPECT_EQ(prompter->asked[2].text.utf8_string(), text);
@@ -260,7 +256,7 @@ TEST_F(LessonFilesTest, APipeOrALinkToADeviceEndsInItsSentenceAtOnce) {
                                  plant_link_to_zero(folder / "zero.json")}) {
         SCOPED_TRACE(path.string());
         prompter->answer_file(wxString::FromUTF8(path.string())).answer_message(wxOK);
-        run(f, &MainFrame::on_open);
+        run_command(f, "Open");
         EXPECT_EQ(prompter->asked.back().text, "The file could not be read: Not a regular file");
         EXPECT_EQ(spoken->back(), "Could not open lesson. The file could not be read: Not a regular file");
     }
@@ -292,7 +288,7 @@ TEST_F(LessonFilesTest, OpeningALessonClearsWhatAKilledSaveOfItLeftBeside) {
     ASSERT_EQ(names_in(folder).size(), expected.size() + 1);  // the killed save's sibling
 
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     EXPECT_EQ(spoken->back(), "Lesson opened. 1 boards. Current board 1: Intro.");
     EXPECT_EQ(names_in(folder), expected);
 }
@@ -302,7 +298,7 @@ TEST_F(LessonFilesTest, OpeningShowsTheBoardThatWasCurrentWhenSaved) {
     const std::string path = lesson_file(*lesson_of({"Intro", "Starter", "Main task", "Plenary"}, 2));
     make_dirty(f);
     prompter->answer_message(wxYES).answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
 
     EXPECT_EQ(spoken->back(), "Lesson opened. 4 boards. Current board 3: Main task.");
     EXPECT_EQ(f.current_path, path);
@@ -313,7 +309,7 @@ TEST_F(LessonFilesTest, OpeningShowsTheBoardThatWasCurrentWhenSaved) {
     EXPECT_EQ(f.board_list->GetSelection(), 2);
     EXPECT_EQ(f.GetTitle(), "week.json - Lumora");
     EXPECT_FALSE(fs::exists(f.recovery_path));
-    run(f, &MainFrame::on_undo);
+    run_command(f, "Undo");
     EXPECT_EQ(spoken->back(), "Nothing to undo.");
 }
 
@@ -324,16 +320,16 @@ TEST_F(LessonFilesTest, AnUndeletableRecoveryCopyIsLoggedAndEveryCommandStillFin
     f.recovery_path = undeletable_recovery_path();
     const std::string path = lesson_file(*lesson_of({"A", "B", "C"}));
 
-    run(f, &MainFrame::on_new_lesson);
+    run_command(f, "New lesson");
     EXPECT_EQ(spoken->back(), "New lesson created. Board 1 is blank.");
 
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     EXPECT_EQ(spoken->back(), "Lesson opened. 3 boards. Current board 1: A.");
     EXPECT_EQ(f.board_list->GetCount(), 3u);
 
     f.board->name = "A changed";
-    run(f, &MainFrame::on_save);
+    run_command(f, "Save");
     EXPECT_EQ(spoken->back(), "Lesson saved. 3 boards.");
     EXPECT_EQ(f.GetTitle(), "week.json - Lumora");
     EXPECT_EQ(prompter->pending(), 0u);
@@ -375,7 +371,7 @@ TEST_F(LessonFilesTest, ASaveWritesThePathAsChosenAndLeavesTheLessonAsItWas) {
     const std::string form = f.lesson->to_dict().dump();
     const std::string path = (make_temp_dir("save") / "lesson").string();
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_save);
+    run_command(f, "Save");
 
     EXPECT_EQ(spoken->back(), "Lesson saved. 3 boards.");
     EXPECT_TRUE(fs::is_regular_file(path));
@@ -392,7 +388,7 @@ TEST_F(LessonFilesTest, ASaveWritesThePathAsChosenAndLeavesTheLessonAsItWas) {
 
     // A later Save writes to the same file without asking.
     f.board->name = "Two again";
-    run(f, &MainFrame::on_save);
+    run_command(f, "Save");
     EXPECT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(load_lesson(path)->boards[1]->name, "Two again");
 }
@@ -478,7 +474,7 @@ TEST_P(ChangedFileTest, SaveAsksBeforeWritingOverAFileChangedOnTheDisk) {
     auto& f = make_frame();
     const std::string path = lesson_file(*lesson_of({"Mine"}));
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     f.board->name = "Mine, edited";
     f.record_lesson();
     if (c.disk.change) {
@@ -493,7 +489,7 @@ TEST_P(ChangedFileTest, SaveAsksBeforeWritingOverAFileChangedOnTheDisk) {
         }
     }
     prompter->asked.clear();
-    run(f, &MainFrame::on_save);
+    run_command(f, "Save");
 
     const bool asked = c.disk.change != nullptr;
     if (asked) {
@@ -524,7 +520,7 @@ TEST_P(ChangedFileTest, SaveAsksBeforeWritingOverAFileChangedOnTheDisk) {
         EXPECT_FALSE(f.GetTitle().StartsWith("* "));
         // The file written is the one the window knows now: the next Save asks nothing.
         const std::size_t questions = prompter->asked.size();
-        run(f, &MainFrame::on_save);
+        run_command(f, "Save");
         EXPECT_EQ(prompter->asked.size(), questions);
         EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
     } else {
@@ -558,7 +554,7 @@ TEST_F(LessonFilesTest, ALessonWhoseFolderIsGoneIsSavedWhereTheTeacherSays) {
     const std::string path = (folder / "week.json").string();
     save_lesson(*lesson_of({"Mine"}), path);
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
     fs::rename(folder, folder.parent_path() / "unit 4 (old)");
     make_dirty(f);
     const std::string question = "The folder of week.json is no longer there: " +
@@ -566,7 +562,7 @@ TEST_F(LessonFilesTest, ALessonWhoseFolderIsGoneIsSavedWhereTheTeacherSays) {
 
     prompter->asked.clear();
     prompter->answer_message(wxCANCEL);
-    run(f, &MainFrame::on_save);
+    run_command(f, "Save");
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(prompter->asked[0].text.utf8_string(), question);
     EXPECT_EQ(prompter->asked[0].caption, "Lesson folder not found");
@@ -577,7 +573,7 @@ TEST_F(LessonFilesTest, ALessonWhoseFolderIsGoneIsSavedWhereTheTeacherSays) {
 
     const std::string chosen = (make_temp_dir("new place") / "week.json").string();
     prompter->answer_message(wxOK).answer_file(wxString::FromUTF8(chosen));
-    run(f, &MainFrame::on_save);
+    run_command(f, "Save");
     ASSERT_EQ(prompter->asked.size(), 3u);
     EXPECT_EQ(prompter->asked[2].text, "Save lesson as");
     EXPECT_FALSE(fs::exists(folder));
@@ -606,7 +602,7 @@ TEST_P(SaveAsFailureTest, AFailedSaveAsPutsThePreviousPathBack) {
     std::ofstream(folder / "file") << "x";
     prompter->answer_file(wxString::FromUTF8((folder / "file" / "new.json").string()));
     prompter->answer_message(wxOK);
-    run(f, &MainFrame::on_save_as);
+    run_command(f, "Save As");
     ASSERT_EQ(prompter->asked.size(), 2u);
     EXPECT_EQ(prompter->asked[0].text, "Save lesson as");
     EXPECT_EQ(prompter->asked[0].wildcard, "Lumora Lesson (*.json)|*.json");
@@ -616,11 +612,11 @@ TEST_P(SaveAsFailureTest, AFailedSaveAsPutsThePreviousPathBack) {
 
     // The next Save behaves as before the Save As.
     if (old_path) {
-        run(f, &MainFrame::on_save);
+        run_command(f, "Save");
         EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
     } else {
         prompter->cancel_file();
-        run(f, &MainFrame::on_save);
+        run_command(f, "Save");
         EXPECT_EQ(prompter->asked.back().text, "Save lesson");
     }
 }
@@ -636,7 +632,7 @@ TEST_F(LessonFilesTest, SaveAsWritesTheNewFileWithoutASecondDialog) {
     make_dirty(f);
     const std::string path = (make_temp_dir("as") / "copy.json").string();
     prompter->answer_file(wxString::FromUTF8(path));
-    run(f, &MainFrame::on_save_as);
+    run_command(f, "Save As");
     EXPECT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(f.current_path, path);
     EXPECT_EQ(spoken->back(), "Lesson saved. 1 boards.");
@@ -645,7 +641,7 @@ TEST_F(LessonFilesTest, SaveAsWritesTheNewFileWithoutASecondDialog) {
 
     const std::size_t said = spoken->size();
     prompter->cancel_file();
-    run(f, &MainFrame::on_save_as);
+    run_command(f, "Save As");
     EXPECT_EQ(f.current_path, path);
     EXPECT_EQ(spoken->size(), said);
 }

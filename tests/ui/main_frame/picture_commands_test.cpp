@@ -124,7 +124,7 @@ TEST_F(PictureCommandsTest, AddImageOfASlowPictureKeepsTheWindowAnswering) {
         spoken_meanwhile = spoken->size();
         hold.reset();
     });
-    f.on_add_image();
+    run_command(f, "Add image");
     EXPECT_TRUE(meanwhile.ran);
     EXPECT_EQ(spoken_meanwhile, 0u);  // nothing said while it decoded
     ASSERT_EQ(f.board->components.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(PictureCommandsTest, AnExportDuringDecodingHoldsEveryPicture) {
     const fs::path target = make_temp_dir("export") / "board.png";
     prompter->answer_file(wxString::FromUTF8(target.string()));
     Meanwhile meanwhile([&] { hold.reset(); });
-    f.on_export_board("png");
+    run_command(f, "PNG image");
     EXPECT_TRUE(meanwhile.ran);
     EXPECT_EQ(*spoken,
               (std::vector<std::string>{
@@ -198,7 +198,7 @@ TEST_F(PictureCommandsTest, EveryUnavailablePictureIsNamedWithWhy) {
 
     const fs::path target = make_temp_dir("export") / "board.png";
     prompter->answer_file(wxString::FromUTF8(target.string()));
-    f.on_export_board("png");
+    run_command(f, "PNG image");
     ASSERT_EQ(spoken->size(), 3u);
     EXPECT_EQ(spoken->back(),
               "Current board exported as PNG. Clean pupil view, 1600 by 900 pixels. Image: "

@@ -30,7 +30,7 @@ struct PresenterNotesTest : PresentingTest {
     // The console command shows the console with the focus in its notes box; these tests type
     // with the focus elsewhere, as it is after Tab to the button.
     void show_console() {
-        command(&F::on_presenter_console);
+        command("Private presenter console");
         console().save_button->SetFocus();
         settle();
     }
@@ -58,10 +58,10 @@ TEST_F(PresenterNotesTest, TheCommandMakesHidesAndShowsTheSameConsole) {
     EXPECT_TRUE(first->IsShown());
     EXPECT_EQ(first->notes->GetValue(), "Ask about homework.");
     EXPECT_EQ(last_spoken(), "Private presenter console shown. Press F6 or Escape to hide it.");
-    command(&F::on_presenter_console);
+    command("Private presenter console");
     EXPECT_FALSE(first->IsShown());
     EXPECT_EQ(last_spoken(), "Private presenter console hidden.");
-    command(&F::on_presenter_console);
+    command("Private presenter console");
     EXPECT_EQ(frame->presenter_console.get(), first);
     EXPECT_TRUE(first->IsShown());
     EXPECT_EQ(last_spoken(), "Private presenter console shown. Press F6 or Escape to hide it.");
@@ -103,7 +103,7 @@ TEST_F(PresenterNotesTest, TypedNotesAreKeptWhenTheConsoleGoesOrTheBoardChanges)
         std::function<void()> go;
         const char* after;  // what is said once the notes are saved
     } ways[] = {
-        {"F6 in the main window", [this] { command(&F::on_presenter_console); },
+        {"F6 in the main window", [this] { command("Private presenter console"); },
          "Private presenter console hidden."},
         {"F6 in the console", console_key(WXK_F6), "Private presenter console hidden."},
         {"Escape in the console", console_key(WXK_ESCAPE), "Private presenter console hidden."},
@@ -145,7 +145,7 @@ TEST_F(PresenterNotesTest, TypedNotesCountAsUnsavedWorkWhenTheLessonGoes) {
 
     type("Not lost with the lesson either.");
     prompter->answer_message(wxNO);
-    command(&F::on_new_lesson);
+    command("New lesson");
     ASSERT_EQ(prompter->asked.size(), 2u);
     EXPECT_EQ(prompter->asked[1].text,
               "Creating a new lesson will replace the current unsaved lesson. Continue?");
@@ -185,7 +185,7 @@ TEST_F(PresenterNotesTest, AnEmptyBoxClearsTheNotes) {
 
 TEST_F(PresenterNotesTest, NotesTypedBeforeABoardChangeGoToTheBoardTypedFor) {
     open_console({"Intro", "Starter", "Plenary"});
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     type("Homework first, then the quiz.");
     const std::size_t said = spoken->size();
     EXPECT_FALSE(pupil_key(WXK_PAGEDOWN));
@@ -211,7 +211,7 @@ TEST_F(PresenterNotesTest, NotesForABoardNoLongerInTheLessonGoToTheCurrentBoard)
 
 TEST_F(PresenterNotesTest, AnUntouchedConsoleSavesNothingAndFollowsTheBoard) {
     open_console({"Intro", "Starter"});
-    command(&F::on_presenter_console);
+    command("Private presenter console");
     ASSERT_FALSE(console().IsShown());
     EXPECT_EQ(last_spoken(), "Private presenter console hidden.");
     // Changed while the console was hidden: the untouched box never writes its old text back.
@@ -237,7 +237,7 @@ TEST_F(PresenterNotesTest, ThePollRefreshesAShownConsoleOnly) {
     now += 30;
     poll();
     EXPECT_NE(summary().find("Timer 1: 1:30, running, style digital."), std::string::npos);
-    command(&F::on_presenter_console);
+    command("Private presenter console");
     now += 30;
     poll();
     EXPECT_NE(summary().find("Timer 1: 1:30, running, style digital."), std::string::npos);

@@ -31,7 +31,7 @@ const std::string F5_TWO_DISPLAYS =
 TEST_F(PresentingTest, F5WithTwoDisplaysGoesFullScreenOnTheOtherDisplayOnce) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     ASSERT_FALSE(f.presentation);
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     ASSERT_TRUE(f.presentation);
     PresentationFrame* pupil = f.presentation.get();
     EXPECT_EQ(pupil->GetParent(), nullptr);
@@ -43,7 +43,7 @@ TEST_F(PresentingTest, F5WithTwoDisplaysGoesFullScreenOnTheOtherDisplayOnce) {
     EXPECT_EQ(last_spoken(), F5_TWO_DISPLAYS);
     EXPECT_EQ(status_text(), F5_TWO_DISPLAYS);
 
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     EXPECT_EQ(f.presentation.get(), pupil);
     EXPECT_EQ(pupil_windows(), 1);
     EXPECT_TRUE(pupil->IsFullScreen());
@@ -55,7 +55,7 @@ TEST_F(PresentingTest, F5WithTwoDisplaysGoesFullScreenOnTheOtherDisplayOnce) {
 TEST_F(PresentingTest, F5WithOneDisplayMaximisesForRehearsal) {
     auto& f = make_frame_on(ONE_DISPLAY);
     install({"Intro", "Starter"}, 1);
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     ASSERT_TRUE(f.presentation);
     EXPECT_TRUE(f.presentation->IsShown());
     EXPECT_FALSE(f.presentation->IsFullScreen());
@@ -71,7 +71,7 @@ TEST_F(PresentingTest, F5WithOneDisplayMaximisesForRehearsal) {
 
 TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) {
     auto& f = make_frame_on(TWO_DISPLAYS);
-    command(&F::on_maximize_presentation);
+    command("Maximise pupil view");
     ASSERT_TRUE(f.presentation);
     EXPECT_TRUE(f.presentation->IsShown());
     EXPECT_FALSE(f.presentation->IsFullScreen());
@@ -79,8 +79,8 @@ TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) 
     EXPECT_EQ(last_spoken(),
               "Pupil view maximised. The focus stays in the teacher's component list.");
     EXPECT_EQ(wxWindow::FindFocus(), static_cast<wxWindow*>(f.component_list));
-    command(&F::on_present);
-    command(&F::on_window_presentation);
+    command("Show / bring forward pupil view");
+    command("Window pupil view");
     EXPECT_EQ(pupil_windows(), 1);
     EXPECT_FALSE(f.presentation->IsFullScreen());
     EXPECT_EQ(f.presentation->GetRect(), wxRect(2099, 101, 921, 518));
@@ -90,16 +90,16 @@ TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) 
 
 TEST_F(PresentingTest, HidingTwiceHidesThenSaysItIsNotShown) {
     auto& f = make_frame_on(TWO_DISPLAYS);
-    command(&F::on_hide_presentation);
+    command("Hide pupil view");
     EXPECT_FALSE(f.presentation);
     EXPECT_EQ(last_spoken(), "Pupil view is not currently shown.");
-    command(&F::on_present);
-    command(&F::on_hide_presentation);
+    command("Show / bring forward pupil view");
+    command("Hide pupil view");
     ASSERT_TRUE(f.presentation);
     EXPECT_FALSE(f.presentation->IsShown());
     EXPECT_FALSE(f.presentation->IsFullScreen());
     EXPECT_EQ(last_spoken(), "Pupil view hidden. Teacher editor remains open.");
-    command(&F::on_hide_presentation);
+    command("Hide pupil view");
     EXPECT_EQ(last_spoken(), "Pupil view is not currently shown.");
     EXPECT_TRUE(f.presentation);
 }
@@ -107,7 +107,7 @@ TEST_F(PresentingTest, HidingTwiceHidesThenSaysItIsNotShown) {
 TEST_F(PresentingTest, PupilKeysMoveThroughTheLessonWithoutAnUndoStep) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     install({"Intro", "Starter", "Plenary"});
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     const std::vector<std::pair<int, std::string>> steps = {
         {WXK_HOME, "Showing first board: Intro."},
         {WXK_PAGEUP, "First board."},
@@ -137,10 +137,10 @@ TEST_F(PresentingTest, PupilKeysMoveThroughTheLessonWithoutAnUndoStep) {
 TEST_F(PresentingTest, AHiddenPupilWindowAndConsoleFollowEveryBoardChange) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     install({"Intro", "Starter", "Plenary"});
-    command(&F::on_present);
-    command(&F::on_hide_presentation);
-    command(&F::on_presenter_console);
-    command(&F::on_presenter_console);
+    command("Show / bring forward pupil view");
+    command("Hide pupil view");
+    command("Private presenter console");
+    command("Private presenter console");
     ASSERT_FALSE(f.presentation->IsShown());
     ASSERT_FALSE(f.presenter_console->IsShown());
     f.switch_board(2);
@@ -180,14 +180,14 @@ TEST_F(PresentingTest, ThePupilCanvasIsTheSurfacePupilsSeeShownOrHidden) {
         f.settings->set_presentation_display_index(c.chosen);
         f.settings->set_adapt_board_to_display(c.adapt);
         const wxSize hidden = f.analysis_surface().size;
-        command(&F::on_maximize_presentation);
+        command("Maximise pupil view");
         ASSERT_TRUE(f.presentation->IsShown());
         EXPECT_EQ(hidden, f.presentation->canvas->GetClientSize());
         EXPECT_NE(hidden, f.preview->GetClientSize());
-        command(&F::on_window_presentation);
+        command("Window pupil view");
         EXPECT_EQ(f.analysis_surface().size, f.presentation->canvas->GetClientSize());
         EXPECT_NE(f.analysis_surface().size, hidden);
-        command(&F::on_hide_presentation);
+        command("Hide pupil view");
         EXPECT_EQ(f.analysis_surface().size, hidden);
         TearDown();
     }
@@ -232,7 +232,7 @@ TEST_F(PresentingTest, HiddenTheChecksMeasureTheClientF5WillGive) {
 
 TEST_F(PresentingTest, ClosingTheMainWindowTakesTheFullScreenPupilWindowWithIt) {
     auto& f = make_frame_on(TWO_DISPLAYS);
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     ASSERT_TRUE(f.presentation->IsFullScreen());
     wxWeakRef<MainFrame> main = &f;
     wxWeakRef<PresentationFrame> pupil = f.presentation.get();

@@ -11,6 +11,7 @@
 #include "core/sources.h"
 #include "services/layout/geometry.h"
 #include "services/storage/app_paths.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -28,12 +29,10 @@ struct PresetsTest : MainFrameTest {
         return component;
     }
     void save_preset() {
-        wxCommandEvent event;
-        frame->on_save_component_preset(event);
+        run_command(*frame, "Save selected component as reusable preset");
     }
     void insert_preset() {
-        wxCommandEvent event;
-        frame->on_insert_component_preset(event);
+        run_command(*frame, "Insert reusable component preset");
     }
     std::vector<std::string> preset_names() const { return frame->component_library->names(); }
     static std::shared_ptr<TextComponent> text_at(double x, double y, double width, double height) {

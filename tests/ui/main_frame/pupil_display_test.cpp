@@ -61,7 +61,7 @@ TEST_F(PupilDisplayTest, TheStoredDisplayWhileAttachedOtherwiseOneAwayFromTheTea
 TEST_F(PupilDisplayTest, TheChoiceListsEveryDisplayAndMarksTheTeachers) {
     auto& f = make_frame_on({FIRST, SECOND, THIRD}, 1);
     prompter->cancel_choice();
-    command(&F::on_choose_presentation_display);
+    command("Choose pupil display...");
     ASSERT_EQ(prompter->asked.size(), 1u);
     const Ask& ask = prompter->asked[0];
     EXPECT_EQ(ask.kind, "choice");
@@ -85,7 +85,7 @@ TEST_F(PupilDisplayTest, UnderADesktopScaleTheChoiceNamesEachDisplayByItsOwnPixe
     make_frame_on({wxRect(0, 0, 1280, 720), wxRect(1280, 0, 960, 540)});
     dynamic_cast<FakeDisplays&>(*displays).scale = 2;
     prompter->cancel_choice();
-    command(&F::on_choose_presentation_display);
+    command("Choose pupil display...");
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(texts(prompter->asked[0].rows),
               (std::vector<std::string>{
@@ -99,7 +99,7 @@ TEST_F(PupilDisplayTest, AnUnpluggedChoicePreselectsAutomaticAndOkStoresAutomati
     auto& f = make_frame_on({FIRST, SECOND});
     f.settings->set_presentation_display_index(2);
     prompter->answer_choice(0);
-    command(&F::on_choose_presentation_display);
+    command("Choose pupil display...");
     EXPECT_EQ(prompter->asked.at(0).selection, 0);
     EXPECT_EQ(f.settings->presentation_display_index, -1);
     EXPECT_EQ(Settings().presentation_display_index, -1);
@@ -109,10 +109,10 @@ TEST_F(PupilDisplayTest, AnUnpluggedChoicePreselectsAutomaticAndOkStoresAutomati
 TEST_F(PupilDisplayTest, ChoosingADisplayMovesAShownPupilWindowThere) {
     auto& f = make_frame_on({FIRST, SECOND});
     f.settings->set_presentation_display_index(0);
-    command(&F::on_window_presentation);
+    command("Window pupil view");
     ASSERT_EQ(f.presentation->display_index, 0);
     prompter->answer_choice(2);
-    command(&F::on_choose_presentation_display);
+    command("Choose pupil display...");
     EXPECT_EQ(prompter->asked.at(0).selection, 1);
     EXPECT_EQ(Settings().presentation_display_index, 1);
     EXPECT_EQ(last_spoken(), "Pupil display set to display 2.");
@@ -122,22 +122,22 @@ TEST_F(PupilDisplayTest, ChoosingADisplayMovesAShownPupilWindowThere) {
 
 TEST_F(PupilDisplayTest, AHiddenPupilWindowIsLeftForTheNextShow) {
     auto& f = make_frame_on({FIRST, SECOND, THIRD});
-    command(&F::on_present);
-    command(&F::on_hide_presentation);
+    command("Show / bring forward pupil view");
+    command("Hide pupil view");
     prompter->answer_choice(3);
-    command(&F::on_choose_presentation_display);
+    command("Choose pupil display...");
     EXPECT_EQ(last_spoken(), "Pupil display set to display 3.");
     EXPECT_FALSE(f.presentation->IsShown());
     EXPECT_EQ(f.presentation->display_index, 1);
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     EXPECT_EQ(f.presentation->display_index, 2);
 }
 
 TEST_F(PupilDisplayTest, WithOneDisplayAMoveMaximisesInsteadOfFullScreen) {
     auto& f = make_frame_on({FIRST});
-    command(&F::on_window_presentation);
+    command("Window pupil view");
     prompter->answer_choice(1);
-    command(&F::on_choose_presentation_display);
+    command("Choose pupil display...");
     EXPECT_EQ(texts(prompter->asked.at(0).rows),
               (std::vector<std::string>{"Automatic (prefer a display other than the teacher window)",
                                         "Display 1: 1920 by 1080 - teacher display"}));
@@ -151,20 +151,20 @@ TEST_F(PupilDisplayTest, WithOneDisplayAMoveMaximisesInsteadOfFullScreen) {
 TEST_F(PupilDisplayTest, AdaptingIsStoredAndReachesThePupilWindowMadeLater) {
     auto& f = make_frame_on({FIRST, SECOND});
     f.GetMenuBar()->Check(f.id_adapt_display, true);
-    command(&F::on_toggle_adapt_display);
+    command("Adapt board to display instead of preserving 16:9");
     EXPECT_EQ(last_spoken(),
               "Adaptive presentation on. The board will reflow to the display shape; visibility "
               "will be checked against that display.");
     EXPECT_TRUE(Settings().adapt_board_to_display);
     EXPECT_FALSE(f.presentation);
-    command(&F::on_present);
+    command("Show / bring forward pupil view");
     ASSERT_TRUE(f.presentation);
     EXPECT_TRUE(f.presentation->adapt_to_display);
     EXPECT_EQ(f.presentation->canvas->GetRect(), wxRect(f.presentation->GetClientSize()));
     EXPECT_NE(last_spoken().find("Adaptive display sizing is on. F5"), std::string::npos);
 
     f.GetMenuBar()->Check(f.id_adapt_display, false);
-    command(&F::on_toggle_adapt_display);
+    command("Adapt board to display instead of preserving 16:9");
     EXPECT_FALSE(f.presentation->adapt_to_display);
     EXPECT_FALSE(Settings().adapt_board_to_display);
     EXPECT_EQ(f.presentation->canvas->GetRect(),

@@ -25,6 +25,7 @@
 #include <wx/utils.h>
 
 #include "services/storage/persistence.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -155,7 +156,7 @@ int run_program_copy() {
             reply(status());
         } else if (command == "open") {
             prompter->files.push_back(wxString::FromUTF8(rest));
-            frame->on_open();
+            run_command(*frame, "Open");
             reply(status());
         } else if (command == "save") {
             if (!rest.empty()) {

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include "services/storage/app_paths.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -34,7 +35,7 @@ TEST_F(ScreenReaderSwitchTest, OffSpeaksItsSentenceOnceThenSpeaksNoMore) {
     EXPECT_FALSE(Settings().screen_reader_mode);  // what the next start reads
     EXPECT_NE(read_file(settings_file_path()).find("screen_reader_mode=0"), std::string::npos);
 
-    f.on_set_nudge_step(0.05);
+    run_command(f, "Large - five percent");
     EXPECT_EQ(status_text(), "Nudge step set to 5 percent.");
     EXPECT_EQ(*spoken, std::vector<std::string>{"Screen reader mode off."});
 }
@@ -47,7 +48,7 @@ TEST_F(ScreenReaderSwitchTest, OnSpeaksNothingBeforeItsOwnSentence) {
     EXPECT_EQ(*spoken, std::vector<std::string>{"Screen reader mode on."});
     EXPECT_EQ(status_text(), "Screen reader mode on.");
     EXPECT_TRUE(Settings().screen_reader_mode);
-    f.on_set_nudge_step(0.01);
+    run_command(f, "Normal - one percent");
     EXPECT_EQ(spoken->back(), "Nudge step set to 1 percent.");
 }
 

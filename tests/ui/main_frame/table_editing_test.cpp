@@ -68,7 +68,7 @@ TEST_F(TableEditingTest, SplitOnBoardOneOfThreeInsertsTheContinuationAsBoardTwo)
         const Fields before = frame->lesson->to_dict();
         const std::int64_t rows_before = table->row_count();
 
-        frame->on_split_table(table);
+        choose_in_menu(*frame, table, {"Split overflowing rows to next board"});
         const Lesson& lesson = *frame->lesson;
         ASSERT_EQ(lesson.boards.size(), 4u);
         EXPECT_EQ(lesson.current_index, 0);
@@ -109,7 +109,7 @@ TEST_F(TableEditingTest, ASplitWhoseMovedRowsStillOverflowIsWarnedOfAfterItsSent
     auto table = table_overflowing_by(probe, fit + 3);
     TearDown();
     auto& f = lesson_with(table, {"Board A", "Board B"});
-    f.on_split_table(table);
+    choose_in_menu(f, table, {"Split overflowing rows to next board"});
     ASSERT_EQ(f.lesson->boards.size(), 3u);
     ASSERT_EQ(spoken->size(), 2u) << ::testing::PrintToString(*spoken);
     EXPECT_TRUE(spoken->front().starts_with("Table split. "));
@@ -142,7 +142,7 @@ TEST_F(TableEditingTest, ASplitThatSplitsNothingSaysWhyAndChangesNothing) {
         TearDown();
         lesson_with(table, {"Board A", "Board B"});
         const Fields before = frame->lesson->to_dict();
-        frame->on_split_table(table);
+        choose_in_menu(*frame, table, {"Split overflowing rows to next board"});
         EXPECT_EQ(*spoken, std::vector<std::string>{c.sentence});
         EXPECT_EQ(frame->lesson->to_dict(), before);
         EXPECT_FALSE(frame->history->can_undo());
@@ -175,7 +175,7 @@ TEST_F(TableEditingTest, TheSplitIsMeasuredWhereThePupilsLook) {
         pupil->Show(shown);
         settle();
         ASSERT_EQ(visible_rows(*frame, *table), table->row_count());
-        frame->on_split_table(table);
+        choose_in_menu(*frame, table, {"Split overflowing rows to next board"});
         EXPECT_EQ(spoken->back(), "This table already fits on the current board; there are no "
                                   "overflowing rows to split.");
         EXPECT_EQ(frame->lesson->boards.size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(TableEditingTest, LegacyEditorAnnouncesAfterOkEvenWithoutAChange) {
         EXPECT_NE(dynamic_cast<TableEditDialog*>(&d), nullptr);
         return wxID_OK;
     });
-    f.on_edit_table_legacy(table);
+    choose_in_menu(f, table, {"Legacy table editor"});
     EXPECT_EQ(*spoken,
               std::vector<std::string>{"Table updated in legacy editor. 3 rows by 2 columns."});
     EXPECT_FALSE(f.history->can_undo());  // nothing changed, so no step
@@ -203,7 +203,7 @@ TEST_F(TableEditingTest, LegacyEditorAnnouncesAfterOkEvenWithoutAChange) {
         spoken->clear();
         return wxID_OK;
     });
-    f.on_edit_table_legacy(table);
+    choose_in_menu(f, table, {"Legacy table editor"});
     EXPECT_EQ(spoken->back(), "Table updated in legacy editor. 4 rows by 2 columns.");
     EXPECT_TRUE(f.history->can_undo());
 
@@ -213,7 +213,7 @@ TEST_F(TableEditingTest, LegacyEditorAnnouncesAfterOkEvenWithoutAChange) {
         spoken->clear();
         return wxID_CANCEL;
     });
-    f.on_edit_table_legacy(table);
+    choose_in_menu(f, table, {"Legacy table editor"});
     EXPECT_TRUE(spoken->empty());
     EXPECT_EQ(table->row_count(), 4);
     EXPECT_EQ(prompter->pending(), 0u);
@@ -237,7 +237,7 @@ TEST_F(TableEditingTest, ACancelledGridEditorPutsTheRealBoardBackAtOnce) {
         EXPECT_EQ(f.presentation->canvas->board(), f.preview->board());
         return wxID_CANCEL;
     });
-    f.on_edit_table_grid(table);
+    choose_in_menu(f, table, {"Edit table"});
     EXPECT_TRUE(spoken->empty());
     EXPECT_EQ(f.lesson->to_dict(), before);
     EXPECT_FALSE(f.history->can_undo());
@@ -259,7 +259,7 @@ TEST_F(TableEditingTest, GridEditThenSplitIsOneUndoStep) {
         grid.split_requested = true;
         return wxID_OK;
     });
-    f.on_edit_table_grid(table);
+    choose_in_menu(f, table, {"Edit table"});
     ASSERT_EQ(f.lesson->boards.size(), 3u);
     EXPECT_EQ(f.lesson->current_index, 0);
     EXPECT_EQ(*spoken, std::vector<std::string>{"Table split. 2 overflowing rows moved to new "
@@ -279,7 +279,7 @@ TEST_F(TableEditingTest, ASplitThatSplitsNothingAfterAGridEditStillRecordsTheEdi
         grid.split_requested = true;
         return wxID_OK;
     });
-    f.on_edit_table_grid(table);
+    choose_in_menu(f, table, {"Edit table"});
     EXPECT_EQ(*spoken, (std::vector<std::string>{
                            "This table already fits on the current board; there are no "
                            "overflowing rows to split.",
@@ -309,7 +309,7 @@ TEST_F(TableEditingTest, PropertiesFromTheGridWarnUnderPreventBeforeTheGridSente
             properties.controls.at("height").slider->SetValue(10);  // 5 percent
             return wxID_OK;
         });
-        f.on_edit_table_grid(table);
+        choose_in_menu(f, table, {"Edit table"});
         ASSERT_GE(spoken->size(), 2u);
         EXPECT_EQ(spoken->front().rfind("Table properties updated. ", 0), 0u) << spoken->front();
         const auto grid_sentence = std::find(spoken->begin(), spoken->end(),

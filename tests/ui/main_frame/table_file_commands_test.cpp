@@ -56,7 +56,7 @@ TEST_F(TableFileCommandsTest, ARaggedFileFillsTheTableAsARectangleAndCanBeUndone
     auto table = add_table(f);
     const TableRows before = table->rows;
     prompter->answer_file(wxString::FromUTF8(write_file("marks.csv", "a,b\nc,d,e,f\ng,h,i\n")));
-    f.on_import_table_file(table);
+    choose_in_menu(f, table, {"Import table from CSV or Excel"});
 
     ASSERT_EQ(prompter->asked.size(), 1u);
     EXPECT_EQ(prompter->asked[0].text, "Import table");
@@ -84,7 +84,7 @@ TEST_F(TableFileCommandsTest, ImportKeepsTheHeadingRowsAndHighlights) {
     table->highlighted_columns = {0};
     table->highlighted_cells = {{5, 5}};
     prompter->answer_file(wxString::FromUTF8(write_file("one.csv", "only\n")));
-    f.on_import_table_file(table);
+    choose_in_menu(f, table, {"Import table from CSV or Excel"});
     EXPECT_EQ(table->rows, (TableRows{{"only"}}));
     EXPECT_EQ(table->heading_rows, 2);
     EXPECT_EQ(table->highlighted_rows, (std::vector<std::int64_t>{3}));
@@ -97,7 +97,7 @@ TEST_F(TableFileCommandsTest, AnEmptyResultIsAnnouncedAndChangesNothing) {
     auto table = add_table(f);
     const TableRows before = table->rows;
     prompter->answer_file(wxString::FromUTF8(write_file("blank.csv", "\n\n , \n")));
-    f.on_import_table_file(table);
+    choose_in_menu(f, table, {"Import table from CSV or Excel"});
     EXPECT_EQ(spoken->back(), "The selected table file was empty.");
     EXPECT_EQ(table->rows, before);
     EXPECT_FALSE(f.history->can_undo());
@@ -126,7 +126,7 @@ TEST_F(TableFileCommandsTest, ReadingFailuresAreShownInTheImportBoxAndNothingIsS
         const std::size_t said = spoken->size();
         prompter->answer_file(wxString::FromUTF8(write_file(c.file, c.bytes)));
         prompter->answer_message(wxOK);
-        f.on_import_table_file(table);
+        choose_in_menu(f, table, {"Import table from CSV or Excel"});
         ASSERT_EQ(prompter->asked.size(), 2u);
         const std::string text = prompter->asked[1].text.utf8_string();
         if (c.message.empty()) {
@@ -173,7 +173,7 @@ TEST_F(TableFileCommandsTest, AWorkbookCellTheLessonCannotHoldIsRefusedAndTheLes
         const std::size_t said = spoken->size();
         prompter->answer_file(wxString::FromUTF8(write_file("marks.xlsx", bytes)));
         prompter->answer_message(wxOK);
-        f.on_import_table_file(table);
+        choose_in_menu(f, table, {"Import table from CSV or Excel"});
         ASSERT_EQ(prompter->asked.size(), 2u);
         EXPECT_EQ(prompter->asked[1].text.utf8_string(), message);
         EXPECT_EQ(prompter->asked[1].caption, "Table import");
@@ -192,7 +192,7 @@ TEST_F(TableFileCommandsTest, ACancelledImportDialogIsSilent) {
     auto table = add_table(f);
     const std::size_t said = spoken->size();
     prompter->cancel_file();
-    f.on_import_table_file(table);
+    choose_in_menu(f, table, {"Import table from CSV or Excel"});
     EXPECT_EQ(spoken->size(), said);
     EXPECT_FALSE(f.history->can_undo());
 }
@@ -205,7 +205,7 @@ TEST_F(TableFileCommandsTest, RowsThatNoLongerFitAreWarnedAfterTheImportSentence
         many += "row " + std::to_string(i) + ",x\n";
     }
     prompter->answer_file(wxString::FromUTF8(write_file("many.csv", many)));
-    f.on_import_table_file(table);
+    choose_in_menu(f, table, {"Import table from CSV or Excel"});
     ASSERT_GE(spoken->size(), 2u);
     EXPECT_EQ((*spoken)[spoken->size() - 2], "Imported table with 60 rows and 2 columns.");
     EXPECT_TRUE(spoken->back().starts_with("Warning: ")) << spoken->back();
@@ -236,7 +236,7 @@ TEST_F(TableFileCommandsTest, TheChosenNameAndFilterDecideTheFile) {
         prompter->asked.clear();
         const fs::path folder = make_temp_dir("export");
         prompter->answer_file(wxString::FromUTF8((folder / c.chosen).string()), c.filter);
-        f.on_export_table_file(table);
+        choose_in_menu(f, table, {"Export table to CSV or Excel"});
         ASSERT_EQ(prompter->asked.size(), 1u);
         EXPECT_EQ(prompter->asked[0].text, "Export table");
         EXPECT_EQ(prompter->asked[0].wildcard, EXPORT_FILTERS);
@@ -260,7 +260,7 @@ TEST_F(TableFileCommandsTest, AnotherSuffixIsRefusedAndNothingIsWritten) {
         const fs::path folder = make_temp_dir("export");
         prompter->answer_file(wxString::FromUTF8((folder / name).string()), 1);
         prompter->answer_message(wxOK);
-        f.on_export_table_file(table);
+        choose_in_menu(f, table, {"Export table to CSV or Excel"});
         ASSERT_EQ(prompter->asked.size(), 2u);
         EXPECT_EQ(prompter->asked[1].text,
                   "Could not export table: Export filename must end in .csv or .xlsx.");
@@ -281,7 +281,7 @@ TEST_F(TableFileCommandsTest, AnAppendedSuffixOntoAnExistingFileIsAskedAboutAgai
     const std::size_t said = spoken->size();
     prompter->answer_file(wxString::FromUTF8((folder / "marks").string()), 1);
     prompter->answer_message(wxNO);
-    f.on_export_table_file(table);
+    choose_in_menu(f, table, {"Export table to CSV or Excel"});
     ASSERT_EQ(prompter->asked.size(), 2u);
     EXPECT_EQ(prompter->asked[1].text, "marks.csv already exists. Replace it?");
     EXPECT_EQ(prompter->asked[1].caption, "Export table");
@@ -291,14 +291,14 @@ TEST_F(TableFileCommandsTest, AnAppendedSuffixOntoAnExistingFileIsAskedAboutAgai
 
     prompter->answer_file(wxString::FromUTF8((folder / "marks").string()), 1);
     prompter->answer_message(wxYES);
-    f.on_export_table_file(table);
+    choose_in_menu(f, table, {"Export table to CSV or Excel"});
     EXPECT_EQ(spoken->back(), "Table exported to marks.csv.");
     EXPECT_EQ(import_table_file(existing.string()), table->rows);
 
     // A name that already had its suffix was asked about by the dialog itself.
     prompter->asked.clear();
     prompter->answer_file(wxString::FromUTF8(existing.string()), 1);
-    f.on_export_table_file(table);
+    choose_in_menu(f, table, {"Export table to CSV or Excel"});
     EXPECT_EQ(prompter->asked.size(), 1u);
 }
 
@@ -307,7 +307,7 @@ TEST_F(TableFileCommandsTest, ExportingARaggedTableLeavesItRaggedAndTheLessonCle
     auto table = add_table(f, {{"a", "b", "c"}, {"d"}});
     const fs::path path = make_temp_dir("export") / "ragged.csv";
     prompter->answer_file(wxString::FromUTF8(path.string()), 1);
-    f.on_export_table_file(table);
+    choose_in_menu(f, table, {"Export table to CSV or Excel"});
     EXPECT_EQ(table->rows, (TableRows{{"a", "b", "c"}, {"d"}}));
     EXPECT_FALSE(f.document_state->is_dirty(*f.lesson));
     EXPECT_FALSE(f.history->can_undo());
@@ -321,7 +321,7 @@ TEST_F(TableFileCommandsTest, AFailedWriteIsShownInTheExportBox) {
     std::ofstream(folder / "file") << "x";
     prompter->answer_file(wxString::FromUTF8((folder / "file" / "marks.csv").string()), 1);
     prompter->answer_message(wxOK);
-    f.on_export_table_file(table);
+    choose_in_menu(f, table, {"Export table to CSV or Excel"});
     ASSERT_EQ(prompter->asked.size(), 2u);
     EXPECT_TRUE(prompter->asked[1].text.StartsWith("Could not export table: "));
     EXPECT_EQ(prompter->asked[1].caption, "Table export");
@@ -332,7 +332,7 @@ TEST_F(TableFileCommandsTest, ACancelledExportDialogWritesNothing) {
     auto table = add_table(f);
     const std::size_t said = spoken->size();
     prompter->cancel_file();
-    f.on_export_table_file(table);
+    choose_in_menu(f, table, {"Export table to CSV or Excel"});
     EXPECT_EQ(spoken->size(), said);
 }
 

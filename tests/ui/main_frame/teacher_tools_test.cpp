@@ -29,8 +29,7 @@ struct TeacherNotesTest : MainFrameTest {
             notes.notes->SetValue(wxString::FromUTF8(typed));
             return code;
         });
-        wxCommandEvent event;
-        frame->on_teacher_notes(event);
+        run_command(*frame, "Private teacher notes");
     }
     std::string opened_with;
 };
@@ -87,13 +86,12 @@ struct TeacherSummaryTest : MainFrameTest {
 
 TEST_F(TeacherSummaryTest, ANewLessonHasItsPositionNoNotesAndABlankBoard) {
     auto& f = make_frame();
-    f.on_teacher_summary();
+    run_command(f, "Teacher-only board summary");
     EXPECT_EQ(spoken->back(),
               "Teacher summary. Board 1 of 1: Board 1. No private teacher notes. Pupil view: "
               "Current board is blank.");
     f.board->teacher_notes = " \n\t \n";
-    wxCommandEvent event;
-    f.on_teacher_summary(event);
+    run_command(f, "Teacher-only board summary");
     EXPECT_EQ(spoken->back(),
               "Teacher summary. Board 1 of 1: Board 1. No private teacher notes. Pupil view: "
               "Current board is blank.");
@@ -112,7 +110,7 @@ TEST_F(TeacherSummaryTest, NotesAndTimersComeBeforeWhatPupilsSee) {
     f.board->add(std::make_shared<TimerComponent>(
         Fields{{"duration_seconds", 600}, {"remaining_seconds", 300}, {"x", 0.55}, {"width", 0.4}}));
     f.refresh_components(false);
-    f.on_teacher_summary();
+    run_command(f, "Teacher-only board summary");
     EXPECT_EQ(spoken->back(),
               "Teacher summary. Board 2 of 2: Group work. Private notes: Ask Sam first Timers: 1 "
               "minutes 5 seconds remaining, running; 5 minutes 0 seconds remaining, paused. "
@@ -125,7 +123,7 @@ TEST_F(TeacherSummaryTest, F7InThePupilWindowSaysTheSame) {
     f.board->teacher_notes = "Ask Sam first";
     f.board->add(std::make_shared<TimerComponent>(Fields{{"duration_seconds", 90}}));
     f.refresh_components(false);
-    f.on_teacher_summary();
+    run_command(f, "Teacher-only board summary");
     const std::string summary = spoken->back();
     spoken->clear();
     PresentationFrame* pupils = f.ensure_presentation();
@@ -140,7 +138,7 @@ TEST_F(TeacherSummaryTest, F8InThePupilWindowDescribesTheBoard) {
     auto& f = make_frame();
     f.board->add(std::make_shared<TimerComponent>(Fields{{"duration_seconds", 90}}));
     f.refresh_components(false);
-    f.on_describe();
+    run_command(f, "What are they seeing?");
     const std::string description = spoken->back();
     spoken->clear();
     PresentationFrame* pupils = f.ensure_presentation();
@@ -199,9 +197,9 @@ TEST_F(TimerPollTest, TimesGivenByMenusUndoAndTheEditorSpeakNoSkippedCheckpoint)
         return std::static_pointer_cast<TimerComponent>(f.board->components.at(0));
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"menu", [&] { f.context_timer_action(timer, "minus"); }},  // 100 s left, now 40
-        {"undo", [&] { f.on_undo(); }},
-        {"redo", [&] { f.on_redo(); }},
+        {"menu", [&] { choose_in_menu(f, timer, {"Timer actions", "Remove one minute"}); }},  // 100 s left, now 40
+        {"undo", [&] { run_command(f, "Undo"); }},
+        {"redo", [&] { run_command(f, "Redo"); }},
         {"editor", [&] {
              prompter->answer_modal([](wxDialog& d) {
                  auto& editor = dynamic_cast<TimerEditDialog&>(d);
@@ -210,7 +208,7 @@ TEST_F(TimerPollTest, TimesGivenByMenusUndoAndTheEditorSpeakNoSkippedCheckpoint)
                  return wxID_OK;
              });
              select_rows(f, {0});
-             f.on_edit_selected();
+             run_list_command(f, WXK_RETURN);
          }},
     };
     for (const auto& [what, step] : steps) {
@@ -224,7 +222,7 @@ TEST_F(TimerPollTest, TimesGivenByMenusUndoAndTheEditorSpeakNoSkippedCheckpoint)
         EXPECT_EQ(status_text(), spoken->back()) << what;
     }
     EXPECT_EQ(the_timer()->current_remaining(), 20.0);
-    f.context_timer_action(the_timer(), "toggle");
+    choose_in_menu(f, the_timer(), {"Timer actions", "Start / pause"});
     now += 20;
     tick();
     EXPECT_EQ(spoken->back(), "Timer complete.");
@@ -299,8 +297,7 @@ struct LessonFindTest : MainFrameTest {
             dynamic_cast<LessonSearchDialog&>(dialog).query->SetValue(query);
             return code;
         });
-        wxCommandEvent event;
-        frame->on_find_lesson(event);
+        run_command(*frame, "Find in lesson");
     }
 };
 

@@ -12,6 +12,7 @@
 #include <wx/menu.h>
 
 #include "core/sources.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 
@@ -104,7 +105,7 @@ TEST_F(NudgeStepTest, TheSentenceIgnoresACommaDecimalSeparator) {
     const locale_t previous = uselocale(comma);
     char printed[16];
     std::snprintf(printed, sizeof printed, "%g", 2.5);
-    f.on_set_nudge_step(0.025);
+    run_command(f, "Medium - two and a half percent");
     uselocale(previous);
     freelocale(comma);
     ASSERT_EQ(std::string(printed), "2,5");  // the locale is really in force

@@ -11,6 +11,7 @@
 #include "core/sources.h"
 #include "services/access/visibility.h"
 #include "services/storage/persistence.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/test_env.h"
 #include "ui/presentation/board_canvas.h"
@@ -78,9 +79,10 @@ TEST_F(UndoRedoTest, AStepBesideARunningTimerLeavesItRunning) {
     f.board->add(text);
     f.record_lesson();
     f.refresh_components();
-    f.context_timer_action(timer, "toggle");
+    choose_in_menu(f, timer, {"Timer actions", "Start / pause"});
     now += 32.0;
-    f.delete_component(text);
+    select_rows(f, {1});
+    run_list_command(f, WXK_DELETE);
     ASSERT_EQ(f.board->components.size(), 1u);
     spoken->clear();
     undo(f);
@@ -153,7 +155,7 @@ TEST_F(UndoRedoTest, OneComponentKeepsTheFixedWording) {
 TEST_F(UndoRedoTest, AnUndoneBoardDeletionComesBackInPlace) {
     auto& f = make_frame();
     install(f, {"One", "Two", "Three"}, 1);
-    f.on_delete_board();
+    run_command(f, "Delete board");
     ASSERT_EQ(f.lesson->boards.size(), 2u);
 
     undo(f);

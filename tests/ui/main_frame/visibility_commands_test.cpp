@@ -83,14 +83,14 @@ TEST_F(VisibilityCommandsTest, DescribeTheSelectedComponent) {
     auto second = off_board();
     auto& f = frame_with({first, second});
     select_rows(f, {});
-    f.on_describe_selected();
+    run_list_command(f, 'X');
     EXPECT_EQ(spoken->back(), "No component selected.");
     select_rows(f, {0, 1});
-    f.on_describe_selected();
+    run_list_command(f, 'X');
     AnalysisSurface surface = f.analysis_surface();
     EXPECT_EQ(spoken->back(), describe_component(surface.measurer, *f.board, *first, surface.size));
     select_rows(f, {1});
-    f.on_describe_selected();
+    run_list_command(f, 'X');
     EXPECT_EQ(spoken->back(), describe_component(surface.measurer, *f.board, *second, surface.size));
     EXPECT_EQ(spoken->size(), 3u);
     EXPECT_FALSE(f.history->can_undo());
@@ -115,7 +115,7 @@ TEST_F(PupilSurfaceTest, WarningsAreTrueForThePupilDisplayShownOrHidden) {
         SCOPED_TRACE(c.what);
         auto& f = make_frame_on({wxRect(0, 0, 1920, 1080), c.pupil_display});
         // Filling the pupil display (full screen would fill the test display's one screen).
-        command(&MainFrame::on_maximize_presentation);
+        command("Maximise pupil view");
         ASSERT_TRUE(f.presentation->IsShown());
         const wxSize pupil_size = f.presentation->canvas->GetClientSize();
         const wxSize preview_size = f.preview->GetClientSize();
@@ -140,14 +140,14 @@ TEST_F(PupilSurfaceTest, WarningsAreTrueForThePupilDisplayShownOrHidden) {
         ASSERT_FALSE(clipped_on(larger));
         f.refresh_components(false);
         spoken->clear();
-        command(&MainFrame::on_check_visibility);
+        command("Check board visibility");
         const std::vector<std::string> shown = *spoken;
         EXPECT_EQ(shown.front().starts_with("Board visibility check: 1 problem. "),
                   smaller != f.preview);
-        command(&MainFrame::on_hide_presentation);
+        command("Hide pupil view");
         ASSERT_FALSE(f.presentation->IsShown());
         spoken->clear();
-        command(&MainFrame::on_check_visibility);
+        command("Check board visibility");
         EXPECT_EQ(*spoken, shown);
         TearDown();
     }

@@ -13,6 +13,7 @@
 #include "components/visit.h"
 #include "core/pytext.h"
 #include "support/display_typing.h"
+#include "support/frame_commands.h"
 #include "support/main_frame_fixture.h"
 #include "support/settle.h"
 #include "ui/dialogs/text_edit_dialog.h"
@@ -121,7 +122,7 @@ TEST_F(ContinuationKeysTest, KeysTypedWhileTheQuestionIsOpenGoOnAndItsKeyAgainOp
         teacher->type_into(editor);
         return editor.GetReturnCode();
     });
-    f.on_edit_selected();
+    run_list_command(f, WXK_RETURN);
     ASSERT_EQ(teacher->questions, 1);
     ASSERT_FALSE(teacher->typed_while_open.empty());
     ASSERT_EQ(f.lesson->boards.size(), 2u);
@@ -209,7 +210,7 @@ TEST_F(BusyMachineContinuation, TypingAcrossTheQuestionAnswersNothingAndEveryLet
         stalls = busy.stalls;
         return editor.GetReturnCode();
     });
-    f.on_edit_selected();
+    run_list_command(f, WXK_RETURN);
     // The keys came as typed, by the display's times, and the program was busy meanwhile.
     ASSERT_GT(stalls, 1);
     const std::vector<std::int64_t> gaps = times.gaps();

@@ -39,11 +39,10 @@ struct PresentingKeysTest : PresentingTest {
 
 TEST_F(PresentingKeysTest, EveryPresentingCommandLeavesTheTeacherInTheComponentList) {
     auto& f = make_frame_on(TWO_DISPLAYS);
-    using Handler = void (F::*)(wxCommandEvent&);
-    for (Handler handler : {Handler(&F::on_present), Handler(&F::on_window_presentation),
-                            Handler(&F::on_maximize_presentation), Handler(&F::on_hide_presentation)}) {
+    for (const char* label : {"Show / bring forward pupil view", "Window pupil view",
+                              "Maximise pupil view", "Hide pupil view"}) {
         focus(f, *f.board_list);
-        command(handler);
+        command(label);
         EXPECT_TRUE(focus_reached(f.component_list));
     }
 }
@@ -51,7 +50,7 @@ TEST_F(PresentingKeysTest, EveryPresentingCommandLeavesTheTeacherInTheComponentL
 TEST_F(PresentingKeysTest, KeysTypedInThePupilWindowMoveThroughTheLesson) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     install({"Intro", "Starter", "Plenary"});
-    command(&F::on_window_presentation);
+    command("Window pupil view");
     focus(*f.presentation, *f.presentation->canvas);
     ASSERT_EQ(wxWindow::FindFocus(), f.presentation->canvas);
     press(WXK_RIGHT, wxMOD_SHIFT);
@@ -67,7 +66,7 @@ TEST_F(PresentingKeysTest, KeysTypedInThePupilWindowMoveThroughTheLesson) {
 
 TEST_F(PresentingKeysTest, EscapeInTheNotesBoxHidesTheConsoleBackToTheComponentList) {
     auto& f = make_frame_on(TWO_DISPLAYS);
-    command(&F::on_presenter_console);
+    command("Private presenter console");
     PresenterConsole& console = *f.presenter_console;
     focus(console, *console.notes);
     ASSERT_EQ(wxWindow::FindFocus(), console.notes);
@@ -81,15 +80,15 @@ TEST_F(PresentingKeysTest, EscapeInTheNotesBoxHidesTheConsoleBackToTheComponentL
 TEST_F(PresentingKeysTest, TheConsoleCommandHidesBackToTheComponentListFromAnywhere) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     focus(f, *f.board_list);
-    command(&F::on_presenter_console);
-    command(&F::on_presenter_console);
+    command("Private presenter console");
+    command("Private presenter console");
     EXPECT_TRUE(focus_reached(f.component_list));
 }
 
 TEST_F(PresentingKeysTest, NotesTypedAndTabbedAwayFromSurviveTheRefreshesAndAreSaved) {
     auto& f = make_frame_on(TWO_DISPLAYS);
     f.board->teacher_notes = "Homework";
-    command(&F::on_presenter_console);
+    command("Private presenter console");
     PresenterConsole& console = *f.presenter_console;
     focus(console, *console.notes);
     console.notes->SetInsertionPointEnd();
