@@ -156,7 +156,8 @@ TEST_F(DrawImage, APictureWhoseCachedFileWentAwayIsWrittenAgain) {
 }
 
 // The pictures of a board are decoded side by side: each still lands in its own place and
-// order, damaged ones show their notice, and two components of one picture share its file.
+// order, damaged ones show their notice, and the bytes go to the decoder as the text holds
+// them: drawing writes no file to the temporary folder.
 TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
     const char* old_tmpdir = std::getenv("TMPDIR");
     const std::string restore = old_tmpdir ? old_tmpdir : "";
@@ -166,7 +167,7 @@ TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
     const std::string green = png_base64(40, 40, GREEN, GREEN);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        // New text every round: the same picture in two buffers is found and written twice.
+        // New text every round: the same picture in two buffers.
         auto light = std::make_shared<TrafficLightComponent>(
             placed(wxRect(220, 200, 100, 200), SURFACE));
         std::vector<ComponentPtr> board{
@@ -178,7 +179,7 @@ TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
             light,
         };
         for (int pass = 0; pass < 2; ++pass) {
-            // The second pass draws each picture at a new size from its remembered file.
+            // The second pass draws each picture at a new size from its kept pixels.
             const int grow = pass * 10;
             for (std::size_t i = 0; i < 5; ++i) {
                 board[i]->height = (i < 4 ? 100.0 + grow : 200.0 + grow) / SURFACE.GetHeight();
@@ -194,15 +195,7 @@ TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
             // The light is drawn after the picture beneath it.
             EXPECT_NE(pixel(drawn, 270, 300), GREEN);
         }
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(tmpdir / "lumora_images")) {
-            files.push_back(entry.path().filename().string());
-        }
-        // The two pictures and the text that is none; nothing half written is left.
-        EXPECT_EQ(files.size(), 3u);
-        for (const std::string& name : files) {
-            EXPECT_FALSE(name.starts_with(".")) << name;
-        }
+        EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
     }
     if (old_tmpdir) {
         ::setenv("TMPDIR", restore.c_str(), 1);
