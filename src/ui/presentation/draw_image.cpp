@@ -374,6 +374,15 @@ void BoardCanvas::trim_image_cache() {
     const auto pixels = [](const wxBitmap& bitmap) {
         return bitmap.IsOk() ? std::int64_t{bitmap.GetWidth()} * bitmap.GetHeight() : 0;
     };
+    const std::int64_t drawing = std::max<std::int64_t>(
+        std::int64_t{buffer_size_.GetWidth()} * buffer_size_.GetHeight(), MIN_DRAWING_PIXELS);
+    std::int64_t all = 0;
+    for (const auto& entry : image_cache_) {
+        all += pixels(entry.second.bitmap);
+    }
+    if (all <= OFF_BOARD_DRAWINGS * drawing) {
+        return;  // the usual case, found without looking at the board
+    }
     std::unordered_set<std::string> on_board;
     if (board_) {
         for (const ComponentPtr& component : board_->components) {
@@ -388,8 +397,6 @@ void BoardCanvas::trim_image_cache() {
             elsewhere.push_back(it);
         }
     }
-    const std::int64_t drawing = std::max<std::int64_t>(
-        std::int64_t{buffer_size_.GetWidth()} * buffer_size_.GetHeight(), MIN_DRAWING_PIXELS);
     if (held <= OFF_BOARD_DRAWINGS * drawing) {
         return;
     }

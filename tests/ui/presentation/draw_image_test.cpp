@@ -147,6 +147,36 @@ TEST_F(DrawImage, TheCacheIsEmptiedWhenItWouldPassFortyOneBitmaps) {
     EXPECT_EQ(view->image_cache_size(), 1u);
 }
 
+// Paging through boards of pictures as large as the window keeps, of the boards no longer
+// shown, the two windows' worth of bitmaps drawn last: paging back onto those draws at once,
+// while the first board's bitmap has been let go and is made again.
+TEST_F(DrawImage, BitmapsOfOtherBoardsAreKeptUpToTwoDrawings) {
+    const wxSize big(1600, 900);
+    CanvasFrame<> window(big, std::make_shared<Board>());
+    const std::string picture = png_base64(40, 20, RED, BLUE);
+    std::vector<BoardPtr> boards;
+    for (int b = 0; b < 5; ++b) {
+        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{
+            std::make_shared<ImageComponent>(
+                picture, placed(wxRect(0, 0, 1600, 900), big, {{"fit_mode", "stretch"}}))}));
+    }
+    const auto page_onto = [&](const BoardPtr& board) {
+        window->set_board(board);
+        testing::rendered(window.canvas(), big, false);
+        return window->preparing_pictures();
+    };
+    for (const BoardPtr& board : boards) {
+        page_onto(board);
+        ASSERT_TRUE(testing::settled_when([&] { return !window->preparing_pictures(); }));
+        EXPECT_EQ(pixel(testing::rendered(window.canvas(), big, false), 10, 450), RED);
+    }
+    EXPECT_EQ(window->image_cache_size(), 3u);
+    EXPECT_FALSE(page_onto(boards[3]));
+    EXPECT_FALSE(page_onto(boards[2]));
+    EXPECT_TRUE(page_onto(boards[0]));
+    ASSERT_TRUE(testing::settled_when([&] { return !window->preparing_pictures(); }));
+}
+
 TEST_F(DrawImage, APictureWhoseCachedFileWentAwayIsWrittenAgain) {
     auto picture = image(wide, wxRect(100, 100, 100, 100), "stretch");
     draw({picture});
