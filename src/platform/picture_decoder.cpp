@@ -155,6 +155,21 @@ private:
     std::size_t size_ = 0;
 };
 
+// Pixels of a photograph's size get a mapping of their own, given back to the system when they
+// are let go: from the heap they would stay in the free memory of whichever worker copied
+// them, several photographs' worth a worker.
+std::shared_ptr<unsigned char[]> pixel_memory(std::size_t size) {
+    constexpr std::size_t OWN_MAPPING = std::size_t{4} << 20;
+    if (size < OWN_MAPPING) {
+        // Not cleared first: every byte is copied over.
+        return std::shared_ptr<unsigned char[]>(new (std::nothrow) unsigned char[size]);
+    }
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    return std::shared_ptr<unsigned char[]>(static_cast<unsigned char*>(at),
+                                            [size](unsigned char* p) { ::munmap(p, size); });
+}
+
 }  // namespace
 
 wxImage Pixels::image() const {
@@ -204,8 +219,7 @@ std::optional<Pixels> answer_pixels(std::string_view answer, std::span<const uns
     if (count == 0 || count > most_pixels) return std::nullopt;
     const std::size_t size = static_cast<std::size_t>(count * (head.alpha ? 4 : 3));
     if (shared.size() < size) return std::nullopt;
-    // Not cleared first: every byte is copied over.
-    std::shared_ptr<unsigned char[]> memory(new (std::nothrow) unsigned char[size]);
+    std::shared_ptr<unsigned char[]> memory = pixel_memory(size);
     if (!memory) return std::nullopt;
     std::memcpy(memory.get(), shared.data(), size);
     Pixels out;

@@ -372,6 +372,7 @@ struct TextMemo {
     std::weak_ptr<const std::string> data;
     std::string extension;
     std::optional<CachedPicture> picture;
+    std::string digest;
     PictureStatus status;
 };
 
@@ -392,7 +393,7 @@ struct TextMemos {
             swept_at = by_buffer.size();
         }
         TextMemo& memo = by_buffer[buffer.get()];
-        memo = TextMemo{buffer, {}, std::nullopt, {}};
+        memo = TextMemo{buffer, {}, std::nullopt, {}, {}};
         return memo;
     }
 };
@@ -485,8 +486,37 @@ CachedPicture cached_picture(const SharedText& data_base64, const std::string& s
         TextMemo& memo = text_memos().of(buffer);
         memo.extension = extension;
         memo.picture = CachedPicture{made.path, made.digest, {}};
+        memo.digest = made.digest;
     }
     return made;
+}
+
+std::string known_digest(const SharedText& data_base64) {
+    const auto& buffer = data_base64.buffer();
+    if (!buffer) {
+        return {};
+    }
+    std::lock_guard lock(text_memos().mutex);
+    return text_memos().of(buffer).digest;
+}
+
+PictureBytes picture_bytes(const SharedText& data_base64) {
+    PictureBytes out;
+    out.digest = known_digest(data_base64);
+    out.bytes = decoded_text(data_base64);
+    if (out.digest.empty()) {
+        const auto raw = sha256(out.bytes);
+        out.digest.assign(reinterpret_cast<const char*>(raw.data()), raw.size());
+        if (const auto& buffer = data_base64.buffer()) {
+            std::lock_guard lock(text_memos().mutex);
+            text_memos().of(buffer).digest = out.digest;
+        }
+    }
+    return out;
+}
+
+bool known_undecodable(const PictureStatus& status) {
+    return status.state == PictureState::unavailable && status.reason != UNSCALED_REASON;
 }
 
 PictureStatus picture_status(const SharedText& data_base64) {

@@ -48,6 +48,16 @@ struct CachedPicture {
 };
 CachedPicture cached_picture(const SharedText& data_base64, const std::string& source_name);
 
+// A picture's bytes and their digest (SHA-256, raw) for drawing it, no file written: the text
+// is decoded every time (its buffer never changes), digested only the first time.
+struct PictureBytes {
+    std::string digest;
+    std::string bytes;
+};
+PictureBytes picture_bytes(const SharedText& data_base64);
+// The digest of the text's bytes when it has been taken for its buffer before; empty otherwise.
+std::string known_digest(const SharedText& data_base64);
+
 // What the drawing last made of a picture's text, kept for as long as its buffer lives, so
 // that the analysis can say which pictures pupils cannot see without decoding any itself.
 enum class PictureState {
@@ -66,5 +76,10 @@ PictureStatus picture_status(const SharedText& data_base64);
 // A decode starting leaves a known outcome as it is: the picture shows as it did until the
 // new bitmap is made.
 void note_picture_status(const SharedText& data_base64, PictureStatus status);
+// Whether the text is known to hold no picture that can be shown at any size: damaged, or
+// bytes that did not decode (which may have ended a decoder). It is not asked for again.
+bool known_undecodable(const PictureStatus& status);
+// Why a picture that did not decode cannot be shown, to follow "because".
+inline constexpr const char* UNSCALED_REASON = "it could not be scaled to its box";
 
 }  // namespace lumora

@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -132,6 +133,9 @@ public:
                 }
                 vast_.erase(vast);
             }
+            if (failed_.contains(key)) {
+                return nullptr;
+            }
             if (const auto found = entries_.find(key); found != entries_.end()) {
                 found->second.used = ++clock_;
                 waiting = found->second.result;
@@ -151,10 +155,14 @@ public:
         promise.set_value(pixels);
         std::lock_guard lock(mutex_);
         const auto entry = entries_.find(key);
-        if (!pixels || pixels->bytes() > BUDGET / 2) {
-            // Not kept: the canvases remember a picture that does not decode, and a vast one
-            // is shared only while someone holds it (Add image until the board has it).
+        if (!pixels || pixels->bytes() > MOST_KEPT) {
+            // A picture that does not decode is not asked for again: it may have ended a
+            // decoder, and would end the next. A vast one is not kept, only shared while
+            // someone holds it (Add image until the board has it).
             entries_.erase(entry);
+            if (!pixels) {
+                failed_.insert(key);
+            }
             std::erase_if(vast_, [](const auto& held) { return held.second.expired(); });
             if (pixels) {
                 vast_[key] = pixels;
@@ -167,14 +175,34 @@ public:
         return pixels;
     }
 
+    std::shared_ptr<const Pixels> kept(const std::string& key) {
+        std::shared_future<std::shared_ptr<const Pixels>> waiting;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto vast = vast_.find(key); vast != vast_.end()) {
+                return vast->second.lock();
+            }
+            const auto found = entries_.find(key);
+            if (found == entries_.end()) {
+                return nullptr;
+            }
+            found->second.used = ++clock_;
+            waiting = found->second.result;
+        }
+        return waiting.get();
+    }
+
 private:
     struct Entry {
         std::shared_future<std::shared_ptr<const Pixels>> result;
         std::size_t bytes;  // 0 while it is being decoded
         std::uint64_t used;
     };
-    // Enough for the pictures of a few boards at once at the size of a photograph.
-    static constexpr std::size_t BUDGET = std::size_t{96} << 20;
+    // Enough for the pictures of a board or two at once at the size of a photograph: once
+    // each canvas has its bitmap, a picture's pixels serve only a new size or a third drawing.
+    static constexpr std::size_t BUDGET = std::size_t{48} << 20;
+    // Past this, a picture is only shared while someone holds it.
+    static constexpr std::size_t MOST_KEPT = std::size_t{48} << 20;
 
     void trim(const std::string& keep) {
         while (held_ > BUDGET) {
@@ -194,6 +222,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
     std::map<std::string, std::weak_ptr<const Pixels>> vast_;
+    std::set<std::string> failed_;  // digests of bytes that did not decode
     std::size_t held_ = 0;
     std::uint64_t clock_ = 0;
 };
@@ -218,6 +247,10 @@ std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes, const std::
         return nullptr;
     }
     return decoded_pictures().get(bytes, *type, known.empty() ? digest(bytes) : known);
+}
+
+std::shared_ptr<const Pixels> kept_pixels(const std::string& digest) {
+    return digest.empty() ? nullptr : decoded_pictures().kept(digest);
 }
 
 std::optional<wxImage> decode_picture(std::string_view bytes) {

@@ -41,6 +41,9 @@ std::shared_ptr<const picture_decoder::Pixels> decoded_pixels(std::string_view b
 // The same for bytes whose SHA-256 digest (raw) the caller has already taken.
 std::shared_ptr<const picture_decoder::Pixels> decoded_pixels(std::string_view bytes,
                                                               const std::string& digest);
+// The pixels kept (or being decoded) for bytes of that digest, without their bytes: none when
+// they are not kept, and the caller must decode them.
+std::shared_ptr<const picture_decoder::Pixels> kept_pixels(const std::string& digest);
 
 // Holds every decode back until it is let go, so that a test sees what is drawn while
 // pictures are still being decoded.

@@ -120,21 +120,23 @@ public:
     void on_paint(wxPaintEvent& event);
 
 private:
-    // The scaled bitmaps of the image drawing: (id, path, width, height, fit mode).
+    // The scaled bitmaps of the image drawing: (id, digest of the picture's bytes, width,
+    // height, fit mode).
     using ImageCacheKey = std::tuple<std::string, std::string, int, int, int>;
-    // The image file of one embedded picture, remembered by its never-changing text.
+    // The digest of one embedded picture's bytes, remembered by its never-changing text.
     // A text that is not a picture the toolkit can read is remembered as such, so it is not
     // decoded and digested again on every paint.
-    struct ImagePathMemo {
+    struct PictureMemo {
         std::weak_ptr<const std::string> data;
         std::string source_name;
-        std::string path;
+        std::string digest;
         bool unreadable = false;
     };
-    // What a worker made of one picture for one size: its file (or that its text is damaged),
-    // then the picture scaled for its rectangle (or that it did not decode, or not scale).
+    // What a worker made of one picture for one size: the digest of its bytes (or that its
+    // text is damaged), then the picture scaled for its rectangle (or that it did not decode,
+    // or not scale).
     struct PreparedPicture {
-        std::string path;
+        std::string digest;
         bool damaged = false;
         bool decoded = true;
         std::optional<wxImage> scaled;
@@ -231,7 +233,7 @@ private:
 
     // ---- Images (draw_image.cpp) ----
     // The memo of the picture's text, when it has one.
-    ImagePathMemo* image_memo(const ImageComponent& c);
+    PictureMemo* image_memo(const ImageComponent& c);
     // The job preparing the picture at the size, started when there is none; null when no
     // worker could take it.
     PictureJob* picture_job(const ImageComponent& c, const wxSize& size);
@@ -245,6 +247,9 @@ private:
     // The bitmap a finished job made, kept in the cache (an unusable one when the picture did
     // not scale); null when the picture is unavailable.
     const wxBitmap* take_picture(const ImageComponent& c, const wxRect& rect, PictureJob& job);
+    // Lets go of the bitmaps of pictures not on the board, the least recently drawn first,
+    // while they hold more pixels than a few drawings of the canvas's size.
+    void trim_image_cache();
     // A worker finished: the components whose pictures are ready are drawn again.
     void on_picture_ready();
     // What stands in a picture's place while it is being prepared.
@@ -262,8 +267,14 @@ private:
     bool interactive_;
     std::optional<std::string> selected_id_;
     std::optional<Drag> drag_;
-    std::map<ImageCacheKey, wxBitmap> image_cache_;
-    std::unordered_map<const std::string*, ImagePathMemo> image_paths_;
+    // A scaled bitmap and when it was last drawn (a count of the bitmaps drawn).
+    struct CachedBitmap {
+        wxBitmap bitmap;
+        std::uint64_t used = 0;
+    };
+    std::map<ImageCacheKey, CachedBitmap> image_cache_;
+    std::uint64_t image_uses_ = 0;
+    std::unordered_map<const std::string*, PictureMemo> picture_memos_;
     std::vector<PictureJob> picture_jobs_;
     // Jobs tell the canvas that they are done only while it lives.
     std::shared_ptr<BoardCanvas*> alive_;

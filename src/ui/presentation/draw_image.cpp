@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 #include <new>
 #include <system_error>
 
@@ -31,11 +32,15 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t MAX_CACHED_BITMAPS = 40;
+// The bitmaps of pictures on other boards are kept, for paging back, up to as many pixels as
+// this many drawings of the canvas (of at least MIN_DRAWING_PIXELS) hold: photos scaled to a
+// whole window would otherwise keep hundreds of megabytes for boards no longer shown.
+constexpr std::int64_t OFF_BOARD_DRAWINGS = 2;
+constexpr std::int64_t MIN_DRAWING_PIXELS = 1600 * 900;
 // A scaled picture beyond this many pixels (a gigabyte of pixels) is refused rather than
 // handed to the toolkit, which cannot allocate it.
 constexpr std::int64_t MAX_SCALED_PIXELS = std::int64_t{1} << 28;
 const wxColour NOTICE_COLOUR(160, 0, 0);
-const char* const UNDECODABLE = "wxWidgets could not decode the embedded image";
 const char* const UNSCALABLE = "wxWidgets could not scale the embedded image";
 const wxColour PENDING_COLOUR(220, 220, 220);
 
@@ -57,25 +62,19 @@ std::string undecoded_reason(std::string_view bytes) {
     return "it could not be read as an image";
 }
 
-// The picture's bytes scaled into a box of the size. It touches nothing of a canvas, so a
-// worker may run it. The decoded pixels, which the other canvas may be scaling too, are read
-// in place, never copied.
-wxImage scaled_picture(const CachedPicture& picture, const wxSize& box,
-                       ImageComponent::FitMode mode, bool& decoded) {
-    const std::shared_ptr<const picture_decoder::Pixels> pixels =
-        decoded_pixels(picture.bytes, picture.digest);
-    decoded = pixels != nullptr;
-    if (!pixels) {
-        throw ValueError(UNDECODABLE);
-    }
+// The decoded picture scaled into a box of the size. It touches nothing of a canvas, so a
+// worker may run it. The pixels, which the other canvas may be scaling too, are read in place,
+// never copied.
+wxImage scaled_picture(const picture_decoder::Pixels& pixels, const wxSize& box,
+                       ImageComponent::FitMode mode) {
     // The toolkit only reads them here: the picture is its own, not shared, and scaled anew.
-    wxImage image(pixels->width, pixels->height, const_cast<unsigned char*>(pixels->rgb.data()),
+    wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
                   true);
-    if (!pixels->alpha.empty()) {
-        image.SetAlpha(const_cast<unsigned char*>(pixels->alpha.data()), true);
+    if (!pixels.alpha.empty()) {
+        image.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
     }
-    if (pixels->has_mask) {
-        image.SetMaskColour(pixels->mask[0], pixels->mask[1], pixels->mask[2]);
+    if (pixels.has_mask) {
+        image.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
     }
     const wxSize size = image_scaled_size(image.GetSize(), wxRect(box), mode);
     if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
@@ -134,13 +133,13 @@ wxPoint image_position(const wxRect& rect, const wxSize& scaled) {
     return {static_cast<int>(rect.x + dx), static_cast<int>(rect.y + dy)};
 }
 
-BoardCanvas::ImagePathMemo* BoardCanvas::image_memo(const ImageComponent& c) {
+BoardCanvas::PictureMemo* BoardCanvas::image_memo(const ImageComponent& c) {
     const auto& buffer = c.data_base64.buffer();
     if (!buffer) {
         return nullptr;
     }
-    const auto found = image_paths_.find(buffer.get());
-    if (found == image_paths_.end() || found->second.data.lock() != buffer ||
+    const auto found = picture_memos_.find(buffer.get());
+    if (found == picture_memos_.end() || found->second.data.lock() != buffer ||
         found->second.source_name != c.source_name) {
         return nullptr;
     }
@@ -159,35 +158,48 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         std::lock_guard lock(live_canvases_mutex());
         live_canvases().insert(this);
     }
-    // The picture's file is found again for every new bitmap, so a file gone from the
-    // temporary folder is written again; its text is decoded and digested only once.
-    auto work = [data = buffer, source = c.source_name, size, fit = c.fit_mode] {
+    // The bytes are handed to the decoder as the text holds them, no file between; a picture
+    // decoded before is scaled from its kept pixels without decoding its text again, and one
+    // known not to decode is not asked for again.
+    auto work = [data = buffer, size, fit = c.fit_mode] {
         auto out = std::make_unique<PreparedPicture>();
         const SharedText text(data);
-        note_picture_status(text, {PictureState::decoding, {}});
-        CachedPicture picture;
-        try {
-            picture = cached_picture(text, source);
-        } catch (const ValueError&) {
-            out->damaged = true;
-            note_picture_status(text, {PictureState::unavailable, "its embedded data is damaged"});
-            return out;
-        } catch (...) {
-            out->damaged = true;
-            note_picture_status(text, {PictureState::unavailable,
-                                       "its file could not be written to the temporary folder"});
+        if (known_undecodable(picture_status(text))) {
+            out->decoded = false;
             return out;
         }
-        out->path = picture.path;
+        note_picture_status(text, {PictureState::decoding, {}});
+        out->digest = known_digest(text);
+        std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out->digest);
+        if (!pixels) {
+            PictureBytes picture;
+            try {
+                picture = picture_bytes(text);
+            } catch (const ValueError&) {
+                out->damaged = true;
+                note_picture_status(text,
+                                    {PictureState::unavailable, "its embedded data is damaged"});
+                return out;
+            }
+            out->digest = picture.digest;
+            try {
+                pixels = decoded_pixels(picture.bytes, picture.digest);
+            } catch (...) {
+                pixels = nullptr;
+            }
+            if (!pixels) {
+                out->decoded = false;
+                note_picture_status(text, {PictureState::unavailable,
+                                           undecoded_reason(picture.bytes)});
+                return out;
+            }
+        }
         try {
-            out->scaled = scaled_picture(picture, size, fit, out->decoded);
+            out->scaled = scaled_picture(*pixels, size, fit);
             note_picture_status(text, {PictureState::shown, {}});
         } catch (...) {
             out->scaled.reset();
-            note_picture_status(
-                text, {PictureState::unavailable,
-                       out->decoded ? "it could not be scaled to its box"
-                                    : undecoded_reason(picture.bytes)});
+            note_picture_status(text, {PictureState::unavailable, UNSCALED_REASON});
         }
         return out;
     };
@@ -230,10 +242,13 @@ void BoardCanvas::start_picture_jobs(const wxSize& size) {
         if (!c || !c->data_base64.buffer()) {
             continue;
         }
+        if (known_undecodable(picture_status(c->data_base64))) {
+            continue;
+        }
         const wxRect rect = component_rect(*c, size.GetWidth(), size.GetHeight());
-        if (const ImagePathMemo* memo = image_memo(*c)) {
+        if (const PictureMemo* memo = image_memo(*c)) {
             if (memo->unreadable ||
-                image_cache_.contains(ImageCacheKey(c->id, memo->path, rect.width, rect.height,
+                image_cache_.contains(ImageCacheKey(c->id, memo->digest, rect.width, rect.height,
                                                     static_cast<int>(c->fit_mode)))) {
                 continue;
             }
@@ -332,15 +347,14 @@ const wxBitmap* BoardCanvas::take_picture(const ImageComponent& c, const wxRect&
         return nullptr;  // no memory for the result: tried again at the next paint
     }
     const auto& buffer = c.data_base64.buffer();
-    std::erase_if(image_paths_, [](const auto& entry) { return entry.second.data.expired(); });
-    // A damaged text, or a file the toolkit cannot read after it was checked (or written) for
-    // these bytes, holds no picture: that is remembered. A scale that fails depends on the
+    std::erase_if(picture_memos_, [](const auto& entry) { return entry.second.data.expired(); });
+    // A damaged text, or bytes that do not decode, hold no picture: that is remembered. A scale that fails depends on the
     // size and is kept for that size only.
     if (result->damaged || !result->decoded) {
-        image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, result->path, true};
+        picture_memos_[buffer.get()] = PictureMemo{buffer, c.source_name, result->digest, true};
         return nullptr;
     }
-    image_paths_[buffer.get()] = ImagePathMemo{buffer, c.source_name, result->path};
+    picture_memos_[buffer.get()] = PictureMemo{buffer, c.source_name, result->digest};
     wxBitmap bitmap;
     if (result->scaled) {
         bitmap = wxBitmap(*result->scaled);
@@ -348,10 +362,53 @@ const wxBitmap* BoardCanvas::take_picture(const ImageComponent& c, const wxRect&
     if (image_cache_.size() > MAX_CACHED_BITMAPS) {
         image_cache_.clear();
     }
-    const ImageCacheKey key(c.id, result->path, rect.width, rect.height,
+    const ImageCacheKey key(c.id, result->digest, rect.width, rect.height,
                             static_cast<int>(c.fit_mode));
-    const wxBitmap& kept = image_cache_.insert_or_assign(key, std::move(bitmap)).first->second;
+    image_cache_.insert_or_assign(key, CachedBitmap{std::move(bitmap), ++image_uses_});
+    trim_image_cache();
+    const wxBitmap& kept = image_cache_.at(key).bitmap;
     return kept.IsOk() ? &kept : nullptr;
+}
+
+void BoardCanvas::trim_image_cache() {
+    const auto pixels = [](const wxBitmap& bitmap) {
+        return bitmap.IsOk() ? std::int64_t{bitmap.GetWidth()} * bitmap.GetHeight() : 0;
+    };
+    const std::int64_t drawing = std::max<std::int64_t>(
+        std::int64_t{buffer_size_.GetWidth()} * buffer_size_.GetHeight(), MIN_DRAWING_PIXELS);
+    std::int64_t all = 0;
+    for (const auto& entry : image_cache_) {
+        all += pixels(entry.second.bitmap);
+    }
+    if (all <= OFF_BOARD_DRAWINGS * drawing) {
+        return;  // the usual case, found without looking at the board
+    }
+    std::unordered_set<std::string> on_board;
+    if (board_) {
+        for (const ComponentPtr& component : board_->components) {
+            on_board.insert(component->id);
+        }
+    }
+    std::vector<decltype(image_cache_)::iterator> elsewhere;
+    std::int64_t held = 0;
+    for (auto it = image_cache_.begin(); it != image_cache_.end(); ++it) {
+        if (!on_board.contains(std::get<0>(it->first))) {
+            held += pixels(it->second.bitmap);
+            elsewhere.push_back(it);
+        }
+    }
+    if (held <= OFF_BOARD_DRAWINGS * drawing) {
+        return;
+    }
+    std::sort(elsewhere.begin(), elsewhere.end(),
+              [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
+    for (const auto& it : elsewhere) {
+        if (held <= OFF_BOARD_DRAWINGS * drawing) {
+            break;
+        }
+        held -= pixels(it->second.bitmap);
+        image_cache_.erase(it);
+    }
 }
 
 void BoardCanvas::draw_pending_picture(wxDC& dc, const wxRect& rect) {
@@ -392,21 +449,26 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
         unavailable("it holds no picture data");  // no bytes, no picture
         return;
     }
-    // A picture known to be unreadable is not tried again on every paint.
-    if (const ImagePathMemo* memo = image_memo(c)) {
+    // A picture known to be unreadable is not tried again, on any canvas or at any size.
+    if (known_undecodable(picture_status(c.data_base64))) {
+        unavailable(UNREADABLE);
+        return;
+    }
+    if (const PictureMemo* memo = image_memo(c)) {
         if (memo->unreadable) {
             unavailable(UNREADABLE);
             return;
         }
-        const auto found = image_cache_.find(ImageCacheKey(c.id, memo->path, rect.width,
+        const auto found = image_cache_.find(ImageCacheKey(c.id, memo->digest, rect.width,
                                                            rect.height,
                                                            static_cast<int>(c.fit_mode)));
         if (found != image_cache_.end()) {
-            if (found->second.IsOk()) {
-                draw(found->second);
+            found->second.used = ++image_uses_;
+            if (found->second.bitmap.IsOk()) {
+                draw(found->second.bitmap);
             } else {
                 notice();
-                note_missing(c, "it could not be scaled to its box");
+                note_missing(c, UNSCALED_REASON);
             }
             return;
         }

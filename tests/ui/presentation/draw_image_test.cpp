@@ -147,6 +147,36 @@ TEST_F(DrawImage, TheCacheIsEmptiedWhenItWouldPassFortyOneBitmaps) {
     EXPECT_EQ(view->image_cache_size(), 1u);
 }
 
+// Paging through boards of pictures as large as the window keeps, of the boards no longer
+// shown, the two windows' worth of bitmaps drawn last: paging back onto those draws at once,
+// while the first board's bitmap has been let go and is made again.
+TEST_F(DrawImage, BitmapsOfOtherBoardsAreKeptUpToTwoDrawings) {
+    const wxSize big(1600, 900);
+    CanvasFrame<> window(big, std::make_shared<Board>());
+    const std::string picture = png_base64(40, 20, RED, BLUE);
+    std::vector<BoardPtr> boards;
+    for (int b = 0; b < 5; ++b) {
+        boards.push_back(std::make_shared<Board>(std::vector<ComponentPtr>{
+            std::make_shared<ImageComponent>(
+                picture, placed(wxRect(0, 0, 1600, 900), big, {{"fit_mode", "stretch"}}))}));
+    }
+    const auto page_onto = [&](const BoardPtr& board) {
+        window->set_board(board);
+        testing::rendered(window.canvas(), big, false);
+        return window->preparing_pictures();
+    };
+    for (const BoardPtr& board : boards) {
+        page_onto(board);
+        ASSERT_TRUE(testing::settled_when([&] { return !window->preparing_pictures(); }));
+        EXPECT_EQ(pixel(testing::rendered(window.canvas(), big, false), 10, 450), RED);
+    }
+    EXPECT_EQ(window->image_cache_size(), 3u);
+    EXPECT_FALSE(page_onto(boards[3]));
+    EXPECT_FALSE(page_onto(boards[2]));
+    EXPECT_TRUE(page_onto(boards[0]));
+    ASSERT_TRUE(testing::settled_when([&] { return !window->preparing_pictures(); }));
+}
+
 TEST_F(DrawImage, APictureWhoseCachedFileWentAwayIsWrittenAgain) {
     auto picture = image(wide, wxRect(100, 100, 100, 100), "stretch");
     draw({picture});
@@ -156,7 +186,8 @@ TEST_F(DrawImage, APictureWhoseCachedFileWentAwayIsWrittenAgain) {
 }
 
 // The pictures of a board are decoded side by side: each still lands in its own place and
-// order, damaged ones show their notice, and two components of one picture share its file.
+// order, damaged ones show their notice, and the bytes go to the decoder as the text holds
+// them: drawing writes no file to the temporary folder.
 TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
     const char* old_tmpdir = std::getenv("TMPDIR");
     const std::string restore = old_tmpdir ? old_tmpdir : "";
@@ -166,7 +197,7 @@ TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
     const std::string green = png_base64(40, 40, GREEN, GREEN);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        // New text every round: the same picture in two buffers is found and written twice.
+        // New text every round: the same picture in two buffers.
         auto light = std::make_shared<TrafficLightComponent>(
             placed(wxRect(220, 200, 100, 200), SURFACE));
         std::vector<ComponentPtr> board{
@@ -178,7 +209,7 @@ TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
             light,
         };
         for (int pass = 0; pass < 2; ++pass) {
-            // The second pass draws each picture at a new size from its remembered file.
+            // The second pass draws each picture at a new size from its kept pixels.
             const int grow = pass * 10;
             for (std::size_t i = 0; i < 5; ++i) {
                 board[i]->height = (i < 4 ? 100.0 + grow : 200.0 + grow) / SURFACE.GetHeight();
@@ -194,15 +225,7 @@ TEST_F(DrawImage, ThePicturesOfOneBoardAreEachDrawnInTheirPlace) {
             // The light is drawn after the picture beneath it.
             EXPECT_NE(pixel(drawn, 270, 300), GREEN);
         }
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(tmpdir / "lumora_images")) {
-            files.push_back(entry.path().filename().string());
-        }
-        // The two pictures and the text that is none; nothing half written is left.
-        EXPECT_EQ(files.size(), 3u);
-        for (const std::string& name : files) {
-            EXPECT_FALSE(name.starts_with(".")) << name;
-        }
+        EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
     }
     if (old_tmpdir) {
         ::setenv("TMPDIR", restore.c_str(), 1);

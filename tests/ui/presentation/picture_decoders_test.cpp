@@ -106,6 +106,37 @@ TEST_F(PictureDecoders, AStoppedDecoderEndsInImageUnavailableWhileTheWindowAnswe
     EXPECT_NE(picture_decoder_pid(), next);
 }
 
+// A picture that ends the decoder meeting it is asked for once in the lesson: drawn again at
+// another size, on the other canvas, or from another copy of its text, it shows its notice and
+// no decoder is asked for it (the one that served last is still the one serving).
+TEST_F(PictureDecoders, APictureThatEndedADecoderIsNeverAskedForAgain) {
+    const wxRect box(40, 40, 200, 150);
+    auto ender = image(testing::height_zero_bitmap(), box, "stretch");
+    EXPECT_TRUE(has_colour(painted_when_ready({ender}), {160, 0, 0}, box));
+    ASSERT_EQ(picture_decoder_pid(), 0);
+    wxImage blue(20, 20);
+    blue.SetRGB(wxRect(0, 0, 20, 20), 0, 0, 255);
+    painted_when_ready({image(testing::saved(blue, wxBITMAP_TYPE_PNG), box, "stretch")});
+    const int serving = picture_decoder_pid();
+    ASSERT_GT(serving, 0);
+
+    ender->height *= 0.5;
+    const wxRect half(box.x, box.y, box.width, box.height / 2);
+    EXPECT_TRUE(has_colour(painted_when_ready({ender}), {160, 0, 0}, half));
+    EXPECT_EQ(picture_decoder_pid(), serving) << "another size";
+
+    CanvasFrame<> other(wxSize(400, 300), std::make_shared<Board>(std::vector<ComponentPtr>{ender}));
+    testing::rendered(other.canvas(), size, false);
+    EXPECT_TRUE(testing::settled_when([&] { return !other->preparing_pictures(); }));
+    EXPECT_TRUE(has_colour(testing::rendered(other.canvas(), size, false), {160, 0, 0}, half));
+    EXPECT_EQ(picture_decoder_pid(), serving) << "the other canvas";
+
+    auto copy = image(testing::height_zero_bitmap(), box, "stretch");
+    ASSERT_NE(copy->data_base64.buffer(), ender->data_base64.buffer());
+    EXPECT_TRUE(has_colour(painted_when_ready({copy}), {160, 0, 0}, box));
+    EXPECT_EQ(picture_decoder_pid(), serving) << "another copy of its text";
+}
+
 // A photo stored on its side, top half red and bottom half blue, whose Exif segment says a
 // quarter turn clockwise shows it upright: drawn standing, its blue half on the left.
 TEST_F(PictureDecoders, APhotoIsDrawnAsItsExifOrientationSays) {
