@@ -42,6 +42,7 @@
 #include "services/storage/document_state.h"
 #include "services/storage/persistence.h"
 #include "services/storage/history.h"
+#include "services/storage/recovery_writer.h"
 #include "ui/main_frame/lesson_change.h"
 #include "ui/menus/popup_menus.h"
 #include "ui/prompts/prompter.h"
@@ -67,6 +68,10 @@ struct MainFrameSeams {
     Announcer::OutputFactory speech_output = Announcer::default_output;
     std::shared_ptr<Displays> displays = system_displays();
     std::shared_ptr<PopupMenus> popup_menus = std::make_shared<PopupMenus>();
+    // Runs on the autosave's writer before each recovery copy is written, and on Open's
+    // reading thread before the chosen file is read.
+    std::function<void()> before_recovery_write;
+    std::function<void()> before_lesson_read;
 };
 
 // The surface pupils see: a client drawing context on the chosen canvas, the size measured at
@@ -106,8 +111,14 @@ protected:
     // The lesson read back from a recovery copy, installed unsaved and announced.
     void install_recovered(std::pair<LessonPtr, std::optional<std::string>> recovered);
 
+    // The autosave's outcome, back on the window's thread: said as the rules of on_autosave say.
+    void on_recovery_written(const RecoveryWriter::Outcome& outcome);
+    void report_autosave_failure(const std::string& what);
+
 public:
     void on_autosave(wxTimerEvent& event);
+    // Whether a recovery copy handed to the writer has not yet been reported back.
+    bool recovery_copy_pending() const { return recovery_copies_unreported > 0; }
 
 protected:
     bool confirm_close_if_dirty();
@@ -469,6 +480,9 @@ public:
     std::optional<DataDirProblem> data_folder_problem;
     // Whether the last autosave failed.
     bool autosave_failing = false;
+    // Writes the autosave's copies off the window's thread; made with the autosave timer.
+    std::unique_ptr<RecoveryWriter> recovery_writer;
+    int recovery_copies_unreported = 0;
     std::unique_ptr<wxTimer> autosave_timer;
     std::unique_ptr<wxTimer> teacher_timer;
 
