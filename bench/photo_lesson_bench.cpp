@@ -2,17 +2,19 @@
 // process for a true peak):
 // - BM_PhotoLessonMainThreadHold: 30 photos of 4000 x 3000 on the first of ten boards, opened,
 //   presented (both canvases drawn) and autosaved while they decode, the window's events run
-//   until every picture is drawn. Counter hold_ms is the longest the main thread was held by
-//   one of those steps or one round of events (goal: at most 100 ms); picture_hold_ms the
-//   longest of those a picture could hold (presenting and drawing, the unsaved-work check
-//   check_ms, a round of events), leaving out reading the file and writing the copy, which
-//   cost what the lesson's size costs; open_ms, autosave_ms,
-//   idle_autosave_ms (the same with no picture decoding: what the copy costs), drawn_s (until
-//   every picture is drawn) and lesson_mb beside it.
+//   until every picture is drawn and the recovery copy written. Counter hold_ms is the longest
+//   the main thread was held by one of those steps or one round of events (goal: at most
+//   100 ms); within the open, which answers while the file is read, the longest gap between
+//   ticks of a 5 ms timer (open_hold_ms). picture_hold_ms is the longest of those a picture
+//   could hold (presenting and drawing, the unsaved-work check check_ms, a round of events);
+//   open_ms the whole open, autosave_ms the tick's own time on the window's thread,
+//   idle_autosave_ms the same with no picture decoding and idle_copy_ms until that copy is
+//   written, drawn_s (until every picture is drawn) and lesson_mb beside it.
 // - BM_PhotoLessonPeakMemory: 200 photos (about 481 MB of lesson), one a board, opened,
 //   presented, paged through once and autosaved. Counter peak_rss_mb is the process's peak
 //   from just before Open (goal: at most 1.2 GB), and the peaks of each step beside it
-//   (open_peak_mb, paging_peak_mb, autosave_peak_mb); lesson_mb the file's size.
+//   (open_peak_mb, paging_peak_mb, autosave_peak_mb until the copy is written); lesson_mb the
+//   file's size.
 // Photos are a few real JPEGs made once, told apart by bytes after their end, which a decoder
 // does not read: each is decoded, digested and cached as a picture of its own.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/timer.h>
 
 #include "bench_frame.h"
 #include "process_memory.h"
@@ -166,20 +169,57 @@ void autosave(Frame* frame) {
     frame->on_autosave(tick);
 }
 
+// The window's events run until the autosave's writer has reported its copy; the longest round.
+double until_copy_written(Frame* frame) {
+    double longest = 0;
+    while (frame->recovery_copy_pending()) {
+        const auto step = Clock::now();
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        longest = std::max(longest, ms_since(step));
+        usleep(2000);
+    }
+    return longest;
+}
+
+// Ticks every few milliseconds while the window's thread answers; the longest gap between two
+// ticks (or since the last) is the longest the thread was held meanwhile.
+class Heartbeat : public wxTimer {
+public:
+    Heartbeat() : last_(Clock::now()) { Start(5); }
+    void Notify() override { beat(); }
+    double longest() {
+        beat();
+        return longest_;
+    }
+
+private:
+    void beat() {
+        longest_ = std::max(longest_, ms_since(last_));
+        last_ = Clock::now();
+    }
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
 void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
     const std::string path = photo_lesson("thirty.json", 30, 30, 10, 4000, 3000);
     Frame* frame = opening_frame(path);
-    double hold = 0, picture_hold = 0, check_ms = 0, open_ms = 0, autosave_ms = 0;
-    double idle_autosave_ms = 0, drawn_s = 0;
+    double hold = 0, picture_hold = 0, check_ms = 0, open_ms = 0, open_hold = 0;
+    double autosave_ms = 0, idle_autosave_ms = 0, idle_copy_ms = 0, drawn_s = 0;
     for (auto _ : state) {
         hold = 0;
         picture_hold = 0;
         const auto begun = Clock::now();
         auto step = Clock::now();
         wxCommandEvent event(wxEVT_MENU);
-        frame->on_open(event);
-        open_ms = ms_since(step);
-        hold = std::max(hold, open_ms);
+        {
+            Heartbeat heartbeat;
+            frame->on_open(event);
+            open_ms = ms_since(step);
+            open_hold = heartbeat.longest();
+        }
+        hold = std::max(hold, open_hold);
         step = Clock::now();
         frame->on_present(event);
         draw_canvases(frame);
@@ -197,7 +237,7 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
         autosave(frame);
         autosave_ms = ms_since(step);
         hold = std::max(hold, autosave_ms);
-        while (preparing(frame)) {
+        while (preparing(frame) || frame->recovery_copy_pending()) {
             step = Clock::now();
             wxTheApp->ProcessPendingEvents();
             wxYield();
@@ -212,6 +252,8 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
         step = Clock::now();
         autosave(frame);
         idle_autosave_ms = ms_since(step);
+        hold = std::max(hold, until_copy_written(frame));
+        idle_copy_ms = ms_since(step);
         frame->on_present(event);  // the pupil view hidden again
         wxYield();
     }
@@ -219,8 +261,10 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
     state.counters["picture_hold_ms"] = picture_hold;
     state.counters["check_ms"] = check_ms;
     state.counters["open_ms"] = open_ms;
+    state.counters["open_hold_ms"] = open_hold;
     state.counters["autosave_ms"] = autosave_ms;
     state.counters["idle_autosave_ms"] = idle_autosave_ms;
+    state.counters["idle_copy_ms"] = idle_copy_ms;
     state.counters["drawn_s"] = drawn_s;
     std::error_code ec;
     state.counters["lesson_mb"] = static_cast<double>(fs::file_size(path, ec)) / (1 << 20);
@@ -259,6 +303,7 @@ void BM_PhotoLessonPeakMemory(benchmark::State& state) {
         restart_peak();
         frame->lesson->boards[5]->name = "Changed";
         autosave(frame);
+        until_copy_written(frame);
         autosave_peak = bench::status_mb("VmHWM:");
         peak = std::max(peak, autosave_peak);
     }

@@ -193,7 +193,7 @@ void BM_HundredBoardRecordsMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredBoardRecordsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The autosave timer writes this on the GUI thread every 30 seconds while work is unsaved.
+// The autosave's writer writes this every 30 seconds while work is unsaved.
 void BM_SaveRecovery(benchmark::State& state) {
     const Lesson lesson = image_lesson();
     const std::string path =

@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include "support/settle.h"
 #include "support/test_env.h"
 
 namespace lumora::testing {
@@ -37,6 +38,8 @@ TestMainFrame& MainFrameTest::make_frame(bool show) {
     if (displays) {
         seams.displays = displays;
     }
+    seams.before_recovery_write = before_recovery_write;
+    seams.before_lesson_read = before_lesson_read;
     frame = new TestMainFrame(std::move(seams));
     if (show) {
         frame->Show();
@@ -74,6 +77,13 @@ TestMainFrame& MainFrameTest::frame_with(std::vector<ComponentPtr> components) {
 void choose_in_menu(TestMainFrame& f, const ComponentPtr& component, std::vector<std::string> path) {
     dynamic_cast<FakePopupMenus&>(f.popup_menus()).choose(std::move(path));
     f.show_component_context_menu(component);
+}
+
+void autosave_tick(TestMainFrame& f) {
+    wxTimerEvent tick(*f.autosave_timer);
+    f.on_autosave(tick);
+    EXPECT_TRUE(settled_when([&] { return !f.recovery_copy_pending(); }))
+        << "the recovery copy was never reported";
 }
 
 LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current) {

@@ -3,6 +3,7 @@
 // each test, every modal question answered by a ScriptedPrompter, and speech recorded instead
 // of spoken.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ public:
 // Chooses the entry at this label path in the component's context menu, as the teacher does.
 void choose_in_menu(TestMainFrame& f, const ComponentPtr& component, std::vector<std::string> path);
 
+// One tick of the autosave timer, the toolkit then run until the writer has reported its copy
+// back to the window (at once when the tick handed it none).
+void autosave_tick(TestMainFrame& f);
+
 // A lesson of blank boards with these names, the given one current.
 LessonPtr lesson_of(const std::vector<std::string>& names, std::int64_t current = 0);
 
@@ -106,6 +111,10 @@ protected:
     SpokenLog spoken = std::make_shared<std::vector<std::string>>();
     // The displays the frame sees; none: the test display's own.
     std::shared_ptr<Displays> displays;
+    // Run on the autosave's writer before each recovery copy is written, and on Open's reading
+    // thread before the chosen file is read.
+    std::function<void()> before_recovery_write;
+    std::function<void()> before_lesson_read;
     TestMainFrame* frame = nullptr;
 
     std::string status_text() const;

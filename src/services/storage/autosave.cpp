@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "services/storage/app_logging.h"
 #include "services/storage/integrity.h"
+#include "services/storage/lesson_form.h"
 #include "services/storage/persistence.h"
 
 namespace lumora {
@@ -79,31 +80,55 @@ bool holds_same_bytes(const fs::path& path,
 
 }  // namespace
 
-bool save_recovery(const Lesson& lesson, const std::string& path,
-                   const std::optional<std::string>& source_path) {
-    assert_recovery_safe(lesson);
-    Fields document = Fields::object();
-    document["format"] = "lumora-recovery";
-    document["version"] = 1;
-    document["source_path"] = source_path ? Fields(*source_path) : Fields(nullptr);
-    document["lesson"] = lesson.to_dict();
+// The recovery document with the lesson's form in it, its image text held beside.
+class RecoveryCopy::Form : public HeldImageForm {
+public:
+    Form(const Lesson& lesson, const std::optional<std::string>& source_path) {
+        fields_ = Fields::object();
+        fields_["format"] = "lumora-recovery";
+        fields_["version"] = 1;
+        fields_["source_path"] = source_path ? Fields(*source_path) : Fields(nullptr);
+        fields_["lesson"] = lesson.to_dict(component_form);
+        // Placed once the form is whole: nested values keep their addresses from here on.
+        const Fields& boards = fields_.at("lesson").at("boards");
+        for (std::size_t b = 0; b < lesson.boards.size(); ++b) {
+            hold_image_text(*lesson.boards[b], boards.at(b));
+        }
+    }
+};
 
+RecoveryCopy::RecoveryCopy(const Lesson& lesson, const std::optional<std::string>& source_path) {
+    assert_recovery_safe(lesson);
+    form_ = std::make_shared<const Form>(lesson, source_path);
+}
+
+bool RecoveryCopy::write(const std::string& path, const Hooks& hooks) const {
     const fs::path target = file_io::path_from_text(path);
     if (target.has_parent_path()) {
         file_io::create_private_folders(target.parent_path());
     }
-    // Streamed: the text of a lesson with images is tens of megabytes. The teacher's notes are
-    // in it, so it is theirs alone.
+    // Streamed, the image text from where it lies: the text of a lesson with images is tens
+    // or hundreds of megabytes. The teacher's notes are in it, so it is theirs alone.
     const auto produce = [&](const file_io::ByteSink& write) {
-        json::dump_ascii_to(document, write);
+        form_->dump_ascii_to([&](std::string_view piece) {
+            if (hooks.piece) {
+                hooks.piece();
+            }
+            write(piece);
+        });
     };
     // A lesson left dirty and unchanged is saved every half minute: the copy already there is
     // kept rather than written and synced again.
     if (holds_same_bytes(target, produce)) {
         return false;
     }
-    file_io::replace_file(target, produce, {.mode = 0600});
+    file_io::replace_file(target, produce, {.mode = 0600, .before_replace = hooks.before_naming});
     return true;
+}
+
+bool save_recovery(const Lesson& lesson, const std::string& path,
+                   const std::optional<std::string>& source_path) {
+    return RecoveryCopy(lesson, source_path).write(path);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // checks is never written over the last good copy, and a copy whose lesson fails them is never
 // handed back.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,32 @@
 #include "platform/file_lock.h"
 
 namespace lumora {
+
+// The recovery copy of a lesson as it stood when taken: checked and taken on the window's
+// thread at the cost of the lesson's form without its image text (each picture's text is
+// held by its own buffer, which never changes), then written on any thread while the lesson
+// goes on changing. Copies share what they hold, so one is cheap to pass on.
+class RecoveryCopy {
+public:
+    // The ValueError of assert_recovery_safe when the lesson may not replace the copy. Running
+    // timers catch up, as the dictionary form makes them.
+    RecoveryCopy(const Lesson& lesson, const std::optional<std::string>& source_path);
+
+    // Ways in for the one who writes: each may throw to stop the write, and the old copy
+    // then stays as it was.
+    struct Hooks {
+        // Before each piece of the text is compared or written.
+        std::function<void()> piece;
+        // Once the new file is on the disk, just before it takes the copy's name.
+        std::function<void()> before_naming;
+    };
+    // Writes it as save_recovery does, and says the same.
+    bool write(const std::string& path, const Hooks& hooks = {}) const;
+
+private:
+    class Form;
+    std::shared_ptr<const Form> form_;
+};
 
 // Writes the recovery file at path (private to the user) into a new sibling of a unique name,
 // which is on the disk before it is renamed onto the old copy; a private copy there that holds

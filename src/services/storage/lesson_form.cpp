@@ -28,6 +28,14 @@ const std::shared_ptr<const std::string>* HeldImageForm::image_text(const Fields
     return it == image_text_.end() ? nullptr : &it->second;
 }
 
+void HeldImageForm::dump_ascii_to(const json::TextSink& sink) const {
+    const json::HeldText held = [this](const Fields& place) -> const std::string* {
+        const auto* text = image_text(place);
+        return text ? text->get() : nullptr;
+    };
+    json::dump_ascii_to(fields_, held, sink);
+}
+
 LessonForm::LessonForm(const Lesson& lesson) {
     fields_ = lesson.to_dict(component_form);
     // Placed once the form is whole: nested values keep their addresses from here on.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "components/components.h"
+#include "core/json_text.h"
 
 namespace lumora {
 
@@ -30,6 +31,8 @@ public:
     // own value.
     const std::shared_ptr<const std::string>* image_text(const Fields& place) const;
     bool holds_image_text() const { return !image_text_.empty(); }
+    // The form's text as the writer writes it, each image's text from its own buffer.
+    void dump_ascii_to(const json::TextSink& sink) const;
 
 protected:
     HeldImageForm() = default;

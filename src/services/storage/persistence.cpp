@@ -552,13 +552,8 @@ void save_lesson(const Lesson& lesson, const std::string& path, const BackupStep
         // Streamed, and image text written from where it lies: the text of a lesson with
         // images is tens of megabytes.
         const LessonForm form(lesson);
-        const json::HeldText held = [&form](const Fields& place) -> const std::string* {
-            const auto* text = form.image_text(place);
-            return text ? text->get() : nullptr;
-        };
         file_io::replace_file(
-            target,
-            [&](const file_io::ByteSink& write) { json::dump_ascii_to(form.fields(), held, write); },
+            target, [&](const file_io::ByteSink& write) { form.dump_ascii_to(write); },
             {.before_replace = [&] {
                 refresh_backup(target, backup, backup_steps, &replaced_backup);
             }});

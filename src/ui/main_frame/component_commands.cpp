@@ -4,8 +4,6 @@
 #include "ui/main_frame/main_frame.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -19,9 +17,9 @@
 #include "services/layout/geometry.h"
 #include "services/storage/embedded_images.h"
 #include "services/storage/image_decoding.h"
+#include "ui/main_frame/answering_job.h"
 #include "ui/main_frame/classroom_kinds.h"
 #include "ui/main_frame/selection_sentences.h"
-#include "ui/presentation/answering_wait.h"
 
 namespace lumora {
 
@@ -50,15 +48,10 @@ std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(
     const ImageComponent& image) {
     // The file the board reads is written here too, once for the text; a folder that takes
     // no file is the error the teacher is shown.
-    auto job = std::async(
-        std::launch::async, [text = image.data_base64, source = image.source_name] {
-            const CachedPicture picture = cached_picture(text, source);
-            return decoded_pixels(picture.bytes, picture.digest);
-        });
-    wait_answering([&job] {
-        return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return run_while_answering([text = image.data_base64, source = image.source_name] {
+        const CachedPicture picture = cached_picture(text, source);
+        return decoded_pixels(picture.bytes, picture.digest);
     });
-    return job.get();
 }
 
 }  // namespace

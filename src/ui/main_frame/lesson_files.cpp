@@ -12,6 +12,7 @@
 #include "services/storage/app_logging.h"
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
+#include "ui/main_frame/answering_job.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/presentation_frame.h"
 #include "ui/presentation/presenter_console.h"
@@ -25,8 +26,10 @@ namespace {
 const char* const LESSON_FILTER = "Lumora Lesson (*.json)|*.json";
 
 // Runs once the lesson is safe (installed or written): a copy that cannot be removed only
-// means one needless recovery question next time, so the command still finishes.
-void remove_recovery_copy(const std::string& path) {
+// means one needless recovery question next time, so the command still finishes. A copy the
+// autosave is still writing is given up first, so that it never brings the file back.
+void remove_recovery_copy(RecoveryWriter& writer, const std::string& path) {
+    writer.abandon();
     const Logger& log = get_logger("main_frame");
     try {
         delete_recovery(path);
@@ -88,7 +91,7 @@ void MainFrame::on_new_lesson() {
     seen_file.reset();
     start_history(*fresh);
     install_lesson(std::move(fresh), true);
-    remove_recovery_copy(recovery_path);
+    remove_recovery_copy(*recovery_writer, recovery_path);
     announce("New lesson created. Board 1 is blank.");
 }
 
@@ -111,7 +114,14 @@ void MainFrame::on_open() {
     const std::optional<FileStamp> stamp = file_stamp(requested_path);
     LessonPtr loaded;
     try {
-        loaded = load_lesson(requested_path);
+        // Read, parsed and built off the window's thread: a lesson of photos is hundreds of
+        // megabytes of text.
+        loaded = run_while_answering([&] {
+            if (seams_.before_lesson_read) {
+                seams_.before_lesson_read();
+            }
+            return load_lesson(requested_path);
+        });
     } catch (const LessonFileError& error) {
         prompter().message(this, wxString::FromUTF8(error.what()), "Could not open lesson",
                            wxOK | wxICON_ERROR);
@@ -124,7 +134,7 @@ void MainFrame::on_open() {
     file_io::remove_stale_siblings(file_io::path_from_text(requested_path));
     start_history(*loaded);
     install_lesson(std::move(loaded), false);
-    remove_recovery_copy(recovery_path);
+    remove_recovery_copy(*recovery_writer, recovery_path);
     announce("Lesson opened. " + std::to_string(lesson->boards.size()) + " boards. Current board " +
              std::to_string(lesson->current_index + 1) + ": " + board->name + ".");
 }
@@ -227,7 +237,7 @@ bool MainFrame::write_lesson_file() {
     seen_file = SeenFile{*current_path, file_stamp(*current_path)};
     document_state->mark_clean(*lesson, *history);
     update_window_title();
-    remove_recovery_copy(recovery_path);
+    remove_recovery_copy(*recovery_writer, recovery_path);
     announce("Lesson saved. " + std::to_string(lesson->boards.size()) + " boards.");
     return true;
 }

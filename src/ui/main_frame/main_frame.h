@@ -60,6 +60,10 @@ struct MainFrameSeams {
     Announcer::OutputFactory speech_output = Announcer::default_output;
     std::shared_ptr<Displays> displays = system_displays();
     std::shared_ptr<PopupMenus> popup_menus = std::make_shared<PopupMenus>();
+    // Runs on the autosave's writer before each recovery copy is written, and on Open's
+    // reading thread before the chosen file is read.
+    std::function<void()> before_recovery_write;
+    std::function<void()> before_lesson_read;
 };
 
 // The surface pupils see: a client drawing context on the chosen canvas, the size measured at
@@ -110,8 +114,14 @@ protected:
     // The lesson read back from a recovery copy, installed unsaved and announced.
     void install_recovered(std::pair<LessonPtr, std::optional<std::string>> recovered);
 
+    // The autosave's outcome, back on the window's thread: said as the rules of on_autosave say.
+    void on_recovery_written(const RecoveryWriter::Outcome& outcome);
+    void report_autosave_failure(const std::string& what);
+
 public:
     void on_autosave(wxTimerEvent& event);
+    // Whether a recovery copy handed to the writer has not yet been reported back.
+    bool recovery_copy_pending() const { return recovery_copies_unreported > 0; }
 
 protected:
     bool confirm_close_if_dirty();

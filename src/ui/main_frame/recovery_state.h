@@ -1,6 +1,6 @@
 #pragma once
 // What a main window keeps to write its recovery copy: where the copy goes and the lock that
-// makes that place its own, whether the data folder can be used, and the autosave's timer.
+// makes that place its own, whether the data folder can be used, the autosave's timer and the writer of its copies.
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "services/storage/app_paths.h"
 #include "services/storage/autosave.h"
+#include "services/storage/recovery_writer.h"
 
 namespace lumora {
 
@@ -21,6 +22,9 @@ struct RecoveryState {
     std::optional<DataDirProblem> data_folder_problem;
     // Whether the last autosave failed.
     bool autosave_failing = false;
+    // Writes the autosave's copies off the window's thread; made with the autosave timer.
+    std::unique_ptr<RecoveryWriter> recovery_writer;
+    int recovery_copies_unreported = 0;
     std::unique_ptr<wxTimer> autosave_timer;
 };
 

@@ -226,6 +226,8 @@ MainFrame::MainFrame(MainFrameSeams seams)
 // The pupil window has no parent, so nothing else takes it down with the main window. The
 // component list lets go of its rows at once, however many the board has.
 MainFrame::~MainFrame() {
+    // First, so that no report of a copy comes to a window on its way out.
+    recovery_writer.reset();
     close_presentation(presentation);
     if (component_list) {
         list_rows::empty(*component_list);
@@ -252,6 +254,11 @@ void MainFrame::setup_autosave() {
         file_io::remove_stale_siblings(file_io::path_from_text(recovery_path));
         file_io::remove_stale_siblings(component_library_path());
     }
+    recovery_writer = std::make_unique<RecoveryWriter>(
+        [this](const RecoveryWriter::Outcome& outcome) {
+            CallAfter([this, outcome] { on_recovery_written(outcome); });
+        },
+        seams_.before_recovery_write);
     autosave_timer = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &MainFrame::on_autosave, this, autosave_timer->GetId());
     autosave_timer->Start(30000);
@@ -428,30 +435,49 @@ void MainFrame::install_recovered(std::pair<LessonPtr, std::optional<std::string
              " boards. Save to keep the recovered changes.");
 }
 
+// The window's thread takes the copy, which costs the lesson's form without its pictures; the
+// writer makes its text, compares it with the copy there and writes it, and says back how it
+// went (on_recovery_written).
 void MainFrame::on_autosave(wxTimerEvent&) {
     retry_data_folder();
     if (!document_state->is_dirty(*lesson)) {
         return;
     }
     keep_recovery_slot();
-    // The first failure after a success, and the first success after failures, are spoken:
-    // a teacher who cannot see the status bar learns when the work stops being kept, and when
-    // it is kept again. The rest stays on the status bar.
     try {
-        const bool written = save_recovery(*lesson, recovery_path, current_path);
-        if (std::exchange(autosave_failing, false)) {
-            announce("Recovery copy updated.");
-        } else if (written) {
-            // A copy that already holds this lesson is not news.
-            SetStatusText("Recovery copy updated.");
-        }
+        recovery_writer->write(RecoveryCopy(*lesson, current_path), recovery_path);
+        ++recovery_copies_unreported;
     } catch (const std::exception& error) {
-        const std::string text = std::string("Autosave failed: ") + error.what();
-        if (!std::exchange(autosave_failing, true)) {
-            announce(text);
-        } else {
-            SetStatusText(wxString::FromUTF8(text));
-        }
+        report_autosave_failure(error.what());
+    }
+}
+
+// The first failure after a success, and the first success after failures, are spoken: a
+// teacher who cannot see the status bar learns when the work stops being kept, and when it is
+// kept again. The rest stays on the status bar. A copy given up since (the lesson saved, say)
+// is no news either way.
+void MainFrame::on_recovery_written(const RecoveryWriter::Outcome& outcome) {
+    --recovery_copies_unreported;
+    using Kind = RecoveryWriter::Outcome::Kind;
+    if (outcome.kind == Kind::abandoned || recovery_writer->abandoned(outcome.job)) {
+        return;
+    }
+    if (outcome.kind == Kind::failed) {
+        report_autosave_failure(outcome.error);
+    } else if (std::exchange(autosave_failing, false)) {
+        announce("Recovery copy updated.");
+    } else if (outcome.kind == Kind::written) {
+        // A copy that already holds this lesson is not news.
+        SetStatusText("Recovery copy updated.");
+    }
+}
+
+void MainFrame::report_autosave_failure(const std::string& what) {
+    const std::string text = "Autosave failed: " + what;
+    if (!std::exchange(autosave_failing, true)) {
+        announce(text);
+    } else {
+        SetStatusText(wxString::FromUTF8(text));
     }
 }
 
@@ -469,8 +495,10 @@ bool MainFrame::confirm_close_if_dirty() {
         return save_current_lesson();
     }
     // "No" keeps the work in the recovery copy; a copy that cannot be written must not let the
-    // window close over the only unsaved state.
+    // window close over the only unsaved state. An older copy still being written never
+    // follows it.
     keep_recovery_slot();
+    recovery_writer->abandon();
     try {
         save_recovery(*lesson, recovery_path, current_path);
     } catch (const std::exception& error) {
@@ -490,6 +518,7 @@ void MainFrame::on_close(wxCloseEvent& event) {
         // The session is ending: there is no one to ask, so unsaved work goes to the copy.
         if (document_state->is_dirty(*lesson)) {
             keep_recovery_slot();
+            recovery_writer->abandon();
             try {
                 save_recovery(*lesson, recovery_path, current_path);
             } catch (const std::exception& error) {

@@ -14,6 +14,7 @@
 
 #include "components/components.h"
 #include "core/errors.h"
+#include "core/json_text.h"
 #include "core/sources.h"
 #include "platform/file_io.h"
 #include "support/bounded_child.h"
@@ -254,6 +255,49 @@ TEST_F(RecoveryFixture, TheCopyIsWrittenOnlyWhenItsBytesWouldChange) {
                   fs::perms::owner_read | fs::perms::owner_write)
             << c.what;
     }
+}
+
+// The copy is streamed from the lesson's form with each picture's text from its own buffer:
+// byte for byte the text of the whole recovery document as the writer makes it in one piece.
+TEST_F(RecoveryFixture, TheStreamedCopyIsTheWritersTextOfTheWholeDocument) {
+    Lesson lesson;
+    lesson.name = "Café ☕";
+    lesson.boards[0]->add(std::make_shared<TextComponent>("Line one\nLine \"two\""));
+    // Larger than a piece of the stream, so that a picture's text is cut across pieces.
+    const std::string picture(3 << 20, 'Q');
+    lesson.boards[0]->add(std::make_shared<ImageComponent>(picture, "Volcano"));
+    lesson.add_board();
+    lesson.boards[1]->add(std::make_shared<ImageComponent>(std::string("iVBORw0KGgo="), "Dot"));
+    lesson.boards[1]->add(std::make_shared<TableComponent>(TableRows{{"a", "b"}, {"1.5", ""}}));
+    for (const std::optional<std::string>& source :
+         {std::optional<std::string>(), std::optional<std::string>("/home/teacher/Week 3.json")}) {
+        Fields document = Fields::object();
+        document["format"] = "lumora-recovery";
+        document["version"] = 1;
+        document["source_path"] = source ? Fields(*source) : Fields(nullptr);
+        document["lesson"] = lesson.to_dict();
+        fs::remove(path);
+        EXPECT_TRUE(save_recovery(lesson, p(), source));
+        EXPECT_EQ(bytes(), json::dump_ascii(document));
+    }
+}
+
+// A copy taken holds the lesson as it stood: what changes after, pictures included, is not in
+// the file it writes.
+TEST_F(RecoveryFixture, ACopyTakenIsWrittenAsTheLessonStoodThen) {
+    Lesson lesson;
+    auto image = std::make_shared<ImageComponent>(std::string("R0lGODdh"), "Before");
+    lesson.boards[0]->add(image);
+    const RecoveryCopy copy(lesson, std::string("/lessons/before.json"));
+    const Fields before = lesson.to_dict();
+    image->data_base64 = std::string("iVBORw0KGgo=");
+    image->alt_text = "After";
+    lesson.boards[0]->name = "Renamed";
+    lesson.add_board();
+    EXPECT_TRUE(copy.write(p()));
+    const Fields document = Fields::parse(bytes());
+    EXPECT_EQ(document["lesson"], before);
+    EXPECT_EQ(document["source_path"], "/lessons/before.json");
 }
 
 TEST_F(RecoveryFixture, DeletingAndTesting) {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 
 #include "services/storage/autosave.h"
 #include "services/storage/persistence.h"
+#include "support/held_gate.h"
 #include "support/main_frame_fixture.h"
+#include "support/settle.h"
 #include "support/test_env.h"
 
 namespace lumora::testing {
@@ -30,10 +33,7 @@ std::string unwritable_target() {
     return target.string();
 }
 
-void tick(MainFrame& f) {
-    wxTimerEvent event(*f.autosave_timer);
-    f.on_autosave(event);
-}
+void tick(TestMainFrame& f) { autosave_tick(f); }
 
 TEST_F(AutosaveTest, ACleanLessonWritesNothing) {
     auto& f = make_frame();
@@ -107,6 +107,152 @@ TEST_F(AutosaveTest, AFailedWriteIsReportedInTheStatusAndTheTimerGoesOn) {
     EXPECT_TRUE(status_text().starts_with("Autosave failed: ")) << status_text();
     EXPECT_GT(status_text().size(), std::string("Autosave failed: ").size());
     EXPECT_TRUE(f.autosave_timer->IsRunning());
+}
+
+// The autosave's writer held before it writes, until the test lets it go.
+struct HeldAutosaveTest : MainFrameTest {
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        before_recovery_write = writer.wait_here();
+    }
+    void TearDown() override {
+        writer.open();
+        MainFrameTest::TearDown();
+    }
+    // A tick that hands the writer a copy, which the writer is then held with.
+    void start_held_autosave(TestMainFrame& f) {
+        wxTimerEvent event(*f.autosave_timer);
+        f.on_autosave(event);
+        ASSERT_TRUE(writer.reached()) << "the writer never began the copy";
+    }
+    HeldGate writer;
+};
+
+// The tick returns while the copy is still to be written: the window goes on answering, and
+// the copy holds the lesson as it stood at the tick.
+TEST_F(HeldAutosaveTest, TheCopyIsWrittenOffTheWindowsThreadAsTheLessonStoodAtTheTick) {
+    auto& f = make_frame();
+    change(f);
+    start_held_autosave(f);
+    EXPECT_TRUE(f.recovery_copy_pending());
+    EXPECT_FALSE(fs::exists(f.recovery_path));
+    EXPECT_EQ(status_text(), "Lumora ready.");
+
+    f.on_add_text();
+    EXPECT_EQ(spoken->back(), "Text added. Big Question: What did you learn today? 36 point.");
+
+    writer.open();
+    ASSERT_TRUE(settled_when([&] { return !f.recovery_copy_pending(); }));
+    EXPECT_EQ(status_text(), "Recovery copy updated.");
+    const auto [copy, source] = load_recovery(f.recovery_path);
+    ASSERT_EQ(copy->boards.size(), 2u);
+    EXPECT_TRUE(copy->boards[1]->components.empty()) << "the copy took a text added after the tick";
+    EXPECT_FALSE(f.board->components.empty());
+}
+
+// What Save, New, Open and Close do with the recovery copy while the autosave's writer is still
+// to write an older one: the late write neither brings back a removed copy nor replaces a
+// newer one, and what it would have said is not said.
+struct HeldCase {
+    const char* name;
+    std::function<void(TestMainFrame&, ScriptedPrompter&)> act;
+    bool closes;
+    std::size_t copy_boards;  // 0: no copy is left
+    const char* status;       // after the writer is let go, when the window stays
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+struct HeldCommandTest : HeldAutosaveTest, ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldCommandTest, LeavesTheRightCopy) {
+    const HeldCase& c = GetParam();
+    auto& f = make_frame();
+    change(f);
+    start_held_autosave(f);
+    const std::string copy = f.recovery_path;
+
+    c.act(f, *prompter);
+    EXPECT_EQ(prompter->pending(), 0u);
+    writer.open();
+    if (c.closes) {
+        frame = nullptr;  // the toolkit destroys it, and its writer with it
+        pump();
+    } else {
+        ASSERT_TRUE(settled_when([&] { return !f.recovery_copy_pending(); }));
+        EXPECT_EQ(status_text(), c.status);
+    }
+    if (c.copy_boards == 0) {
+        EXPECT_FALSE(fs::exists(copy));
+    } else {
+        ASSERT_TRUE(fs::exists(copy));
+        EXPECT_EQ(load_recovery(copy).first->boards.size(), c.copy_boards);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(copy).parent_path())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << "a given-up write left " << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuringABackgroundWrite, HeldCommandTest,
+    ::testing::Values(
+        HeldCase{"Save",
+                 [](TestMainFrame& f, ScriptedPrompter&) {
+                     f.current_path = (make_temp_dir("saved") / "week.json").string();
+                     EXPECT_TRUE(f.save_current_lesson());
+                 },
+                 false, 0, "Lesson saved. 2 boards."},
+        HeldCase{"NewLesson",
+                 [](TestMainFrame& f, ScriptedPrompter& prompter) {
+                     prompter.answer_message(wxYES);
+                     f.on_new_lesson();
+                 },
+                 false, 0, "New lesson created. Board 1 is blank."},
+        HeldCase{"Open",
+                 [](TestMainFrame& f, ScriptedPrompter& prompter) {
+                     const fs::path file = make_temp_dir("opened") / "three.json";
+                     save_lesson(*lesson_of({"A", "B", "C"}), file.string());
+                     prompter.answer_message(wxYES).answer_file(wxString::FromUTF8(file.string()));
+                     f.on_open();
+                 },
+                 false, 0, "Lesson opened. 3 boards. Current board 1: A."},
+        HeldCase{"CloseKeepingTheWork",
+                 [](TestMainFrame& f, ScriptedPrompter& prompter) {
+                     change(f);
+                     prompter.answer_message(wxNO);
+                     EXPECT_TRUE(f.Close());
+                 },
+                 true, 3, ""},
+        HeldCase{"CloseSaving",
+                 [](TestMainFrame& f, ScriptedPrompter& prompter) {
+                     prompter.answer_message(wxYES).answer_file(
+                         wxString::FromUTF8((make_temp_dir("saved") / "week.json").string()));
+                     EXPECT_TRUE(f.Close());
+                 },
+                 true, 0, ""},
+        HeldCase{"SessionEnd",
+                 [](TestMainFrame& f, ScriptedPrompter&) {
+                     change(f);
+                     EXPECT_TRUE(f.Close(/*force=*/true));
+                 },
+                 true, 3, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ticks while a copy is being written queue the newest lesson; the writer writes it next.
+TEST_F(HeldAutosaveTest, TicksMeanwhileEndInTheNewestCopy) {
+    auto& f = make_frame();
+    change(f);
+    start_held_autosave(f);
+    for (int more = 0; more < 2; ++more) {
+        change(f);
+        wxTimerEvent event(*f.autosave_timer);
+        f.on_autosave(event);
+    }
+    writer.open();
+    ASSERT_TRUE(settled_when([&] { return !f.recovery_copy_pending(); }));
+    EXPECT_EQ(status_text(), "Recovery copy updated.");
+    EXPECT_EQ(load_recovery(f.recovery_path).first->boards.size(), 4u);
+    EXPECT_EQ(*spoken, (std::vector<std::string>{"Lumora ready."}));
 }
 
 struct CloseCase {

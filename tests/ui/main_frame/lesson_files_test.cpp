@@ -11,6 +11,7 @@
 #include <wx/base64.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
+#include <wx/timer.h>
 
 #include "core/json_text.h"
 #include "services/storage/app_paths.h"
@@ -19,6 +20,7 @@
 #include "platform/file_io.h"
 #include "support/crafted_pictures.h"
 #include "support/frame_commands.h"
+#include "support/held_gate.h"
 #include "support/hostile_files.h"
 #include "support/killed_save.h"
 #include "support/main_frame_fixture.h"
@@ -311,6 +313,42 @@ TEST_F(LessonFilesTest, OpeningShowsTheBoardThatWasCurrentWhenSaved) {
     EXPECT_FALSE(fs::exists(f.recovery_path));
     run_command(f, "Undo");
     EXPECT_EQ(spoken->back(), "Nothing to undo.");
+}
+
+// A timer of the window's own: it runs only when the window's thread answers.
+class WindowTimer : public wxTimer {
+public:
+    explicit WindowTimer(std::function<void()> act) : act_(std::move(act)) {}
+    void Notify() override { act_(); }
+
+private:
+    std::function<void()> act_;
+};
+
+// The chosen file is read on a thread of its own: the window answers meanwhile (its timers
+// tick) with the old lesson whole, and the new one comes in once read.
+TEST_F(LessonFilesTest, AFileIsReadWhileTheWindowAnswers) {
+    HeldGate reader;
+    before_lesson_read = reader.wait_here();
+    auto& f = make_frame();
+    const std::string path = lesson_file(*lesson_of({"A", "B", "C"}));
+    make_dirty(f);
+    prompter->answer_message(wxYES).answer_file(wxString::FromUTF8(path));
+    bool ticked_while_read = false;
+    std::string board_meanwhile;
+    WindowTimer timer([&] {
+        ticked_while_read = reader.reached();
+        board_meanwhile = f.board->name;
+        reader.open();
+    });
+    timer.StartOnce(1);
+    run(f, &MainFrame::on_open);
+
+    EXPECT_TRUE(ticked_while_read) << "the window's timer never ran while the file was read";
+    EXPECT_EQ(board_meanwhile, "Board 1");
+    EXPECT_EQ(spoken->back(), "Lesson opened. 3 boards. Current board 1: A.");
+    EXPECT_EQ(f.board->name, "A");
+    EXPECT_FALSE(fs::exists(f.recovery_path));
 }
 
 // ---- The recovery copy cannot be removed ---------------------------------------------------

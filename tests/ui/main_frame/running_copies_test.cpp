@@ -151,8 +151,7 @@ int run_program_copy() {
             frame->refresh_boards();
             reply("ok");
         } else if (command == "autosave") {
-            wxTimerEvent event(*frame->autosave_timer);
-            frame->on_autosave(event);
+            autosave_tick(*frame);
             reply(status());
         } else if (command == "open") {
             prompter->files.push_back(wxString::FromUTF8(rest));

@@ -171,8 +171,7 @@ TEST_F(StartupTest, NoAnswerToTheRecoveryQuestionKeepsTheCopyForTheNextStart) {
     EXPECT_NE(f.recovery_path, recovery_file());
 
     f.lesson->add_board();
-    wxTimerEvent event(*f.autosave_timer);
-    f.on_autosave(event);
+    autosave_tick(f);
     EXPECT_EQ(status_text(), "Recovery copy updated.");
     EXPECT_EQ(read_file(recovery_file()), bytes);
     // What a start beside this copy finds to offer.
@@ -374,8 +373,7 @@ TEST_F(StartupTest, EndedCopiesAreOfferedInTurnAndARunningCopysFileIsLeftAlone) 
     EXPECT_EQ(claim_recovery_slot(first).number, 1);
 
     f.lesson->add_board();
-    wxTimerEvent tick(*f.autosave_timer);
-    f.on_autosave(tick);
+    autosave_tick(f);
     EXPECT_EQ(load_recovery(third.string()).first->boards.size(), 2u);
     EXPECT_EQ(read_file(running->file), live_bytes);
 
@@ -426,16 +424,15 @@ TEST_F(StartupTest, AFileWhereTheDataFolderGoesStillStartsAndTheFolderIsTriedAga
     EXPECT_EQ(f.settings->overflow_policy, "warn");
 
     f.lesson->add_board();
-    wxTimerEvent tick(*f.autosave_timer);
-    f.on_autosave(tick);
+    autosave_tick(f);
     EXPECT_TRUE(status_text().starts_with("Autosave failed: ")) << status_text();
 
     const std::string usable =
         "Lumora's data folder can be used now. Settings, presets and the recovery copy are kept "
         "from now on.";
     fs::remove(blocker);
-    f.on_autosave(tick);
-    f.on_autosave(tick);
+    autosave_tick(f);
+    autosave_tick(f);
     EXPECT_EQ(std::count(spoken->begin(), spoken->end(), usable), 1);
     EXPECT_EQ(load_recovery(f.recovery_path).first->boards.size(), 2u);
     EXPECT_EQ(f.recovery_path, (folder / "lesson-recovery.json").string());
