@@ -342,7 +342,7 @@ TEST_F(LessonFilesTest, AFileIsReadWhileTheWindowAnswers) {
         reader.open();
     });
     timer.StartOnce(1);
-    run(f, &MainFrame::on_open);
+    run_command(f, "Open");
 
     EXPECT_TRUE(ticked_while_read) << "the window's timer never ran while the file was read";
     EXPECT_EQ(board_meanwhile, "Board 1");
