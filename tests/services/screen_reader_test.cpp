@@ -162,8 +162,13 @@ protected:
         }
         if (pid > 0) {
             kill(pid, SIGTERM);
+            // A daemon still waiting on its voice module may never end on SIGTERM; the test's
+            // verdict is in by now, so it is killed rather than waited on for good.
             int status = 0;
-            waitpid(pid, &status, 0);
+            if (!eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
             pid = -1;
         }
     }

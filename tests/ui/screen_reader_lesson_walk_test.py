@@ -318,6 +318,11 @@ def save_a_cell(walk, session, app):
     return []
 
 
+def console_is_active(session):
+    active = session.xdotool("getactivewindow", "getwindowname")
+    return active.returncode == 0 and active.stdout.strip() == "Presenter Console"
+
+
 def read_the_running_console(walk):
     """The presenter console while a timer runs: its summary is rewritten every second, and Down
     still goes line by line from the first line to the timers'."""
@@ -327,6 +332,10 @@ def read_the_running_console(walk):
     # goes to no window of the console.
     walk.step(["F6"], lambda h: CONSOLE_SHOWN in h and "Private teacher notes" in h,
               "showing the presenter console")
+    # Orca may read the console's focus before the window manager has made the console the
+    # active window; a key pressed in between goes to the window that still has the keyboard.
+    if not walk.session.wait(lambda: console_is_active(walk.session), base.PATIENCE):
+        raise StepFailed("the presenter console never became the active window")
     walk.step(["shift+Tab"], "Current board:", "the summary's first line")
     heard = ""
     for _ in range(6):
