@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include <wx/dcbuffer.h>
+#include <wx/graphics.h>
+
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
 
 #include "components/visit.h"
 #include "core/pymath.h"
@@ -242,6 +247,25 @@ void BoardCanvas::on_paint(wxPaintEvent&) {
     }
     update_buffer(size, interactive_);
     // Only what the toolkit asks for is copied from the buffer.
+#ifdef __WXGTK3__
+    // Straight from the buffer's own surface: a blit from the memory context copies the area
+    // into a bitmap of its own first, the whole window's worth on a first paint.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
+        if (auto* cr = static_cast<cairo_t*>(gc->GetNativeContext())) {
+            cairo_save(cr);
+            for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+                const wxRect area = it.GetRect();
+                cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+            }
+            cairo_clip(cr);
+            buffer_.SetSourceSurface(cr, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            return;
+        }
+    }
+#endif
     for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
         const wxRect area = it.GetRect();
         dc.Blit(area.x, area.y, area.width, area.height, &buffer_dc_, area.x, area.y);
