@@ -5,10 +5,6 @@
 
 #include <wx/display.h>
 
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
-
 #include "platform/displays.h"
 
 namespace lumora {
@@ -26,12 +22,8 @@ class SizeHold : public std::enable_shared_from_this<SizeHold> {
 public:
     SizeHold(wxTopLevelWindow& window, const wxSize& wanted) : window_(window), wanted_(wanted) {}
 
-    // Something that may change the frame or the size happened: the next idle looks again.
-    void on_news() { stale_ = true; }
-
     void on_size(wxSizeEvent& event) {
         event.Skip();
-        on_news();
         const wxSize client = window_.GetClientSize();
         if (holding_ && (client.x < wanted_.x || client.y < wanted_.y)) {
             request();
@@ -40,13 +32,8 @@ public:
 
     void on_idle(wxIdleEvent& event) {
         event.Skip();
-        // The frame is asked of the X server only after news of the window: asked on every
-        // idle, a window no manager frames would be asked for good, at a round trip each.
-        if (!holding_ || asked_ || !stale_ || !window_.IsShownOnScreen()) {
-            return;
-        }
-        stale_ = false;
-        if (displays_.decorations(&window_).y <= 0) {
+        if (!holding_ || asked_ || !window_.IsShownOnScreen() ||
+            displays_.decorations(&window_).y <= 0) {
             return;
         }
         const wxSize client = window_.GetClientSize();
@@ -66,7 +53,6 @@ private:
         asked_ = true;
         window_.CallAfter([hold = shared_from_this()] {
             hold->asked_ = false;
-            hold->stale_ = true;
             ++hold->requests_;
             hold->window_.SetClientSize(
                 larger_each(hold->window_.GetClientSize(), hold->fitted_size()));
@@ -85,7 +71,6 @@ private:
     SystemDisplays displays_;
     bool holding_ = true;
     bool asked_ = false;
-    bool stale_ = true;
     int requests_ = 0;
 };
 
@@ -102,39 +87,6 @@ void hold_size_until_framed(wxTopLevelWindow& window, const wxSize& wanted) {
     const auto hold = std::make_shared<SizeHold>(window, wanted);
     window.Bind(wxEVT_SIZE, [hold](wxSizeEvent& event) { hold->on_size(event); });
     window.Bind(wxEVT_IDLE, [hold](wxIdleEvent& event) { hold->on_idle(event); });
-    const auto news = [hold](wxEvent& event) {
-        event.Skip();
-        hold->on_news();
-    };
-    window.Bind(wxEVT_MOVE, news);
-    window.Bind(wxEVT_SHOW, news);
-#ifdef __WXGTK__
-    // The window manager maps, frames and moves the window on its own time, and declares the
-    // frame in a property of the window: each is news for the hold.
-    auto* widget = static_cast<GtkWidget*>(window.GetHandle());
-    if (!widget) {
-        return;
-    }
-    if (GdkWindow* gdk = gtk_widget_get_window(widget)) {
-        gdk_window_set_events(
-            gdk, static_cast<GdkEventMask>(gdk_window_get_events(gdk) | GDK_PROPERTY_CHANGE_MASK |
-                                           GDK_STRUCTURE_MASK));
-    } else {
-        gtk_widget_add_events(widget, GDK_PROPERTY_CHANGE_MASK | GDK_STRUCTURE_MASK);
-    }
-    const auto on_gdk_event = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        if (const auto held = static_cast<std::weak_ptr<SizeHold>*>(data)->lock()) {
-            held->on_news();
-        }
-        return FALSE;  // the toolkit handles the event as ever
-    };
-    for (const char* signal : {"map-event", "configure-event", "property-notify-event"}) {
-        g_signal_connect_data(
-            widget, signal, G_CALLBACK(on_gdk_event), new std::weak_ptr<SizeHold>(hold),
-            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<SizeHold>*>(data); },
-            GConnectFlags{});
-    }
-#endif
 }
 
 }  // namespace lumora
