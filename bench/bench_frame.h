@@ -69,12 +69,14 @@ struct BenchFrame : MainFrame {
     void open_lesson(Lesson opened) { open_lesson(std::make_shared<Lesson>(std::move(opened))); }
 };
 
-// A new window on a fresh data folder, speech off and the other seams as given.
-inline BenchFrame* new_frame(MainFrameSeams seams = {}, bool show = true) {
+// A new window (of a benchmark's own frame type, if it names one) on a fresh data folder,
+// speech off and the other seams as given.
+template <typename Frame = BenchFrame>
+Frame* new_frame(MainFrameSeams seams = {}, bool show = true) {
     start_wx_once();
     fresh_data_folder();
     seams.speech_output = {};
-    auto* frame = new BenchFrame(std::move(seams));
+    auto* frame = new Frame(std::move(seams));
     if (show) {
         frame->Show();
         wxYield();

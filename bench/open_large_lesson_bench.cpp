@@ -86,14 +86,9 @@ void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 void open_and_draw(benchmark::State& state, const std::string& path) {
     auto prompter = std::make_shared<AnsweringPrompter>();
     prompter->path = path;
-    bench::start_wx_once();
-    bench::fresh_data_folder();
     MainFrameSeams seams;
     seams.prompter = prompter;
-    seams.speech_output = {};
-    auto* frame = new Frame(std::move(seams));
-    frame->Show();
-    wxYield();
+    auto* frame = bench::new_frame<Frame>(std::move(seams));
     double open_seconds = 0;
     double seconds = 0;
     double before = 0;

@@ -138,14 +138,9 @@ std::string photo_lesson(const char* name, int count, int per_board, int boards,
 Frame* opening_frame(const std::string& path) {
     auto prompter = std::make_shared<bench::AnsweringPrompter>();
     prompter->path = path;
-    bench::start_wx_once();
-    bench::fresh_data_folder();
     MainFrameSeams seams;
     seams.prompter = prompter;
-    seams.speech_output = {};
-    auto* frame = new Frame(std::move(seams));
-    frame->Show();
-    wxYield();
+    auto* frame = bench::new_frame<Frame>(std::move(seams));
     frame->autosave_timer->Stop();
     return frame;
 }
