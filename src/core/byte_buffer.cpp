@@ -122,6 +122,7 @@ void ByteBuffer::reserve(std::size_t capacity) {
     }
     bytes_ = std::move(grown);
     capacity_ = capacity;
+    discarded_ = 0;
 }
 
 void ByteBuffer::append(std::string_view bytes) {
@@ -132,6 +133,20 @@ void ByteBuffer::append(std::string_view bytes) {
         std::memcpy(end(), bytes.data(), bytes.size());
     }
     size_ += bytes.size();
+}
+
+void ByteBuffer::discard_before(std::size_t offset) {
+#if defined(__linux__)
+    // A mapping starts on a huge page; only whole ones are given back, so none is split.
+    const std::size_t end = std::min(offset, capacity_) / HUGE_PAGE * HUGE_PAGE;
+    if (bytes_.get_deleter().mapped == 0 || end <= discarded_) {
+        return;
+    }
+    ::madvise(bytes_.get() + discarded_, end - discarded_, MADV_DONTNEED);
+    discarded_ = end;
+#else
+    (void)offset;
+#endif
 }
 
 }  // namespace lumora

@@ -40,6 +40,12 @@ public:
     void grow_by(std::size_t n) { size_ += n; }
     void append(std::string_view bytes);
 
+    // The bytes before offset are no longer wanted: a buffer mapped on its own gives the
+    // memory of their whole pages back to the system, after which they read as zeros; a
+    // buffer on the heap keeps them. A reader done with the text behind it holds the text's
+    // size in memory only once, not once more beside what it has made of it.
+    void discard_before(std::size_t offset);
+
     // From this many bytes a buffer is mapped on its own (and may have huge pages).
     static constexpr std::size_t LARGE = std::size_t{4} << 20;
 
@@ -48,6 +54,7 @@ private:
     std::unique_ptr<char[], Release> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t discarded_ = 0;  // bytes from the start already given back
 };
 
 }  // namespace lumora

@@ -32,7 +32,9 @@ namespace {
 // replaces the value in place, which is what a dictionary built member by member does.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
-    explicit Builder(rapidjson::InsituStringStream& stream) : stream_(stream) {}
+    // Text the reader is done with is let go of as it goes when discarded names its buffer.
+    Builder(rapidjson::InsituStringStream& stream, ByteBuffer* discarded)
+        : stream_(stream), discarded_(discarded) {}
 
     // Numbers by their spelling: whole numbers stay whole (64 bits, signed or not, else a
     // double), the rest become doubles correctly rounded; a literal beyond the double range
@@ -62,7 +64,14 @@ public:
         if (!utf8(s, n)) {
             return false;
         }
-        return push(Fields(std::string(s, n)));
+        push(Fields(std::string(s, n)));
+        // Strings hold nearly all of a large text (image text), and the reader never looks
+        // behind one it has handed over.
+        if (discarded_ && stream_.Tell() - kept_from_ >= DISCARD_STEP) {
+            kept_from_ = stream_.Tell();
+            discarded_->discard_before(kept_from_);
+        }
+        return true;
     }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
         if (!utf8(s, n)) {
@@ -84,7 +93,11 @@ private:
     };
     static constexpr std::size_t INDEX_FROM = 16;
 
+    static constexpr std::size_t DISCARD_STEP = std::size_t{16} << 20;
+
     rapidjson::InsituStringStream& stream_;  // where an over-deep bracket lies (Tell only)
+    ByteBuffer* discarded_;
+    std::size_t kept_from_ = 0;
     std::vector<Frame> stack_;
     std::string key_;
 
@@ -308,9 +321,11 @@ Fields parse_owned(ByteBuffer text, const OriginalText& original) {
         // Its strings (image text, mostly) will take about its size of the heap.
         prepare_heap_for(size);
     }
-    // In place: strings are decoded where they lie instead of being copied out first.
+    // In place: strings are decoded where they lie instead of being copied out first. The
+    // text read is let go of behind the reader when it can be had again for an error's place:
+    // a lesson of photos is hundreds of megabytes, held once in its strings.
     rapidjson::InsituStringStream stream(text.data());
-    Builder builder(stream);
+    Builder builder(stream, original ? &text : nullptr);
     rapidjson::Reader reader;
     constexpr unsigned FLAGS = rapidjson::kParseInsituFlag | rapidjson::kParseNanAndInfFlag |
                                rapidjson::kParseFullPrecisionFlag |

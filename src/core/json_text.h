@@ -56,7 +56,9 @@ using OriginalText = std::function<std::string()>;
 // parse on text the reader may take over. It is padded and decoded in place, which changes it,
 // so the line and column of a syntax error are counted in the text original gives again; when
 // there is none, or it fails, in the changed text, where an escape before the error may shift
-// them.
+// them. With an original, a large text is also given back to the system as it is read (see
+// ByteBuffer::discard_before), so what is left of it to count in, when original fails, lacks
+// the part read.
 Fields parse_owned(ByteBuffer text, const OriginalText& original);
 
 // Empties a tree from its leaves up without needing memory. The library lets a container go

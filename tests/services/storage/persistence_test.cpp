@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,50 @@ TEST_F(LessonFiles, WhatOpens) {
     EXPECT_EQ(lesson->current_index, 1);
     EXPECT_TRUE(lesson->boards[0]->components.empty());
     EXPECT_EQ(lesson->boards[1]->components[0]->id, "k");  // a warning only: it opens
+}
+
+// A lesson of tens of megabytes of image text, which the reader gives back as it goes: the
+// pictures open whole, and a damage after them is placed in the file as it is, escapes (a line
+// break written as one) before it and all.
+TEST_F(LessonFiles, ALargeLessonOpensWholeAndItsDamageIsPlacedInTheFile) {
+    std::vector<std::string> images;
+    std::string components;
+    for (int i = 0; i < 4; ++i) {
+        std::string image(9 << 20, 'A');
+        for (std::size_t at = 0; at < image.size(); at += 4099) {
+            image[at] = "BZaz09+/"[(at / 4099 + i) % 8];
+        }
+        components += std::string(i ? "," : "") + "\n    {\"kind\": \"image\", \"data_base64\": \"" +
+                      image + "\"}";
+        images.push_back(std::move(image));
+    }
+    const std::string head = "{\"name\": \"Two\\nlines\", \"boards\": [{\"components\": [" + components;
+    const std::string whole = head + "]}]}";
+    const LessonPtr lesson = load_lesson(file(whole));
+    ASSERT_EQ(lesson->boards[0]->components.size(), images.size());
+    EXPECT_EQ(lesson->name, "Two\nlines");
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const auto* image =
+            dynamic_cast<const ImageComponent*>(lesson->boards[0]->components[i].get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->data_base64 == images[i]) << i;
+    }
+    const std::size_t lines = 1 + images.size();
+    const struct {
+        std::string text;
+        std::string refusal;
+    } damaged[] = {
+        {head + ",\n  x]}]}",
+         "This is not valid Lumora JSON. JSON error at line " + std::to_string(lines + 1) +
+             ", column 3."},
+        {head + ", {\"name\": \"\xC3\"}]}]}",
+         "The file could not be read: the text is not valid UTF-8 at line " +
+             std::to_string(lines) + ", column " +
+             std::to_string(images.back().size() + 53) + "."},
+    };
+    for (const auto& c : damaged) {
+        EXPECT_EQ(refusal(c.text), c.refusal);
+    }
 }
 
 TEST_F(LessonFiles, IdsThatStandForNoneAreRefusedByTheGate) {
