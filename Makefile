@@ -20,10 +20,10 @@ build: configure
 run: build
 	./$(BUILD)/lumora
 
-# The benchmarks are built with the tests, so that one that no longer compiles is seen, and run
-# by `make bench` only.
+# The tests check that every benchmark still compiles, so that one that no longer does is seen;
+# `make bench` alone builds the benchmark programs and runs them.
 test: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target all benchmarks
+	@cmake --build $(BUILD) -j $(JOBS) --target all benchmarks_compile
 	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: configure
