@@ -6,7 +6,9 @@
 //   the main thread was held by one of those steps or one round of events (goal: at most
 //   100 ms); within the open, which answers while the file is read, the longest gap between
 //   ticks of a 5 ms timer (open_hold_ms). picture_hold_ms is the longest of those a picture
-//   could hold (presenting and drawing, the unsaved-work check check_ms, a round of events);
+//   could hold (presenting and drawing, the unsaved-work check check_ms, a round of events),
+//   split into present_ms (showing the pupil view), present_draw_ms (both canvases drawn right
+//   after) and round_ms (the longest round of events with its drawing left out);
 //   open_ms the whole open, autosave_ms the tick's own time on the window's thread,
 //   idle_autosave_ms the same with no picture decoding and idle_copy_ms until that copy is
 //   written, drawn_s (until every picture is drawn) and lesson_mb beside it.
@@ -202,9 +204,11 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
     Frame* frame = opening_frame(path);
     double hold = 0, picture_hold = 0, check_ms = 0, open_ms = 0, open_hold = 0;
     double autosave_ms = 0, idle_autosave_ms = 0, idle_copy_ms = 0, drawn_s = 0;
+    double present_ms = 0, present_draw_ms = 0, round_ms = 0;
     for (auto _ : state) {
         hold = 0;
         picture_hold = 0;
+        round_ms = 0;
         const auto begun = Clock::now();
         auto step = Clock::now();
         wxCommandEvent event(wxEVT_MENU);
@@ -217,7 +221,9 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
         hold = std::max(hold, open_hold);
         step = Clock::now();
         frame->on_present(event);
+        present_ms = ms_since(step);
         draw_canvases(frame);
+        present_draw_ms = ms_since(step) - present_ms;
         hold = std::max(hold, ms_since(step));
         picture_hold = std::max(picture_hold, ms_since(step));
         // The teacher changes a later board; the unsaved-work check (of the autosave, New,
@@ -236,6 +242,7 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
             step = Clock::now();
             wxTheApp->ProcessPendingEvents();
             wxYield();
+            round_ms = std::max(round_ms, ms_since(step));
             draw_canvases(frame);
             hold = std::max(hold, ms_since(step));
             picture_hold = std::max(picture_hold, ms_since(step));
@@ -254,6 +261,9 @@ void BM_PhotoLessonMainThreadHold(benchmark::State& state) {
     }
     state.counters["hold_ms"] = hold;
     state.counters["picture_hold_ms"] = picture_hold;
+    state.counters["present_ms"] = present_ms;
+    state.counters["present_draw_ms"] = present_draw_ms;
+    state.counters["round_ms"] = round_ms;
     state.counters["check_ms"] = check_ms;
     state.counters["open_ms"] = open_ms;
     state.counters["open_hold_ms"] = open_hold;

@@ -7,6 +7,7 @@
 
 #ifdef __WXGTK3__
 #include <cairo.h>
+#include <gtk/gtk.h>
 #endif
 
 #include "components/visit.h"
@@ -20,6 +21,35 @@ namespace lumora {
 namespace {
 
 constexpr int TICK_MS = 100;
+
+// The areas of a paint, top first, cut where they hold more than band pixels: what is inside
+// the band and what is left for later. The band is at least one row of the first area.
+std::pair<std::vector<wxRect>, std::vector<wxRect>> first_band_of(std::vector<wxRect> areas,
+                                                                  std::int64_t band) {
+    std::sort(areas.begin(), areas.end(), [](const wxRect& a, const wxRect& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    std::vector<wxRect> now;
+    std::vector<wxRect> later;
+    for (const wxRect& area : areas) {
+        const std::int64_t pixels = std::int64_t{area.width} * area.height;
+        if (!later.empty() || (!now.empty() && pixels > band && band < area.width)) {
+            later.push_back(area);
+        } else if (pixels <= band) {
+            now.push_back(area);
+            band -= pixels;
+        } else {
+            const int rows = static_cast<int>(
+                std::clamp<std::int64_t>(band / std::max(1, area.width), 1, area.height));
+            now.emplace_back(area.x, area.y, area.width, rows);
+            band = 0;
+            if (rows < area.height) {
+                later.emplace_back(area.x, area.y + rows, area.width, area.height - rows);
+            }
+        }
+    }
+    return {std::move(now), std::move(later)};
+}
 
 }  // namespace
 
@@ -247,14 +277,81 @@ void BoardCanvas::on_paint(wxPaintEvent&) {
     }
     update_buffer(size, interactive_);
     // Only what the toolkit asks for is copied from the buffer.
+    std::vector<wxRect> areas;
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+        areas.push_back(it.GetRect());
+    }
+    if (first_paint_band_ > 0 && !drawn_directly()) {
+        // Not ours to band: the toolkit paints through a copy, all it asks for.
+        first_paint_band_ = 0;
+        bands_pending_ = false;
+    }
+    if (first_paint_band_ > 0) {
+        // Drawn directly, the toolkit reports the whole window as asked for; the bands left
+        // are what has not been copied yet.
+        if (!bands_pending_ || bands_size_ != size) {
+            bands_left_ = {wxRect(size)};
+            bands_size_ = size;
+        }
+        std::tie(areas, bands_left_) = first_band_of(std::move(bands_left_), first_paint_band_);
+        bands_pending_ = !bands_left_.empty();
+    }
+    copy_from_buffer(dc, areas);
+    if (first_paint_band_ > 0 && !bands_pending_) {
+        first_paint_band_ = 0;
+        set_drawn_directly(false);
+    } else if (bands_pending_) {
+        // Asked for within the paint, the toolkit would fold it into the paint under way.
+        CallAfter([this] {
+            for (const wxRect& area : bands_left_) {
+                RefreshRect(area, false);
+            }
+        });
+    }
+}
+
+void BoardCanvas::paint_next_show_in_bands(std::int64_t pixels) {
+    first_paint_band_ = pixels;
+    bands_left_.clear();
+    bands_pending_ = false;
+    set_drawn_directly(pixels > 0);
+}
+
+bool BoardCanvas::drawn_directly() const {
+#ifdef __WXGTK3__
+    if (wxWindow* top = wxGetTopLevelParent(const_cast<BoardCanvas*>(this))) {
+        if (GtkWidget* widget = top->GetHandle()) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            return !gtk_widget_get_double_buffered(widget);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+    }
+#endif
+    return false;
+}
+
+void BoardCanvas::set_drawn_directly(bool directly) {
+#ifdef __WXGTK3__
+    if (wxWindow* top = wxGetTopLevelParent(this)) {
+        if (GtkWidget* widget = top->GetHandle()) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_widget_set_double_buffered(widget, !directly);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+    }
+#else
+    (void)directly;
+#endif
+}
+
+void BoardCanvas::copy_from_buffer(wxDC& dc, const std::vector<wxRect>& areas) {
 #ifdef __WXGTK3__
     // Straight from the buffer's own surface: a blit from the memory context copies the area
     // into a bitmap of its own first, the whole window's worth on a first paint.
     if (wxGraphicsContext* gc = dc.GetGraphicsContext()) {
         if (auto* cr = static_cast<cairo_t*>(gc->GetNativeContext())) {
             cairo_save(cr);
-            for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
-                const wxRect area = it.GetRect();
+            for (const wxRect& area : areas) {
                 cairo_rectangle(cr, area.x, area.y, area.width, area.height);
             }
             cairo_clip(cr);
@@ -266,8 +363,7 @@ void BoardCanvas::on_paint(wxPaintEvent&) {
         }
     }
 #endif
-    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
-        const wxRect area = it.GetRect();
+    for (const wxRect& area : areas) {
         dc.Blit(area.x, area.y, area.width, area.height, &buffer_dc_, area.x, area.y);
     }
 }

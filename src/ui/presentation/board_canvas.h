@@ -118,6 +118,14 @@ public:
     // than they did, each in its own part of the window.
     void on_tick();
     void on_paint(wxPaintEvent& event);
+    // Shows the board in bands on the next first paint: its window is drawn on directly (no
+    // fresh full-window copy made and copied again) until the whole board has been copied, a
+    // band of at most that many pixels a round of events, and as usual from then on. A
+    // full-screen first show then never holds the window's thread for one whole copy. Only
+    // for a canvas that is its top-level window's only painted content.
+    void paint_next_show_in_bands(std::int64_t pixels);
+    // Whether part of the board is still to be copied by a banded first paint.
+    bool painting_bands() const { return bands_pending_; }
 
 private:
     // The scaled bitmaps of the image drawing: (id, digest of the picture's bytes, width,
@@ -259,6 +267,11 @@ private:
     // Ends the drag: cleared, one change call when the geometry moved, repainted.
     void end_drag(bool release_capture);
     void repaint_without_erase();
+    // Whether the top-level window is drawn on directly rather than through a copy; setting it.
+    bool drawn_directly() const;
+    void set_drawn_directly(bool directly);
+    // Copies the areas of the window from the buffer.
+    void copy_from_buffer(wxDC& dc, const std::vector<wxRect>& areas);
 
     BoardPtr board_;
     ContextCallback context_callback_;
@@ -290,6 +303,12 @@ private:
     TextPainter text_painter_;
     std::optional<wxRect> outer_clip_;
     std::optional<wxRect> clip_;
+
+    // The band of a banded first paint, zero when none is under way; what is still to copy.
+    std::int64_t first_paint_band_ = 0;
+    std::vector<wxRect> bands_left_;
+    wxSize bands_size_;
+    bool bands_pending_ = false;
 
     // The board as last drawn, and what has changed since.
     wxBitmap buffer_;

@@ -1,7 +1,14 @@
 #include "ui/presentation/presentation_frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#include <wx/dcclient.h>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
 
 #include "core/pymath.h"
 #include "ui/presentation/board_canvas.h"
@@ -28,6 +35,9 @@ constexpr PresentationKey PRESENTATION_KEYS[] = {
     {WXK_HOME, &PresentationFrame::first_callback},
     {WXK_END, &PresentationFrame::last_callback},
 };
+
+// About a quarter of a full-HD screen.
+constexpr std::int64_t FIRST_PAINT_BAND = std::int64_t{1} << 19;
 
 int half_floor(int extent) { return static_cast<int>(floor_div(extent, 2)); }
 
@@ -74,6 +84,17 @@ PresentationFrame::PresentationFrame(wxWindow* parent, BoardPtr board, Options o
       display_index(0),
       displays_(options.displays ? std::move(options.displays) : system_displays()) {
     SetAutoLayout(true);
+    // Only the bars beside the canvas are painted here.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &PresentationFrame::on_paint, this);
+#ifdef __WXGTK3__
+    // Nothing here paints under the canvas: the toolkit's fill of the window's background
+    // would be one full-screen pass more, and a flash under the canvas while it is drawn on
+    // directly.
+    if (GtkWidget* window = GetHandle()) {
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+#endif
     Bind(wxEVT_CHAR_HOOK, &PresentationFrame::on_key, this);
     Bind(wxEVT_SIZE, &PresentationFrame::on_size, this);
     // The window manager may report the maximised state before or after the new size.
@@ -93,6 +114,11 @@ void PresentationFrame::show_on_display(int index, bool fullscreen, bool maximiz
     }
     if (IsMaximized()) {
         Maximize(false);
+    }
+    if (!IsShown()) {
+        // A first show (full screen, a whole display's worth) is copied to the window in a
+        // few bands, one a round of events, straight rather than through a fresh copy of it.
+        canvas->paint_next_show_in_bands(FIRST_PAINT_BAND);
     }
     if (fullscreen) {
         Move(geometry.GetPosition());
@@ -147,6 +173,20 @@ void PresentationFrame::on_key(wxKeyEvent& event) {
         }
     }
     event.Skip();
+}
+
+void PresentationFrame::on_paint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxRect box = canvas->GetRect();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+        wxRegion bars(it.GetRect());
+        bars.Subtract(box);
+        for (wxRegionIterator bar(bars); bar; ++bar) {
+            dc.DrawRectangle(bar.GetRect());
+        }
+    }
 }
 
 void PresentationFrame::on_size(wxSizeEvent& event) {

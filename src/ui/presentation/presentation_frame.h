@@ -56,6 +56,8 @@ public:
 
     void on_key(wxKeyEvent& event);
     void on_size(wxSizeEvent& event);
+    // Paints the bars beside the canvas; the canvas paints itself.
+    void on_paint(wxPaintEvent& event);
     void on_close(wxCloseEvent& event);
 
     // The toolkit lays a frame out after every size change; with one child it would stretch
