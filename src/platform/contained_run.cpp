@@ -275,6 +275,10 @@ constexpr std::uint64_t MOST_REQUEST_BYTES = std::uint64_t{1} << 31;
 
 const Deadline NO_DEADLINE{};
 
+// What a helper's socket is asked to hold of a request before the editor waits for the helper
+// to read (the system grants twice as much): an ordinary picture's bytes, not a photograph's.
+constexpr int MOST_QUEUED_REQUEST_BYTES = 1 << 20;
+
 // A copy of the helper program serving the requests of one socket until it closes.
 int serve_requests(int fd, const std::function<Reply(std::string_view)>& work,
                    const Limits& limits) {
@@ -534,6 +538,10 @@ std::optional<HelperPool::Process> HelperPool::start_process(Clock::time_point d
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) break;
         Descriptor mine(fds[0]);
         Descriptor theirs(fds[1]);
+        // Room for a whole request in the socket: with the default, a picture's bytes cross in
+        // pieces, each a wake-up of the helper and of the editor, which cost more than copying.
+        const int request_room = MOST_QUEUED_REQUEST_BYTES;
+        ::setsockopt(mine.get(), SOL_SOCKET, SO_SNDBUF, &request_room, sizeof request_room);
         const std::string command(1, START_HELPER);
         char id_bytes[4];
         Descriptor handle;
