@@ -674,7 +674,8 @@ struct HelperPool::Shared {
 
 bool HelperPool::call(std::initializer_list<std::string_view> request,
                       std::size_t most_reply_bytes, const AnswerReader& read,
-                      std::optional<std::chrono::milliseconds> watchdog) {
+                      std::optional<std::chrono::milliseconds> watchdog,
+                      const std::function<void()>& meanwhile) {
     const std::chrono::milliseconds bound =
         watchdog.value_or(std::chrono::seconds(limits_.watchdog_seconds));
     std::uint64_t size = 0;
@@ -682,6 +683,7 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
     const std::string head = length_bytes(size);
     std::vector<std::string_view> pieces{head};
     pieces.insert(pieces.end(), request.begin(), request.end());
+    bool met = !meanwhile;
     // A helper found gone before it took the request did not die of it: the request goes to
     // another, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -696,6 +698,10 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
         const Io sent = send_pieces(fd, pieces, deadline);
         char answer_head[9];
         Descriptor passed;
+        if (sent == Io::done && !met) {
+            met = true;
+            meanwhile();
+        }
         if (sent == Io::gone) {
             outcome = Outcome::dead_before_request;
         } else if (sent == Io::done &&
@@ -790,7 +796,7 @@ HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, 
 HelperPool::~HelperPool() = default;
 bool HelperPool::start() { return false; }
 bool HelperPool::call(std::initializer_list<std::string_view>, std::size_t, const AnswerReader&,
-                      std::optional<std::chrono::milliseconds>) {
+                      std::optional<std::chrono::milliseconds>, const std::function<void()>&) {
     return false;
 }
 bool HelperPool::unstartable() const { return true; }
