@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <exception>
 #include <future>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include <new>
@@ -87,15 +90,59 @@ wxImage scaled_picture(const picture_decoder::Pixels& pixels, const wxSize& box,
     return scaled;
 }
 
-// The canvases that pictures being prepared may tell they are ready.
+// The canvases that pictures being prepared may tell they are ready, each with whether it has
+// been told and not yet looked: pictures that are ready while it has not looked wait for that
+// look, so a board of many pictures costs the window's thread a look for each batch of them,
+// not one for each picture.
 std::mutex& live_canvases_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::unordered_set<const BoardCanvas*>& live_canvases() {
-    static std::unordered_set<const BoardCanvas*> canvases;
+std::unordered_map<const BoardCanvas*, bool>& live_canvases() {
+    static std::unordered_map<const BoardCanvas*, bool> canvases;
     return canvases;
+}
+
+// Pictures decoded for a canvas and waiting to be scaled. A worker that waits for a decoder
+// scales one meanwhile, so that the decoders do not stand idle while the workers scale; each
+// also has a job of its own in the picture pool, which scales it when no worker has yet, so
+// none waits for a decode that may never come.
+struct WaitingScales {
+    std::mutex mutex;
+    std::deque<std::function<void()>> scales;
+};
+
+WaitingScales& waiting_scales() {
+    static auto* waiting = new WaitingScales;  // taken by workers to the very end
+    return *waiting;
+}
+
+void scale_one_waiting() {
+    std::function<void()> next;
+    {
+        WaitingScales& waiting = waiting_scales();
+        std::lock_guard lock(waiting.mutex);
+        if (waiting.scales.empty()) {
+            return;
+        }
+        next = std::move(waiting.scales.front());
+        waiting.scales.pop_front();
+    }
+    next();
+}
+
+void wait_to_scale(std::function<void()> scale) {
+    {
+        WaitingScales& waiting = waiting_scales();
+        std::lock_guard lock(waiting.mutex);
+        waiting.scales.push_back(std::move(scale));
+    }
+    try {
+        static_cast<void>(WorkerPool::pictures().submit(scale_one_waiting));
+    } catch (...) {
+        scale_one_waiting();  // no room for the job: scaled here
+    }
 }
 
 }  // namespace
@@ -156,74 +203,112 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
     }
     {
         std::lock_guard lock(live_canvases_mutex());
-        live_canvases().insert(this);
+        live_canvases().emplace(this, false);
     }
     // The bytes are handed to the decoder as the text holds them, no file between; a picture
     // decoded before is scaled from its kept pixels without decoding its text again, and one
-    // known not to decode is not asked for again.
-    auto work = [data = buffer, size, fit = c.fit_mode] {
-        auto out = std::make_unique<PreparedPicture>();
+    // known not to decode is not asked for again. The pixels to scale are left in to_scale.
+    auto work = [data = buffer](PreparedPicture& out,
+                                std::shared_ptr<const picture_decoder::Pixels>& to_scale) {
         const SharedText text(data);
         if (known_undecodable(picture_status(text))) {
-            out->decoded = false;
-            return out;
+            out.decoded = false;
+            return;
         }
         note_picture_status(text, {PictureState::decoding, {}});
-        out->digest = known_digest(text);
-        std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out->digest);
+        out.digest = known_digest(text);
+        std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out.digest);
         if (!pixels) {
             PictureBytes picture;
             try {
                 picture = picture_bytes(text);
             } catch (const ValueError&) {
-                out->damaged = true;
+                out.damaged = true;
                 note_picture_status(text,
                                     {PictureState::unavailable, "its embedded data is damaged"});
-                return out;
+                return;
             }
-            out->digest = picture.digest;
+            out.digest = picture.digest;
             try {
+                // A worker waiting for its decoder scales a picture decoded before meanwhile.
+                const DecodingMeanwhile meanwhile(scale_one_waiting);
                 pixels = decoded_pixels(picture.bytes, picture.digest);
             } catch (...) {
                 pixels = nullptr;
             }
             if (!pixels) {
-                out->decoded = false;
+                out.decoded = false;
                 note_picture_status(text, {PictureState::unavailable,
                                            undecoded_reason(picture.bytes)});
-                return out;
+                return;
             }
         }
+        to_scale = std::move(pixels);
+    };
+    auto scale = [data = buffer, size, fit = c.fit_mode](PreparedPicture& out,
+                                                         const picture_decoder::Pixels& pixels) {
+        const SharedText text(data);
         try {
-            out->scaled = scaled_picture(*pixels, size, fit);
+            out.scaled = scaled_picture(pixels, size, fit);
             note_picture_status(text, {PictureState::shown, {}});
         } catch (...) {
-            out->scaled.reset();
+            out.scaled.reset();
             note_picture_status(text, {PictureState::unavailable, UNSCALED_REASON});
         }
-        return out;
     };
     try {
         picture_jobs_.reserve(picture_jobs_.size() + 1);
         auto promise = std::make_shared<std::promise<std::unique_ptr<PreparedPicture>>>();
         auto future = promise->get_future();
-        WorkerPool::pictures().submit([promise, work = std::move(work), canvas = this] {
-            const auto canvas_lives = [canvas] {
-                std::lock_guard lock(live_canvases_mutex());
-                return live_canvases().contains(canvas);
-            };
-            try {
-                // A picture for a canvas gone (the program may be ending) is not prepared.
-                promise->set_value(canvas_lives() ? work() : nullptr);
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-            // Told on the window's own thread, and only while the canvas lives: it cannot go
-            // while this is asked.
+        const auto canvas_lives = [canvas = this] {
             std::lock_guard lock(live_canvases_mutex());
-            if (live_canvases().contains(canvas)) {
+            return live_canvases().contains(canvas);
+        };
+        // Told on the window's own thread, and only while the canvas lives: it cannot go while
+        // this is asked.
+        const auto tell = [canvas = this] {
+            std::lock_guard lock(live_canvases_mutex());
+            const auto live = live_canvases().find(canvas);
+            if (live != live_canvases().end() && !live->second) {
+                live->second = true;
                 canvas->CallAfter([canvas] { canvas->on_picture_ready(); });
             }
+        };
+        WorkerPool::pictures().submit([promise, work = std::move(work), scale = std::move(scale),
+                                       canvas_lives, tell] {
+            auto out = std::make_shared<std::unique_ptr<PreparedPicture>>();
+            std::shared_ptr<const picture_decoder::Pixels> to_scale;
+            try {
+                // A picture for a canvas gone (the program may be ending) is not prepared.
+                if (canvas_lives()) {
+                    *out = std::make_unique<PreparedPicture>();
+                    work(**out, to_scale);
+                }
+                if (!to_scale) {
+                    promise->set_value(std::move(*out));
+                }
+            } catch (...) {
+                to_scale.reset();
+                promise->set_exception(std::current_exception());
+            }
+            if (!to_scale) {
+                tell();
+                return;
+            }
+            // Scaled by the next worker that waits for a decoder, or by a job of its own.
+            wait_to_scale([promise, out, to_scale, scale, canvas_lives, tell] {
+                try {
+                    if (canvas_lives()) {
+                        scale(**out, *to_scale);
+                        promise->set_value(std::move(*out));
+                    } else {
+                        promise->set_value(nullptr);
+                    }
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+                tell();
+            });
         });
         picture_jobs_.push_back(
             PictureJob{buffer, c.source_name, size, c.fit_mode, std::move(future)});
@@ -291,6 +376,13 @@ bool BoardCanvas::preparing_pictures() const {
 }
 
 void BoardCanvas::on_picture_ready() {
+    {
+        // A picture ready from here on tells the canvas again: it may be past this look.
+        std::lock_guard lock(live_canvases_mutex());
+        if (const auto live = live_canvases().find(this); live != live_canvases().end()) {
+            live->second = false;
+        }
+    }
     bool any = false;
     for (PictureJob& job : picture_jobs_) {
         if (job.announced ||
