@@ -383,14 +383,23 @@ void BoardCanvas::on_picture_ready() {
             live->second = false;
         }
     }
-    bool any = false;
+    // Only what the pictures ready now show is asked to be repainted: what was marked changed
+    // before has been asked for already, and asking for all of it again on each picture cost a
+    // board of many pictures the square of their number.
+    std::unordered_set<const BoardComponent*> asked_before;
+    asked_before.swap(changed_);
+    std::unordered_set<const PictureJob*> now_announced;
+    bool still_preparing = false;
     for (PictureJob& job : picture_jobs_) {
-        if (job.announced ||
-            job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (job.announced) {
+            continue;
+        }
+        if (job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            still_preparing = true;
             continue;
         }
         job.announced = true;
-        any = true;
+        now_announced.insert(&job);
         if (!board_) {
             continue;
         }
@@ -402,10 +411,15 @@ void BoardCanvas::on_picture_ready() {
         }
     }
     // A job nothing shows any more (the component went, or changed its picture, size or fit)
-    // is let go; the others wait for the paint that takes them.
+    // is let go; the others wait for the paint that takes them. While pictures are still being
+    // prepared, only those just announced are looked at: looking at every one each time cost a
+    // board of many pictures the square of their number.
     std::erase_if(picture_jobs_, [&](const PictureJob& job) {
-        if (!job.announced || !board_) {
-            return job.announced;
+        if (!job.announced || (still_preparing && !now_announced.contains(&job))) {
+            return false;
+        }
+        if (!board_) {
+            return true;
         }
         return std::none_of(board_->components.begin(), board_->components.end(),
                             [&](const ComponentPtr& component) {
@@ -420,9 +434,10 @@ void BoardCanvas::on_picture_ready() {
                                                .GetSize() == job.size;
                             });
     });
-    if (any) {
+    if (!now_announced.empty()) {
         refresh_changed();
     }
+    changed_.merge(asked_before);
 }
 
 const wxBitmap* BoardCanvas::take_picture(const ImageComponent& c, const wxRect& rect,
