@@ -207,18 +207,20 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
     }
     // The bytes are handed to the decoder as the text holds them, no file between; a picture
     // decoded before is scaled from its kept pixels without decoding its text again, and one
-    // known not to decode is not asked for again. The pixels to scale are left in to_scale.
+    // known not to decode is not asked for again. The pixels to scale are left in to_scale;
+    // true when a decoder decoded them now.
     auto work = [data = buffer](PreparedPicture& out,
                                 std::shared_ptr<const picture_decoder::Pixels>& to_scale) {
         const SharedText text(data);
         if (known_undecodable(picture_status(text))) {
             out.decoded = false;
-            return;
+            return false;
         }
         note_picture_status(text, {PictureState::decoding, {}});
         out.digest = known_digest(text);
         std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out.digest);
-        if (!pixels) {
+        const bool decoding = !pixels;
+        if (decoding) {
             PictureBytes picture;
             try {
                 picture = picture_bytes(text);
@@ -226,7 +228,7 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                 out.damaged = true;
                 note_picture_status(text,
                                     {PictureState::unavailable, "its embedded data is damaged"});
-                return;
+                return false;
             }
             out.digest = picture.digest;
             try {
@@ -240,10 +242,11 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                 out.decoded = false;
                 note_picture_status(text, {PictureState::unavailable,
                                            undecoded_reason(picture.bytes)});
-                return;
+                return false;
             }
         }
         to_scale = std::move(pixels);
+        return decoding;
     };
     auto scale = [data = buffer, size, fit = c.fit_mode](PreparedPicture& out,
                                                          const picture_decoder::Pixels& pixels) {
@@ -278,11 +281,12 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                                        canvas_lives, tell] {
             auto out = std::make_shared<std::unique_ptr<PreparedPicture>>();
             std::shared_ptr<const picture_decoder::Pixels> to_scale;
+            bool decoded_now = false;
             try {
                 // A picture for a canvas gone (the program may be ending) is not prepared.
                 if (canvas_lives()) {
                     *out = std::make_unique<PreparedPicture>();
-                    work(**out, to_scale);
+                    decoded_now = work(**out, to_scale);
                 }
                 if (!to_scale) {
                     promise->set_value(std::move(*out));
@@ -295,8 +299,7 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                 tell();
                 return;
             }
-            // Scaled by the next worker that waits for a decoder, or by a job of its own.
-            wait_to_scale([promise, out, to_scale, scale, canvas_lives, tell] {
+            auto finish = [promise, out, to_scale, scale, canvas_lives, tell] {
                 try {
                     if (canvas_lives()) {
                         scale(**out, *to_scale);
@@ -308,7 +311,14 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                     promise->set_exception(std::current_exception());
                 }
                 tell();
-            });
+            };
+            // A picture just decoded is scaled by the next worker that waits for a decoder, or
+            // by a job of its own; one whose pixels were kept has no decode to wait beside.
+            if (decoded_now) {
+                wait_to_scale(std::move(finish));
+            } else {
+                finish();
+            }
         });
         picture_jobs_.push_back(
             PictureJob{buffer, c.source_name, size, c.fit_mode, std::move(future)});
