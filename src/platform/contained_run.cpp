@@ -275,6 +275,10 @@ constexpr std::uint64_t MOST_REQUEST_BYTES = std::uint64_t{1} << 31;
 
 const Deadline NO_DEADLINE{};
 
+// What a helper's socket is asked to hold of a request before the editor waits for the helper
+// to read (the system grants twice as much): an ordinary picture's bytes, not a photograph's.
+constexpr int MOST_QUEUED_REQUEST_BYTES = 1 << 20;
+
 // A copy of the helper program serving the requests of one socket until it closes.
 int serve_requests(int fd, const std::function<Reply(std::string_view)>& work,
                    const Limits& limits) {
@@ -534,6 +538,10 @@ std::optional<HelperPool::Process> HelperPool::start_process(Clock::time_point d
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) break;
         Descriptor mine(fds[0]);
         Descriptor theirs(fds[1]);
+        // Room for a whole request in the socket: with the default, a picture's bytes cross in
+        // pieces, each a wake-up of the helper and of the editor, which cost more than copying.
+        const int request_room = MOST_QUEUED_REQUEST_BYTES;
+        ::setsockopt(mine.get(), SOL_SOCKET, SO_SNDBUF, &request_room, sizeof request_room);
         const std::string command(1, START_HELPER);
         char id_bytes[4];
         Descriptor handle;
@@ -666,7 +674,8 @@ struct HelperPool::Shared {
 
 bool HelperPool::call(std::initializer_list<std::string_view> request,
                       std::size_t most_reply_bytes, const AnswerReader& read,
-                      std::optional<std::chrono::milliseconds> watchdog) {
+                      std::optional<std::chrono::milliseconds> watchdog,
+                      const std::function<void()>& meanwhile) {
     const std::chrono::milliseconds bound =
         watchdog.value_or(std::chrono::seconds(limits_.watchdog_seconds));
     std::uint64_t size = 0;
@@ -674,6 +683,7 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
     const std::string head = length_bytes(size);
     std::vector<std::string_view> pieces{head};
     pieces.insert(pieces.end(), request.begin(), request.end());
+    bool met = !meanwhile;
     // A helper found gone before it took the request did not die of it: the request goes to
     // another, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -688,6 +698,10 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
         const Io sent = send_pieces(fd, pieces, deadline);
         char answer_head[9];
         Descriptor passed;
+        if (sent == Io::done && !met) {
+            met = true;
+            meanwhile();
+        }
         if (sent == Io::gone) {
             outcome = Outcome::dead_before_request;
         } else if (sent == Io::done &&
@@ -782,7 +796,7 @@ HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, 
 HelperPool::~HelperPool() = default;
 bool HelperPool::start() { return false; }
 bool HelperPool::call(std::initializer_list<std::string_view>, std::size_t, const AnswerReader&,
-                      std::optional<std::chrono::milliseconds>) {
+                      std::optional<std::chrono::milliseconds>, const std::function<void()>&) {
     return false;
 }
 bool HelperPool::unstartable() const { return true; }

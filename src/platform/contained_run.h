@@ -114,9 +114,13 @@ public:
     // answer; false when it refused it, died while serving it, overran a limit or the
     // watchdog (it is then ended), answered more than most_reply_bytes, or could not be
     // started. The watchdog, when given, bounds this request instead of the limits' (tests).
+    // Meanwhile, when given, runs once the request is with a helper, before its answer is
+    // waited for: the caller's own work beside the helper's. It must not throw, nor wait for
+    // this pool; the watchdog goes on counting while it runs.
     bool call(std::initializer_list<std::string_view> request, std::size_t most_reply_bytes,
               const AnswerReader& read,
-              std::optional<std::chrono::milliseconds> watchdog = std::nullopt);
+              std::optional<std::chrono::milliseconds> watchdog = std::nullopt,
+              const std::function<void()>& meanwhile = {});
 
     // Whether the last attempt to start the program failed.
     bool unstartable() const;

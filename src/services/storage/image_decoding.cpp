@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace lumora {
 
@@ -70,6 +71,9 @@ contained::HelperPool& decoders() {
 
 std::atomic<long long> watchdog_ms{0};  // 0: the limits' own
 
+thread_local const std::function<void()>* decoding_meanwhile = nullptr;
+const std::function<void()> NOTHING_MEANWHILE;
+
 struct Holds {
     std::mutex mutex;
     std::condition_variable released;
@@ -91,6 +95,12 @@ std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType ty
     wait_while_held();
     const std::string head = picture_decoder::request_head(type);
     const long long watchdog = watchdog_ms.load();
+    // Taken off the thread while it runs: it decodes nothing, and could not wait for itself.
+    const std::function<void()>* const meanwhile = std::exchange(decoding_meanwhile, nullptr);
+    struct Restored {
+        const std::function<void()>* work;
+        ~Restored() { decoding_meanwhile = work; }
+    } restored{meanwhile};
     std::shared_ptr<const Pixels> pixels;
     decoders().call(
         {head, bytes}, picture_decoder::most_answer_bytes(),
@@ -100,7 +110,8 @@ std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType ty
             if (read) pixels = std::make_shared<const Pixels>(std::move(*read));
             return pixels != nullptr;
         },
-        watchdog > 0 ? std::optional(std::chrono::milliseconds(watchdog)) : std::nullopt);
+        watchdog > 0 ? std::optional(std::chrono::milliseconds(watchdog)) : std::nullopt,
+        meanwhile ? *meanwhile : NOTHING_MEANWHILE);
     return pixels;
 }
 
@@ -277,6 +288,11 @@ DecodingHold::~DecodingHold() {
     }
     holds().released.notify_all();
 }
+
+DecodingMeanwhile::DecodingMeanwhile(std::function<void()> work)
+    : work_(std::move(work)), before_(std::exchange(decoding_meanwhile, &work_)) {}
+
+DecodingMeanwhile::~DecodingMeanwhile() { decoding_meanwhile = before_; }
 
 DecoderWatchdog::DecoderWatchdog(std::chrono::milliseconds bound)
     : before_(watchdog_ms.exchange(bound.count())) {}

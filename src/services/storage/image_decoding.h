@@ -10,6 +10,7 @@
 // and the wall-clock time of each exchange are bounded. A picture that ends a decoder, overruns
 // a limit or passes the cap does not decode, and only that picture.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,21 @@ public:
     ~DecodingHold();
     DecodingHold(const DecodingHold&) = delete;
     DecodingHold& operator=(const DecodingHold&) = delete;
+};
+
+// While it lives, each decode this thread asks for runs the work once the picture's bytes are
+// with a decoder, before the thread waits for the decoder's answer: the thread's own work done
+// beside the decoder's rather than after it. The work must not throw nor decode.
+class DecodingMeanwhile {
+public:
+    explicit DecodingMeanwhile(std::function<void()> work);
+    ~DecodingMeanwhile();
+    DecodingMeanwhile(const DecodingMeanwhile&) = delete;
+    DecodingMeanwhile& operator=(const DecodingMeanwhile&) = delete;
+
+private:
+    std::function<void()> work_;
+    const std::function<void()>* before_;
 };
 
 // Bounds the wall-clock time of each decode begun while it lives, instead of

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <exception>
 #include <future>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include <new>
@@ -87,15 +90,59 @@ wxImage scaled_picture(const picture_decoder::Pixels& pixels, const wxSize& box,
     return scaled;
 }
 
-// The canvases that pictures being prepared may tell they are ready.
+// The canvases that pictures being prepared may tell they are ready, each with whether it has
+// been told and not yet looked: pictures that are ready while it has not looked wait for that
+// look, so a board of many pictures costs the window's thread a look for each batch of them,
+// not one for each picture.
 std::mutex& live_canvases_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::unordered_set<const BoardCanvas*>& live_canvases() {
-    static std::unordered_set<const BoardCanvas*> canvases;
+std::unordered_map<const BoardCanvas*, bool>& live_canvases() {
+    static std::unordered_map<const BoardCanvas*, bool> canvases;
     return canvases;
+}
+
+// Pictures decoded for a canvas and waiting to be scaled. A worker that waits for a decoder
+// scales one meanwhile, so that the decoders do not stand idle while the workers scale; each
+// also has a job of its own in the picture pool, which scales it when no worker has yet, so
+// none waits for a decode that may never come.
+struct WaitingScales {
+    std::mutex mutex;
+    std::deque<std::function<void()>> scales;
+};
+
+WaitingScales& waiting_scales() {
+    static auto* waiting = new WaitingScales;  // taken by workers to the very end
+    return *waiting;
+}
+
+void scale_one_waiting() {
+    std::function<void()> next;
+    {
+        WaitingScales& waiting = waiting_scales();
+        std::lock_guard lock(waiting.mutex);
+        if (waiting.scales.empty()) {
+            return;
+        }
+        next = std::move(waiting.scales.front());
+        waiting.scales.pop_front();
+    }
+    next();
+}
+
+void wait_to_scale(std::function<void()> scale) {
+    {
+        WaitingScales& waiting = waiting_scales();
+        std::lock_guard lock(waiting.mutex);
+        waiting.scales.push_back(std::move(scale));
+    }
+    try {
+        static_cast<void>(WorkerPool::pictures().submit(scale_one_waiting));
+    } catch (...) {
+        scale_one_waiting();  // no room for the job: scaled here
+    }
 }
 
 }  // namespace
@@ -156,73 +203,121 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
     }
     {
         std::lock_guard lock(live_canvases_mutex());
-        live_canvases().insert(this);
+        live_canvases().emplace(this, false);
     }
     // The bytes are handed to the decoder as the text holds them, no file between; a picture
     // decoded before is scaled from its kept pixels without decoding its text again, and one
-    // known not to decode is not asked for again.
-    auto work = [data = buffer, size, fit = c.fit_mode] {
-        auto out = std::make_unique<PreparedPicture>();
+    // known not to decode is not asked for again. The pixels to scale are left in to_scale;
+    // true when a decoder decoded them now.
+    auto work = [data = buffer](PreparedPicture& out,
+                                std::shared_ptr<const picture_decoder::Pixels>& to_scale) {
         const SharedText text(data);
         if (known_undecodable(picture_status(text))) {
-            out->decoded = false;
-            return out;
+            out.decoded = false;
+            return false;
         }
         note_picture_status(text, {PictureState::decoding, {}});
-        out->digest = known_digest(text);
-        std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out->digest);
-        if (!pixels) {
+        out.digest = known_digest(text);
+        std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out.digest);
+        const bool decoding = !pixels;
+        if (decoding) {
             PictureBytes picture;
             try {
                 picture = picture_bytes(text);
             } catch (const ValueError&) {
-                out->damaged = true;
+                out.damaged = true;
                 note_picture_status(text,
                                     {PictureState::unavailable, "its embedded data is damaged"});
-                return out;
+                return false;
             }
-            out->digest = picture.digest;
+            out.digest = picture.digest;
             try {
+                // A worker waiting for its decoder scales a picture decoded before meanwhile.
+                const DecodingMeanwhile meanwhile(scale_one_waiting);
                 pixels = decoded_pixels(picture.bytes, picture.digest);
             } catch (...) {
                 pixels = nullptr;
             }
             if (!pixels) {
-                out->decoded = false;
+                out.decoded = false;
                 note_picture_status(text, {PictureState::unavailable,
                                            undecoded_reason(picture.bytes)});
-                return out;
+                return false;
             }
         }
+        to_scale = std::move(pixels);
+        return decoding;
+    };
+    auto scale = [data = buffer, size, fit = c.fit_mode](PreparedPicture& out,
+                                                         const picture_decoder::Pixels& pixels) {
+        const SharedText text(data);
         try {
-            out->scaled = scaled_picture(*pixels, size, fit);
+            out.scaled = scaled_picture(pixels, size, fit);
             note_picture_status(text, {PictureState::shown, {}});
         } catch (...) {
-            out->scaled.reset();
+            out.scaled.reset();
             note_picture_status(text, {PictureState::unavailable, UNSCALED_REASON});
         }
-        return out;
     };
     try {
         picture_jobs_.reserve(picture_jobs_.size() + 1);
         auto promise = std::make_shared<std::promise<std::unique_ptr<PreparedPicture>>>();
         auto future = promise->get_future();
-        WorkerPool::pictures().submit([promise, work = std::move(work), canvas = this] {
-            const auto canvas_lives = [canvas] {
-                std::lock_guard lock(live_canvases_mutex());
-                return live_canvases().contains(canvas);
-            };
+        const auto canvas_lives = [canvas = this] {
+            std::lock_guard lock(live_canvases_mutex());
+            return live_canvases().contains(canvas);
+        };
+        // Told on the window's own thread, and only while the canvas lives: it cannot go while
+        // this is asked.
+        const auto tell = [canvas = this] {
+            std::lock_guard lock(live_canvases_mutex());
+            const auto live = live_canvases().find(canvas);
+            if (live != live_canvases().end() && !live->second) {
+                live->second = true;
+                canvas->CallAfter([canvas] { canvas->on_picture_ready(); });
+            }
+        };
+        WorkerPool::pictures().submit([promise, work = std::move(work), scale = std::move(scale),
+                                       canvas_lives, tell] {
+            auto out = std::make_shared<std::unique_ptr<PreparedPicture>>();
+            std::shared_ptr<const picture_decoder::Pixels> to_scale;
+            bool decoded_now = false;
             try {
                 // A picture for a canvas gone (the program may be ending) is not prepared.
-                promise->set_value(canvas_lives() ? work() : nullptr);
+                if (canvas_lives()) {
+                    *out = std::make_unique<PreparedPicture>();
+                    decoded_now = work(**out, to_scale);
+                }
+                if (!to_scale) {
+                    promise->set_value(std::move(*out));
+                }
             } catch (...) {
+                to_scale.reset();
                 promise->set_exception(std::current_exception());
             }
-            // Told on the window's own thread, and only while the canvas lives: it cannot go
-            // while this is asked.
-            std::lock_guard lock(live_canvases_mutex());
-            if (live_canvases().contains(canvas)) {
-                canvas->CallAfter([canvas] { canvas->on_picture_ready(); });
+            if (!to_scale) {
+                tell();
+                return;
+            }
+            auto finish = [promise, out, to_scale, scale, canvas_lives, tell] {
+                try {
+                    if (canvas_lives()) {
+                        scale(**out, *to_scale);
+                        promise->set_value(std::move(*out));
+                    } else {
+                        promise->set_value(nullptr);
+                    }
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+                tell();
+            };
+            // A picture just decoded is scaled by the next worker that waits for a decoder, or
+            // by a job of its own; one whose pixels were kept has no decode to wait beside.
+            if (decoded_now) {
+                wait_to_scale(std::move(finish));
+            } else {
+                finish();
             }
         });
         picture_jobs_.push_back(
@@ -291,14 +386,30 @@ bool BoardCanvas::preparing_pictures() const {
 }
 
 void BoardCanvas::on_picture_ready() {
-    bool any = false;
+    {
+        // A picture ready from here on tells the canvas again: it may be past this look.
+        std::lock_guard lock(live_canvases_mutex());
+        if (const auto live = live_canvases().find(this); live != live_canvases().end()) {
+            live->second = false;
+        }
+    }
+    // Only what the pictures ready now show is asked to be repainted: what was marked changed
+    // before has been asked for already, and asking for all of it again on each picture cost a
+    // board of many pictures the square of their number.
+    std::unordered_set<const BoardComponent*> asked_before;
+    asked_before.swap(changed_);
+    std::unordered_set<const PictureJob*> now_announced;
+    bool still_preparing = false;
     for (PictureJob& job : picture_jobs_) {
-        if (job.announced ||
-            job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (job.announced) {
+            continue;
+        }
+        if (job.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            still_preparing = true;
             continue;
         }
         job.announced = true;
-        any = true;
+        now_announced.insert(&job);
         if (!board_) {
             continue;
         }
@@ -310,10 +421,15 @@ void BoardCanvas::on_picture_ready() {
         }
     }
     // A job nothing shows any more (the component went, or changed its picture, size or fit)
-    // is let go; the others wait for the paint that takes them.
+    // is let go; the others wait for the paint that takes them. While pictures are still being
+    // prepared, only those just announced are looked at: looking at every one each time cost a
+    // board of many pictures the square of their number.
     std::erase_if(picture_jobs_, [&](const PictureJob& job) {
-        if (!job.announced || !board_) {
-            return job.announced;
+        if (!job.announced || (still_preparing && !now_announced.contains(&job))) {
+            return false;
+        }
+        if (!board_) {
+            return true;
         }
         return std::none_of(board_->components.begin(), board_->components.end(),
                             [&](const ComponentPtr& component) {
@@ -328,9 +444,10 @@ void BoardCanvas::on_picture_ready() {
                                                .GetSize() == job.size;
                             });
     });
-    if (any) {
+    if (!now_announced.empty()) {
         refresh_changed();
     }
+    changed_.merge(asked_before);
 }
 
 const wxBitmap* BoardCanvas::take_picture(const ImageComponent& c, const wxRect& rect,

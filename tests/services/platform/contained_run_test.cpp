@@ -176,6 +176,43 @@ TEST(HelperPool, RequestsFromSeveralThreadsAreServedSideBySide) {
     EXPECT_EQ(pool.pids().size(), 2u);
 }
 
+// The caller's own work runs once, after the request is with the helper and before its answer
+// is read; a helper that dies meanwhile costs only that request, and the next is answered by
+// one started in its place.
+TEST(HelperPool, WorkMeanwhileRunsBeforeTheAnswerIsRead) {
+    for (const bool dies : {false, true}) {
+        SCOPED_TRACE(dies);
+        contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+        ASSERT_TRUE(answered(pool));
+        const int serving = pool.last_pid();
+        // Stopped, it answers nothing before the work meanwhile lets it go on, or ends it.
+        ASSERT_EQ(::kill(serving, SIGSTOP), 0);
+        std::vector<std::string> seen;
+        const bool answer = pool.call(
+            {png_request()}, 64,
+            [&](std::string_view, std::span<const unsigned char>) {
+                seen.push_back("answer");
+                return true;
+            },
+            std::nullopt,
+            [&] {
+                seen.push_back(pool.serving_now() == 1 ? "meanwhile, serving" : "meanwhile");
+                ::kill(serving, dies ? SIGKILL : SIGCONT);
+            });
+        if (dies) {
+            EXPECT_FALSE(answer);
+            EXPECT_EQ(seen, (std::vector<std::string>{"meanwhile, serving"}));
+            EXPECT_TRUE(comes_true([&] { return testing::process_ended(serving); }));
+            EXPECT_TRUE(answered(pool));
+            EXPECT_NE(pool.last_pid(), serving);
+        } else {
+            EXPECT_TRUE(answer);
+            EXPECT_EQ(seen, (std::vector<std::string>{"meanwhile, serving", "answer"}));
+            EXPECT_EQ(pool.last_pid(), serving);
+        }
+    }
+}
+
 // A helper that died while idle is noticed before it is asked: the next request is answered.
 TEST(HelperPool, AHelperThatDiedIdleIsReplacedBeforeTheNextRequest) {
     for (const std::size_t spares : {std::size_t{0}, std::size_t{1}}) {

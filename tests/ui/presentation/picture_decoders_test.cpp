@@ -11,6 +11,7 @@
 #include <wx/base64.h>
 
 #include "services/storage/image_decoding.h"
+#include "support/crafted_pictures.h"
 #include "support/settle.h"
 #include "support/turned_pictures.h"
 #include "ui/presentation/board_canvas.h"
@@ -135,6 +136,47 @@ TEST_F(PictureDecoders, APictureThatEndedADecoderIsNeverAskedForAgain) {
     ASSERT_NE(copy->data_base64.buffer(), ender->data_base64.buffer());
     EXPECT_TRUE(has_colour(painted_when_ready({copy}), {160, 0, 0}, box));
     EXPECT_EQ(picture_decoder_pid(), serving) << "another copy of its text";
+}
+
+// A board of many pictures at once, among them two that end the decoder meeting them (each a
+// picture of its own, never met before): every other picture is drawn in its own box, and
+// each of the two shows its notice.
+TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItself) {
+    static int ender_width = 7001;  // a width no other test's ender has
+    constexpr int COLUMNS = 8;
+    constexpr int ROWS = 5;
+    const int width = size.GetWidth() / COLUMNS;
+    const int height = size.GetHeight() / ROWS;
+    std::vector<ComponentPtr> components;
+    std::vector<std::pair<wxRect, Rgb>> expected;
+    for (int i = 0; i < COLUMNS * ROWS; ++i) {
+        const wxRect box((i % COLUMNS) * width + 2, (i / COLUMNS) * height + 2, width - 4,
+                         height - 4);
+        if (i == 11 || i == 28) {
+            components.push_back(image(testing::bitmap_file(ender_width++, 0, 24, 0, 0, "",
+                                                            std::string(4, '\x00')),
+                                       box, "stretch"));
+            expected.push_back({box, {160, 0, 0}});
+            continue;
+        }
+        const Rgb colour{(i * 37) % 200, (i * 71) % 200, 255 - (i * 5) % 200};
+        wxImage solid(16, 12);
+        solid.SetRGB(wxRect(0, 0, 16, 12), colour.r, colour.g, colour.b);
+        components.push_back(image(testing::saved(solid, i % 2 ? wxBITMAP_TYPE_PNG
+                                                               : wxBITMAP_TYPE_BMP),
+                                   box, "stretch"));
+        expected.push_back({box, colour});
+    }
+    const wxImage drawn = painted_when_ready(std::move(components));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [box, colour] = expected[i];
+        if (colour == Rgb{160, 0, 0}) {
+            EXPECT_TRUE(has_colour(drawn, colour, box));
+        } else {
+            EXPECT_TRUE(testing::all_colour(drawn, colour, wxRect(box).Deflate(2)));
+        }
+    }
 }
 
 // A photo stored on its side, top half red and bottom half blue, whose Exif segment says a
