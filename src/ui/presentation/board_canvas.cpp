@@ -304,10 +304,17 @@ void BoardCanvas::on_paint(wxPaintEvent&) {
         // Asked for within the paint, the toolkit would fold it into the paint under way.
         CallAfter([this] {
             for (const wxRect& area : bands_left_) {
-                RefreshRect(area, false);
+                wxPanel::Refresh(false, &area);
             }
         });
     }
+}
+
+void BoardCanvas::Refresh(bool erase_background, const wxRect* rect) {
+    if (bands_pending_) {
+        bands_left_.push_back(rect ? *rect : wxRect(GetClientSize()));
+    }
+    wxPanel::Refresh(erase_background, rect);
 }
 
 void BoardCanvas::paint_next_show_in_bands(std::int64_t pixels) {

@@ -126,6 +126,10 @@ public:
     void paint_next_show_in_bands(std::int64_t pixels);
     // Whether part of the board is still to be copied by a banded first paint.
     bool painting_bands() const { return bands_pending_; }
+    // Asks for the repaint of rect (all when none). While a banded first paint is under way it
+    // is also copied with the bands left: drawn directly, the toolkit reports the whole window
+    // as asked for, so an area asked for again in a band already copied would be lost.
+    void Refresh(bool erase_background = true, const wxRect* rect = nullptr) override;
 
 private:
     // The scaled bitmaps of the image drawing: (id, digest of the picture's bytes, width,

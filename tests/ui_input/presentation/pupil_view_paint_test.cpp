@@ -1,6 +1,7 @@
 // What the pupil window shows on the display once shown, read back from the screen (so it runs
 // alone: another test's window could lie over it). The window is drawn on directly and its
 // first paint comes in bands, over several rounds of events.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include "components/visit.h"
 #include "support/fake_displays.h"
 #include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
@@ -109,6 +111,38 @@ TEST(PupilWindowOnScreen, ShowsTheWholeBoardAndOnlyTheBarsBesideIt) {
         delete frame;
         testing::settle();
     }
+}
+
+TEST(PupilWindowOnScreen, WhatChangesWhileItIsCopiedInBandsIsShownToo) {
+    PresentationOptions options;
+    options.displays =
+        std::make_shared<FakeDisplays>(std::vector<wxRect>{wxRect(0, 0, 1920, 1080)});
+    BoardPtr board = tall_board({1920, 1080});
+    auto* frame = new PresentationFrame(nullptr, board, options);
+    frame->show_on_display(0, true, false);
+    BoardCanvas& canvas = *frame->canvas;
+    EXPECT_TRUE(testing::settled_when([&] { return canvas.IsShownOnScreen(); }));
+    EXPECT_TRUE(testing::size_applied(*frame));
+    EXPECT_TRUE(testing::settled_when([&] { return !canvas.painting_bands(); }));
+    // A show copied a tenth of the board at a time; its first band is on the window, the rest
+    // not yet, when the light at the top (a picture arriving, a timer ticking) changes.
+    const wxSize size = canvas.GetClientSize();
+    canvas.paint_next_show_in_bands(std::int64_t{size.x} * size.y / 10);
+    canvas.Refresh(false);
+    canvas.Update();
+    ASSERT_TRUE(canvas.painting_bands());
+    as_kind<TrafficLightComponent>(*board->components.front())->state = TrafficLightState::Red;
+    canvas.set_board(board);
+    EXPECT_TRUE(testing::settled_when([&] { return !canvas.painting_bands(); }));
+    testing::settle();
+    const wxRect screen(frame->ScreenToClient(wxPoint(0, 0)), wxSize(1920, 1080));
+    const wxRect shown = canvas.GetRect().Intersect(screen);
+    const wxImage drawn = canvas.render_bitmap(size.x, size.y).ConvertToImage();
+    EXPECT_EQ(pixels_unlike(window_pixels(canvas, wxRect(shown.GetSize())),
+                            drawn.GetSubImage(wxRect(shown.GetSize()))),
+              0);
+    delete frame;
+    testing::settle();
 }
 
 }  // namespace
