@@ -34,6 +34,18 @@ inline wxBitmap blocks_bitmap(int width = 1600, int height = 900) {
     return bitmap;
 }
 
+// The count of pixels where two pictures of one size differ in colour.
+inline int differing_pixels(const wxImage& a, const wxImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            count += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                     a.GetBlue(x, y) != b.GetBlue(x, y);
+        }
+    }
+    return count;
+}
+
 // Within the few steps a JPEG may move a flat colour.
 inline bool near_colour(const wxImage& image, wxPoint at, const wxColour& colour, int tolerance) {
     auto near = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };

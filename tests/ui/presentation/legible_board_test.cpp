@@ -13,6 +13,7 @@
 #include "services/export/board_export.h"
 #include "services/layout/layout.h"
 #include "services/layout/simple_text_contract.h"
+#include "support/board_bitmaps.h"
 #include "support/wx_printers.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_figures.h"
@@ -22,6 +23,7 @@ namespace lumora {
 namespace {
 
 using testing::CanvasFrame;
+using testing::differing_pixels;
 using testing::pixel;
 using testing::placed;
 using testing::Rgb;
@@ -133,17 +135,6 @@ TEST_F(LegibleBoard, DigitalTimerTextFitsEveryBoxTheWholeRange) {
 // ---- Shaped text -----------------------------------------------------------------------------
 
 const wxRect TEXT_BOX(100, 100, 900, 400);
-
-// The count of pixels where the pictures differ.
-int differing_pixels(const wxImage& a, const wxImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.GetHeight(); ++y) {
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            count += pixel(a, x, y) != pixel(b, x, y);
-        }
-    }
-    return count;
-}
 
 // What the toolkit draws for the whole text on one line at the text box's first line.
 wxImage whole_string(const std::string& text, const wxRect& rect, bool bold = false) {

@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 
 #include "core/sources.h"
+#include "support/board_bitmaps.h"
 #include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_support.h"
@@ -33,17 +34,6 @@ wxImage on_screen(BoardCanvas& canvas) {
     return shot.ConvertToImage();
 }
 
-int differing_pixels(const wxImage& a, const wxImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.GetHeight(); ++y) {
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            count += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                     a.GetBlue(x, y) != b.GetBlue(x, y);
-        }
-    }
-    return count;
-}
-
 TEST(CanvasWindow, ShowsTheBoardAndEachTickOfItsTimers) {
     ScopedSources saved;
     double now = 10.0;
@@ -62,12 +52,12 @@ TEST(CanvasWindow, ShowsTheBoardAndEachTickOfItsTimers) {
     testing::CanvasFrame<> view(SIZE, board);
     view.frame().Raise();
     EXPECT_EQ(
-        differing_pixels(on_screen(view.canvas()), view->render_bitmap(640, 360).ConvertToImage()),
+        testing::differing_pixels(on_screen(view.canvas()), view->render_bitmap(640, 360).ConvertToImage()),
         0);
     for (double step : {0.1, 4.6, 30.0}) {
         now += step;
         view->on_tick();
-        EXPECT_EQ(differing_pixels(on_screen(view.canvas()),
+        EXPECT_EQ(testing::differing_pixels(on_screen(view.canvas()),
                                    view->render_bitmap(640, 360).ConvertToImage()),
                   0)
             << step;

@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 
 #include "components/visit.h"
+#include "support/board_bitmaps.h"
 #include "support/fake_displays.h"
 #include "support/settle.h"
 #include "ui/presentation/board_canvas.h"
@@ -19,6 +20,7 @@
 namespace lumora {
 namespace {
 
+using testing::differing_pixels;
 using testing::FakeDisplays;
 using testing::placed;
 
@@ -33,21 +35,10 @@ wxImage window_pixels(wxWindow& window, const wxRect& rect) {
     return shot.ConvertToImage();
 }
 
-int pixels_unlike(const wxImage& a, const wxImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.GetHeight(); ++y) {
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            count += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                     a.GetBlue(x, y) != b.GetBlue(x, y);
-        }
-    }
-    return count;
-}
-
 int pixels_not(const wxImage& image, const wxColour& colour) {
     wxImage plain(image.GetWidth(), image.GetHeight());
     plain.SetRGB(wxRect(plain.GetSize()), colour.Red(), colour.Green(), colour.Blue());
-    return pixels_unlike(image, plain);
+    return differing_pixels(image, plain);
 }
 
 // Components from the top of the board to its foot, so that a band never painted shows.
@@ -95,7 +86,7 @@ TEST(PupilWindowOnScreen, ShowsTheWholeBoardAndOnlyTheBarsBesideIt) {
         const wxRect box = canvas.GetRect();
         const wxImage board = canvas.render_bitmap(box.width, box.height).ConvertToImage();
         const wxRect shown = wxRect(box).Intersect(screen);
-        EXPECT_EQ(pixels_unlike(window_pixels(canvas, wxRect(shown.GetSize())),
+        EXPECT_EQ(differing_pixels(window_pixels(canvas, wxRect(shown.GetSize())),
                                 board.GetSubImage(wxRect(shown.GetSize()))),
                   0);
         const std::vector<wxRect> bars = {
@@ -138,7 +129,7 @@ TEST(PupilWindowOnScreen, WhatChangesWhileItIsCopiedInBandsIsShownToo) {
     const wxRect screen(frame->ScreenToClient(wxPoint(0, 0)), wxSize(1920, 1080));
     const wxRect shown = canvas.GetRect().Intersect(screen);
     const wxImage drawn = canvas.render_bitmap(size.x, size.y).ConvertToImage();
-    EXPECT_EQ(pixels_unlike(window_pixels(canvas, wxRect(shown.GetSize())),
+    EXPECT_EQ(differing_pixels(window_pixels(canvas, wxRect(shown.GetSize())),
                             drawn.GetSubImage(wxRect(shown.GetSize()))),
               0);
     delete frame;
