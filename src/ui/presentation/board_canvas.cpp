@@ -284,23 +284,22 @@ void BoardCanvas::on_paint(wxPaintEvent&) {
     if (first_paint_band_ > 0 && !drawn_directly()) {
         // Not ours to band: the toolkit paints through a copy, all it asks for.
         first_paint_band_ = 0;
-        bands_pending_ = false;
+        bands_left_.clear();
     }
     if (first_paint_band_ > 0) {
         // Drawn directly, the toolkit reports the whole window as asked for; the bands left
         // are what has not been copied yet.
-        if (!bands_pending_ || bands_size_ != size) {
+        if (bands_left_.empty() || bands_size_ != size) {
             bands_left_ = {wxRect(size)};
             bands_size_ = size;
         }
         std::tie(areas, bands_left_) = first_band_of(std::move(bands_left_), first_paint_band_);
-        bands_pending_ = !bands_left_.empty();
     }
     copy_from_buffer(dc, areas);
-    if (first_paint_band_ > 0 && !bands_pending_) {
+    if (first_paint_band_ > 0 && bands_left_.empty()) {
         first_paint_band_ = 0;
         set_drawn_directly(false);
-    } else if (bands_pending_) {
+    } else if (!bands_left_.empty()) {
         // Asked for within the paint, the toolkit would fold it into the paint under way.
         CallAfter([this] {
             for (const wxRect& area : bands_left_) {
@@ -311,7 +310,7 @@ void BoardCanvas::on_paint(wxPaintEvent&) {
 }
 
 void BoardCanvas::Refresh(bool erase_background, const wxRect* rect) {
-    if (bands_pending_) {
+    if (!bands_left_.empty()) {
         bands_left_.push_back(rect ? *rect : wxRect(GetClientSize()));
     }
     wxPanel::Refresh(erase_background, rect);
@@ -320,7 +319,6 @@ void BoardCanvas::Refresh(bool erase_background, const wxRect* rect) {
 void BoardCanvas::paint_next_show_in_bands(std::int64_t pixels) {
     first_paint_band_ = pixels;
     bands_left_.clear();
-    bands_pending_ = false;
     set_drawn_directly(pixels > 0);
 }
 

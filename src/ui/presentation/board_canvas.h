@@ -125,7 +125,7 @@ public:
     // for a canvas that is its top-level window's only painted content.
     void paint_next_show_in_bands(std::int64_t pixels);
     // Whether part of the board is still to be copied by a banded first paint.
-    bool painting_bands() const { return bands_pending_; }
+    bool painting_bands() const { return !bands_left_.empty(); }
     // Asks for the repaint of rect (all when none). While a banded first paint is under way it
     // is also copied with the bands left: drawn directly, the toolkit reports the whole window
     // as asked for, so an area asked for again in a band already copied would be lost.
@@ -312,7 +312,6 @@ private:
     std::int64_t first_paint_band_ = 0;
     std::vector<wxRect> bands_left_;
     wxSize bands_size_;
-    bool bands_pending_ = false;
 
     // The board as last drawn, and what has changed since.
     wxBitmap buffer_;
