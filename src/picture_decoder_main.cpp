@@ -25,8 +25,16 @@ int main() {
     // A failed assertion is the decoder's fault on the picture being decoded: this process
     // ends, the editor shows that picture as unavailable and starts the decoder again.
     wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&,
-                          const wxString&) { std::_Exit(3); });
+                          const wxString&) { lumora::contained::end_helper(3); });
     wxInitAllImageHandlers();
+    {
+        // Its own pictures, made and read once: nothing there ends the starter.
+        wxAssertHandler_t ending = wxSetAssertHandler(
+            [](const wxString&, int, const wxString&, const wxString&, const wxString&) {});
+        lumora::picture_decoder::warm_starter();
+        wxSetAssertHandler(ending);
+    }
     return lumora::contained::serve(3, lumora::picture_decoder::answer,
-                                    lumora::PICTURE_DECODER_LIMITS);
+                                    lumora::PICTURE_DECODER_LIMITS,
+                                    lumora::picture_decoder::warm_decoder);
 }

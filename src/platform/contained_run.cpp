@@ -25,6 +25,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #endif
 
 extern char** environ;
@@ -51,14 +53,23 @@ constexpr bool ADDRESS_SANITIZER = false;
 constexpr int FUZZ_FINDING_EXIT = 86;
 #endif
 
-// The process's address space now, in bytes.
+// The process's address space now, in bytes. Read without the standard streams: a helper
+// copy reads it as it starts, and their buffers and locks would be its first faults.
 std::size_t address_space_in_use() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm) return 0;
-    unsigned long pages = 0;
-    const int read = std::fscanf(statm, "%lu", &pages);
-    std::fclose(statm);
-    return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+    const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0) return 0;
+    char text[64];
+    ssize_t got = -1;
+    do {
+        got = ::read(statm, text, sizeof text - 1);
+    } while (got < 0 && errno == EINTR);
+    ::close(statm);
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    char* end = nullptr;
+    const unsigned long long pages = std::strtoull(text, &end, 10);
+    if (end == text) return 0;
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -279,10 +290,23 @@ const Deadline NO_DEADLINE{};
 // to read (the system grants twice as much): an ordinary picture's bytes, not a photograph's.
 constexpr int MOST_QUEUED_REQUEST_BYTES = 1 << 20;
 
-// A copy of the helper program serving the requests of one socket until it closes.
+// The socket this copy of a helper serves, closed by end_helper.
+int serving_socket = -1;
+
+// A copy of the helper program serving the requests of one socket until it closes; ready runs
+// once before the first request, within the copy's limits.
 int serve_requests(int fd, const std::function<Reply(std::string_view)>& work,
-                   const Limits& limits) {
+                   const Limits& limits, const std::function<void()>& ready) {
+    serving_socket = fd;
     limit_address_space(limits.extra_address_bytes);
+    if (ready) {
+        limit_processor_time(limits.seconds);
+        try {
+            ready();
+        } catch (...) {
+            // Only its first request costs more.
+        }
+    }
     // Kept from one request to the next, and never cleared: it is written before it is read.
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
@@ -330,6 +354,13 @@ void reap_ended_children() {
 }
 
 }  // namespace
+
+void end_helper(int status) {
+    // The editor reads the socket's end now, not once the system has taken the whole process
+    // down, which costs milliseconds of a process of many libraries.
+    if (serving_socket >= 0) ::close(serving_socket);
+    ::_exit(status);
+}
 
 void Descriptor::reset() {
     if (fd_ >= 0) ::close(fd_);
@@ -400,7 +431,8 @@ std::optional<std::string> run(const std::function<std::string()>& work, const L
     return out;
 }
 
-int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits) {
+int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits,
+          const std::function<void()>& ready) {
     ::signal(SIGPIPE, SIG_IGN);
     for (;;) {
         char command = 0;
@@ -414,7 +446,7 @@ int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limi
         if (pid == 0) {
             ::close(fd);
             // No exit handlers: they belong to the starter.
-            ::_exit(serve_requests(socket.get(), work, limits));
+            ::_exit(serve_requests(socket.get(), work, limits, ready));
         }
         socket.reset();
         // The child cannot be reaped before this, so its id is still its own.
@@ -430,7 +462,7 @@ int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limi
 int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits) {
     return serve(
         fd, [&work](std::string_view request) { return Reply{work(request), Descriptor()}; },
-        limits);
+        limits, {});
 }
 
 HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, std::size_t spares)
@@ -438,9 +470,14 @@ HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, 
       spares_(spares), owner_(::getpid()) {}
 
 HelperPool::~HelperPool() {
+    {
+        // The thread starting spares uses the pool until it is done; its starts are bounded.
+        std::unique_lock lock(mutex_);
+        adopt_after_fork_locked();
+        freed_.wait(lock, [&] { return !keeping_; });
+    }
     std::lock_guard starter(starter_mutex_);
     std::lock_guard lock(mutex_);
-    adopt_after_fork_locked();
     for (Process& p : idle_) end(p);
     idle_.clear();
     end_starter_locked();
@@ -459,6 +496,8 @@ void HelperPool::adopt_after_fork_locked() {
     idle_.clear();
     busy_pids_.clear();
     waiting_for_start_ = 0;
+    kept_ = 0;
+    keeping_ = false;  // that thread is the editor's, not the copy's
     last_pid_ = 0;
     starter_socket_.reset();
     starter_pid_ = 0;
@@ -517,10 +556,21 @@ bool HelperPool::start() {
         std::lock_guard lock(mutex_);
         adopt_after_fork_locked();
     }
-    std::lock_guard starter(starter_mutex_);
-    const bool started = starter_pid_ > 0 || spawn_starter_locked();
-    std::lock_guard lock(mutex_);
-    unstartable_ = !started;
+    bool started = false;
+    {
+        std::lock_guard starter(starter_mutex_);
+        started = starter_pid_ > 0 || spawn_starter_locked();
+        std::lock_guard lock(mutex_);
+        unstartable_ = !started;
+    }
+    if (started) {
+        // Before any request only the spares: a program that never asks starts no more.
+        {
+            std::lock_guard lock(mutex_);
+            kept_ = std::max(kept_, std::max<std::size_t>(spares_, 1));
+        }
+        start_spares();
+    }
     return started;
 }
 
@@ -584,8 +634,13 @@ void HelperPool::check_idle_locked() {
 std::optional<HelperPool::Process> HelperPool::acquire() {
     std::unique_lock lock(mutex_);
     adopt_after_fork_locked();
-    freed_.wait(lock, [&] { return busy_pids_.size() < serving_; });
-    check_idle_locked();
+    // A helper being started as a spare is waited for rather than started a second time: the
+    // starts take their turns at the starter anyway.
+    freed_.wait(lock, [&] {
+        if (busy_pids_.size() >= serving_) return false;
+        check_idle_locked();
+        return !idle_.empty() || waiting_for_start_ == 0;
+    });
     if (!idle_.empty()) {
         Process p = std::move(idle_.back());
         idle_.pop_back();
@@ -603,7 +658,7 @@ std::optional<HelperPool::Process> HelperPool::acquire() {
         *place = made->pid;
     } else {
         busy_pids_.erase(place);
-        freed_.notify_one();
+        freed_.notify_all();
     }
     return made;
 }
@@ -619,8 +674,32 @@ void HelperPool::release(std::optional<Process> process, bool keep) {
             if (keep) idle_.push_back(std::move(*process));
         }
     }
-    freed_.notify_one();
-    keep_spares();
+    // Waiters wait for different things (a place to serve, a spare): each looks again.
+    freed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        kept_ = serving_ + spares_;
+    }
+    start_spares();
+}
+
+bool HelperPool::spares_wanted_locked() {
+    if (owner_ != ::getpid() || unstartable_) return false;
+    check_idle_locked();
+    return busy_pids_.size() + idle_.size() + waiting_for_start_ < kept_;
+}
+
+// Spares are started on a thread of their own, so that the worker that saw a helper end goes
+// on at once with a spare, not after the start of the next.
+void HelperPool::start_spares() {
+    std::lock_guard lock(mutex_);
+    if (keeping_ || !spares_wanted_locked()) return;
+    keeping_ = true;
+    try {
+        std::thread([this] { keep_spares(); }).detach();
+    } catch (const std::system_error&) {
+        keeping_ = false;  // no thread now: the next request's end tries again
+    }
 }
 
 // Helpers started until those serving and those idle are as many as may serve and the spares.
@@ -628,9 +707,11 @@ void HelperPool::keep_spares() {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (owner_ != ::getpid() || unstartable_) return;
-            check_idle_locked();
-            if (busy_pids_.size() + idle_.size() + waiting_for_start_ >= serving_ + spares_) return;
+            if (!spares_wanted_locked()) {
+                keeping_ = false;
+                freed_.notify_all();
+                return;
+            }
             ++waiting_for_start_;
         }
         const auto bound = Clock::now() + std::chrono::seconds(
@@ -638,9 +719,14 @@ void HelperPool::keep_spares() {
         std::optional<Process> made = start_process(bound);
         std::lock_guard lock(mutex_);
         --waiting_for_start_;
-        if (!made) return;
-        idle_.insert(idle_.begin(), std::move(*made));  // after those that served: they are warm
-        freed_.notify_one();
+        if (made) {
+            idle_.insert(idle_.begin(), std::move(*made));  // after those that served: they are warm
+        }
+        freed_.notify_all();
+        if (!made) {
+            keeping_ = false;
+            return;
+        }
     }
 }
 
@@ -788,7 +874,11 @@ std::optional<std::string> run(const std::function<std::string()>& work, const L
 
 void Descriptor::reset() { fd_ = -1; }
 
-int serve(int, const std::function<Reply(std::string_view)>&, const Limits&) { return 1; }
+int serve(int, const std::function<Reply(std::string_view)>&, const Limits&,
+          const std::function<void()>&) {
+    return 1;
+}
+void end_helper(int status) { std::_Exit(status); }
 int serve(int, const std::function<std::string(std::string_view)>&, const Limits&) { return 1; }
 
 HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, std::size_t spares)

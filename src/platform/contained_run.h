@@ -84,18 +84,25 @@ std::optional<std::string> run(const std::function<std::string()>& work, const L
 // copies' limits are their own: before each request the processor limit is set afresh, so it
 // bounds that request alone; the address space is bounded once, from what a copy holds when it
 // starts serving. An exception in work is a refusal of that request, and the copy serves on.
-// The buffer a request is read into is kept for the next. Returns the exit status once the
-// editor is done.
-int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits);
+// The buffer a request is read into is kept for the next. Ready, when given, runs in each copy
+// before it reads its first request: what makes a fresh copy's first request cost more than
+// its next (first use of memory, of code, of tables) done while the copy waits as a spare.
+// Returns the exit status once the editor is done.
+int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits,
+          const std::function<void()>& ready);
 int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits);
+// Ends a copy serving requests at once with the status, its socket closed first: the editor
+// learns of the end without waiting for the system to take the process down.
+[[noreturn]] void end_helper(int status);
 
 // The editor's side of a helper program: processes of one small program, each serving one
 // request at a time, so that requests from several threads are served side by side. Each
 // exchange is bounded by the watchdog in every direction (sending, waiting, receiving): a
 // helper that stops, hangs or dies is ended and costs only the request it held. A helper found
 // dead while idle is replaced before it is asked, and a request that a helper died before
-// taking goes to another. Spares beyond those serving are kept started, so that a request after
-// a death does not wait for a start. When the editor ends, every helper reads the end of its
+// taking goes to another. Spares beyond those serving are kept started, by a thread of the
+// pool's own, so that neither a request after a death nor the one that saw it waits for a
+// start. When the editor ends, every helper reads the end of its
 // socket and ends too. Needs Linux 5.3 or later (process descriptors).
 class HelperPool {
 public:
@@ -106,8 +113,8 @@ public:
     HelperPool(const HelperPool&) = delete;
     HelperPool& operator=(const HelperPool&) = delete;
 
-    // Starts the program without waiting for it, so that it is ready by the first request;
-    // false when it cannot be started (it is missing or may not be run).
+    // Starts the program and the spares without waiting for them, so that they are ready by
+    // the first request; false when it cannot be started (it is missing or may not be run).
     bool start();
 
     // Whether the helper answered the request (its pieces sent as one) and read took the
@@ -144,7 +151,9 @@ private:
     std::optional<Process> acquire();
     void release(std::optional<Process> process, bool keep);
     std::optional<Process> start_process(std::chrono::steady_clock::time_point deadline);
+    void start_spares();
     void keep_spares();
+    bool spares_wanted_locked();
     void check_idle_locked();
     bool spawn_starter_locked();
     void end_starter_locked();
@@ -160,6 +169,8 @@ private:
     std::vector<Process> idle_;   // started, not serving; the last released last
     std::vector<int> busy_pids_;  // serving a request now
     std::size_t waiting_for_start_ = 0;
+    std::size_t kept_ = 0;  // how many are kept started: the spares, all once one has served
+    bool keeping_ = false;  // a thread is starting spares
     int last_pid_ = 0;
     bool unstartable_ = false;
     // The process that starts helpers, and the lock that lets one request at a time reach it.

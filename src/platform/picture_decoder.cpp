@@ -6,14 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 
 namespace lumora::picture_decoder {
 
@@ -119,15 +124,27 @@ void copy_upright(const unsigned char* from, int width, int height, int channels
     }
 }
 
+// Writes a byte of each page of the memory, so that its first use by a picture costs no more
+// than its next: a page's first write costs a fault, and under some virtual machines far more
+// than the system counts. Volatile: memory written only to be freed is otherwise no write.
+void touch_pages(void* at, std::size_t size) {
+    auto* bytes = static_cast<volatile unsigned char*>(at);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (std::size_t i = 0; i < size; i += page) bytes[i] = 0;
+}
+
 // The memory this decoder shares with the editor, kept from one picture to the next; made
 // anew (and passed to the editor again) only when a picture needs more, or far less of a large
 // one. Sealed against shrinking and growing, so that the editor can map it safely.
 class SharedMemory {
 public:
-    // Room for size bytes; the descriptor to pass to the editor when it is new.
+    // Room for size bytes; the descriptor to pass to the editor when the editor has not had it.
     unsigned char* room(std::size_t size, contained::Descriptor& passed) {
         constexpr std::size_t LARGE = std::size_t{64} << 20;
-        if (at_ && size <= size_ && !(size_ > LARGE && size < size_ / 4)) return at_;
+        if (at_ && size <= size_ && !(size_ > LARGE && size < size_ / 4)) {
+            passed = std::move(unpassed_);
+            return at_;
+        }
         release();
         // Whole megabytes, so that pictures of about one size share it.
         const std::size_t wanted = (std::max<std::size_t>(size, 1) + (1 << 20) - 1) & ~std::size_t((1 << 20) - 1);
@@ -144,16 +161,43 @@ public:
         return at_;
     }
 
+    // Room for size bytes made and written before any picture, passed with the first answer.
+    void make_ready(std::size_t size) {
+        contained::Descriptor made;
+        unsigned char* at = room(size, made);
+        touch_pages(at, size);
+        unpassed_ = std::move(made);
+    }
+
+    // A descriptor an answer was to pass that the editor never had.
+    void not_passed(contained::Descriptor descriptor) {
+        if (descriptor) unpassed_ = std::move(descriptor);
+    }
+
 private:
     void release() {
         if (at_) ::munmap(at_, size_);
         at_ = nullptr;
         size_ = 0;
+        unpassed_.reset();
     }
 
     unsigned char* at_ = nullptr;
     std::size_t size_ = 0;
+    contained::Descriptor unpassed_;
 };
+
+SharedMemory& shared_memory() {
+    static SharedMemory shared;
+    return shared;
+}
+
+// Small pictures of each format the decoder reads, made once by the program that starts the
+// decoders; each request as the editor sends it.
+std::vector<std::string>& samples() {
+    static std::vector<std::string> made;
+    return made;
+}
 
 // Pixels of a photograph's size get a mapping of their own, given back to the system when they
 // are let go: from the heap they would stay in the free memory of whichever worker copied
@@ -276,12 +320,66 @@ contained::Reply answer(std::string_view request) {
                     image.HasMask(),
                     {image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()}};
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    static SharedMemory shared;
     contained::Descriptor passed;
-    unsigned char* to = shared.room(count * (head.alpha ? 4 : 3), passed);
+    unsigned char* to = shared_memory().room(count * (head.alpha ? 4 : 3), passed);
     copy_upright(image.GetData(), width, height, 3, orientation, to);
     if (head.alpha) copy_upright(image.GetAlpha(), width, height, 1, orientation, to + count * 3);
     return {std::string(reinterpret_cast<const char*>(&head), sizeof head), std::move(passed)};
+}
+
+void warm_starter() {
+    wxLogNull quiet;
+    // Smooth shading and a little grain, so that each format's usual paths are the ones taken.
+    wxImage picture(48, 48);
+    unsigned char* p = picture.GetData();
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x, p += 3) {
+            p[0] = static_cast<unsigned char>(x * 5);
+            p[1] = static_cast<unsigned char>(y * 5);
+            p[2] = static_cast<unsigned char>((x * y) & 0x3F);
+        }
+    }
+    for (const wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_GIF,
+                                    wxBITMAP_TYPE_BMP, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_ICO}) {
+        wxImage stored = picture;
+        if (type == wxBITMAP_TYPE_GIF) {
+            // A GIF holds at most 256 colours, from its palette.
+            wxPalette* palette = nullptr;
+            if (!wxQuantize::Quantize(picture, stored, &palette, 256, nullptr,
+                                      wxQUANTIZE_FILL_DESTINATION_IMAGE)) {
+                continue;
+            }
+            stored.SetPalette(*palette);
+            delete palette;
+        }
+        wxMemoryOutputStream out;
+        if (!stored.SaveFile(out, type)) continue;
+        std::string request = request_head(type);
+        const std::size_t head = request.size();
+        request.resize(head + out.GetSize());
+        out.CopyTo(request.data() + head, out.GetSize());
+        wxMemoryInputStream in(request.data() + head, request.size() - head);
+        wxImage decoded;
+        if (decoded.LoadFile(in, type)) samples().push_back(std::move(request));
+    }
+}
+
+void warm_decoder() {
+    // The first picture's memory: room for its pixels in the shared memory, and as much again
+    // in the heap for its decoding, which stays there once freed.
+    constexpr std::size_t ORDINARY = std::size_t{256} << 10;
+    shared_memory().make_ready(ORDINARY);
+    if (void* heap = std::malloc(2 * ORDINARY)) {
+        touch_pages(heap, 2 * ORDINARY);
+        std::free(heap);
+    }
+    for (const std::string& sample : samples()) {
+        try {
+            shared_memory().not_passed(answer(sample).descriptor);
+        } catch (...) {
+            // A sample that does not decode here warms nothing.
+        }
+    }
 }
 
 }  // namespace lumora::picture_decoder

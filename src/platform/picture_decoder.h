@@ -55,6 +55,14 @@ std::size_t most_answer_bytes();
 // the picture upright.
 contained::Reply answer(std::string_view request);
 
+// In the program that starts the decoders, before the first: small pictures of each format
+// made and decoded once, so that every decoder copied from it finds the handlers' code and
+// tables ready, and has pictures to warm itself with.
+void warm_starter();
+// In each new decoder, before its first request: its shared memory made, its heap grown and
+// those pictures decoded, so that its first picture costs what its next ones do.
+void warm_decoder();
+
 // The EXIF orientation a JPEG's first Exif segment gives (1 to 8), 1 when it gives none.
 int exif_orientation(std::string_view jpeg);
 

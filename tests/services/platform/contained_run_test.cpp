@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <span>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/contained_run.h"
 #include "platform/picture_decoder.h"
 #include "support/bounded_child.h"
+#include "support/crafted_pictures.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -160,8 +162,9 @@ TEST(HelperPool, AStoppedHelperCostsOnlyItsRequest) {
 TEST(HelperPool, RequestsFromSeveralThreadsAreServedSideBySide) {
     contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 2, 0);
     ASSERT_TRUE(answered(pool));
+    // The second is started beside the first request, not by it.
+    ASSERT_TRUE(comes_true([&] { return pool.pids().size() == 2; }));
     const std::vector<int> helpers = pool.pids();
-    ASSERT_EQ(helpers.size(), 2u);
     for (const int pid : helpers) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     bool first = false;
     bool second = false;
@@ -226,6 +229,47 @@ TEST(HelperPool, AHelperThatDiedIdleIsReplacedBeforeTheNextRequest) {
         EXPECT_TRUE(answered(pool));
         EXPECT_NE(pool.last_pid(), idle);
     }
+}
+
+// The field of /proc/<pid>/stat after the process's name: 0 its state, 1 its parent.
+std::string process_field(int pid, int field) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream rest(line.substr(close + 2));
+    std::string value;
+    for (int i = 0; i <= field && rest >> value; ++i) {
+    }
+    return value;
+}
+
+// A request that ends the decoder serving it: a bitmap of height 0 fails the toolkit's
+// assertion.
+std::string ending_request() {
+    return picture_decoder::request_head(wxBITMAP_TYPE_BMP) +
+           testing::bitmap_file(4, 0, 24, 0, 0, "", std::string(4, '\x00'));
+}
+
+// Neither the request that ended a helper nor the next one waits for a start: with the
+// program that starts helpers stopped, the first comes back refused and the spare, ready with
+// its memory, answers the next. A start waited for there would be given up on, and the stopped
+// starter ended in its place.
+TEST(HelperPool, AHelperThatDiesIsReplacedWithoutHoldingARequest) {
+    contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 1);
+    ASSERT_TRUE(answered(pool));
+    ASSERT_TRUE(comes_true([&] { return pool.pids().size() == 2; }));
+    const int serving = pool.last_pid();
+    const int starter = std::stoi(process_field(serving, 1));
+    ASSERT_GT(starter, 1);
+    ASSERT_EQ(::kill(starter, SIGSTOP), 0);
+    EXPECT_FALSE(pool.call({ending_request()}, 64, taken));
+    EXPECT_TRUE(comes_true([&] { return testing::process_ended(serving); }));
+    EXPECT_TRUE(answered(pool));
+    EXPECT_NE(pool.last_pid(), serving);
+    EXPECT_EQ(process_field(starter, 0), "T");
+    ::kill(starter, SIGCONT);
 }
 
 // A program that is missing, or may not be run, is reported as such: nothing is answered.
