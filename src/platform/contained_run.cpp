@@ -355,6 +355,16 @@ void reap_ended_children() {
 
 }  // namespace
 
+bool request_waiting() {
+    if (serving_socket < 0) return false;
+    pollfd poll_fd{serving_socket, POLLIN, 0};
+    int got = -1;
+    do {
+        got = ::poll(&poll_fd, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    return got > 0;
+}
+
 void end_helper(int status) {
     // The editor reads the socket's end now, not once the system has taken the whole process
     // down, which costs milliseconds of a process of many libraries.
@@ -878,6 +888,7 @@ int serve(int, const std::function<Reply(std::string_view)>&, const Limits&,
           const std::function<void()>&) {
     return 1;
 }
+bool request_waiting() { return false; }
 void end_helper(int status) { std::_Exit(status); }
 int serve(int, const std::function<std::string(std::string_view)>&, const Limits&) { return 1; }
 

@@ -86,11 +86,14 @@ std::optional<std::string> run(const std::function<std::string()>& work, const L
 // starts serving. An exception in work is a refusal of that request, and the copy serves on.
 // The buffer a request is read into is kept for the next. Ready, when given, runs in each copy
 // before it reads its first request: what makes a fresh copy's first request cost more than
-// its next (first use of memory, of code, of tables) done while the copy waits as a spare.
-// Returns the exit status once the editor is done.
+// its next (first use of memory, of code, of tables) done while the copy waits as a spare,
+// and given up once a request waits (request_waiting). Returns the exit status once the
+// editor is done.
 int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limits& limits,
           const std::function<void()>& ready);
 int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits);
+// Whether a request waits for the copy serving requests, unread.
+bool request_waiting();
 // Ends a copy serving requests at once with the status, its socket closed first: the editor
 // learns of the end without waiting for the system to take the process down.
 [[noreturn]] void end_helper(int status);

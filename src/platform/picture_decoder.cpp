@@ -365,15 +365,20 @@ void warm_starter() {
 }
 
 void warm_decoder() {
+    // Each step given up once a picture waits: it would cost that picture more than warming
+    // spares it.
+    if (contained::request_waiting()) return;
     // The first picture's memory: room for its pixels in the shared memory, and as much again
     // in the heap for its decoding, which stays there once freed.
     constexpr std::size_t ORDINARY = std::size_t{256} << 10;
     shared_memory().make_ready(ORDINARY);
+    if (contained::request_waiting()) return;
     if (void* heap = std::malloc(2 * ORDINARY)) {
         touch_pages(heap, 2 * ORDINARY);
         std::free(heap);
     }
     for (const std::string& sample : samples()) {
+        if (contained::request_waiting()) return;
         try {
             shared_memory().not_passed(answer(sample).descriptor);
         } catch (...) {

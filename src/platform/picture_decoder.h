@@ -60,7 +60,8 @@ contained::Reply answer(std::string_view request);
 // tables ready, and has pictures to warm itself with.
 void warm_starter();
 // In each new decoder, before its first request: its shared memory made, its heap grown and
-// those pictures decoded, so that its first picture costs what its next ones do.
+// those pictures decoded, so that its first picture costs what its next ones do; what is left
+// of it is given up once a picture waits.
 void warm_decoder();
 
 // The EXIF orientation a JPEG's first Exif segment gives (1 to 8), 1 when it gives none.
