@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -475,11 +476,54 @@ int serve(int fd, const std::function<std::string(std::string_view)>& work, cons
         limits, {});
 }
 
+namespace {
+
+// Every pool of the process, so that a fork finds none of their locks held by a thread the
+// copy will not have (the one starting spares above all).
+std::mutex& pools_mutex() {
+    static auto* mutex = new std::mutex;  // forks may come until the very end
+    return *mutex;
+}
+
+std::vector<HelperPool*>& live_pools() {
+    static auto* pools = new std::vector<HelperPool*>;
+    return *pools;
+}
+
+}  // namespace
+
+void HelperPool::lock_for_fork() {
+    pools_mutex().lock();
+    for (HelperPool* pool : live_pools()) {
+        pool->starter_mutex_.lock();
+        pool->mutex_.lock();
+    }
+}
+
+// In the parent and in the copy alike: the copy's one thread is the one that locked them.
+void HelperPool::unlock_after_fork() {
+    for (HelperPool* pool : live_pools()) {
+        pool->mutex_.unlock();
+        pool->starter_mutex_.unlock();
+    }
+    pools_mutex().unlock();
+}
+
 HelperPool::HelperPool(std::string program, Limits limits, std::size_t serving, std::size_t spares)
     : program_(std::move(program)), limits_(limits), serving_(std::max<std::size_t>(1, serving)),
-      spares_(spares), owner_(::getpid()) {}
+      spares_(spares), owner_(::getpid()) {
+    static const bool forks_handled =
+        ::pthread_atfork(lock_for_fork, unlock_after_fork, unlock_after_fork) == 0;
+    static_cast<void>(forks_handled);
+    std::lock_guard lock(pools_mutex());
+    live_pools().push_back(this);
+}
 
 HelperPool::~HelperPool() {
+    {
+        std::lock_guard lock(pools_mutex());
+        std::erase(live_pools(), this);
+    }
     {
         // The thread starting spares uses the pool until it is done; its starts are bounded.
         std::unique_lock lock(mutex_);

@@ -162,6 +162,8 @@ private:
     void end_starter_locked();
     void adopt_after_fork_locked();
     static void end(Process& process);
+    static void lock_for_fork();
+    static void unlock_after_fork();
 
     const std::string program_;
     const Limits limits_;
