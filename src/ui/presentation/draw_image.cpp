@@ -70,20 +70,11 @@ std::string undecoded_reason(std::string_view bytes) {
 // never copied.
 wxImage scaled_picture(const picture_decoder::Pixels& pixels, const wxSize& box,
                        ImageComponent::FitMode mode) {
-    // The toolkit only reads them here: the picture is its own, not shared, and scaled anew.
-    wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
-                  true);
-    if (!pixels.alpha.empty()) {
-        image.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
-    }
-    if (pixels.has_mask) {
-        image.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
-    }
-    const wxSize size = image_scaled_size(image.GetSize(), wxRect(box), mode);
+    const wxSize size = image_scaled_size(wxSize(pixels.width, pixels.height), wxRect(box), mode);
     if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
         throw ValueError(UNSCALABLE);
     }
-    wxImage scaled = image.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    wxImage scaled = scaled_pixels(pixels, size);
     if (!scaled.IsOk()) {
         throw ValueError(UNSCALABLE);
     }
