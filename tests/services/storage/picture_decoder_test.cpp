@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 
 #include "services/storage/image_decoding.h"
 #include "platform/file_io.h"
@@ -231,6 +235,60 @@ TEST(PictureDecoder, AnOs2BitmapIsSizedByItsOwnHeader) {
     EXPECT_EQ(image->GetSize(), wxSize(5, 3));
     EXPECT_EQ(image->GetBlue(4, 2), 255);
     EXPECT_EQ(image->GetRed(4, 2), 0);
+}
+
+// A picture of each format the decoders read, whole and cut short at several lengths: what the
+// decoder makes of it is what the toolkit makes of it read through its own memory stream in
+// this process (the same pixels, or no picture).
+TEST(PictureDecoder, APictureWholeOrCutIsReadAsTheToolkitsMemoryStreamReadsIt) {
+    const wxBitmapType types[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_GIF,
+                                  wxBITMAP_TYPE_BMP, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_ICO};
+    int seed = 0;
+    for (const wxBitmapType type : types) {
+        // Bands of a few colours, which a GIF holds; a size of its own for each.
+        const int width = 37 + seed;
+        wxImage image(width, 23);
+        for (int y = 0; y < 23; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int band = (x / 3 + y / 2 + seed) % 6;
+                image.SetRGB(x, y, static_cast<unsigned char>(band * 40),
+                             static_cast<unsigned char>(250 - band * 30),
+                             static_cast<unsigned char>((band * 97) % 256));
+            }
+        }
+        ++seed;
+        if (type == wxBITMAP_TYPE_GIF) {
+            // A GIF is saved with its palette.
+            wxPalette* palette = nullptr;
+            wxImage fewer;
+            ASSERT_TRUE(wxQuantize::Quantize(image, fewer, &palette, 256, nullptr,
+                                             wxQUANTIZE_FILL_DESTINATION_IMAGE));
+            fewer.SetPalette(*palette);
+            delete palette;
+            image = fewer;
+        }
+        const std::string whole = testing::saved(image, type);
+        ASSERT_FALSE(whole.empty()) << type;
+        for (const std::size_t length : {whole.size(), whole.size() - 1, whole.size() * 3 / 4,
+                                         whole.size() / 2, std::size_t{60}}) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << ", " << length << " of "
+                                              << whole.size() << " bytes");
+            const std::string bytes = whole.substr(0, length);
+            wxImage read;
+            bool loaded = false;
+            {
+                wxLogNull quiet;
+                wxMemoryInputStream stream(bytes.data(), bytes.size());
+                loaded = read.LoadFile(stream, type) && read.IsOk();
+            }
+            const auto pixels = decoded_pixels(bytes);
+            ASSERT_EQ(pixels != nullptr, loaded);
+            if (!pixels) continue;
+            ASSERT_EQ(wxSize(pixels->width, pixels->height), read.GetSize());
+            EXPECT_EQ(std::memcmp(pixels->rgb.data(), read.GetData(), pixels->rgb.size()), 0);
+            EXPECT_EQ(pixels->alpha.empty(), !read.HasAlpha());
+        }
+    }
 }
 
 // Pictures of noise scaled by the canvas's scale and by the toolkit's high-quality scale hold
