@@ -150,8 +150,8 @@ struct WaitingPicture {
 // Pictures waiting for a worker. Each has a job of its own in the picture pool, which takes
 // pictures until none waits, so none waits for a worker busy with another. A worker whose
 // decoder is decoding takes the bytes of the first picture still unprepared meanwhile: the
-// worker that takes it next asks its decoder at once, and the decoders stand idle only while
-// bytes and pixels travel.
+// worker that takes it next asks its decoder at once, without a decode of the text and a
+// digest between the decoder's answer and its next request.
 struct WaitingPictures {
     std::mutex mutex;
     std::deque<std::shared_ptr<WaitingPicture>> pictures;
@@ -284,10 +284,10 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         if (decoding) {
             PictureBytes picture;
             std::optional<PictureBytes> taken;
-            if (const auto waiting = ahead.lock()) {
-                std::lock_guard lock(waiting->mutex);
-                taken = std::move(waiting->bytes);
-                waiting->bytes.reset();
+            if (const auto prepared = ahead.lock()) {
+                std::lock_guard lock(prepared->mutex);
+                taken = std::move(prepared->bytes);
+                prepared->bytes.reset();
             }
             try {
                 picture = taken ? std::move(*taken) : picture_bytes(text);
