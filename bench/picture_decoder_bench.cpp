@@ -269,6 +269,9 @@ void paint_in_process(const std::vector<std::string>& base64, wxDC& dc, const wx
     }
 }
 
+double children_processor_seconds();
+double process_processor_seconds();
+
 // Arg 0: through the picture decoders, as a canvas draws; 1: the reference, decoded in the
 // program itself on as many workers; 2: the reference's road with the decoders decoding. Aim:
 // the decoders within 1.5 times the reference.
@@ -283,6 +286,7 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
     wxMemoryDC dc(target);
     // The decoders running before the first round, as they are once the window is open.
     decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
+    double process_cpu = 0, decoders_cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<std::string> pictures = ordinary_pictures(200);
@@ -294,17 +298,26 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
         auto* canvas = new BoardCanvas(frame, board, nullptr, nullptr, nullptr, true);
         canvas->SetSize(size);
         state.ResumeTiming();
+        const double process_before = process_processor_seconds();
+        const double decoders_before = children_processor_seconds();
         if (in_process) {
             paint_in_process(base64, dc, size, through_decoders);
         } else {
             paint_until_drawn(*canvas, dc, size);
         }
         state.PauseTiming();
+        process_cpu += process_processor_seconds() - process_before;
+        decoders_cpu += children_processor_seconds() - decoders_before;
         delete canvas;
         state.ResumeTiming();
     }
     state.counters["workers"] = static_cast<double>(
         std::max(1u, std::min(4u, std::thread::hardware_concurrency() - 1)));
+    // Processor time a round, of this process's threads and of the decoders: on a machine
+    // whose cores are all busy, what the wall clock comes to.
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = 1000 * process_cpu / rounds;
+    state.counters["decoders_cpu_ms"] = 1000 * decoders_cpu / rounds;
     delete frame;
 }
 BENCHMARK(BM_FirstPaintOf200OrdinaryPictures)
@@ -342,6 +355,12 @@ double children_processor_seconds() {
         for (std::string child; children >> child;) total += processor_seconds_below(child);
     }
     return total;
+}
+
+double process_processor_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 double thread_processor_seconds() {

@@ -19,6 +19,7 @@
 #include <wx/mstream.h>
 #include <wx/palette.h>
 #include <wx/quantize.h>
+#include <wx/stream.h>
 
 namespace lumora::picture_decoder {
 
@@ -214,6 +215,68 @@ std::shared_ptr<unsigned char[]> pixel_memory(std::size_t size) {
                                             [size](unsigned char* p) { ::munmap(p, size); });
 }
 
+// The request's bytes as the handlers read them. The toolkit's memory stream answers each read
+// through its stream buffer, and the bitmap handler reads its pixels a few bytes at a time:
+// here a read that no byte given back precedes is one bounded copy. What each read returns,
+// and where it leaves the stream and its error, is as the memory stream has it, to the zeroed
+// rest of a read past the end.
+class RequestBytesStream final : public wxInputStream {
+public:
+    explicit RequestBytesStream(std::string_view bytes) : bytes_(bytes) {}
+
+    wxFileOffset GetLength() const override { return static_cast<wxFileOffset>(bytes_.size()); }
+    bool IsSeekable() const override { return true; }
+    bool CanRead() const override { return at_ != bytes_.size(); }
+
+    char Peek() override {
+        if (at_ == bytes_.size()) {
+            m_lasterror = wxSTREAM_READ_ERROR;
+            return 0;
+        }
+        return bytes_[at_];
+    }
+
+    wxInputStream& Read(void* buffer, std::size_t size) override {
+        if (m_wbackcur < m_wbacksize || size == 0) return wxInputStream::Read(buffer, size);
+        m_lastcount = OnSysRead(buffer, size);
+        return *this;
+    }
+
+protected:
+    std::size_t OnSysRead(void* buffer, std::size_t size) override {
+        if (at_ == bytes_.size()) {
+            m_lasterror = wxSTREAM_EOF;
+            return 0;
+        }
+        const std::size_t count = std::min(size, bytes_.size() - at_);
+        std::memcpy(buffer, bytes_.data() + at_, count);
+        if (count < size) std::memset(static_cast<char*>(buffer) + count, 0, size - count);
+        at_ += count;
+        m_lasterror = wxSTREAM_NO_ERROR;
+        return count;
+    }
+
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override {
+        wxFileOffset to = pos;
+        if (mode == wxFromCurrent) {
+            to += static_cast<wxFileOffset>(at_);
+        } else if (mode == wxFromEnd) {
+            to += static_cast<wxFileOffset>(bytes_.size());
+        } else if (mode != wxFromStart) {
+            return wxInvalidOffset;
+        }
+        if (to < 0 || to > static_cast<wxFileOffset>(bytes_.size())) return wxInvalidOffset;
+        at_ = static_cast<std::size_t>(to);
+        return to;
+    }
+
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(at_); }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
 }  // namespace
 
 wxImage Pixels::image() const {
@@ -309,7 +372,7 @@ contained::Reply answer(std::string_view request) {
     if (!decodes(type)) throw std::invalid_argument("no handler of ours");
     const std::string_view bytes = request.substr(sizeof code);
     wxLogNull quiet;  // the board's notice says enough
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    RequestBytesStream stream(bytes);
     wxImage image;
     if (!image.LoadFile(stream, type) || !image.IsOk()) throw std::invalid_argument("no picture");
     const int orientation = type == wxBITMAP_TYPE_JPEG ? exif_orientation(bytes) : 1;

@@ -276,6 +276,104 @@ std::optional<wxImage> decode_picture(std::string_view bytes) {
     return image;
 }
 
+namespace {
+
+// The source rows (or columns) whose pixels each target row (or column) averages, as the
+// toolkit's box average chooses them: every one that the target's share of the picture
+// touches, each counted whole.
+struct BoxSpan {
+    int first;
+    int last;
+};
+
+std::vector<BoxSpan> box_spans(int source, int target) {
+    std::vector<BoxSpan> spans(static_cast<std::size_t>(target));
+    for (std::int64_t t = 0; t < target; ++t) {
+        const auto first = static_cast<int>(t * source / target);
+        const auto past = static_cast<int>(((t + 1) * source + target - 1) / target);
+        spans[static_cast<std::size_t>(t)] = {std::min(first, source - 1),
+                                              std::clamp(past - 1, first, source - 1)};
+    }
+    return spans;
+}
+
+}  // namespace
+
+wxImage scaled_pixels(const Pixels& pixels, const wxSize& size) {
+    const int width = size.GetWidth();
+    const int height = size.GetHeight();
+    // Past 2^24 rows, a column's sum over the rows of one box might not fit its 32 bits.
+    if (!pixels.alpha.empty() || width <= 0 || height <= 0 || width >= pixels.width ||
+        height >= pixels.height || pixels.height >= (1 << 24)) {
+        // The toolkit only reads them here.
+        wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
+                      true);
+        if (!pixels.alpha.empty()) {
+            image.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
+        }
+        if (pixels.has_mask) {
+            image.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
+        }
+        return image.Scale(width, height, wxIMAGE_QUALITY_HIGH);
+    }
+    wxImage out(width, height, false);
+    if (!out.IsOk()) {
+        return out;
+    }
+    const std::vector<BoxSpan> rows = box_spans(pixels.height, height);
+    const std::vector<BoxSpan> columns = box_spans(pixels.width, width);
+    const std::size_t stride = std::size_t(pixels.width) * 3;
+    // Each target row's sums of its source rows, column by column (a few columns at once, in
+    // registers), then summed along each target column's span and divided as the toolkit
+    // divides: whole sums, so the average is the toolkit's to the last bit.
+    constexpr std::size_t AT_ONCE = 16;
+    std::vector<std::uint32_t> sums(stride);
+    unsigned char* to = out.GetData();
+    for (const BoxSpan& row : rows) {
+        const unsigned char* const top = pixels.rgb.data() + std::size_t(row.first) * stride;
+        const int count_of_rows = row.last - row.first + 1;
+        std::uint32_t* __restrict into = sums.data();
+        std::size_t i = 0;
+        for (; i + AT_ONCE <= stride; i += AT_ONCE) {
+            std::uint32_t sum[AT_ONCE] = {};
+            for (int j = 0; j < count_of_rows; ++j) {
+                const unsigned char* __restrict from = top + std::size_t(j) * stride + i;
+                for (std::size_t k = 0; k < AT_ONCE; ++k) {
+                    sum[k] += from[k];
+                }
+            }
+            for (std::size_t k = 0; k < AT_ONCE; ++k) {
+                into[i + k] = sum[k];
+            }
+        }
+        for (; i < stride; ++i) {
+            std::uint32_t sum = 0;
+            for (int j = 0; j < count_of_rows; ++j) {
+                sum += top[std::size_t(j) * stride + i];
+            }
+            into[i] = sum;
+        }
+        for (const BoxSpan& column : columns) {
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (int c = column.first; c <= column.last; ++c) {
+                const std::uint32_t* s = sums.data() + std::size_t(c) * 3;
+                r += s[0];
+                g += s[1];
+                b += s[2];
+            }
+            const double count =
+                double(count_of_rows) * double(column.last - column.first + 1);
+            *to++ = static_cast<unsigned char>(double(r) / count);
+            *to++ = static_cast<unsigned char>(double(g) / count);
+            *to++ = static_cast<unsigned char>(double(b) / count);
+        }
+    }
+    if (pixels.has_mask) {
+        out.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
+    }
+    return out;
+}
+
 DecodingHold::DecodingHold() {
     std::lock_guard lock(holds().mutex);
     ++holds().count;

@@ -46,6 +46,12 @@ std::shared_ptr<const picture_decoder::Pixels> decoded_pixels(std::string_view b
 // they are not kept, and the caller must decode them.
 std::shared_ptr<const picture_decoder::Pixels> kept_pixels(const std::string& digest);
 
+// The pixels scaled to the size as the toolkit's high-quality scale scales them, pixel for
+// pixel: a picture made smaller in both directions, without alpha, is averaged here in whole
+// numbers, several times faster than the toolkit's sums in floating point; any other goes to
+// the toolkit. No image on failure.
+wxImage scaled_pixels(const picture_decoder::Pixels& pixels, const wxSize& size);
+
 // Holds every decode back until it is let go, so that a test sees what is drawn while
 // pictures are still being decoded.
 class DecodingHold {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -70,20 +71,11 @@ std::string undecoded_reason(std::string_view bytes) {
 // never copied.
 wxImage scaled_picture(const picture_decoder::Pixels& pixels, const wxSize& box,
                        ImageComponent::FitMode mode) {
-    // The toolkit only reads them here: the picture is its own, not shared, and scaled anew.
-    wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
-                  true);
-    if (!pixels.alpha.empty()) {
-        image.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
-    }
-    if (pixels.has_mask) {
-        image.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
-    }
-    const wxSize size = image_scaled_size(image.GetSize(), wxRect(box), mode);
+    const wxSize size = image_scaled_size(wxSize(pixels.width, pixels.height), wxRect(box), mode);
     if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
         throw ValueError(UNSCALABLE);
     }
-    wxImage scaled = image.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+    wxImage scaled = scaled_pixels(pixels, size);
     if (!scaled.IsOk()) {
         throw ValueError(UNSCALABLE);
     }
@@ -142,6 +134,71 @@ void wait_to_scale(std::function<void()> scale) {
         static_cast<void>(WorkerPool::pictures().submit(scale_one_waiting));
     } catch (...) {
         scale_one_waiting();  // no room for the job: scaled here
+    }
+}
+
+// A picture waiting for a worker, with its bytes and digest once they are taken ahead of its
+// turn.
+struct WaitingPicture {
+    std::mutex mutex;  // held while the bytes are taken
+    bool prepared = false;
+    std::optional<PictureBytes> bytes;
+    std::function<void()> prepare;  // takes the bytes; neither throws nor waits
+    std::function<void()> run;      // decodes the picture and hands it on to be scaled
+};
+
+// Pictures waiting for a worker. Each has a job of its own in the picture pool, which takes
+// pictures until none waits, so none waits for a worker busy with another. A worker whose
+// decoder is decoding takes the bytes of the first picture still unprepared meanwhile: the
+// worker that takes it next asks its decoder at once, without a decode of the text and a
+// digest between the decoder's answer and its next request.
+struct WaitingPictures {
+    std::mutex mutex;
+    std::deque<std::shared_ptr<WaitingPicture>> pictures;
+};
+
+WaitingPictures& waiting_pictures() {
+    static auto* waiting = new WaitingPictures;  // taken by workers to the very end
+    return *waiting;
+}
+
+std::shared_ptr<WaitingPicture> next_waiting_picture() {
+    WaitingPictures& waiting = waiting_pictures();
+    std::lock_guard lock(waiting.mutex);
+    if (waiting.pictures.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<WaitingPicture> next = std::move(waiting.pictures.front());
+    waiting.pictures.pop_front();
+    return next;
+}
+
+void prepare_one_waiting() {
+    std::shared_ptr<WaitingPicture> first;
+    {
+        WaitingPictures& waiting = waiting_pictures();
+        std::lock_guard lock(waiting.mutex);
+        for (const auto& picture : waiting.pictures) {
+            if (!picture->prepared) {
+                picture->prepared = true;  // by this worker
+                first = picture;
+                break;
+            }
+        }
+    }
+    if (first) {
+        first->prepare();
+    }
+}
+
+void decode_waiting_pictures() {
+    // While its decoder decodes, the worker prepares a picture to come and scales one decoded.
+    const DecodingMeanwhile meanwhile([] {
+        prepare_one_waiting();
+        scale_one_waiting();
+    });
+    while (const std::shared_ptr<WaitingPicture> next = next_waiting_picture()) {
+        next->run();
     }
 }
 
@@ -209,8 +266,12 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
     // decoded before is scaled from its kept pixels without decoding its text again, and one
     // known not to decode is not asked for again. The pixels to scale are left in to_scale;
     // true when a decoder decoded them now.
-    auto work = [data = buffer](PreparedPicture& out,
-                                std::shared_ptr<const picture_decoder::Pixels>& to_scale) {
+    auto waiting = std::make_shared<WaitingPicture>();
+    // The bytes taken ahead are the waiting picture's, not this lambda's: it holds only a
+    // weak pointer to the picture, which holds the lambda.
+    auto work = [data = buffer, ahead = std::weak_ptr<WaitingPicture>(waiting)](
+                    PreparedPicture& out,
+                    std::shared_ptr<const picture_decoder::Pixels>& to_scale) {
         const SharedText text(data);
         if (known_undecodable(picture_status(text))) {
             out.decoded = false;
@@ -222,8 +283,14 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         const bool decoding = !pixels;
         if (decoding) {
             PictureBytes picture;
+            std::optional<PictureBytes> taken;
+            if (const auto prepared = ahead.lock()) {
+                std::lock_guard lock(prepared->mutex);
+                taken = std::move(prepared->bytes);
+                prepared->bytes.reset();
+            }
             try {
-                picture = picture_bytes(text);
+                picture = taken ? std::move(*taken) : picture_bytes(text);
             } catch (const ValueError&) {
                 out.damaged = true;
                 note_picture_status(text,
@@ -232,8 +299,6 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
             }
             out.digest = picture.digest;
             try {
-                // A worker waiting for its decoder scales a picture decoded before meanwhile.
-                const DecodingMeanwhile meanwhile(scale_one_waiting);
                 pixels = decoded_pixels(picture.bytes, picture.digest);
             } catch (...) {
                 pixels = nullptr;
@@ -277,8 +342,23 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                 canvas->CallAfter([canvas] { canvas->on_picture_ready(); });
             }
         };
-        WorkerPool::pictures().submit([promise, work = std::move(work), scale = std::move(scale),
-                                       canvas_lives, tell] {
+        // Its bytes and digest, taken while a decoder decodes the picture before it; a picture
+        // whose digest is known may have its pixels kept, and needs no bytes.
+        waiting->prepare = [picture = waiting.get(), data = buffer, canvas_lives] {
+            try {
+                const SharedText text(data);
+                if (!canvas_lives() || known_undecodable(picture_status(text)) ||
+                    !known_digest(text).empty()) {
+                    return;
+                }
+                std::lock_guard lock(picture->mutex);
+                picture->bytes = picture_bytes(text);
+            } catch (...) {
+                // a damaged text, or no memory: found again when its turn comes
+            }
+        };
+        waiting->run = [promise, work = std::move(work), scale = std::move(scale),
+                        canvas_lives, tell] {
             auto out = std::make_shared<std::unique_ptr<PreparedPicture>>();
             std::shared_ptr<const picture_decoder::Pixels> to_scale;
             bool decoded_now = false;
@@ -319,7 +399,21 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
             } else {
                 finish();
             }
-        });
+        };
+        {
+            WaitingPictures& all = waiting_pictures();
+            std::lock_guard lock(all.mutex);
+            all.pictures.push_back(waiting);
+        }
+        try {
+            static_cast<void>(WorkerPool::pictures().submit(decode_waiting_pictures));
+        } catch (...) {
+            // No room for its job: it does not wait, unless a worker has taken it already.
+            WaitingPictures& all = waiting_pictures();
+            std::lock_guard lock(all.mutex);
+            std::erase(all.pictures, waiting);
+            throw;
+        }
         picture_jobs_.push_back(
             PictureJob{buffer, c.source_name, size, c.fit_mode, std::move(future)});
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 
 #include "services/storage/image_decoding.h"
 #include "platform/file_io.h"
@@ -230,6 +235,118 @@ TEST(PictureDecoder, AnOs2BitmapIsSizedByItsOwnHeader) {
     EXPECT_EQ(image->GetSize(), wxSize(5, 3));
     EXPECT_EQ(image->GetBlue(4, 2), 255);
     EXPECT_EQ(image->GetRed(4, 2), 0);
+}
+
+// A picture of each format the decoders read, whole and cut short at several lengths: what the
+// decoder makes of it is what the toolkit makes of it read through its own memory stream in
+// this process (the same pixels, or no picture).
+TEST(PictureDecoder, APictureWholeOrCutIsReadAsTheToolkitsMemoryStreamReadsIt) {
+    const wxBitmapType types[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_GIF,
+                                  wxBITMAP_TYPE_BMP, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_ICO};
+    int seed = 0;
+    for (const wxBitmapType type : types) {
+        // Bands of a few colours, which a GIF holds; a size of its own for each.
+        const int width = 37 + seed;
+        wxImage image(width, 23);
+        for (int y = 0; y < 23; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int band = (x / 3 + y / 2 + seed) % 6;
+                image.SetRGB(x, y, static_cast<unsigned char>(band * 40),
+                             static_cast<unsigned char>(250 - band * 30),
+                             static_cast<unsigned char>((band * 97) % 256));
+            }
+        }
+        ++seed;
+        if (type == wxBITMAP_TYPE_GIF) {
+            // A GIF is saved with its palette.
+            wxPalette* palette = nullptr;
+            wxImage fewer;
+            ASSERT_TRUE(wxQuantize::Quantize(image, fewer, &palette, 256, nullptr,
+                                             wxQUANTIZE_FILL_DESTINATION_IMAGE));
+            fewer.SetPalette(*palette);
+            delete palette;
+            image = fewer;
+        }
+        const std::string whole = testing::saved(image, type);
+        ASSERT_FALSE(whole.empty()) << type;
+        for (const std::size_t length : {whole.size(), whole.size() - 1, whole.size() * 3 / 4,
+                                         whole.size() / 2, std::size_t{60}}) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << ", " << length << " of "
+                                              << whole.size() << " bytes");
+            const std::string bytes = whole.substr(0, length);
+            wxImage read;
+            bool loaded = false;
+            {
+                wxLogNull quiet;
+                wxMemoryInputStream stream(bytes.data(), bytes.size());
+                loaded = read.LoadFile(stream, type) && read.IsOk();
+            }
+            const auto pixels = decoded_pixels(bytes);
+            ASSERT_EQ(pixels != nullptr, loaded);
+            if (!pixels) continue;
+            ASSERT_EQ(wxSize(pixels->width, pixels->height), read.GetSize());
+            EXPECT_EQ(std::memcmp(pixels->rgb.data(), read.GetData(), pixels->rgb.size()), 0);
+            EXPECT_EQ(pixels->alpha.empty(), !read.HasAlpha());
+        }
+    }
+}
+
+// Pictures of noise scaled by the canvas's scale and by the toolkit's high-quality scale hold
+// the same pixels, to the last bit: for whole and broken ratios, boxes of one pixel and of
+// hundreds, a picture that grows in one direction, and a mask colour kept.
+TEST(PictureDecoder, PicturesAreScaledAsTheToolkitScalesThem) {
+    struct Case {
+        wxSize from;
+        wxSize to;
+    };
+    std::vector<Case> cases = {
+        {{320, 240}, {72, 54}}, {{2, 2}, {1, 1}},     {{7, 5}, {3, 2}},     {{401, 299}, {200, 149}},
+        {{100, 100}, {99, 99}}, {{1000, 3}, {7, 2}},  {{3, 400}, {2, 17}},  {{640, 480}, {1, 1}},
+        {{100, 50}, {50, 80}},  {{90, 60}, {90, 30}},
+    };
+    unsigned state = 2024;
+    const auto next = [&](int below) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned>(below));
+    };
+    for (int i = 0; i < 300; ++i) {
+        const wxSize from(2 + next(300), 2 + next(300));
+        cases.push_back({from, {1 + next(from.GetWidth() - 1), 1 + next(from.GetHeight() - 1)}});
+    }
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const auto& [from, to] = cases[c];
+        SCOPED_TRACE(::testing::Message() << from.GetWidth() << " x " << from.GetHeight() << " to "
+                                        << to.GetWidth() << " x " << to.GetHeight());
+        wxImage image(from);
+        unsigned char* data = image.GetData();
+        for (int p = 0; p < from.GetWidth() * from.GetHeight() * 3; ++p) {
+            data[p] = static_cast<unsigned char>(next(256));
+        }
+        picture_decoder::Pixels pixels;
+        pixels.width = from.GetWidth();
+        pixels.height = from.GetHeight();
+        pixels.rgb = {data, std::size_t(pixels.width) * pixels.height * 3};
+        if (c % 2 == 1) {
+            pixels.has_mask = true;
+            pixels.mask[0] = 1;
+            pixels.mask[1] = 2;
+            pixels.mask[2] = 3;
+            image.SetMaskColour(1, 2, 3);
+        }
+        const wxImage ours = scaled_pixels(pixels, to);
+        const wxImage toolkit = image.Scale(to.GetWidth(), to.GetHeight(), wxIMAGE_QUALITY_HIGH);
+        ASSERT_TRUE(ours.IsOk());
+        ASSERT_EQ(ours.GetSize(), toolkit.GetSize());
+        EXPECT_EQ(std::memcmp(ours.GetData(), toolkit.GetData(),
+                              std::size_t(to.GetWidth()) * to.GetHeight() * 3),
+                  0);
+        EXPECT_EQ(ours.HasAlpha(), toolkit.HasAlpha());
+        ASSERT_EQ(ours.HasMask(), toolkit.HasMask());
+        if (ours.HasMask()) {
+            EXPECT_EQ(ours.GetMaskRed(), 1);
+            EXPECT_EQ(ours.GetMaskBlue(), 3);
+        }
+    }
 }
 
 }  // namespace

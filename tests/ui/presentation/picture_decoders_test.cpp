@@ -179,6 +179,49 @@ TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItsel
     }
 }
 
+// The same many pictures, never decoded before, asked for by two canvases at once, the second
+// closed while its pictures still wait for workers: the first draws every picture in its own
+// box, and a third canvas drawing them afterwards draws every one too.
+TEST_F(PictureDecoders, PicturesAskedForByTwoCanvasesAreAllDrawnThoughOneCloses) {
+    constexpr int COLUMNS = 8;
+    constexpr int ROWS = 6;
+    const int width = size.GetWidth() / COLUMNS;
+    const int height = size.GetHeight() / ROWS;
+    std::vector<ComponentPtr> components;
+    std::vector<std::pair<wxRect, Rgb>> expected;
+    for (int i = 0; i < COLUMNS * ROWS; ++i) {
+        const wxRect box((i % COLUMNS) * width + 2, (i / COLUMNS) * height + 2, width - 4,
+                         height - 4);
+        const Rgb colour{(i * 53) % 200, 40 + (i * 29) % 200, (i * 17) % 200};
+        wxImage solid(40 + i, 30);  // a size of its own: no decode kept from another test
+        solid.SetRGB(wxRect(0, 0, 40 + i, 30), colour.r, colour.g, colour.b);
+        components.push_back(image(testing::saved(solid, i % 3 ? wxBITMAP_TYPE_PNG
+                                                               : wxBITMAP_TYPE_BMP),
+                                   box, "stretch"));
+        expected.push_back({box, colour});
+    }
+    const auto board = std::make_shared<Board>(components);
+    const auto drawn_whole = [&](const wxImage& drawn) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& [box, colour] = expected[i];
+            EXPECT_TRUE(testing::all_colour(drawn, colour, wxRect(box).Deflate(2)));
+        }
+    };
+    view->set_board(board);
+    testing::rendered(view.canvas(), size, false);
+    {
+        CanvasFrame<> closing(wxSize(400, 300), board);
+        testing::rendered(closing.canvas(), size, false);
+    }
+    ASSERT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
+    drawn_whole(testing::rendered(view.canvas(), size, false));
+    CanvasFrame<> third(wxSize(400, 300), board);
+    testing::rendered(third.canvas(), size, false);
+    ASSERT_TRUE(testing::settled_when([&] { return !third->preparing_pictures(); }));
+    drawn_whole(testing::rendered(third.canvas(), size, false));
+}
+
 // A photo stored on its side, top half red and bottom half blue, whose Exif segment says a
 // quarter turn clockwise shows it upright: drawn standing, its blue half on the left.
 TEST_F(PictureDecoders, APhotoIsDrawnAsItsExifOrientationSays) {
