@@ -64,6 +64,13 @@ protected:
         return testing::rendered(view.canvas(), size, false);
     }
 
+    // Box i of a grid of columns x rows over the canvas, two pixels in from its cell.
+    wxRect grid_box(int i, int columns, int rows) const {
+        const int width = size.GetWidth() / columns;
+        const int height = size.GetHeight() / rows;
+        return {(i % columns) * width + 2, (i / columns) * height + 2, width - 4, height - 4};
+    }
+
     CanvasFrame<> view;
     const wxSize size = view->GetClientSize();
 };
@@ -145,13 +152,10 @@ TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItsel
     static int ender_width = 7001;  // a width no other test's ender has
     constexpr int COLUMNS = 8;
     constexpr int ROWS = 5;
-    const int width = size.GetWidth() / COLUMNS;
-    const int height = size.GetHeight() / ROWS;
     std::vector<ComponentPtr> components;
     std::vector<std::pair<wxRect, Rgb>> expected;
     for (int i = 0; i < COLUMNS * ROWS; ++i) {
-        const wxRect box((i % COLUMNS) * width + 2, (i / COLUMNS) * height + 2, width - 4,
-                         height - 4);
+        const wxRect box = grid_box(i, COLUMNS, ROWS);
         if (i == 11 || i == 28) {
             components.push_back(image(testing::bitmap_file(ender_width++, 0, 24, 0, 0, "",
                                                             std::string(4, '\x00')),
@@ -185,13 +189,10 @@ TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItsel
 TEST_F(PictureDecoders, PicturesAskedForByTwoCanvasesAreAllDrawnThoughOneCloses) {
     constexpr int COLUMNS = 8;
     constexpr int ROWS = 6;
-    const int width = size.GetWidth() / COLUMNS;
-    const int height = size.GetHeight() / ROWS;
     std::vector<ComponentPtr> components;
     std::vector<std::pair<wxRect, Rgb>> expected;
     for (int i = 0; i < COLUMNS * ROWS; ++i) {
-        const wxRect box((i % COLUMNS) * width + 2, (i / COLUMNS) * height + 2, width - 4,
-                         height - 4);
+        const wxRect box = grid_box(i, COLUMNS, ROWS);
         const Rgb colour{(i * 53) % 200, 40 + (i * 29) % 200, (i * 17) % 200};
         wxImage solid(40 + i, 30);  // a size of its own: no decode kept from another test
         solid.SetRGB(wxRect(0, 0, 40 + i, 30), colour.r, colour.g, colour.b);
