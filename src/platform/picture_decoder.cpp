@@ -364,6 +364,15 @@ int exif_orientation(std::string_view jpeg) {
     return 1;
 }
 
+// The picture the handler of the type reads from the bytes; no image when it reads none.
+wxImage read_picture(std::string_view bytes, wxBitmapType type) {
+    wxLogNull quiet;  // the board's notice says enough
+    RequestBytesStream stream(bytes);
+    wxImage image;
+    if (!image.LoadFile(stream, type)) return wxImage();
+    return image;
+}
+
 contained::Reply answer(std::string_view request) {
     std::int32_t code = 0;
     if (request.size() < sizeof code) throw std::invalid_argument("no request");
@@ -371,10 +380,8 @@ contained::Reply answer(std::string_view request) {
     const auto type = static_cast<wxBitmapType>(code);
     if (!decodes(type)) throw std::invalid_argument("no handler of ours");
     const std::string_view bytes = request.substr(sizeof code);
-    wxLogNull quiet;  // the board's notice says enough
-    RequestBytesStream stream(bytes);
-    wxImage image;
-    if (!image.LoadFile(stream, type) || !image.IsOk()) throw std::invalid_argument("no picture");
+    const wxImage image = read_picture(bytes, type);
+    if (!image.IsOk()) throw std::invalid_argument("no picture");
     const int orientation = type == wxBITMAP_TYPE_JPEG ? exif_orientation(bytes) : 1;
     const int width = image.GetWidth();
     const int height = image.GetHeight();
@@ -421,9 +428,10 @@ void warm_starter() {
         const std::size_t head = request.size();
         request.resize(head + out.GetSize());
         out.CopyTo(request.data() + head, out.GetSize());
-        wxMemoryInputStream in(request.data() + head, request.size() - head);
-        wxImage decoded;
-        if (decoded.LoadFile(in, type)) samples().push_back(std::move(request));
+        // Read as every decoder reads: its code and tables are then the copies' from the start.
+        if (read_picture(std::string_view(request).substr(head), type).IsOk()) {
+            samples().push_back(std::move(request));
+        }
     }
 }
 

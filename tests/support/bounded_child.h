@@ -12,19 +12,32 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "core/worker_pool.h"
 
 namespace lumora::testing {
 
-// Whether the process has ended (a zombie not yet reaped has).
-inline bool process_ended(int pid) {
+// A field of /proc/<pid>/stat after the process's name (0 its state, 1 its parent); empty
+// when the process is gone.
+inline std::string process_field(int pid, int field) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return true;
+    if (!std::getline(stat, line)) return {};
     const std::size_t close = line.rfind(')');
-    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+    if (close == std::string::npos) return {};
+    std::istringstream rest(line.substr(close + 2));
+    std::string value;
+    for (int i = 0; i <= field && rest >> value; ++i) {
+    }
+    return value;
+}
+
+// Whether the process has ended (a zombie not yet reaped has).
+inline bool process_ended(int pid) {
+    const std::string state = process_field(pid, 0);
+    return state.empty() || state == "Z";
 }
 
 struct ChildOutcome {

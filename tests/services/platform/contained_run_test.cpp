@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <span>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -231,20 +230,6 @@ TEST(HelperPool, AHelperThatDiedIdleIsReplacedBeforeTheNextRequest) {
     }
 }
 
-// The field of /proc/<pid>/stat after the process's name: 0 its state, 1 its parent.
-std::string process_field(int pid, int field) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return {};
-    std::istringstream rest(line.substr(close + 2));
-    std::string value;
-    for (int i = 0; i <= field && rest >> value; ++i) {
-    }
-    return value;
-}
-
 // A request that ends the decoder serving it: a bitmap of height 0 fails the toolkit's
 // assertion.
 std::string ending_request() {
@@ -261,14 +246,14 @@ TEST(HelperPool, AHelperThatDiesIsReplacedWithoutHoldingARequest) {
     ASSERT_TRUE(answered(pool));
     ASSERT_TRUE(comes_true([&] { return pool.pids().size() == 2; }));
     const int serving = pool.last_pid();
-    const int starter = std::stoi(process_field(serving, 1));
+    const int starter = std::stoi(testing::process_field(serving, 1));
     ASSERT_GT(starter, 1);
     ASSERT_EQ(::kill(starter, SIGSTOP), 0);
     EXPECT_FALSE(pool.call({ending_request()}, 64, taken));
     EXPECT_TRUE(comes_true([&] { return testing::process_ended(serving); }));
     EXPECT_TRUE(answered(pool));
     EXPECT_NE(pool.last_pid(), serving);
-    EXPECT_EQ(process_field(starter, 0), "T");
+    EXPECT_EQ(testing::process_field(starter, 0), "T");
     ::kill(starter, SIGCONT);
 }
 
