@@ -727,13 +727,10 @@ void HelperPool::release(std::optional<Process> process, bool keep) {
             last_pid_ = keep ? process->pid : 0;
             if (keep) idle_.push_back(std::move(*process));
         }
+        kept_ = serving_ + spares_;
     }
     // Waiters wait for different things (a place to serve, a spare): each looks again.
     freed_.notify_all();
-    {
-        std::lock_guard lock(mutex_);
-        kept_ = serving_ + spares_;
-    }
     start_spares();
 }
 

@@ -51,6 +51,14 @@ std::pair<std::vector<wxRect>, std::vector<wxRect>> first_band_of(std::vector<wx
     return {std::move(now), std::move(later)};
 }
 
+#ifdef __WXGTK3__
+// The toolkit's widget of the window the canvas lies in; none before it has one.
+GtkWidget* top_level_widget(const wxWindow* canvas) {
+    wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(canvas));
+    return top ? top->GetHandle() : nullptr;
+}
+#endif
+
 }  // namespace
 
 BoardCanvas::BoardCanvas(wxWindow* parent, BoardPtr board, ContextCallback context_callback,
@@ -324,12 +332,10 @@ void BoardCanvas::paint_next_show_in_bands(std::int64_t pixels) {
 
 bool BoardCanvas::drawn_directly() const {
 #ifdef __WXGTK3__
-    if (wxWindow* top = wxGetTopLevelParent(const_cast<BoardCanvas*>(this))) {
-        if (GtkWidget* widget = top->GetHandle()) {
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            return !gtk_widget_get_double_buffered(widget);
-            G_GNUC_END_IGNORE_DEPRECATIONS
-        }
+    if (GtkWidget* widget = top_level_widget(this)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        return !gtk_widget_get_double_buffered(widget);
+        G_GNUC_END_IGNORE_DEPRECATIONS
     }
 #endif
     return false;
@@ -337,12 +343,10 @@ bool BoardCanvas::drawn_directly() const {
 
 void BoardCanvas::set_drawn_directly(bool directly) {
 #ifdef __WXGTK3__
-    if (wxWindow* top = wxGetTopLevelParent(this)) {
-        if (GtkWidget* widget = top->GetHandle()) {
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            gtk_widget_set_double_buffered(widget, !directly);
-            G_GNUC_END_IGNORE_DEPRECATIONS
-        }
+    if (GtkWidget* widget = top_level_widget(this)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_widget_set_double_buffered(widget, !directly);
+        G_GNUC_END_IGNORE_DEPRECATIONS
     }
 #else
     (void)directly;

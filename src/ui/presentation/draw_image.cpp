@@ -96,40 +96,46 @@ std::unordered_map<const BoardCanvas*, bool>& live_canvases() {
     return canvases;
 }
 
+// Work waiting for a worker, first come first taken.
+template <class Item>
+struct WaitingQueue {
+    std::mutex mutex;
+    std::deque<Item> items;
+
+    void push(Item item) {
+        std::lock_guard lock(mutex);
+        items.push_back(std::move(item));
+    }
+    // The first waiting, or none.
+    Item take() {
+        std::lock_guard lock(mutex);
+        if (items.empty()) {
+            return Item();
+        }
+        Item first = std::move(items.front());
+        items.pop_front();
+        return first;
+    }
+};
+
 // Pictures decoded for a canvas and waiting to be scaled. A worker that waits for a decoder
 // scales one meanwhile, so that the decoders do not stand idle while the workers scale; each
 // also has a job of its own in the picture pool, which scales it when no worker has yet, so
 // none waits for a decode that may never come.
-struct WaitingScales {
-    std::mutex mutex;
-    std::deque<std::function<void()>> scales;
-};
-
-WaitingScales& waiting_scales() {
-    static auto* waiting = new WaitingScales;  // taken by workers to the very end
+WaitingQueue<std::function<void()>>& waiting_scales() {
+    // Taken by workers to the very end.
+    static auto* waiting = new WaitingQueue<std::function<void()>>;
     return *waiting;
 }
 
 void scale_one_waiting() {
-    std::function<void()> next;
-    {
-        WaitingScales& waiting = waiting_scales();
-        std::lock_guard lock(waiting.mutex);
-        if (waiting.scales.empty()) {
-            return;
-        }
-        next = std::move(waiting.scales.front());
-        waiting.scales.pop_front();
+    if (const std::function<void()> next = waiting_scales().take()) {
+        next();
     }
-    next();
 }
 
 void wait_to_scale(std::function<void()> scale) {
-    {
-        WaitingScales& waiting = waiting_scales();
-        std::lock_guard lock(waiting.mutex);
-        waiting.scales.push_back(std::move(scale));
-    }
+    waiting_scales().push(std::move(scale));
     try {
         static_cast<void>(WorkerPool::pictures().submit(scale_one_waiting));
     } catch (...) {
@@ -152,25 +158,11 @@ struct WaitingPicture {
 // decoder is decoding takes the bytes of the first picture still unprepared meanwhile: the
 // worker that takes it next asks its decoder at once, without a decode of the text and a
 // digest between the decoder's answer and its next request.
-struct WaitingPictures {
-    std::mutex mutex;
-    std::deque<std::shared_ptr<WaitingPicture>> pictures;
-};
+using WaitingPictures = WaitingQueue<std::shared_ptr<WaitingPicture>>;
 
 WaitingPictures& waiting_pictures() {
     static auto* waiting = new WaitingPictures;  // taken by workers to the very end
     return *waiting;
-}
-
-std::shared_ptr<WaitingPicture> next_waiting_picture() {
-    WaitingPictures& waiting = waiting_pictures();
-    std::lock_guard lock(waiting.mutex);
-    if (waiting.pictures.empty()) {
-        return nullptr;
-    }
-    std::shared_ptr<WaitingPicture> next = std::move(waiting.pictures.front());
-    waiting.pictures.pop_front();
-    return next;
 }
 
 void prepare_one_waiting() {
@@ -178,7 +170,7 @@ void prepare_one_waiting() {
     {
         WaitingPictures& waiting = waiting_pictures();
         std::lock_guard lock(waiting.mutex);
-        for (const auto& picture : waiting.pictures) {
+        for (const auto& picture : waiting.items) {
             if (!picture->prepared) {
                 picture->prepared = true;  // by this worker
                 first = picture;
@@ -197,7 +189,7 @@ void decode_waiting_pictures() {
         prepare_one_waiting();
         scale_one_waiting();
     });
-    while (const std::shared_ptr<WaitingPicture> next = next_waiting_picture()) {
+    while (const std::shared_ptr<WaitingPicture> next = waiting_pictures().take()) {
         next->run();
     }
 }
@@ -400,18 +392,14 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
                 finish();
             }
         };
-        {
-            WaitingPictures& all = waiting_pictures();
-            std::lock_guard lock(all.mutex);
-            all.pictures.push_back(waiting);
-        }
+        waiting_pictures().push(waiting);
         try {
             static_cast<void>(WorkerPool::pictures().submit(decode_waiting_pictures));
         } catch (...) {
             // No room for its job: it does not wait, unless a worker has taken it already.
             WaitingPictures& all = waiting_pictures();
             std::lock_guard lock(all.mutex);
-            std::erase(all.pictures, waiting);
+            std::erase(all.items, waiting);
             throw;
         }
         picture_jobs_.push_back(

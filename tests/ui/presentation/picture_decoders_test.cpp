@@ -42,6 +42,25 @@ wxImage noise(int width, int height) {
     return image;
 }
 
+// The colour a picture that cannot be shown leaves in its box: its notice.
+const Rgb NOTICE{160, 0, 0};
+
+// A box of a drawn board and what it must show: a picture's one colour over the whole box
+// (but its edge), or the notice somewhere in it.
+using BoxColour = std::pair<wxRect, Rgb>;
+
+void expect_drawn(const wxImage& drawn, const std::vector<BoxColour>& expected) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [box, colour] = expected[i];
+        if (colour == NOTICE) {
+            EXPECT_TRUE(has_colour(drawn, colour, box));
+        } else {
+            EXPECT_TRUE(testing::all_colour(drawn, colour, wxRect(box).Deflate(2)));
+        }
+    }
+}
+
 bool near(Rgb a, Rgb b) {
     return std::abs(a.r - b.r) < 48 && std::abs(a.g - b.g) < 48 && std::abs(a.b - b.b) < 48;
 }
@@ -105,7 +124,7 @@ TEST_F(PictureDecoders, AStoppedDecoderEndsInImageUnavailableWhileTheWindowAnswe
     }
     ::kill(next, SIGCONT);
     const wxImage drawn = testing::rendered(view.canvas(), size, false);
-    EXPECT_TRUE(has_colour(drawn, {160, 0, 0}, box));
+    EXPECT_TRUE(has_colour(drawn, NOTICE, box));
     wxImage green(20, 20);
     green.SetRGB(wxRect(0, 0, 20, 20), 0, 255, 0);
     const wxImage after =
@@ -120,7 +139,7 @@ TEST_F(PictureDecoders, AStoppedDecoderEndsInImageUnavailableWhileTheWindowAnswe
 TEST_F(PictureDecoders, APictureThatEndedADecoderIsNeverAskedForAgain) {
     const wxRect box(40, 40, 200, 150);
     auto ender = image(testing::height_zero_bitmap(), box, "stretch");
-    EXPECT_TRUE(has_colour(painted_when_ready({ender}), {160, 0, 0}, box));
+    EXPECT_TRUE(has_colour(painted_when_ready({ender}), NOTICE, box));
     ASSERT_EQ(picture_decoder_pid(), 0);
     wxImage blue(20, 20);
     blue.SetRGB(wxRect(0, 0, 20, 20), 0, 0, 255);
@@ -130,18 +149,18 @@ TEST_F(PictureDecoders, APictureThatEndedADecoderIsNeverAskedForAgain) {
 
     ender->height *= 0.5;
     const wxRect half(box.x, box.y, box.width, box.height / 2);
-    EXPECT_TRUE(has_colour(painted_when_ready({ender}), {160, 0, 0}, half));
+    EXPECT_TRUE(has_colour(painted_when_ready({ender}), NOTICE, half));
     EXPECT_EQ(picture_decoder_pid(), serving) << "another size";
 
     CanvasFrame<> other(wxSize(400, 300), std::make_shared<Board>(std::vector<ComponentPtr>{ender}));
     testing::rendered(other.canvas(), size, false);
     EXPECT_TRUE(testing::settled_when([&] { return !other->preparing_pictures(); }));
-    EXPECT_TRUE(has_colour(testing::rendered(other.canvas(), size, false), {160, 0, 0}, half));
+    EXPECT_TRUE(has_colour(testing::rendered(other.canvas(), size, false), NOTICE, half));
     EXPECT_EQ(picture_decoder_pid(), serving) << "the other canvas";
 
     auto copy = image(testing::height_zero_bitmap(), box, "stretch");
     ASSERT_NE(copy->data_base64.buffer(), ender->data_base64.buffer());
-    EXPECT_TRUE(has_colour(painted_when_ready({copy}), {160, 0, 0}, box));
+    EXPECT_TRUE(has_colour(painted_when_ready({copy}), NOTICE, box));
     EXPECT_EQ(picture_decoder_pid(), serving) << "another copy of its text";
 }
 
@@ -153,14 +172,14 @@ TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItsel
     constexpr int COLUMNS = 8;
     constexpr int ROWS = 5;
     std::vector<ComponentPtr> components;
-    std::vector<std::pair<wxRect, Rgb>> expected;
+    std::vector<BoxColour> expected;
     for (int i = 0; i < COLUMNS * ROWS; ++i) {
         const wxRect box = grid_box(i, COLUMNS, ROWS);
         if (i == 11 || i == 28) {
             components.push_back(image(testing::bitmap_file(ender_width++, 0, 24, 0, 0, "",
                                                             std::string(4, '\x00')),
                                        box, "stretch"));
-            expected.push_back({box, {160, 0, 0}});
+            expected.push_back({box, NOTICE});
             continue;
         }
         const Rgb colour{(i * 37) % 200, (i * 71) % 200, 255 - (i * 5) % 200};
@@ -171,16 +190,7 @@ TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItsel
                                    box, "stretch"));
         expected.push_back({box, colour});
     }
-    const wxImage drawn = painted_when_ready(std::move(components));
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        const auto& [box, colour] = expected[i];
-        if (colour == Rgb{160, 0, 0}) {
-            EXPECT_TRUE(has_colour(drawn, colour, box));
-        } else {
-            EXPECT_TRUE(testing::all_colour(drawn, colour, wxRect(box).Deflate(2)));
-        }
-    }
+    expect_drawn(painted_when_ready(std::move(components)), expected);
 }
 
 // The same many pictures, never decoded before, asked for by two canvases at once, the second
@@ -190,7 +200,7 @@ TEST_F(PictureDecoders, PicturesAskedForByTwoCanvasesAreAllDrawnThoughOneCloses)
     constexpr int COLUMNS = 8;
     constexpr int ROWS = 6;
     std::vector<ComponentPtr> components;
-    std::vector<std::pair<wxRect, Rgb>> expected;
+    std::vector<BoxColour> expected;
     for (int i = 0; i < COLUMNS * ROWS; ++i) {
         const wxRect box = grid_box(i, COLUMNS, ROWS);
         const Rgb colour{(i * 53) % 200, 40 + (i * 29) % 200, (i * 17) % 200};
@@ -202,13 +212,6 @@ TEST_F(PictureDecoders, PicturesAskedForByTwoCanvasesAreAllDrawnThoughOneCloses)
         expected.push_back({box, colour});
     }
     const auto board = std::make_shared<Board>(components);
-    const auto drawn_whole = [&](const wxImage& drawn) {
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE(i);
-            const auto& [box, colour] = expected[i];
-            EXPECT_TRUE(testing::all_colour(drawn, colour, wxRect(box).Deflate(2)));
-        }
-    };
     view->set_board(board);
     testing::rendered(view.canvas(), size, false);
     {
@@ -216,11 +219,11 @@ TEST_F(PictureDecoders, PicturesAskedForByTwoCanvasesAreAllDrawnThoughOneCloses)
         testing::rendered(closing.canvas(), size, false);
     }
     ASSERT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
-    drawn_whole(testing::rendered(view.canvas(), size, false));
+    expect_drawn(testing::rendered(view.canvas(), size, false), expected);
     CanvasFrame<> third(wxSize(400, 300), board);
     testing::rendered(third.canvas(), size, false);
     ASSERT_TRUE(testing::settled_when([&] { return !third->preparing_pictures(); }));
-    drawn_whole(testing::rendered(third.canvas(), size, false));
+    expect_drawn(testing::rendered(third.canvas(), size, false), expected);
 }
 
 // A photo stored on its side, top half red and bottom half blue, whose Exif segment says a
