@@ -42,6 +42,14 @@ wxImage noise(int width, int height) {
     return image;
 }
 
+// A picture of one colour, saved in the format.
+std::string solid_picture(Rgb colour, wxSize size, wxBitmapType type) {
+    wxImage solid(size);
+    solid.SetRGB(wxRect(size), static_cast<unsigned char>(colour.r),
+                 static_cast<unsigned char>(colour.g), static_cast<unsigned char>(colour.b));
+    return testing::saved(solid, type);
+}
+
 // The colour a picture that cannot be shown leaves in its box: its notice.
 const Rgb NOTICE{160, 0, 0};
 
@@ -183,11 +191,9 @@ TEST_F(PictureDecoders, ABoardOfManyPicturesIsDrawnWholeAndAnEnderCostsOnlyItsel
             continue;
         }
         const Rgb colour{(i * 37) % 200, (i * 71) % 200, 255 - (i * 5) % 200};
-        wxImage solid(16, 12);
-        solid.SetRGB(wxRect(0, 0, 16, 12), colour.r, colour.g, colour.b);
-        components.push_back(image(testing::saved(solid, i % 2 ? wxBITMAP_TYPE_PNG
-                                                               : wxBITMAP_TYPE_BMP),
-                                   box, "stretch"));
+        components.push_back(image(
+            solid_picture(colour, wxSize(16, 12), i % 2 ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP),
+            box, "stretch"));
         expected.push_back({box, colour});
     }
     expect_drawn(painted_when_ready(std::move(components)), expected);
@@ -204,10 +210,9 @@ TEST_F(PictureDecoders, PicturesAskedForByTwoCanvasesAreAllDrawnThoughOneCloses)
     for (int i = 0; i < COLUMNS * ROWS; ++i) {
         const wxRect box = grid_box(i, COLUMNS, ROWS);
         const Rgb colour{(i * 53) % 200, 40 + (i * 29) % 200, (i * 17) % 200};
-        wxImage solid(40 + i, 30);  // a size of its own: no decode kept from another test
-        solid.SetRGB(wxRect(0, 0, 40 + i, 30), colour.r, colour.g, colour.b);
-        components.push_back(image(testing::saved(solid, i % 3 ? wxBITMAP_TYPE_PNG
-                                                               : wxBITMAP_TYPE_BMP),
+        // A size of its own: no decode kept from another test.
+        components.push_back(image(solid_picture(colour, wxSize(40 + i, 30),
+                                                 i % 3 ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP),
                                    box, "stretch"));
         expected.push_back({box, colour});
     }
