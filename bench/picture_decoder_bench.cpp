@@ -91,8 +91,7 @@ BoardPtr icon_board(wxBitmapType type, int count) {
 void paint_until_drawn(BoardCanvas& canvas, wxDC& dc, const wxSize& size) {
     canvas.render_board(dc, size, canvas.interactive());
     while (canvas.preparing_pictures()) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
+        bench::wait_for_events();
     }
     canvas.render_board(dc, size, canvas.interactive());
 }
@@ -102,6 +101,9 @@ void BM_FirstPaintOf200Icons(benchmark::State& state) {
     const wxBitmapType type = TYPES[state.range(0)];
     const wxSize size(1600, 900);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
+    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
+    // for every picture at a second size.
+    frame->SetClientSize(size);
     frame->Show();
     wxBitmap target(size, 32);
     wxMemoryDC dc(target);
@@ -281,6 +283,9 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
     const bool through_decoders = state.range(0) == 2;
     const wxSize size(1600, 900);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
+    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
+    // for every picture at a second size.
+    frame->SetClientSize(size);
     frame->Show();
     wxBitmap target(size, 32);
     wxMemoryDC dc(target);
@@ -407,6 +412,9 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
     const bool with_enders = state.range(0) == 1;
     const wxSize size(1600, 900);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
+    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
+    // for every picture at a second size.
+    frame->SetClientSize(size);
     frame->Show();
     wxBitmap target(size, 32);
     wxMemoryDC dc(target);

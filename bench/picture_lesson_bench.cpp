@@ -85,6 +85,9 @@ void BM_FirstPaintOfPictures(benchmark::State& state) {
         }
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
+    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
+    // for every picture at a second size.
+    frame->SetClientSize(SIZE);
     frame->Show();
     wxBitmap target(SIZE, 32);
     wxMemoryDC dc(target);
@@ -97,8 +100,7 @@ void BM_FirstPaintOfPictures(benchmark::State& state) {
         // asks for its redraw when it is ready.
         canvas->render_board(dc, SIZE, true);
         while (canvas->preparing_pictures()) {
-            wxTheApp->ProcessPendingEvents();
-            wxYield();
+            bench::wait_for_events();
         }
         canvas->render_board(dc, SIZE, true);
         state.PauseTiming();

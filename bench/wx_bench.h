@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -29,6 +30,15 @@ inline void start_wx_once() {
         return true;
     }();
     (void)started;
+}
+
+// Waits for the next event as the window's own loop does (at most 100 ms), then handles what
+// is pending. A loop of wxYield spins instead, and takes a core from the threads being timed.
+inline void wait_for_events() {
+    static auto* const loop = new wxGUIEventLoop();
+    wxEventLoopActivator active(loop);
+    loop->DispatchTimeout(100);
+    wxTheApp->ProcessPendingEvents();
 }
 
 }  // namespace lumora::bench
