@@ -328,7 +328,8 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
 BENCHMARK(BM_FirstPaintOf200OrdinaryPictures)
     ->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
-// The processor time of the process and of every process below it, in seconds.
+// The processor time of the process and of every process below it, those it has reaped (the
+// decoders that died) among them, in seconds.
 double processor_seconds_below(const std::string& pid) {
     double total = 0;
     std::ifstream stat("/proc/" + pid + "/stat");
@@ -338,11 +339,12 @@ double processor_seconds_below(const std::string& pid) {
     if (close != std::string::npos) {
         std::istringstream fields(line.substr(close + 2));
         std::string field;
-        // Fields 3 to 13, then utime and stime.
+        // Fields 3 to 13, then utime, stime, and the same of the children reaped.
         for (int i = 3; i <= 13 && fields >> field;) ++i;
-        double user = 0, system = 0;
-        fields >> user >> system;
-        total += (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        double user = 0, system = 0, reaped_user = 0, reaped_system = 0;
+        fields >> user >> system >> reaped_user >> reaped_system;
+        total += (user + system + reaped_user + reaped_system) /
+                 static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
@@ -420,6 +422,7 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
     wxMemoryDC dc(target);
     decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
     static int ender_width = 1;
+    double process_cpu = 0, decoders_cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string> pictures;
@@ -433,11 +436,20 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
         auto* canvas = new BoardCanvas(frame, board_of(pictures, 15), nullptr, nullptr, nullptr, true);
         canvas->SetSize(size);
         state.ResumeTiming();
+        const double process_before = process_processor_seconds();
+        const double decoders_before = children_processor_seconds();
         paint_until_drawn(*canvas, dc, size);
         state.PauseTiming();
+        process_cpu += process_processor_seconds() - process_before;
+        decoders_cpu += children_processor_seconds() - decoders_before;
         delete canvas;
         state.ResumeTiming();
     }
+    // What the deaths cost in processor time, a round: the decoders' short lives, the
+    // starter's forks, and the editor's side.
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = 1000 * process_cpu / rounds;
+    state.counters["decoders_cpu_ms"] = 1000 * decoders_cpu / rounds;
     delete frame;
 }
 BENCHMARK(BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder)
