@@ -100,11 +100,7 @@ void BM_FirstPaintOf200Icons(benchmark::State& state) {
     bench::start_wx_once();
     const wxBitmapType type = TYPES[state.range(0)];
     const wxSize size(1600, 900);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
-    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
-    // for every picture at a second size.
-    frame->SetClientSize(size);
-    frame->Show();
+    wxFrame* frame = bench::new_canvas_frame(size);
     wxBitmap target(size, 32);
     wxMemoryDC dc(target);
     for (auto _ : state) {
@@ -274,6 +270,28 @@ void paint_in_process(const std::vector<std::string>& base64, wxDC& dc, const wx
 double children_processor_seconds();
 double process_processor_seconds();
 
+// Processor time over the timed parts of the rounds, of this process's threads and of the
+// decoders (the dead ones among them), reported as ms a round.
+class RoundProcessorTime {
+public:
+    void start() {
+        process_before_ = process_processor_seconds();
+        decoders_before_ = children_processor_seconds();
+    }
+    void stop() {
+        process_ += process_processor_seconds() - process_before_;
+        decoders_ += children_processor_seconds() - decoders_before_;
+    }
+    void report(benchmark::State& state) const {
+        const double rounds = static_cast<double>(state.iterations());
+        state.counters["process_cpu_ms"] = 1000 * process_ / rounds;
+        state.counters["decoders_cpu_ms"] = 1000 * decoders_ / rounds;
+    }
+
+private:
+    double process_before_ = 0, decoders_before_ = 0, process_ = 0, decoders_ = 0;
+};
+
 // Arg 0: through the picture decoders, as a canvas draws; 1: the reference, decoded in the
 // program itself on as many workers; 2: the reference's road with the decoders decoding. Aim:
 // the decoders within 1.5 times the reference.
@@ -282,16 +300,12 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
     const bool in_process = state.range(0) >= 1;
     const bool through_decoders = state.range(0) == 2;
     const wxSize size(1600, 900);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
-    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
-    // for every picture at a second size.
-    frame->SetClientSize(size);
-    frame->Show();
+    wxFrame* frame = bench::new_canvas_frame(size);
     wxBitmap target(size, 32);
     wxMemoryDC dc(target);
     // The decoders running before the first round, as they are once the window is open.
     decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
-    double process_cpu = 0, decoders_cpu = 0;
+    RoundProcessorTime processor_time;
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<std::string> pictures = ordinary_pictures(200);
@@ -303,26 +317,21 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
         auto* canvas = new BoardCanvas(frame, board, nullptr, nullptr, nullptr, true);
         canvas->SetSize(size);
         state.ResumeTiming();
-        const double process_before = process_processor_seconds();
-        const double decoders_before = children_processor_seconds();
+        processor_time.start();
         if (in_process) {
             paint_in_process(base64, dc, size, through_decoders);
         } else {
             paint_until_drawn(*canvas, dc, size);
         }
         state.PauseTiming();
-        process_cpu += process_processor_seconds() - process_before;
-        decoders_cpu += children_processor_seconds() - decoders_before;
+        processor_time.stop();
         delete canvas;
         state.ResumeTiming();
     }
     state.counters["workers"] = static_cast<double>(
         std::max(1u, std::min(4u, std::thread::hardware_concurrency() - 1)));
-    // Processor time a round, of this process's threads and of the decoders: on a machine
-    // whose cores are all busy, what the wall clock comes to.
-    const double rounds = static_cast<double>(state.iterations());
-    state.counters["process_cpu_ms"] = 1000 * process_cpu / rounds;
-    state.counters["decoders_cpu_ms"] = 1000 * decoders_cpu / rounds;
+    // On a machine whose cores are all busy, what the wall clock comes to.
+    processor_time.report(state);
     delete frame;
 }
 BENCHMARK(BM_FirstPaintOf200OrdinaryPictures)
@@ -413,16 +422,12 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
     bench::start_wx_once();
     const bool with_enders = state.range(0) == 1;
     const wxSize size(1600, 900);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
-    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
-    // for every picture at a second size.
-    frame->SetClientSize(size);
-    frame->Show();
+    wxFrame* frame = bench::new_canvas_frame(size);
     wxBitmap target(size, 32);
     wxMemoryDC dc(target);
     decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
     static int ender_width = 1;
-    double process_cpu = 0, decoders_cpu = 0;
+    RoundProcessorTime processor_time;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string> pictures;
@@ -436,20 +441,15 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
         auto* canvas = new BoardCanvas(frame, board_of(pictures, 15), nullptr, nullptr, nullptr, true);
         canvas->SetSize(size);
         state.ResumeTiming();
-        const double process_before = process_processor_seconds();
-        const double decoders_before = children_processor_seconds();
+        processor_time.start();
         paint_until_drawn(*canvas, dc, size);
         state.PauseTiming();
-        process_cpu += process_processor_seconds() - process_before;
-        decoders_cpu += children_processor_seconds() - decoders_before;
+        processor_time.stop();
         delete canvas;
         state.ResumeTiming();
     }
-    // What the deaths cost in processor time, a round: the decoders' short lives, the
-    // starter's forks, and the editor's side.
-    const double rounds = static_cast<double>(state.iterations());
-    state.counters["process_cpu_ms"] = 1000 * process_cpu / rounds;
-    state.counters["decoders_cpu_ms"] = 1000 * decoders_cpu / rounds;
+    // What the deaths cost: the decoders' short lives, the starter's forks, the editor's side.
+    processor_time.report(state);
     delete frame;
 }
 BENCHMARK(BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder)

@@ -84,11 +84,7 @@ void BM_FirstPaintOfPictures(benchmark::State& state) {
             return;
         }
     }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1000));
-    // The canvas fills the frame: at the size it is timed at, or the frame's own paint asks
-    // for every picture at a second size.
-    frame->SetClientSize(SIZE);
-    frame->Show();
+    wxFrame* frame = bench::new_canvas_frame(SIZE);
     wxBitmap target(SIZE, 32);
     wxMemoryDC dc(target);
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -39,6 +40,15 @@ inline void wait_for_events() {
     wxEventLoopActivator active(loop);
     loop->DispatchTimeout(100);
     wxTheApp->ProcessPendingEvents();
+}
+
+// A shown frame for a canvas of the size given. The canvas, its only child, fills it: at that
+// size, or the frame's own paint asks for everything drawn at a second size.
+inline wxFrame* new_canvas_frame(const wxSize& size) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    frame->SetClientSize(size);
+    frame->Show();
+    return frame;
 }
 
 }  // namespace lumora::bench
