@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window with its frame, in screen coordinates; empty until the window manager framed it.
+// The window with its frame, in screen coordinates; empty until the window manager framed it
+// at the window's own size (caught between two steps of a resize, the frame is smaller).
 wxRect framed_rect(wxWindow& window) {
     GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window.GetHandle()));
     SystemDisplays displays;
@@ -31,6 +32,9 @@ wxRect framed_rect(wxWindow& window) {
     }
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gdk, &frame);
+    if (frame.width < gdk_window_get_width(gdk) || frame.height < gdk_window_get_height(gdk)) {
+        return {};
+    }
     return {frame.x, frame.y, frame.width, frame.height};
 }
 
@@ -50,7 +54,18 @@ int show_main_window() {
         return 1;
     }
     settle(20);
-    const wxRect window = framed_rect(*frame);
+    // Read once two reads agree: the window manager may still be placing or sizing it.
+    wxRect window;
+    const bool steady = settled_when([&] {
+        const wxRect now = framed_rect(*frame);
+        const bool same = !now.IsEmpty() && now == window;
+        window = now;
+        return same;
+    });
+    if (!steady) {
+        std::cout << "@@ never still" << std::endl;
+        return 1;
+    }
     const wxRect area = wxDisplay(0u).GetClientArea();
     std::cout << "@@ " << window.x << ' ' << window.y << ' ' << window.width << ' '
               << window.height << ' ' << area.x << ' ' << area.y << ' ' << area.width << ' '
