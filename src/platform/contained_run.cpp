@@ -136,7 +136,8 @@ void limit_processor_time(int seconds) {
     ::_exit(status);
 }
 
-// ---- The helpers' sockets: a request is its length (8 bytes, little-endian) and its bytes; an
+// ---- The helpers' sockets: a request is its length (8 bytes, little-endian), the memory its
+// answer is to be written into (1 byte, 0 or 1) and its bytes; an
 // answer is one byte (1 answered, 0 refused), its length and its bytes, with at most one
 // descriptor passed beside its first byte. The starter is asked with one byte and the socket a
 // new helper is to serve, and answers with the helper's id (4 bytes) and its process
@@ -293,6 +294,8 @@ constexpr int MOST_QUEUED_REQUEST_BYTES = 1 << 20;
 
 // The socket this copy of a helper serves, closed by end_helper.
 int serving_socket = -1;
+// The memory shared with the editor that the request being served is answered in.
+int answering_memory = 0;
 
 // A copy of the helper program serving the requests of one socket until it closes; ready runs
 // once before the first request, within the copy's limits.
@@ -312,12 +315,13 @@ int serve_requests(int fd, const std::function<Reply(std::string_view)>& work,
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     for (;;) {
-        char head[8];
+        char head[9];
         const Io got = receive_exactly(fd, head, sizeof head, nullptr, NO_DEADLINE);
         if (got == Io::gone) return 0;  // the editor is done
         if (got != Io::done) return 1;
         const std::uint64_t size = length_of(head);
-        if (size > MOST_REQUEST_BYTES) return 1;
+        if (size > MOST_REQUEST_BYTES || (head[8] != 0 && head[8] != 1)) return 1;
+        answering_memory = head[8];
         if (size > capacity) {
             buffer.reset();
             buffer.reset(new (std::nothrow) char[size]);
@@ -365,6 +369,8 @@ bool request_waiting() {
     } while (got < 0 && errno == EINTR);
     return got > 0;
 }
+
+int answer_memory() { return answering_memory; }
 
 void end_helper(int status) {
     // The editor reads the socket's end now, not once the system has taken the whole process
@@ -809,6 +815,54 @@ struct HelperPool::Shared {
     }
 };
 
+// A helper held by a thread from one of its calls to the next, with the next request sent
+// ahead; and, while a call is under way, where a request would be sent ahead.
+struct HelperPool::Ahead {
+    HelperPool* holder = nullptr;
+    std::optional<Process> process;
+    int memory = 0;  // the memory the request sent ahead is answered in
+
+    HelperPool* calling = nullptr;
+    Process* serving = nullptr;
+    int serving_memory = 0;
+    std::optional<Clock::time_point> deadline;
+    bool sent = false;
+
+    // A thread that ends holding a helper lets it go.
+    ~Ahead() {
+        if (holder && process) holder->release(std::move(process), false);
+    }
+};
+
+HelperPool::Ahead& HelperPool::ahead_here() {
+    thread_local Ahead ahead;
+    return ahead;
+}
+
+std::string HelperPool::request_head(std::uint64_t size, int memory) {
+    return length_bytes(size) + static_cast<char>(memory);
+}
+
+bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
+    Ahead& ahead = ahead_here();
+    if (ahead.calling != this || !ahead.serving || ahead.sent) return false;
+    std::uint64_t size = 0;
+    for (const std::string_view piece : request) size += piece.size();
+    if (size > MOST_AHEAD_BYTES) return false;
+    const int memory = 1 - ahead.serving_memory;
+    const std::string head = request_head(size, memory);
+    std::vector<std::string_view> pieces{head};
+    pieces.insert(pieces.end(), request.begin(), request.end());
+    // Partly sent, it would be no request: the helper is ended with the call's answer.
+    ahead.sent = true;
+    if (send_pieces(ahead.serving->socket.get(), pieces, Deadline{ahead.deadline}) != Io::done) {
+        end(*ahead.serving);
+        return false;
+    }
+    ahead.memory = memory;
+    return true;
+}
+
 bool HelperPool::call(std::initializer_list<std::string_view> request,
                       std::size_t most_reply_bytes, const AnswerReader& read,
                       std::optional<std::chrono::milliseconds> watchdog,
@@ -817,14 +871,23 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
         watchdog.value_or(std::chrono::seconds(limits_.watchdog_seconds));
     std::uint64_t size = 0;
     for (const std::string_view piece : request) size += piece.size();
-    const std::string head = length_bytes(size);
-    std::vector<std::string_view> pieces{head};
-    pieces.insert(pieces.end(), request.begin(), request.end());
+    Ahead& ahead = ahead_here();
     bool met = !meanwhile;
     // A helper found gone before it took the request did not die of it: the request goes to
     // another, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::optional<Process> process = acquire();
+        // The request sent ahead by the thread's call before is with the helper it held.
+        std::optional<Process> process;
+        int memory = 0;
+        const bool sent_ahead = ahead.holder == this && ahead.process;
+        if (sent_ahead) {
+            process = std::move(ahead.process);
+            ahead.process.reset();
+            ahead.holder = nullptr;
+            memory = ahead.memory;
+        } else {
+            process = acquire();
+        }
         if (!process) return false;
         const Deadline deadline{bound.count() > 0
                                     ? std::optional<Clock::time_point>(Clock::now() + bound)
@@ -832,16 +895,29 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
         const int fd = process->socket.get();
         Outcome outcome = Outcome::failed;
         bool taken = false;
-        const Io sent = send_pieces(fd, pieces, deadline);
+        Io sent = Io::done;
+        if (!sent_ahead) {
+            const std::string head = request_head(size, memory);
+            std::vector<std::string_view> pieces{head};
+            pieces.insert(pieces.end(), request.begin(), request.end());
+            sent = send_pieces(fd, pieces, deadline);
+        }
         char answer_head[9];
         Descriptor passed;
+        ahead.sent = false;
         if (sent == Io::done && !met) {
             met = true;
+            ahead.calling = this;
+            ahead.serving = &*process;
+            ahead.serving_memory = memory;
+            ahead.deadline = deadline.at;
             meanwhile();
+            ahead.calling = nullptr;
+            ahead.serving = nullptr;
         }
         if (sent == Io::gone) {
             outcome = Outcome::dead_before_request;
-        } else if (sent == Io::done &&
+        } else if (sent == Io::done && process->socket &&
                    receive_exactly(fd, answer_head, sizeof answer_head, &passed, deadline) ==
                        Io::done) {
             const std::uint64_t length = length_of(answer_head + 1);
@@ -851,12 +927,12 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
             }
             if (length <= most_reply_bytes &&
                 receive_exactly(fd, bytes.data(), bytes.size(), &passed, deadline) == Io::done) {
-                if (passed) process->shared = Shared::map(passed);
-                if (passed && !process->shared) {
+                std::shared_ptr<Shared>& shared = process->shared[memory];
+                if (passed) shared = Shared::map(passed);
+                if (passed && !shared) {
                     outcome = Outcome::failed;  // memory the editor cannot read safely
                 } else if (answer_head[0] == 1) {
                     outcome = Outcome::answered;
-                    const std::shared_ptr<Shared>& shared = process->shared;
                     taken = read(bytes, shared ? std::span<const unsigned char>(shared->at, shared->size)
                                                : std::span<const unsigned char>());
                 } else if (answer_head[0] == 0) {
@@ -864,8 +940,21 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
                 }
             }
         }
-        // Dead, overrun, or answering what no request asks for: ended, and replaced.
-        release(std::move(process), outcome == Outcome::answered || outcome == Outcome::refused);
+        const bool serves_on = outcome == Outcome::answered || outcome == Outcome::refused;
+        if (serves_on && ahead.sent && process->socket) {
+            // Held for the thread's next call, which is the request sent ahead.
+            {
+                std::lock_guard lock(mutex_);
+                last_pid_ = process->pid;
+            }
+            ahead.holder = this;
+            ahead.process = std::move(process);
+            return taken;
+        }
+        // Dead, overrun, or answering what no request asks for: ended, and replaced. A
+        // request sent ahead to it goes afresh to another with the thread's next call.
+        const bool keep = serves_on && process->socket;
+        release(std::move(process), keep);
         if (outcome != Outcome::dead_before_request) return taken;
     }
     return false;
@@ -930,6 +1019,7 @@ int serve(int, const std::function<Reply(std::string_view)>&, const Limits&,
     return 1;
 }
 bool request_waiting() { return false; }
+int answer_memory() { return 0; }
 void end_helper(int status) { std::_Exit(status); }
 int serve(int, const std::function<std::string(std::string_view)>&, const Limits&) { return 1; }
 
@@ -941,6 +1031,7 @@ bool HelperPool::call(std::initializer_list<std::string_view>, std::size_t, cons
                       std::optional<std::chrono::milliseconds>, const std::function<void()>&) {
     return false;
 }
+bool HelperPool::send_ahead(std::initializer_list<std::string_view>) { return false; }
 bool HelperPool::unstartable() const { return true; }
 std::vector<int> HelperPool::pids() const { return {}; }
 int HelperPool::last_pid() const { return 0; }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -94,6 +95,10 @@ int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limi
 int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits);
 // Whether a request waits for the copy serving requests, unread.
 bool request_waiting();
+// Which of its memories shared with the editor (0 or 1) the copy serving requests writes the
+// answer to the request it serves now into: the editor may still be reading the other, its
+// answer to the request before.
+int answer_memory();
 // Ends a copy serving requests at once with the status, its socket closed first: the editor
 // learns of the end without waiting for the system to take the process down.
 [[noreturn]] void end_helper(int status);
@@ -132,6 +137,18 @@ public:
               std::optional<std::chrono::milliseconds> watchdog = std::nullopt,
               const std::function<void()>& meanwhile = {});
 
+    // From within the meanwhile of this thread's call: the thread's next request sent to the
+    // helper serving this call, which takes it as soon as it has answered, instead of waiting
+    // for the editor to read that answer and ask. The thread's next call of this pool must be
+    // that request: it then only waits for the answer (or sends it afresh when the helper died
+    // of the request before). False when it was not sent (no call of this pool is under way on
+    // this thread, one is sent ahead already, it is larger than MOST_AHEAD_BYTES, or the helper
+    // is gone); the next call then sends it as usual.
+    bool send_ahead(std::initializer_list<std::string_view> request);
+    // The most bytes a request sent ahead may have: it waits in the socket beside the one being
+    // served, and must not wait for room there.
+    static constexpr std::size_t MOST_AHEAD_BYTES = std::size_t{512} << 10;
+
     // Whether the last attempt to start the program failed.
     bool unstartable() const;
     // The process ids of the running helpers; the one that answered the last request, 0 when
@@ -147,8 +164,13 @@ private:
         int pid = 0;
         Descriptor socket;
         Descriptor handle;  // the process's own descriptor: signalled without a race on its id
-        std::shared_ptr<Shared> shared;  // the memory it shares with the editor, mapped here
+        // The memories it shares with the editor, mapped here: a request sent ahead is
+        // answered in the one the answer before it did not use.
+        std::shared_ptr<Shared> shared[2];
     };
+    struct Ahead;
+    static Ahead& ahead_here();
+    static std::string request_head(std::uint64_t size, int memory);
     enum class Outcome { answered, refused, dead_before_request, failed };
 
     std::optional<Process> acquire();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -188,9 +189,11 @@ private:
     contained::Descriptor unpassed_;
 };
 
-SharedMemory& shared_memory() {
-    static SharedMemory shared;
-    return shared;
+// Two: the editor may still be reading the answer before while a request sent ahead is
+// answered in the other.
+SharedMemory& shared_memory(int which) {
+    static SharedMemory shared[2];
+    return shared[which == 1 ? 1 : 0];
 }
 
 // Small pictures of each format the decoder reads, made once by the program that starts the
@@ -200,11 +203,97 @@ std::vector<std::string>& samples() {
     return made;
 }
 
+// Blocks of one huge page each that the pixels of small pictures are copied into, side by side:
+// fresh memory costs a fault for each of its small pages on its first use, several times the
+// copy itself (a board of small pictures is a board of fresh memory), where a huge page costs
+// one. A block is reused once all the pixels in it are let go; a few empty ones are kept.
+class PixelBlocks {
+public:
+    static constexpr std::size_t BLOCK = std::size_t{2} << 20;
+    static constexpr std::size_t MOST = BLOCK / 4;  // larger pixels go to the heap
+
+    // Room for size bytes (at most MOST), let go with the pointer; none when there is no memory.
+    std::shared_ptr<unsigned char[]> take(std::size_t size) {
+        constexpr std::size_t ALIGN = 64;
+        const std::size_t room = (size + ALIGN - 1) & ~(ALIGN - 1);
+        std::lock_guard lock(mutex_);
+        if (!current_ || current_->used + room > BLOCK) {
+            Block* fresh = new_block_locked();
+            if (!fresh) return nullptr;
+            Block* full = std::exchange(current_, fresh);
+            if (full && full->live == 0) recycle_locked(full);
+        }
+        Block* block = current_;
+        unsigned char* at = block->at + block->used;
+        block->used += room;
+        ++block->live;
+        return std::shared_ptr<unsigned char[]>(at, [this, block](unsigned char*) { let_go(block); });
+    }
+
+private:
+    struct Block {
+        unsigned char* at;
+        std::size_t used = 0;
+        std::size_t live = 0;
+    };
+    static constexpr std::size_t KEPT_EMPTY = 8;
+
+    Block* new_block_locked() {
+        unsigned char* at = nullptr;
+        if (!empty_.empty()) {
+            at = empty_.back();
+            empty_.pop_back();
+        } else {
+            // Twice the size mapped, so that a whole huge page lies inside it; the rest unmapped.
+            void* mapped = ::mmap(nullptr, 2 * BLOCK, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED) return nullptr;
+            auto* start = static_cast<unsigned char*>(mapped);
+            const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(start);
+            at = reinterpret_cast<unsigned char*>((address + BLOCK - 1) & ~(BLOCK - 1));
+            if (at > start) ::munmap(start, static_cast<std::size_t>(at - start));
+            if (at + BLOCK < start + 2 * BLOCK) {
+                ::munmap(at + BLOCK, static_cast<std::size_t>(start + 2 * BLOCK - (at + BLOCK)));
+            }
+            ::madvise(at, BLOCK, MADV_HUGEPAGE);  // a hint: small pages serve without it
+        }
+        Block* block = new (std::nothrow) Block{at};
+        if (!block) empty_.push_back(at);
+        return block;
+    }
+
+    void recycle_locked(Block* block) {
+        if (empty_.size() < KEPT_EMPTY) {
+            empty_.push_back(block->at);
+        } else {
+            ::munmap(block->at, BLOCK);
+        }
+        delete block;
+    }
+
+    void let_go(Block* block) {
+        std::lock_guard lock(mutex_);
+        if (--block->live == 0 && block != current_) recycle_locked(block);
+    }
+
+    std::mutex mutex_;
+    Block* current_ = nullptr;
+    std::vector<unsigned char*> empty_;
+};
+
+PixelBlocks& pixel_blocks() {
+    static auto* blocks = new PixelBlocks;  // pixels may be let go until the very end
+    return *blocks;
+}
+
 // Pixels of a photograph's size get a mapping of their own, given back to the system when they
 // are let go: from the heap they would stay in the free memory of whichever worker copied
 // them, several photographs' worth a worker.
 std::shared_ptr<unsigned char[]> pixel_memory(std::size_t size) {
     constexpr std::size_t OWN_MAPPING = std::size_t{4} << 20;
+    if (size <= PixelBlocks::MOST) {
+        if (std::shared_ptr<unsigned char[]> room = pixel_blocks().take(size)) return room;
+    }
     if (size < OWN_MAPPING) {
         // Not cleared first: every byte is copied over.
         return std::shared_ptr<unsigned char[]>(new (std::nothrow) unsigned char[size]);
@@ -391,7 +480,8 @@ contained::Reply answer(std::string_view request) {
                     {image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()}};
     const std::size_t count = std::size_t(width) * std::size_t(height);
     contained::Descriptor passed;
-    unsigned char* to = shared_memory().room(count * (head.alpha ? 4 : 3), passed);
+    unsigned char* to =
+        shared_memory(contained::answer_memory()).room(count * (head.alpha ? 4 : 3), passed);
     copy_upright(image.GetData(), width, height, 3, orientation, to);
     if (head.alpha) copy_upright(image.GetAlpha(), width, height, 1, orientation, to + count * 3);
     return {std::string(reinterpret_cast<const char*>(&head), sizeof head), std::move(passed)};
@@ -442,8 +532,10 @@ void warm_decoder() {
     // The first picture's memory: room for its pixels in the shared memory, and as much again
     // in the heap for its decoding, which stays there once freed.
     constexpr std::size_t ORDINARY = std::size_t{256} << 10;
-    shared_memory().make_ready(ORDINARY);
-    if (contained::request_waiting()) return;
+    for (const int which : {0, 1}) {
+        shared_memory(which).make_ready(ORDINARY);
+        if (contained::request_waiting()) return;
+    }
     if (void* heap = std::malloc(2 * ORDINARY)) {
         touch_pages(heap, 2 * ORDINARY);
         std::free(heap);
@@ -451,7 +543,7 @@ void warm_decoder() {
     for (const std::string& sample : samples()) {
         if (contained::request_waiting()) return;
         try {
-            shared_memory().not_passed(answer(sample).descriptor);
+            shared_memory(contained::answer_memory()).not_passed(answer(sample).descriptor);
         } catch (...) {
             // A sample that does not decode here warms nothing.
         }

@@ -85,6 +85,12 @@ Holds& holds() {
     return *h;
 }
 
+bool held_now() {
+    Holds& h = holds();
+    std::lock_guard lock(h.mutex);
+    return h.count > 0;
+}
+
 void wait_while_held() {
     Holds& h = holds();
     std::unique_lock lock(h.mutex);
@@ -128,14 +134,38 @@ std::string digest(std::string_view bytes) {
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
+std::shared_ptr<const Pixels> decode(std::string_view bytes, wxBitmapType type) {
+    try {
+        return decode_now(bytes, type);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The picture this thread sent to its decoder ahead of asking for it, with a place reserved
+// for its pixels, which only this thread can fill.
+struct PictureAhead {
+    std::string key;
+    wxBitmapType type;
+    std::string bytes;
+    std::promise<std::shared_ptr<const Pixels>> promise;
+};
+
+thread_local std::optional<PictureAhead> picture_ahead;
+
 // Decoded pictures by the digest of their bytes, the least recently asked for let go once
 // they hold more than the budget together; a decode under way is shared by everyone who asks.
 class DecodedPictures {
 public:
+    using Promise = std::promise<std::shared_ptr<const Pixels>>;
+
     std::shared_ptr<const Pixels> get(std::string_view bytes, wxBitmapType type,
                                       const std::string& key) {
+        if (const auto own = settle_ahead(key)) {
+            return *own;
+        }
         std::shared_future<std::shared_ptr<const Pixels>> waiting;
-        std::promise<std::shared_ptr<const Pixels>> promise;
+        Promise promise;
         {
             std::lock_guard lock(mutex_);
             if (const auto vast = vast_.find(key); vast != vast_.end()) {
@@ -157,12 +187,23 @@ public:
         if (waiting.valid()) {
             return waiting.get();
         }
-        std::shared_ptr<const Pixels> pixels;
-        try {
-            pixels = decode_now(bytes, type);
-        } catch (...) {
-            pixels = nullptr;
+        return decoded(key, promise, decode(bytes, type));
+    }
+
+    // A place for the pixels of the bytes, to be decoded by whoever holds the promise; false
+    // when they are kept, known not to decode, or being decoded already.
+    bool reserve(const std::string& key, Promise& promise) {
+        std::lock_guard lock(mutex_);
+        if (vast_.contains(key) || failed_.contains(key) || entries_.contains(key)) {
+            return false;
         }
+        entries_.emplace(key, Entry{promise.get_future().share(), 0, ++clock_});
+        return true;
+    }
+
+    // The pixels decoded for a place reserved, told to those who wait for them and kept.
+    std::shared_ptr<const Pixels> decoded(const std::string& key, Promise& promise,
+                                          std::shared_ptr<const Pixels> pixels) {
         promise.set_value(pixels);
         std::lock_guard lock(mutex_);
         const auto entry = entries_.find(key);
@@ -186,7 +227,36 @@ public:
         return pixels;
     }
 
+    // This thread's picture sent ahead, decoded now, before the thread waits for anyone: others
+    // may be waiting for it. Its pixels when it has the key; none when it has another key, or
+    // there is none.
+    std::optional<std::shared_ptr<const Pixels>> settle_ahead(const std::string& key) {
+        if (!picture_ahead) {
+            return std::nullopt;
+        }
+        PictureAhead ahead = std::move(*picture_ahead);
+        picture_ahead.reset();
+        std::shared_ptr<const Pixels> pixels;
+        if (ahead.key == key) {
+            // Its decode may send the next picture ahead in turn: this thread asks for it next.
+            pixels = decode(ahead.bytes, ahead.type);
+        } else {
+            // Nothing more sent ahead: the thread's next decode is of the key it asks for.
+            const std::function<void()>* const meanwhile = std::exchange(decoding_meanwhile, nullptr);
+            pixels = decode(ahead.bytes, ahead.type);
+            decoding_meanwhile = meanwhile;
+        }
+        pixels = decoded(ahead.key, ahead.promise, std::move(pixels));
+        if (ahead.key != key) {
+            return std::nullopt;
+        }
+        return pixels;
+    }
+
     std::shared_ptr<const Pixels> kept(const std::string& key) {
+        if (const auto own = settle_ahead(key)) {
+            return *own;
+        }
         std::shared_future<std::shared_ptr<const Pixels>> waiting;
         {
             std::lock_guard lock(mutex_);
@@ -258,6 +328,36 @@ std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes, const std::
         return nullptr;
     }
     return decoded_pictures().get(bytes, *type, known.empty() ? digest(bytes) : known);
+}
+
+bool decode_ahead(std::string_view bytes, const std::string& digest) {
+    const std::optional<wxBitmapType> type = handler_named_by(bytes);
+    if (picture_ahead || digest.empty() || !type || held_now() || !within_pixel_cap(bytes)) {
+        return false;
+    }
+    try {
+        const std::string head = picture_decoder::request_head(*type);
+        if (head.size() + bytes.size() > contained::HelperPool::MOST_AHEAD_BYTES) {
+            return false;
+        }
+        PictureAhead ahead{digest, *type, std::string(bytes), {}};
+        if (!decoded_pictures().reserve(digest, ahead.promise)) {
+            return false;
+        }
+        // Not sent (the decoder is gone, say), it is sent when the thread asks for it.
+        try {
+            decoders().send_ahead({head, ahead.bytes});
+        } catch (...) {
+        }
+        picture_ahead = std::move(ahead);
+        return true;
+    } catch (...) {
+        return false;  // no memory for its copy: decoded when its turn comes
+    }
+}
+
+void finish_decoding_ahead() {
+    decoded_pictures().settle_ahead(std::string());
 }
 
 std::shared_ptr<const Pixels> kept_pixels(const std::string& digest) {

@@ -77,6 +77,17 @@ private:
     const std::function<void()>* before_;
 };
 
+// From within a DecodingMeanwhile's work: the bytes (of that SHA-256 digest, raw) sent to the
+// decoder decoding this thread's picture now, which decodes them as soon as it is done, without
+// waiting for the thread to read its answer and ask. Whoever else asks for them meanwhile waits
+// for this thread: its next decode must be of these bytes (decoded_pixels or kept_pixels), or
+// it calls finish_decoding_ahead. False when they were not sent ahead (they are kept, known
+// not to decode or being decoded, too large to wait beside another picture, or one is sent
+// ahead already): they are decoded as usual when asked for.
+bool decode_ahead(std::string_view bytes, const std::string& digest);
+// The picture this thread sent ahead, if any, decoded and kept for whoever asks for it.
+void finish_decoding_ahead();
+
 // Bounds the wall-clock time of each decode begun while it lives, instead of
 // PICTURE_DECODER_LIMITS's watchdog, so that a test of a decoder that stops sees it ended soon.
 class DecoderWatchdog {

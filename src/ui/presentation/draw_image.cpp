@@ -147,7 +147,6 @@ void wait_to_scale(std::function<void()> scale) {
 // turn.
 struct WaitingPicture {
     std::mutex mutex;  // held while the bytes are taken
-    bool prepared = false;
     std::optional<PictureBytes> bytes;
     std::function<void()> prepare;  // takes the bytes; neither throws nor waits
     std::function<void()> run;      // decodes the picture and hands it on to be scaled
@@ -155,9 +154,9 @@ struct WaitingPicture {
 
 // Pictures waiting for a worker. Each has a job of its own in the picture pool, which takes
 // pictures until none waits, so none waits for a worker busy with another. A worker whose
-// decoder is decoding takes the bytes of the first picture still unprepared meanwhile: the
-// worker that takes it next asks its decoder at once, without a decode of the text and a
-// digest between the decoder's answer and its next request.
+// decoder is decoding takes the next picture meanwhile and sends it to that decoder, which
+// goes on to it at once: neither the decode of its text and its digest nor the worker's
+// reading of the answer before stands between the decoder's pictures.
 using WaitingPictures = WaitingQueue<std::shared_ptr<WaitingPicture>>;
 
 WaitingPictures& waiting_pictures() {
@@ -165,33 +164,59 @@ WaitingPictures& waiting_pictures() {
     return *waiting;
 }
 
-void prepare_one_waiting() {
-    std::shared_ptr<WaitingPicture> first;
-    {
-        WaitingPictures& waiting = waiting_pictures();
-        std::lock_guard lock(waiting.mutex);
-        for (const auto& picture : waiting.items) {
-            if (!picture->prepared) {
-                picture->prepared = true;  // by this worker
-                first = picture;
-                break;
-            }
-        }
+// The pictures a worker has taken while its decoder decoded the one before: the one sent to
+// that decoder, to run next, and the one after it, its bytes taken, to be sent next.
+thread_local std::shared_ptr<WaitingPicture> taken_ahead;
+thread_local std::shared_ptr<WaitingPicture> taken_next;
+
+std::shared_ptr<WaitingPicture> take_with_bytes() {
+    std::shared_ptr<WaitingPicture> picture = waiting_pictures().take();
+    if (picture) {
+        picture->prepare();
     }
-    if (first) {
-        first->prepare();
+    return picture;
+}
+
+// The next picture sent to the decoder decoding now, which decodes it straight after without
+// waiting for this worker; its bytes were taken the time before, so that it goes at once.
+void send_one_ahead() {
+    if (taken_ahead) {
+        return;
+    }
+    taken_ahead = taken_next ? std::exchange(taken_next, nullptr) : take_with_bytes();
+    if (!taken_ahead) {
+        return;
+    }
+    std::lock_guard lock(taken_ahead->mutex);
+    if (taken_ahead->bytes) {
+        static_cast<void>(decode_ahead(taken_ahead->bytes->bytes, taken_ahead->bytes->digest));
     }
 }
 
 void decode_waiting_pictures() {
-    // While its decoder decodes, the worker prepares a picture to come and scales one decoded.
+    // While its decoder decodes, the worker sends it the next picture, scales one decoded and
+    // takes the bytes of the one after.
     const DecodingMeanwhile meanwhile([] {
-        prepare_one_waiting();
+        send_one_ahead();
         scale_one_waiting();
+        if (!taken_next) {
+            taken_next = take_with_bytes();
+        }
     });
-    while (const std::shared_ptr<WaitingPicture> next = waiting_pictures().take()) {
+    for (;;) {
+        std::shared_ptr<WaitingPicture> next = std::exchange(taken_ahead, nullptr);
+        if (!next) {
+            next = std::exchange(taken_next, nullptr);
+        }
+        if (!next) {
+            next = waiting_pictures().take();
+        }
+        if (!next) {
+            break;
+        }
         next->run();
     }
+    finish_decoding_ahead();
 }
 
 }  // namespace

@@ -237,6 +237,62 @@ std::string ending_request() {
            testing::bitmap_file(4, 0, 24, 0, 0, "", std::string(4, '\x00'));
 }
 
+// A request the decoder answers with a PNG of 3 x 2 of one red; the first byte of its pixels
+// says which request the answer is to.
+std::string png_request_of(unsigned char red) {
+    wxImage image(3, 2);
+    image.SetRGB(wxRect(0, 0, 3, 2), red, 0, 0);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return picture_decoder::request_head(wxBITMAP_TYPE_PNG) + bytes;
+}
+
+// A request sent ahead from the work meanwhile goes to the helper serving the call, which
+// answers it next; the thread's next call only waits for that answer. The helper writes it in
+// the other memory it shares, so the answer before is whole however long the editor takes to
+// read it. When the helper dies of the request before, the one sent ahead goes to another.
+TEST(HelperPool, ARequestSentAheadIsAnsweredNextAndSpoilsNoAnswerBefore) {
+    contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+    ASSERT_TRUE(answered(pool));
+    const int serving = pool.last_pid();
+    std::vector<int> reds;
+    const auto read_red = [&](std::string_view, std::span<const unsigned char> shared) {
+        reds.push_back(shared.empty() ? -1 : shared[0]);
+        return true;
+    };
+    bool sent = false;
+    ASSERT_TRUE(pool.call(
+        {png_request_of(10)}, 64,
+        [&](std::string_view answer, std::span<const unsigned char> shared) {
+            // Time for the helper to decode the request sent ahead before this one is read.
+            std::this_thread::sleep_for(200ms);
+            return read_red(answer, shared);
+        },
+        std::nullopt, [&] { sent = pool.send_ahead({png_request_of(20)}); }));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(pool.serving_now(), 1u);  // held for the request sent ahead
+    ASSERT_TRUE(pool.call({png_request_of(20)}, 64, read_red));
+    EXPECT_EQ(reds, (std::vector<int>{10, 20}));
+    EXPECT_EQ(pool.last_pid(), serving);
+    EXPECT_EQ(pool.serving_now(), 0u);
+    EXPECT_FALSE(pool.send_ahead({png_request_of(30)}));  // no call under way
+
+    // Stopped until the request is sent ahead, so that it is sent before the helper dies.
+    ASSERT_EQ(::kill(serving, SIGSTOP), 0);
+    sent = false;
+    EXPECT_FALSE(pool.call({ending_request()}, 64, taken, std::nullopt, [&] {
+        sent = pool.send_ahead({png_request_of(40)});
+        ::kill(serving, SIGCONT);
+    }));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(pool.serving_now(), 0u);
+    ASSERT_TRUE(pool.call({png_request_of(40)}, 64, read_red));
+    EXPECT_EQ(reds.back(), 40);
+    EXPECT_NE(pool.last_pid(), serving);
+}
+
 // Neither the request that ended a helper nor the next one waits for a start: with the
 // program that starts helpers stopped, the first comes back refused and the spare, ready with
 // its memory, answers the next. A start waited for there would be given up on, and the stopped

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -124,6 +125,93 @@ TEST(PictureDecoder, PicturesDecodedFromSeveralThreadsAtOnceAreEachWhole) {
     }
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(right, std::vector<int>(6, 8));
+}
+
+// Small pictures' pixels are kept side by side in shared blocks: each picture's stay its own
+// while others are decoded beside them.
+TEST(PictureDecoder, PixelsKeptSideBySideStayEachTheirOwn) {
+    std::vector<std::shared_ptr<const picture_decoder::Pixels>> kept;
+    for (int i = 0; i < 40; ++i) {
+        const auto red = static_cast<unsigned char>(i * 6);
+        auto pixels = decoded_pixels(testing::one_colour_png(120 + i, 90, red, 77, 5));
+        ASSERT_TRUE(pixels);
+        if (i % 3 == 0) {
+            kept.push_back(std::move(pixels));
+        }
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto& pixels = *kept[k];
+        const auto red = static_cast<unsigned char>(k * 3 * 6);
+        ASSERT_EQ(pixels.rgb.size(), std::size_t(pixels.width) * pixels.height * 3);
+        std::size_t wrong = 0;
+        for (std::size_t p = 0; p < pixels.rgb.size(); p += 3) {
+            wrong += pixels.rgb[p] != red || pixels.rgb[p + 1] != 77 || pixels.rgb[p + 2] != 5;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+std::string sha256(std::string_view bytes) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), out, &length, EVP_sha256(), nullptr), 1);
+    return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+// A picture sent to the decoder ahead, while the thread's picture before it decodes, is the
+// thread's to collect: asked for next, or found kept after the thread asked for another (which
+// decodes both, each whole), or decoded for another thread that asked meanwhile.
+TEST(PictureDecoder, APictureSentAheadIsDecodedForWhoeverAsks) {
+    const struct {
+        const char* name;
+        bool asked_next;  // or another picture first
+    } cases[] = {{"asked for next", true}, {"another asked for first", false}};
+    int width = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = png_of(++width);
+        const std::string ahead = png_of(++width);
+        const std::string other = png_of(++width);
+        bool sent = false;
+        std::shared_ptr<const picture_decoder::Pixels> pixels;
+        {
+            const DecodingMeanwhile meanwhile([&] {
+                if (!sent) sent = decode_ahead(ahead, sha256(ahead));
+            });
+            pixels = decoded_pixels(first);
+        }
+        EXPECT_TRUE(sent);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->width, width - 2);
+        if (c.asked_next) {
+            pixels = decoded_pixels(ahead, sha256(ahead));
+        } else {
+            const auto decoded_other = decoded_pixels(other);
+            ASSERT_TRUE(decoded_other);
+            EXPECT_EQ(decoded_other->width, width);
+            EXPECT_EQ(decoded_other->rgb[1], 200);
+            pixels = kept_pixels(sha256(ahead));
+        }
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->width, width - 1);
+        EXPECT_EQ(pixels->rgb[1], 200);
+    }
+
+    // Another thread asking for it waits for the thread that sent it, until that one is done.
+    const std::string first = png_of(++width);
+    const std::string ahead = png_of(++width);
+    {
+        const DecodingMeanwhile meanwhile([&] { decode_ahead(ahead, sha256(ahead)); });
+        ASSERT_TRUE(decoded_pixels(first));
+    }
+    std::shared_ptr<const picture_decoder::Pixels> seen;
+    std::thread asking([&] { seen = decoded_pixels(ahead); });
+    finish_decoding_ahead();
+    asking.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->width, width);
+    EXPECT_EQ(kept_pixels(sha256(ahead)).get(), seen.get());
 }
 
 // Stored red and green above blue and white.
