@@ -88,6 +88,17 @@ BoardPtr icon_board(wxBitmapType type, int count) {
 
 // Paints until the canvas holds every picture: the paint asks for nothing it must wait for,
 // and each picture that is ready asks for its own redraw.
+// A canvas of the size, painted once with no board: its drawing surfaces are made, as a
+// window's are by the board before, and the rounds shown on it time the pictures alone (the
+// reference draws straight into the target).
+BoardCanvas* painted_canvas(wxFrame* frame, wxDC& dc, const wxSize& size) {
+    auto* canvas = new BoardCanvas(frame, std::make_shared<Board>(std::vector<ComponentPtr>{}),
+                                   nullptr, nullptr, nullptr, true);
+    canvas->SetSize(size);
+    canvas->render_board(dc, size, canvas->interactive());
+    return canvas;
+}
+
 void paint_until_drawn(BoardCanvas& canvas, wxDC& dc, const wxSize& size) {
     canvas.render_board(dc, size, canvas.interactive());
     while (canvas.preparing_pictures()) {
@@ -305,6 +316,7 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
     wxMemoryDC dc(target);
     // The decoders running before the first round, as they are once the window is open.
     decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
+    BoardCanvas* canvas = painted_canvas(frame, dc, size);
     RoundProcessorTime processor_time;
     for (auto _ : state) {
         state.PauseTiming();
@@ -314,8 +326,7 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
         for (const ComponentPtr& c : board->components) {
             base64.push_back(as_kind<ImageComponent>(*c)->data_base64.str());
         }
-        auto* canvas = new BoardCanvas(frame, board, nullptr, nullptr, nullptr, true);
-        canvas->SetSize(size);
+        canvas->set_board(board);
         state.ResumeTiming();
         processor_time.start();
         if (in_process) {
@@ -325,9 +336,9 @@ void BM_FirstPaintOf200OrdinaryPictures(benchmark::State& state) {
         }
         state.PauseTiming();
         processor_time.stop();
-        delete canvas;
         state.ResumeTiming();
     }
+    delete canvas;
     state.counters["workers"] = static_cast<double>(
         std::max(1u, std::min(4u, std::thread::hardware_concurrency() - 1)));
     // On a machine whose cores are all busy, what the wall clock comes to.
@@ -427,6 +438,7 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
     wxMemoryDC dc(target);
     decoded_pixels(encoded(photo_like(8, 8, next_seed++), wxBITMAP_TYPE_PNG));
     static int ender_width = 1;
+    BoardCanvas* canvas = painted_canvas(frame, dc, size);
     RoundProcessorTime processor_time;
     for (auto _ : state) {
         state.PauseTiming();
@@ -438,16 +450,15 @@ void BM_FirstPaintOf300PicturesOfWhich30EndTheDecoder(benchmark::State& state) {
             }
             pictures.push_back(p);
         }
-        auto* canvas = new BoardCanvas(frame, board_of(pictures, 15), nullptr, nullptr, nullptr, true);
-        canvas->SetSize(size);
+        canvas->set_board(board_of(pictures, 15));
         state.ResumeTiming();
         processor_time.start();
         paint_until_drawn(*canvas, dc, size);
         state.PauseTiming();
         processor_time.stop();
-        delete canvas;
         state.ResumeTiming();
     }
+    delete canvas;
     // What the deaths cost: the decoders' short lives, the starter's forks, the editor's side.
     processor_time.report(state);
     delete frame;
