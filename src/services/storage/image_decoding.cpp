@@ -330,16 +330,21 @@ std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes, const std::
     return decoded_pictures().get(bytes, *type, known.empty() ? digest(bytes) : known);
 }
 
+bool fits_ahead(std::size_t bytes) {
+    return picture_decoder::request_head(wxBITMAP_TYPE_PNG).size() + bytes <=
+           contained::HelperPool::MOST_AHEAD_BYTES;
+}
+
 bool decode_ahead(std::string_view bytes, const std::string& digest) {
     const std::optional<wxBitmapType> type = handler_named_by(bytes);
     if (picture_ahead || digest.empty() || !type || held_now() || !within_pixel_cap(bytes)) {
         return false;
     }
+    if (!fits_ahead(bytes.size())) {
+        return false;
+    }
     try {
         const std::string head = picture_decoder::request_head(*type);
-        if (head.size() + bytes.size() > contained::HelperPool::MOST_AHEAD_BYTES) {
-            return false;
-        }
         PictureAhead ahead{digest, *type, std::string(bytes), {}};
         if (!decoded_pictures().reserve(digest, ahead.promise)) {
             return false;

@@ -85,6 +85,8 @@ private:
 // not to decode or being decoded, too large to wait beside another picture, or one is sent
 // ahead already): they are decoded as usual when asked for.
 bool decode_ahead(std::string_view bytes, const std::string& digest);
+// Whether bytes of the size are few enough to be sent ahead.
+bool fits_ahead(std::size_t bytes);
 // The picture this thread sent ahead, if any, decoded and kept for whoever asks for it.
 void finish_decoding_ahead();
 

@@ -147,6 +147,7 @@ void wait_to_scale(std::function<void()> scale) {
 // turn.
 struct WaitingPicture {
     std::mutex mutex;  // held while the bytes are taken
+    bool prepared = false;  // its bytes taken, or being taken, by a worker
     std::optional<PictureBytes> bytes;
     std::function<void()> prepare;  // takes the bytes; neither throws nor waits
     std::function<void()> run;      // decodes the picture and hands it on to be scaled
@@ -164,26 +165,72 @@ WaitingPictures& waiting_pictures() {
     return *waiting;
 }
 
-// The pictures a worker has taken while its decoder decoded the one before: the one sent to
-// that decoder, to run next, and the one after it, its bytes taken, to be sent next.
-thread_local std::shared_ptr<WaitingPicture> taken_ahead;
-thread_local std::shared_ptr<WaitingPicture> taken_next;
-
-std::shared_ptr<WaitingPicture> take_with_bytes() {
-    std::shared_ptr<WaitingPicture> picture = waiting_pictures().take();
-    if (picture) {
-        picture->prepare();
+// The bytes of the first picture still unprepared taken, the picture left waiting: the worker
+// that takes it asks its decoder at once, without a decode of the text and a digest first.
+// The picture, or none.
+std::shared_ptr<WaitingPicture> prepare_one_waiting() {
+    std::shared_ptr<WaitingPicture> first;
+    {
+        WaitingPictures& waiting = waiting_pictures();
+        std::lock_guard lock(waiting.mutex);
+        for (const auto& picture : waiting.items) {
+            if (!picture->prepared) {
+                picture->prepared = true;  // by this worker
+                first = picture;
+                break;
+            }
+        }
     }
-    return picture;
+    if (first) {
+        first->prepare();
+    }
+    return first;
 }
 
-// The next picture sent to the decoder decoding now, which decodes it straight after without
-// waiting for this worker; its bytes were taken the time before, so that it goes at once.
+// Whether the picture's bytes are taken and may wait in a decoder's socket beside another.
+bool ready_to_send(WaitingPicture& picture) {
+    std::unique_lock lock(picture.mutex, std::try_to_lock);
+    return lock && picture.bytes && fits_ahead(picture.bytes->bytes.size());
+}
+
+// The first waiting picture ready to be sent, taken from the others; none when none is. A
+// photograph is left for another worker: its decode is long enough to run beside this one.
+std::shared_ptr<WaitingPicture> take_ready_to_send() {
+    WaitingPictures& waiting = waiting_pictures();
+    std::lock_guard lock(waiting.mutex);
+    for (auto it = waiting.items.begin(); it != waiting.items.end(); ++it) {
+        if ((*it)->prepared && ready_to_send(**it)) {
+            std::shared_ptr<WaitingPicture> picture = *it;
+            waiting.items.erase(it);
+            return picture;
+        }
+    }
+    return nullptr;
+}
+
+bool take_from_waiting(const std::shared_ptr<WaitingPicture>& picture) {
+    WaitingPictures& waiting = waiting_pictures();
+    std::lock_guard lock(waiting.mutex);
+    return std::erase(waiting.items, picture) > 0;
+}
+
+// The picture a worker sent to its decoder while the decoder decoded the one before, to run
+// next.
+thread_local std::shared_ptr<WaitingPicture> taken_ahead;
+
+// The next small picture sent to the decoder decoding now, which decodes it straight after
+// without waiting for this worker: one whose bytes were taken before goes at once.
 void send_one_ahead() {
     if (taken_ahead) {
         return;
     }
-    taken_ahead = taken_next ? std::exchange(taken_next, nullptr) : take_with_bytes();
+    taken_ahead = take_ready_to_send();
+    if (!taken_ahead) {
+        const std::shared_ptr<WaitingPicture> prepared = prepare_one_waiting();
+        if (prepared && ready_to_send(*prepared) && take_from_waiting(prepared)) {
+            taken_ahead = prepared;
+        }
+    }
     if (!taken_ahead) {
         return;
     }
@@ -195,19 +242,14 @@ void send_one_ahead() {
 
 void decode_waiting_pictures() {
     // While its decoder decodes, the worker sends it the next picture, scales one decoded and
-    // takes the bytes of the one after.
+    // takes the bytes of one to come.
     const DecodingMeanwhile meanwhile([] {
         send_one_ahead();
         scale_one_waiting();
-        if (!taken_next) {
-            taken_next = take_with_bytes();
-        }
+        prepare_one_waiting();
     });
     for (;;) {
         std::shared_ptr<WaitingPicture> next = std::exchange(taken_ahead, nullptr);
-        if (!next) {
-            next = std::exchange(taken_next, nullptr);
-        }
         if (!next) {
             next = waiting_pictures().take();
         }
