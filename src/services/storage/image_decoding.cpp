@@ -340,7 +340,10 @@ bool decode_ahead(std::string_view bytes, const std::string& digest) {
     if (picture_ahead || digest.empty() || !type || held_now() || !within_pixel_cap(bytes)) {
         return false;
     }
-    if (!fits_ahead(bytes.size())) {
+    // A picture of more pixels would grow the decoder's second memory to a photograph's.
+    constexpr std::uint64_t MOST_PIXELS_AHEAD = std::uint64_t{1} << 20;
+    const std::optional<std::uint64_t> pixels = declared_pixels(bytes);
+    if (!fits_ahead(bytes.size()) || !pixels || *pixels > MOST_PIXELS_AHEAD) {
         return false;
     }
     try {

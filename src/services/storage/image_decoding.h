@@ -80,10 +80,11 @@ private:
 // From within a DecodingMeanwhile's work: the bytes (of that SHA-256 digest, raw) sent to the
 // decoder decoding this thread's picture now, which decodes them as soon as it is done, without
 // waiting for the thread to read its answer and ask. Whoever else asks for them meanwhile waits
-// for this thread: its next decode must be of these bytes (decoded_pixels or kept_pixels), or
-// it calls finish_decoding_ahead. False when they were not sent ahead (they are kept, known
-// not to decode or being decoded, too large to wait beside another picture, or one is sent
-// ahead already): they are decoded as usual when asked for.
+// for this thread, which collects them with its next decode (these bytes asked for, or others,
+// after these) or with finish_decoding_ahead, before its loop of pictures ends. False when they
+// were not sent ahead (they are kept, known not to decode or being decoded, too large to wait
+// beside another picture, of more than a million pixels, or one is sent ahead already): they
+// are decoded as usual when asked for.
 bool decode_ahead(std::string_view bytes, const std::string& digest);
 // Whether bytes of the size are few enough to be sent ahead.
 bool fits_ahead(std::size_t bytes);
