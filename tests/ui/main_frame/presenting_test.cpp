@@ -83,7 +83,12 @@ TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) 
     command("Window pupil view");
     EXPECT_EQ(pupil_windows(), 1);
     EXPECT_FALSE(f.presentation->IsFullScreen());
-    EXPECT_EQ(f.presentation->GetRect(), wxRect(2099, 101, 921, 518));
+    // The display may still be answering the maximised size's requests: the window is looked
+    // at once its answer to the windowed size has come, and again after what follows it.
+    const wxRect windowed(2099, 101, 921, 518);
+    EXPECT_TRUE(testing::settled_when([&] { return f.presentation->GetRect() == windowed; }));
+    testing::settle();
+    EXPECT_EQ(f.presentation->GetRect(), windowed);
     EXPECT_EQ(last_spoken(),
               "Pupil view changed to a resizable window. Teacher editor remains live.");
 }
