@@ -189,7 +189,8 @@ Io wait_for(int fd, short events, const Deadline& deadline) {
 // Sends the pieces as one, and the descriptor (when not -1) beside the first byte: never
 // blocking past the deadline, and without SIGPIPE (a helper gone is an error here, not the end
 // of the editor).
-Io send_pieces(int fd, std::vector<std::string_view> pieces, int passed, const Deadline& deadline) {
+Io send_pieces(int fd, std::vector<std::string_view> pieces, int passed, const Deadline& deadline,
+                std::size_t* sent_bytes = nullptr) {
     std::size_t first = 0;
     while (first < pieces.size()) {
         if (pieces[first].empty()) {
@@ -225,6 +226,7 @@ Io send_pieces(int fd, std::vector<std::string_view> pieces, int passed, const D
             return errno == EPIPE || errno == ECONNRESET ? Io::gone : Io::broken;
         }
         passed = -1;
+        if (sent_bytes) *sent_bytes += static_cast<std::size_t>(sent);
         for (std::size_t left = static_cast<std::size_t>(sent); left > 0;) {
             const std::size_t step = std::min(left, pieces[first].size());
             pieces[first].remove_prefix(step);
@@ -843,24 +845,58 @@ std::string HelperPool::request_head(std::uint64_t size, int memory) {
     return length_bytes(size) + static_cast<char>(memory);
 }
 
+std::size_t HelperPool::most_ahead_bytes() {
+    // Half of what the system grants a socket asked for a request's room (it may grant less
+    // than asked), so that a request sent ahead fits beside what is left of the one before.
+    static const std::size_t most = [] {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return std::size_t{0};
+        const int asked = MOST_QUEUED_REQUEST_BYTES;
+        ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &asked, sizeof asked);
+        int granted = 0;
+        socklen_t length = sizeof granted;
+        if (::getsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &granted, &length) != 0) granted = 0;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::min(MOST_AHEAD_BYTES, static_cast<std::size_t>(std::max(granted, 0)) / 2);
+    }();
+    return most;
+}
+
 bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
     Ahead& ahead = ahead_here();
     if (ahead.calling != this || !ahead.serving || ahead.sent) return false;
     std::uint64_t size = 0;
     for (const std::string_view piece : request) size += piece.size();
-    if (size > MOST_AHEAD_BYTES) return false;
+    if (size > most_ahead_bytes()) return false;
     const int memory = 1 - ahead.serving_memory;
-    const std::string head = request_head(size, memory);
-    std::vector<std::string_view> pieces{head};
-    pieces.insert(pieces.end(), request.begin(), request.end());
-    // Partly sent, it would be no request: the helper is ended with the call's answer.
-    ahead.sent = true;
-    if (send_pieces(ahead.serving->socket.get(), pieces, Deadline{ahead.deadline}) != Io::done) {
-        end(*ahead.serving);
-        return false;
+    std::size_t sent = 0;
+    try {
+        const std::string head = request_head(size, memory);
+        std::vector<std::string_view> pieces{head};
+        pieces.insert(pieces.end(), request.begin(), request.end());
+        if (send_pieces(ahead.serving->socket.get(), pieces, -1, Deadline{ahead.deadline}, &sent) ==
+            Io::done) {
+            ahead.sent = true;
+            ahead.memory = memory;
+            return true;
+        }
+    } catch (...) {
+        // no memory for the pieces: nothing was sent
     }
-    ahead.memory = memory;
-    return true;
+    // Partly sent, it is no request the helper could tell from the next: it is ended, and the
+    // call's own request with it. Not sent at all, the helper serves on.
+    if (sent > 0) end(*ahead.serving);
+    return false;
+}
+
+void HelperPool::drop_ahead() {
+    Ahead& ahead = ahead_here();
+    if (ahead.holder != this || !ahead.process) return;
+    std::optional<Process> held = std::move(ahead.process);
+    ahead.process.reset();
+    ahead.holder = nullptr;
+    release(std::move(held), false);
 }
 
 bool HelperPool::call(std::initializer_list<std::string_view> request,
@@ -1032,6 +1068,8 @@ bool HelperPool::call(std::initializer_list<std::string_view>, std::size_t, cons
     return false;
 }
 bool HelperPool::send_ahead(std::initializer_list<std::string_view>) { return false; }
+std::size_t HelperPool::most_ahead_bytes() { return 0; }
+void HelperPool::drop_ahead() {}
 bool HelperPool::unstartable() const { return true; }
 std::vector<int> HelperPool::pids() const { return {}; }
 int HelperPool::last_pid() const { return 0; }

@@ -142,12 +142,15 @@ public:
     // for the editor to read that answer and ask. The thread's next call of this pool must be
     // that request: it then only waits for the answer (or sends it afresh when the helper died
     // of the request before). False when it was not sent (no call of this pool is under way on
-    // this thread, one is sent ahead already, it is larger than MOST_AHEAD_BYTES, or the helper
-    // is gone); the next call then sends it as usual.
+    // this thread, one is sent ahead already, it is larger than most_ahead_bytes(), or the
+    // helper is gone); the next call then sends it as usual.
     bool send_ahead(std::initializer_list<std::string_view> request);
     // The most bytes a request sent ahead may have: it waits in the socket beside the one being
     // served, and must not wait for room there.
-    static constexpr std::size_t MOST_AHEAD_BYTES = std::size_t{512} << 10;
+    static std::size_t most_ahead_bytes();
+    // For a thread whose next call will not be the request it sent ahead (it failed before
+    // asking): the helper holding that request is ended, and its place freed.
+    void drop_ahead();
 
     // Whether the last attempt to start the program failed.
     bool unstartable() const;
@@ -168,6 +171,7 @@ private:
         // answered in the one the answer before it did not use.
         std::shared_ptr<Shared> shared[2];
     };
+    static constexpr std::size_t MOST_AHEAD_BYTES = std::size_t{512} << 10;
     struct Ahead;
     static Ahead& ahead_here();
     static std::string request_head(std::uint64_t size, int memory);

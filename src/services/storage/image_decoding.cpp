@@ -98,6 +98,14 @@ void wait_while_held() {
 }
 
 std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType type) {
+    // Failing before the decoders are asked, a thread that sent a picture ahead could not take
+    // its answer: the decoder holding it is let go rather than answer the thread's next asking.
+    struct Failing {
+        bool asked = false;
+        ~Failing() {
+            if (!asked) decoders().drop_ahead();
+        }
+    } failing;
     wait_while_held();
     const std::string head = picture_decoder::request_head(type);
     const long long watchdog = watchdog_ms.load();
@@ -108,6 +116,7 @@ std::shared_ptr<const Pixels> decode_now(std::string_view bytes, wxBitmapType ty
         ~Restored() { decoding_meanwhile = work; }
     } restored{meanwhile};
     std::shared_ptr<const Pixels> pixels;
+    failing.asked = true;
     decoders().call(
         {head, bytes}, picture_decoder::most_answer_bytes(),
         [&](std::string_view answer, std::span<const unsigned char> shared) {
@@ -330,9 +339,15 @@ std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes, const std::
     return decoded_pictures().get(bytes, *type, known.empty() ? digest(bytes) : known);
 }
 
-bool fits_ahead(std::size_t bytes) {
-    return picture_decoder::request_head(wxBITMAP_TYPE_PNG).size() + bytes <=
-           contained::HelperPool::MOST_AHEAD_BYTES;
+bool fits_ahead(std::string_view bytes) {
+    // A picture of more pixels would grow the decoder's second memory to a photograph's.
+    constexpr std::uint64_t MOST_PIXELS_AHEAD = std::uint64_t{1} << 20;
+    if (picture_decoder::request_head(wxBITMAP_TYPE_PNG).size() + bytes.size() >
+        contained::HelperPool::most_ahead_bytes()) {
+        return false;
+    }
+    const std::optional<std::uint64_t> pixels = declared_pixels(bytes);
+    return pixels && *pixels <= MOST_PIXELS_AHEAD;
 }
 
 bool decode_ahead(std::string_view bytes, const std::string& digest) {
@@ -340,10 +355,7 @@ bool decode_ahead(std::string_view bytes, const std::string& digest) {
     if (picture_ahead || digest.empty() || !type || held_now() || !within_pixel_cap(bytes)) {
         return false;
     }
-    // A picture of more pixels would grow the decoder's second memory to a photograph's.
-    constexpr std::uint64_t MOST_PIXELS_AHEAD = std::uint64_t{1} << 20;
-    const std::optional<std::uint64_t> pixels = declared_pixels(bytes);
-    if (!fits_ahead(bytes.size()) || !pixels || *pixels > MOST_PIXELS_AHEAD) {
+    if (!fits_ahead(bytes)) {
         return false;
     }
     try {

@@ -148,6 +148,7 @@ void wait_to_scale(std::function<void()> scale) {
 struct WaitingPicture {
     std::mutex mutex;  // held while the bytes are taken
     bool prepared = false;  // its bytes taken, or being taken, by a worker
+    bool fits_ahead = false;  // its bytes taken, and few enough to be sent ahead
     std::optional<PictureBytes> bytes;
     std::function<void()> prepare;  // takes the bytes; neither throws nor waits
     std::function<void()> run;      // decodes the picture and hands it on to be scaled
@@ -183,6 +184,8 @@ std::shared_ptr<WaitingPicture> prepare_one_waiting() {
     }
     if (first) {
         first->prepare();
+        std::lock_guard lock(first->mutex);
+        first->fits_ahead = first->bytes && fits_ahead(first->bytes->bytes);
     }
     return first;
 }
@@ -190,7 +193,7 @@ std::shared_ptr<WaitingPicture> prepare_one_waiting() {
 // Whether the picture's bytes are taken and may wait in a decoder's socket beside another.
 bool ready_to_send(WaitingPicture& picture) {
     std::unique_lock lock(picture.mutex, std::try_to_lock);
-    return lock && picture.bytes && fits_ahead(picture.bytes->bytes.size());
+    return lock && picture.bytes && picture.fits_ahead;
 }
 
 // The first waiting picture ready to be sent, taken from the others; none when none is. A
@@ -248,6 +251,16 @@ void decode_waiting_pictures() {
         scale_one_waiting();
         prepare_one_waiting();
     });
+    // Whatever ends the loop, a picture sent ahead is decoded for those who wait for it.
+    struct Finished {
+        ~Finished() {
+            try {
+                finish_decoding_ahead();
+            } catch (...) {
+                // no memory to keep its pixels: it is decoded again when asked for
+            }
+        }
+    } finished;
     for (;;) {
         std::shared_ptr<WaitingPicture> next = std::exchange(taken_ahead, nullptr);
         if (!next) {
@@ -258,7 +271,6 @@ void decode_waiting_pictures() {
         }
         next->run();
     }
-    finish_decoding_ahead();
 }
 
 }  // namespace
