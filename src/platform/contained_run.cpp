@@ -137,7 +137,7 @@ void limit_processor_time(int seconds) {
 }
 
 // ---- The helpers' sockets: a request is its length (8 bytes, little-endian), the memory its
-// answer is to be written into (1 byte, 0 or 1) and its bytes; an
+// answer is to be written into (1 byte, below ANSWER_MEMORIES) and its bytes; an
 // answer is one byte (1 answered, 0 refused), its length and its bytes, with at most one
 // descriptor passed beside its first byte. The starter is asked with one byte and the socket a
 // new helper is to serve, and answers with the helper's id (4 bytes) and its process
@@ -322,7 +322,7 @@ int serve_requests(int fd, const std::function<Reply(std::string_view)>& work,
         if (got == Io::gone) return 0;  // the editor is done
         if (got != Io::done) return 1;
         const std::uint64_t size = length_of(head);
-        if (size > MOST_REQUEST_BYTES || (head[8] != 0 && head[8] != 1)) return 1;
+        if (size > MOST_REQUEST_BYTES || head[8] < 0 || head[8] >= ANSWER_MEMORIES) return 1;
         answering_memory = head[8];
         if (size > capacity) {
             buffer.reset();
@@ -817,18 +817,18 @@ struct HelperPool::Shared {
     }
 };
 
-// A helper held by a thread from one of its calls to the next, with the next request sent
-// ahead; and, while a call is under way, where a request would be sent ahead.
+// A helper held by a thread from one of its calls to the next, with the thread's next
+// requests sent ahead; and, while a call is under way, where a request would be sent ahead.
 struct HelperPool::Ahead {
     HelperPool* holder = nullptr;
     std::optional<Process> process;
-    int memory = 0;  // the memory the request sent ahead is answered in
+    std::vector<int> memories;  // those the requests sent ahead are answered in, in their order
 
     HelperPool* calling = nullptr;
     Process* serving = nullptr;
     int serving_memory = 0;
+    std::vector<int>* sent = nullptr;  // the memories of the requests after the one served
     std::optional<Clock::time_point> deadline;
-    bool sent = false;
 
     // A thread that ends holding a helper lets it go.
     ~Ahead() {
@@ -865,11 +865,19 @@ std::size_t HelperPool::most_ahead_bytes() {
 
 bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
     Ahead& ahead = ahead_here();
-    if (ahead.calling != this || !ahead.serving || ahead.sent) return false;
+    if (ahead.calling != this || !ahead.serving || !ahead.sent ||
+        ahead.sent->size() >= MOST_AHEAD_REQUESTS) {
+        return false;
+    }
     std::uint64_t size = 0;
     for (const std::string_view piece : request) size += piece.size();
     if (size > most_ahead_bytes()) return false;
-    const int memory = 1 - ahead.serving_memory;
+    // A memory neither the answer being read nor those still to come are written in.
+    int memory = 0;
+    while (memory == ahead.serving_memory ||
+           std::find(ahead.sent->begin(), ahead.sent->end(), memory) != ahead.sent->end()) {
+        ++memory;
+    }
     std::size_t sent = 0;
     try {
         const std::string head = request_head(size, memory);
@@ -877,8 +885,7 @@ bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
         pieces.insert(pieces.end(), request.begin(), request.end());
         if (send_pieces(ahead.serving->socket.get(), pieces, -1, Deadline{ahead.deadline}, &sent) ==
             Io::done) {
-            ahead.sent = true;
-            ahead.memory = memory;
+            ahead.sent->push_back(memory);
             return true;
         }
     } catch (...) {
@@ -896,6 +903,7 @@ void HelperPool::drop_ahead() {
     std::optional<Process> held = std::move(ahead.process);
     ahead.process.reset();
     ahead.holder = nullptr;
+    ahead.memories.clear();
     release(std::move(held), false);
 }
 
@@ -912,15 +920,19 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
     // A helper found gone before it took the request did not die of it: the request goes to
     // another, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        // The request sent ahead by the thread's call before is with the helper it held.
+        // The request sent ahead by the thread's calls before is with the helper it held, and
+        // any sent after it.
         std::optional<Process> process;
         int memory = 0;
-        const bool sent_ahead = ahead.holder == this && ahead.process;
+        std::vector<int> after;
+        const bool sent_ahead = ahead.holder == this && ahead.process && !ahead.memories.empty();
         if (sent_ahead) {
             process = std::move(ahead.process);
             ahead.process.reset();
             ahead.holder = nullptr;
-            memory = ahead.memory;
+            memory = ahead.memories.front();
+            after.assign(ahead.memories.begin() + 1, ahead.memories.end());
+            ahead.memories.clear();
         } else {
             process = acquire();
         }
@@ -940,16 +952,17 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
         }
         char answer_head[9];
         Descriptor passed;
-        ahead.sent = false;
         if (sent == Io::done && !met) {
             met = true;
             ahead.calling = this;
             ahead.serving = &*process;
             ahead.serving_memory = memory;
+            ahead.sent = &after;
             ahead.deadline = deadline.at;
             meanwhile();
             ahead.calling = nullptr;
             ahead.serving = nullptr;
+            ahead.sent = nullptr;
         }
         if (sent == Io::gone) {
             outcome = Outcome::dead_before_request;
@@ -977,14 +990,15 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
             }
         }
         const bool serves_on = outcome == Outcome::answered || outcome == Outcome::refused;
-        if (serves_on && ahead.sent && process->socket) {
-            // Held for the thread's next call, which is the request sent ahead.
+        if (serves_on && !after.empty() && process->socket) {
+            // Held for the thread's next calls, which are the requests sent ahead.
             {
                 std::lock_guard lock(mutex_);
                 last_pid_ = process->pid;
             }
             ahead.holder = this;
             ahead.process = std::move(process);
+            ahead.memories = std::move(after);
             return taken;
         }
         // Dead, overrun, or answering what no request asks for: ended, and replaced. A

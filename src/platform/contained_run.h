@@ -95,9 +95,12 @@ int serve(int fd, const std::function<Reply(std::string_view)>& work, const Limi
 int serve(int fd, const std::function<std::string(std::string_view)>& work, const Limits& limits);
 // Whether a request waits for the copy serving requests, unread.
 bool request_waiting();
-// Which of its memories shared with the editor (0 or 1) the copy serving requests writes the
-// answer to the request it serves now into: the editor may still be reading the other, its
-// answer to the request before.
+// How many memories a helper may share with the editor for its answers: one for the answer
+// being read, and one for each request sent ahead of it.
+inline constexpr int ANSWER_MEMORIES = 3;
+// Which of its memories shared with the editor the copy serving requests writes the answer to
+// the request it serves now into: the editor may still be reading another, its answer to a
+// request before.
 int answer_memory();
 // Ends a copy serving requests at once with the status, its socket closed first: the editor
 // learns of the end without waiting for the system to take the process down.
@@ -139,15 +142,18 @@ public:
 
     // From within the meanwhile of this thread's call: the thread's next request sent to the
     // helper serving this call, which takes it as soon as it has answered, instead of waiting
-    // for the editor to read that answer and ask. The thread's next call of this pool must be
-    // that request: it then only waits for the answer (or sends it afresh when the helper died
-    // of the request before). False when it was not sent (no call of this pool is under way on
-    // this thread, one is sent ahead already, it is larger than most_ahead_bytes(), or the
-    // helper is gone); the next call then sends it as usual.
+    // for the editor to read that answer and ask. The thread's next calls of this pool must be
+    // the requests sent ahead, in their order: each then only waits for its answer (or is sent
+    // afresh when the helper died of a request before). False when it was not sent (no call of
+    // this pool is under way on this thread, MOST_AHEAD_REQUESTS wait already, it is larger
+    // than most_ahead_bytes(), or the helper is gone); the next call then sends it as usual.
     bool send_ahead(std::initializer_list<std::string_view> request);
     // The most bytes a request sent ahead may have: it waits in the socket beside the one being
     // served, and must not wait for room there.
     static std::size_t most_ahead_bytes();
+    // Enough that a helper finds its next request waiting after a picture that decodes faster
+    // than its worker reads the answer before.
+    static constexpr std::size_t MOST_AHEAD_REQUESTS = ANSWER_MEMORIES - 1;
     // For a thread whose next call will not be the request it sent ahead (it failed before
     // asking): the helper holding that request is ended, and its place freed.
     void drop_ahead();
@@ -168,8 +174,8 @@ private:
         Descriptor socket;
         Descriptor handle;  // the process's own descriptor: signalled without a race on its id
         // The memories it shares with the editor, mapped here: a request sent ahead is
-        // answered in the one the answer before it did not use.
-        std::shared_ptr<Shared> shared[2];
+        // answered in one that neither the answers before it nor after it use.
+        std::shared_ptr<Shared> shared[ANSWER_MEMORIES];
     };
     static constexpr std::size_t MOST_AHEAD_BYTES = std::size_t{512} << 10;
     struct Ahead;

@@ -189,11 +189,10 @@ private:
     contained::Descriptor unpassed_;
 };
 
-// Two: the editor may still be reading the answer before while a request sent ahead is
-// answered in the other.
+// One for each answer the editor may still be reading while a request sent ahead is answered.
 SharedMemory& shared_memory(int which) {
-    static SharedMemory shared[2];
-    return shared[which == 1 ? 1 : 0];
+    static SharedMemory shared[contained::ANSWER_MEMORIES];
+    return shared[which >= 0 && which < contained::ANSWER_MEMORIES ? which : 0];
 }
 
 // Small pictures of each format the decoder reads, made once by the program that starts the

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -151,8 +152,8 @@ std::shared_ptr<const Pixels> decode(std::string_view bytes, wxBitmapType type) 
     }
 }
 
-// The picture this thread sent to its decoder ahead of asking for it, with a place reserved
-// for its pixels, which only this thread can fill.
+// A picture this thread sent to its decoder ahead of asking for it, with a place reserved for
+// its pixels, which only this thread can fill.
 struct PictureAhead {
     std::string key;
     wxBitmapType type;
@@ -160,7 +161,8 @@ struct PictureAhead {
     std::promise<std::shared_ptr<const Pixels>> promise;
 };
 
-thread_local std::optional<PictureAhead> picture_ahead;
+// In the order they were sent, which is the order their answers come in.
+thread_local std::deque<PictureAhead> pictures_ahead;
 
 // Decoded pictures by the digest of their bytes, the least recently asked for let go once
 // they hold more than the budget together; a decode under way is shared by everyone who asks.
@@ -236,30 +238,33 @@ public:
         return pixels;
     }
 
-    // This thread's picture sent ahead, decoded now, before the thread waits for anyone: others
-    // may be waiting for it. Its pixels when it has the key; none when it has another key, or
-    // there is none.
+    // This thread's pictures sent ahead, decoded now in their order up to the one of the key,
+    // before the thread waits for anyone: others may be waiting for them. The pixels of the key
+    // when one of them has it; none when none has.
     std::optional<std::shared_ptr<const Pixels>> settle_ahead(const std::string& key) {
-        if (!picture_ahead) {
-            return std::nullopt;
+        while (!pictures_ahead.empty()) {
+            PictureAhead ahead = std::move(pictures_ahead.front());
+            pictures_ahead.pop_front();
+            const bool asked = ahead.key == key;
+            std::shared_ptr<const Pixels> pixels;
+            if (asked) {
+                // Its decode may send more pictures ahead, after those still sent: this thread
+                // asks for them next.
+                pixels = decode(ahead.bytes, ahead.type);
+            } else {
+                // Nothing more sent ahead: the thread's next decodes are of those sent, then
+                // of the key it asks for.
+                const std::function<void()>* const meanwhile =
+                    std::exchange(decoding_meanwhile, nullptr);
+                pixels = decode(ahead.bytes, ahead.type);
+                decoding_meanwhile = meanwhile;
+            }
+            pixels = decoded(ahead.key, ahead.promise, std::move(pixels));
+            if (asked) {
+                return pixels;
+            }
         }
-        PictureAhead ahead = std::move(*picture_ahead);
-        picture_ahead.reset();
-        std::shared_ptr<const Pixels> pixels;
-        if (ahead.key == key) {
-            // Its decode may send the next picture ahead in turn: this thread asks for it next.
-            pixels = decode(ahead.bytes, ahead.type);
-        } else {
-            // Nothing more sent ahead: the thread's next decode is of the key it asks for.
-            const std::function<void()>* const meanwhile = std::exchange(decoding_meanwhile, nullptr);
-            pixels = decode(ahead.bytes, ahead.type);
-            decoding_meanwhile = meanwhile;
-        }
-        pixels = decoded(ahead.key, ahead.promise, std::move(pixels));
-        if (ahead.key != key) {
-            return std::nullopt;
-        }
-        return pixels;
+        return std::nullopt;
     }
 
     std::shared_ptr<const Pixels> kept(const std::string& key) {
@@ -352,7 +357,8 @@ bool fits_ahead(std::string_view bytes) {
 
 bool decode_ahead(std::string_view bytes, const std::string& digest) {
     const std::optional<wxBitmapType> type = handler_named_by(bytes);
-    if (picture_ahead || digest.empty() || !type || held_now() || !within_pixel_cap(bytes)) {
+    if (pictures_ahead.size() >= MOST_PICTURES_AHEAD || digest.empty() ||
+        !type || held_now() || !within_pixel_cap(bytes)) {
         return false;
     }
     if (!fits_ahead(bytes)) {
@@ -369,7 +375,7 @@ bool decode_ahead(std::string_view bytes, const std::string& digest) {
             decoders().send_ahead({head, ahead.bytes});
         } catch (...) {
         }
-        picture_ahead = std::move(ahead);
+        pictures_ahead.push_back(std::move(ahead));
         return true;
     } catch (...) {
         return false;  // no memory for its copy: decoded when its turn comes

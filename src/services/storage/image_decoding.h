@@ -86,6 +86,8 @@ private:
 // beside another picture, of more than a million pixels, or one is sent ahead already): they
 // are decoded as usual when asked for.
 bool decode_ahead(std::string_view bytes, const std::string& digest);
+// How many pictures a thread may have sent ahead at once.
+inline constexpr std::size_t MOST_PICTURES_AHEAD = contained::HelperPool::MOST_AHEAD_REQUESTS;
 // Whether the bytes are few enough to be sent ahead, and their picture small enough.
 bool fits_ahead(std::string_view bytes);
 // The picture this thread sent ahead, if any, decoded and kept for whoever asks for it.

@@ -217,29 +217,29 @@ bool take_from_waiting(const std::shared_ptr<WaitingPicture>& picture) {
     return std::erase(waiting.items, picture) > 0;
 }
 
-// The picture a worker sent to its decoder while the decoder decoded the one before, to run
-// next.
-thread_local std::shared_ptr<WaitingPicture> taken_ahead;
+// The pictures a worker sent to its decoder while the decoder decoded the one before, to run
+// next in their order.
+thread_local std::deque<std::shared_ptr<WaitingPicture>> taken_ahead;
 
-// The next small picture sent to the decoder decoding now, which decodes it straight after
+// The next small pictures sent to the decoder decoding now, which decodes them straight after
 // without waiting for this worker: one whose bytes were taken before goes at once.
-void send_one_ahead() {
-    if (taken_ahead) {
-        return;
-    }
-    taken_ahead = take_ready_to_send();
-    if (!taken_ahead) {
-        const std::shared_ptr<WaitingPicture> prepared = prepare_one_waiting();
-        if (prepared && ready_to_send(*prepared) && take_from_waiting(prepared)) {
-            taken_ahead = prepared;
+void send_ahead() {
+    while (taken_ahead.size() < MOST_PICTURES_AHEAD) {
+        std::shared_ptr<WaitingPicture> next = take_ready_to_send();
+        if (!next) {
+            const std::shared_ptr<WaitingPicture> prepared = prepare_one_waiting();
+            if (prepared && ready_to_send(*prepared) && take_from_waiting(prepared)) {
+                next = prepared;
+            }
         }
-    }
-    if (!taken_ahead) {
-        return;
-    }
-    std::lock_guard lock(taken_ahead->mutex);
-    if (taken_ahead->bytes) {
-        static_cast<void>(decode_ahead(taken_ahead->bytes->bytes, taken_ahead->bytes->digest));
+        if (!next) {
+            return;
+        }
+        taken_ahead.push_back(next);
+        std::lock_guard lock(next->mutex);
+        if (next->bytes) {
+            static_cast<void>(decode_ahead(next->bytes->bytes, next->bytes->digest));
+        }
     }
 }
 
@@ -247,7 +247,7 @@ void decode_waiting_pictures() {
     // While its decoder decodes, the worker sends it the next picture, scales one decoded and
     // takes the bytes of one to come.
     const DecodingMeanwhile meanwhile([] {
-        send_one_ahead();
+        send_ahead();
         scale_one_waiting();
         prepare_one_waiting();
     });
@@ -262,7 +262,11 @@ void decode_waiting_pictures() {
         }
     } finished;
     for (;;) {
-        std::shared_ptr<WaitingPicture> next = std::exchange(taken_ahead, nullptr);
+        std::shared_ptr<WaitingPicture> next;
+        if (!taken_ahead.empty()) {
+            next = std::move(taken_ahead.front());
+            taken_ahead.pop_front();
+        }
         if (!next) {
             next = waiting_pictures().take();
         }

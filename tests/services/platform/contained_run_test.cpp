@@ -249,10 +249,11 @@ std::string png_request_of(unsigned char red) {
     return picture_decoder::request_head(wxBITMAP_TYPE_PNG) + bytes;
 }
 
-// A request sent ahead from the work meanwhile goes to the helper serving the call, which
-// answers it next; the thread's next call only waits for that answer. The helper writes it in
-// the other memory it shares, so the answer before is whole however long the editor takes to
-// read it. When the helper dies of the request before, the one sent ahead goes to another.
+// Requests sent ahead from the work meanwhile go to the helper serving the call, which answers
+// them next, in their order; the thread's next calls only wait for those answers. The helper
+// writes each in a memory it shares that no answer still to be read uses, so the answer before
+// is whole however long the editor takes to read it. When the helper dies of the request
+// before, the one sent ahead goes to another.
 TEST(HelperPool, ARequestSentAheadIsAnsweredNextAndSpoilsNoAnswerBefore) {
     contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
     ASSERT_TRUE(answered(pool));
@@ -262,19 +263,23 @@ TEST(HelperPool, ARequestSentAheadIsAnsweredNextAndSpoilsNoAnswerBefore) {
         reds.push_back(shared.empty() ? -1 : shared[0]);
         return true;
     };
+    // Time for the helper to decode the requests sent ahead before the answer is read.
+    const auto read_slowly = [&](std::string_view answer, std::span<const unsigned char> shared) {
+        std::this_thread::sleep_for(200ms);
+        return read_red(answer, shared);
+    };
     bool sent = false;
-    ASSERT_TRUE(pool.call(
-        {png_request_of(10)}, 64,
-        [&](std::string_view answer, std::span<const unsigned char> shared) {
-            // Time for the helper to decode the request sent ahead before this one is read.
-            std::this_thread::sleep_for(200ms);
-            return read_red(answer, shared);
-        },
-        std::nullopt, [&] { sent = pool.send_ahead({png_request_of(20)}); }));
+    bool third = true;
+    ASSERT_TRUE(pool.call({png_request_of(10)}, 64, read_slowly, std::nullopt, [&] {
+        sent = pool.send_ahead({png_request_of(20)}) && pool.send_ahead({png_request_of(30)});
+        third = pool.send_ahead({png_request_of(99)});
+    }));
     EXPECT_TRUE(sent);
-    EXPECT_EQ(pool.serving_now(), 1u);  // held for the request sent ahead
-    ASSERT_TRUE(pool.call({png_request_of(20)}, 64, read_red));
-    EXPECT_EQ(reds, (std::vector<int>{10, 20}));
+    EXPECT_FALSE(third);  // as many wait as there are memories besides the one being read
+    EXPECT_EQ(pool.serving_now(), 1u);  // held for the requests sent ahead
+    ASSERT_TRUE(pool.call({png_request_of(20)}, 64, read_slowly));
+    ASSERT_TRUE(pool.call({png_request_of(30)}, 64, read_red));
+    EXPECT_EQ(reds, (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(pool.last_pid(), serving);
     EXPECT_EQ(pool.serving_now(), 0u);
     EXPECT_FALSE(pool.send_ahead({png_request_of(30)}));  // no call under way
