@@ -3,8 +3,8 @@
 // contained_run.h), never in the editor, so that no picture can end, hang or exhaust the
 // editor. The editor sends the bytes and the handler to use; the decoder answers with the
 // picture's size, its pixels written in memory it shares with the editor for all its pictures
-// (sealed, so that it can never shrink under the editor's reads; two, so that it can write a
-// picture sent ahead while the editor reads the one before), from which the editor copies
+// (sealed, so that it can never shrink under the editor's reads; several, so that it can write
+// pictures sent ahead while the editor reads the one before), from which the editor copies
 // them into memory of its own. Both sides keep their memory warm from one picture to the next:
 // fresh memory costs more in faults than the picture's decoding. Both sides of the exchange are
 // here.

@@ -345,7 +345,8 @@ std::shared_ptr<const Pixels> decoded_pixels(std::string_view bytes, const std::
 }
 
 bool fits_ahead(std::string_view bytes) {
-    // A picture of more pixels would grow the decoder's second memory to a photograph's.
+    // A picture of more pixels would grow the decoder's memories for pictures sent ahead to a
+    // photograph's.
     constexpr std::uint64_t MOST_PIXELS_AHEAD = std::uint64_t{1} << 20;
     if (picture_decoder::request_head(wxBITMAP_TYPE_PNG).size() + bytes.size() >
         contained::HelperPool::most_ahead_bytes()) {

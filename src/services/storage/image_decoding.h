@@ -83,14 +83,14 @@ private:
 // for this thread, which collects them with its next decode (these bytes asked for, or others,
 // after these) or with finish_decoding_ahead, before its loop of pictures ends. False when they
 // were not sent ahead (they are kept, known not to decode or being decoded, too large to wait
-// beside another picture, of more than a million pixels, or one is sent ahead already): they
-// are decoded as usual when asked for.
+// beside another picture, of more than a million pixels, or MOST_PICTURES_AHEAD are sent ahead
+// already): they are decoded as usual when asked for.
 bool decode_ahead(std::string_view bytes, const std::string& digest);
 // How many pictures a thread may have sent ahead at once.
 inline constexpr std::size_t MOST_PICTURES_AHEAD = contained::HelperPool::MOST_AHEAD_REQUESTS;
 // Whether the bytes are few enough to be sent ahead, and their picture small enough.
 bool fits_ahead(std::string_view bytes);
-// The picture this thread sent ahead, if any, decoded and kept for whoever asks for it.
+// The pictures this thread sent ahead, if any, decoded and kept for whoever asks for them.
 void finish_decoding_ahead();
 
 // Bounds the wall-clock time of each decode begun while it lives, instead of
