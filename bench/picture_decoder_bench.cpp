@@ -86,8 +86,6 @@ BoardPtr icon_board(wxBitmapType type, int count) {
     return std::make_shared<Board>(std::move(components));
 }
 
-// Paints until the canvas holds every picture: the paint asks for nothing it must wait for,
-// and each picture that is ready asks for its own redraw.
 // A canvas of the size, painted once with no board: its drawing surfaces are made, as a
 // window's are by the board before, and the rounds shown on it time the pictures alone (the
 // reference draws straight into the target).
@@ -99,6 +97,8 @@ BoardCanvas* painted_canvas(wxFrame* frame, wxDC& dc, const wxSize& size) {
     return canvas;
 }
 
+// Paints until the canvas holds every picture: the paint asks for nothing it must wait for,
+// and each picture that is ready asks for its own redraw.
 void paint_until_drawn(BoardCanvas& canvas, wxDC& dc, const wxSize& size) {
     canvas.render_board(dc, size, canvas.interactive());
     while (canvas.preparing_pictures()) {

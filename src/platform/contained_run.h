@@ -147,6 +147,7 @@ public:
     // afresh when the helper died of a request before). False when it was not sent (no call of
     // this pool is under way on this thread, MOST_AHEAD_REQUESTS wait already, it is larger
     // than most_ahead_bytes(), or the helper is gone); the next call then sends it as usual.
+    // It throws nothing.
     bool send_ahead(std::initializer_list<std::string_view> request);
     // The most bytes a request sent ahead may have: it waits in the socket beside the one being
     // served, and must not wait for room there.

@@ -358,11 +358,8 @@ bool fits_ahead(std::string_view bytes) {
 
 bool decode_ahead(std::string_view bytes, const std::string& digest) {
     const std::optional<wxBitmapType> type = handler_named_by(bytes);
-    if (pictures_ahead.size() >= MOST_PICTURES_AHEAD || digest.empty() ||
-        !type || held_now() || !within_pixel_cap(bytes)) {
-        return false;
-    }
-    if (!fits_ahead(bytes)) {
+    if (pictures_ahead.size() >= MOST_PICTURES_AHEAD || digest.empty() || !type || held_now() ||
+        !within_pixel_cap(bytes) || !fits_ahead(bytes)) {
         return false;
     }
     try {
@@ -372,10 +369,7 @@ bool decode_ahead(std::string_view bytes, const std::string& digest) {
             return false;
         }
         // Not sent (the decoder is gone, say), it is sent when the thread asks for it.
-        try {
-            decoders().send_ahead({head, ahead.bytes});
-        } catch (...) {
-        }
+        static_cast<void>(decoders().send_ahead({head, ahead.bytes}));
         pictures_ahead.push_back(std::move(ahead));
         return true;
     } catch (...) {

@@ -116,6 +116,11 @@ struct WaitingQueue {
         items.pop_front();
         return first;
     }
+    // Whether the item was waiting, and is no more.
+    bool remove(const Item& item) {
+        std::lock_guard lock(mutex);
+        return std::erase(items, item) > 0;
+    }
 };
 
 // Pictures decoded for a canvas and waiting to be scaled. A worker that waits for a decoder
@@ -202,19 +207,13 @@ std::shared_ptr<WaitingPicture> take_ready_to_send() {
     WaitingPictures& waiting = waiting_pictures();
     std::lock_guard lock(waiting.mutex);
     for (auto it = waiting.items.begin(); it != waiting.items.end(); ++it) {
-        if ((*it)->prepared && ready_to_send(**it)) {
+        if (ready_to_send(**it)) {
             std::shared_ptr<WaitingPicture> picture = *it;
             waiting.items.erase(it);
             return picture;
         }
     }
     return nullptr;
-}
-
-bool take_from_waiting(const std::shared_ptr<WaitingPicture>& picture) {
-    WaitingPictures& waiting = waiting_pictures();
-    std::lock_guard lock(waiting.mutex);
-    return std::erase(waiting.items, picture) > 0;
 }
 
 // The pictures a worker sent to its decoder while the decoder decoded the one before, to run
@@ -228,7 +227,7 @@ void send_ahead() {
         std::shared_ptr<WaitingPicture> next = take_ready_to_send();
         if (!next) {
             const std::shared_ptr<WaitingPicture> prepared = prepare_one_waiting();
-            if (prepared && ready_to_send(*prepared) && take_from_waiting(prepared)) {
+            if (prepared && ready_to_send(*prepared) && waiting_pictures().remove(prepared)) {
                 next = prepared;
             }
         }
@@ -480,9 +479,7 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
             static_cast<void>(WorkerPool::pictures().submit(decode_waiting_pictures));
         } catch (...) {
             // No room for its job: it does not wait, unless a worker has taken it already.
-            WaitingPictures& all = waiting_pictures();
-            std::lock_guard lock(all.mutex);
-            std::erase(all.items, waiting);
+            waiting_pictures().remove(waiting);
             throw;
         }
         picture_jobs_.push_back(
