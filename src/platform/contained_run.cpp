@@ -587,8 +587,19 @@ bool HelperPool::spawn_starter_locked() {
     std::string name = program_;
     char fd_name[] = "3";
     char* argv[] = {name.data(), fd_name, nullptr};
+    // Every symbol of the program's libraries bound once, in the starter: a helper it copies
+    // would otherwise bind each one on its first call, searching every library's tables, and
+    // a helper that dies young would pay for that again and again.
+    char bind_now[] = "LD_BIND_NOW=1";
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "LD_BIND_NOW=", 12) != 0) environment.push_back(*e);
+    }
+    environment.push_back(bind_now);
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, program_.c_str(), &files, &attributes, argv, environ);
+    const int failed =
+        ::posix_spawn(&pid, program_.c_str(), &files, &attributes, argv, environment.data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     ::close(fds[1]);
