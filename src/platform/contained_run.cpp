@@ -908,6 +908,12 @@ bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
     return false;
 }
 
+std::size_t HelperPool::requests_ahead() const {
+    const Ahead& ahead = ahead_here();
+    if (ahead.calling == this) return ahead.sent ? ahead.sent->size() : 0;
+    return ahead.holder == this && ahead.process ? ahead.memories.size() : 0;
+}
+
 void HelperPool::drop_ahead() {
     Ahead& ahead = ahead_here();
     if (ahead.holder != this || !ahead.process) return;
@@ -1094,6 +1100,7 @@ bool HelperPool::call(std::initializer_list<std::string_view>, std::size_t, cons
 }
 bool HelperPool::send_ahead(std::initializer_list<std::string_view>) { return false; }
 std::size_t HelperPool::most_ahead_bytes() { return 0; }
+std::size_t HelperPool::requests_ahead() const { return 0; }
 void HelperPool::drop_ahead() {}
 bool HelperPool::unstartable() const { return true; }
 std::vector<int> HelperPool::pids() const { return {}; }

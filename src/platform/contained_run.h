@@ -155,6 +155,10 @@ public:
     // Enough that a helper finds its next request waiting after a picture that decodes faster
     // than its worker reads the answer before.
     static constexpr std::size_t MOST_AHEAD_REQUESTS = ANSWER_MEMORIES - 1;
+    // How many of this thread's requests sent ahead wait with a helper: within a call's
+    // meanwhile, those after the call's own; between calls, those with the helper it holds.
+    // Requests sent ahead to a helper that has since ended are not among them.
+    std::size_t requests_ahead() const;
     // For a thread whose next call will not be the request it sent ahead (it failed before
     // asking): the helper holding that request is ended, and its place freed.
     void drop_ahead();

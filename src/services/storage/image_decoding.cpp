@@ -358,8 +358,12 @@ bool fits_ahead(std::string_view bytes) {
 
 bool decode_ahead(std::string_view bytes, const std::string& digest) {
     const std::optional<wxBitmapType> type = handler_named_by(bytes);
-    if (pictures_ahead.size() >= MOST_PICTURES_AHEAD || digest.empty() || !type || held_now() ||
-        !within_pixel_cap(bytes) || !fits_ahead(bytes)) {
+    // Answers come in the order of the requests: none is sent behind a picture sent ahead
+    // whose request is no longer with the decoder (it died with it, or was never sent), or it
+    // would be taken for that picture's answer.
+    if (pictures_ahead.size() >= MOST_PICTURES_AHEAD ||
+        pictures_ahead.size() != decoders().requests_ahead() || digest.empty() || !type ||
+        held_now() || !within_pixel_cap(bytes) || !fits_ahead(bytes)) {
         return false;
     }
     try {

@@ -83,8 +83,9 @@ private:
 // for this thread, which collects them with its next decode (these bytes asked for, or others,
 // after these) or with finish_decoding_ahead, before its loop of pictures ends. False when they
 // were not sent ahead (they are kept, known not to decode or being decoded, too large to wait
-// beside another picture, of more than a million pixels, or MOST_PICTURES_AHEAD are sent ahead
-// already): they are decoded as usual when asked for.
+// beside another picture, of more than a million pixels, MOST_PICTURES_AHEAD are sent ahead
+// already, or one sent ahead before is no longer with the decoder): they are decoded as usual
+// when asked for.
 bool decode_ahead(std::string_view bytes, const std::string& digest);
 // How many pictures a thread may have sent ahead at once.
 inline constexpr std::size_t MOST_PICTURES_AHEAD = contained::HelperPool::MOST_AHEAD_REQUESTS;

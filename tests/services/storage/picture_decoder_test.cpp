@@ -214,6 +214,37 @@ TEST(PictureDecoder, APictureSentAheadIsDecodedForWhoeverAsks) {
     EXPECT_EQ(kept_pixels(sha256(ahead)).get(), seen.get());
 }
 
+// Pictures sent ahead to a decoder that dies are lost with it, and each is decoded afresh when
+// its turn comes: none is answered with the pixels of a picture sent ahead to the decoder after
+// it, which holds no request of theirs.
+TEST(PictureDecoder, PicturesSentAheadToADecoderThatDiesAreEachDecodedAfresh) {
+    const std::string first = png_of(401);
+    const std::string ender = testing::bitmap_file(4001, 0, 24, 0, 0, "", std::string(4, '\x00'));
+    const std::string lost = png_of(402);
+    const std::string also_lost = png_of(403);
+    const std::string sent_after = png_of(404);
+    // Each decode's meanwhile sends ahead as many of these, in their order, as may wait.
+    std::vector<const std::string*> to_send{&ender, &lost, &also_lost, &sent_after};
+    std::size_t next = 0;
+    const DecodingMeanwhile meanwhile([&] {
+        while (next < to_send.size() && decode_ahead(*to_send[next], sha256(*to_send[next]))) {
+            ++next;
+        }
+    });
+    ASSERT_TRUE(decoded_pixels(first));
+    ASSERT_EQ(next, 2u);  // the ender and the first lost one sent ahead
+    // Its meanwhile sends the other lost one too, when the decoder is still there to take it.
+    EXPECT_FALSE(decoded_pixels(ender, sha256(ender)));
+    const std::pair<const std::string*, int> widths[] = {
+        {&lost, 402}, {&also_lost, 403}, {&sent_after, 404}};
+    for (const auto& [bytes, width] : widths) {
+        const auto pixels = decoded_pixels(*bytes, sha256(*bytes));
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->width, width);
+    }
+    finish_decoding_ahead();
+}
+
 // Stored red and green above blue and white.
 wxImage quadrants() {
     wxImage stored(64, 32);
