@@ -348,6 +348,7 @@ bool fits_ahead(std::string_view bytes) {
     // A picture of more pixels would grow the decoder's memories for pictures sent ahead to a
     // photograph's.
     constexpr std::uint64_t MOST_PIXELS_AHEAD = std::uint64_t{1} << 20;
+    static_assert(MOST_PIXELS_AHEAD <= MAX_IMAGE_PIXELS);
     if (picture_decoder::request_head(wxBITMAP_TYPE_PNG).size() + bytes.size() >
         contained::HelperPool::most_ahead_bytes()) {
         return false;
@@ -360,10 +361,11 @@ bool decode_ahead(std::string_view bytes, const std::string& digest) {
     const std::optional<wxBitmapType> type = handler_named_by(bytes);
     // Answers come in the order of the requests: none is sent behind a picture sent ahead
     // whose request is no longer with the decoder (it died with it, or was never sent), or it
-    // would be taken for that picture's answer.
+    // would be taken for that picture's answer. Fitting ahead, its declared pixels are known
+    // and far below the cap: no second reading of its headers by every handler.
     if (pictures_ahead.size() >= MOST_PICTURES_AHEAD ||
         pictures_ahead.size() != decoders().requests_ahead() || digest.empty() || !type ||
-        held_now() || !within_pixel_cap(bytes) || !fits_ahead(bytes)) {
+        held_now() || !fits_ahead(bytes)) {
         return false;
     }
     try {
