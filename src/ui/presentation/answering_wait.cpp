@@ -9,6 +9,8 @@
 #include <wx/event.h>
 #include <wx/evtloop.h>
 
+#include "ui/presentation/board_canvas.h"
+
 namespace lumora {
 
 void wait_answering(const std::function<bool()>& done) {
@@ -25,6 +27,7 @@ void wait_answering(const std::function<bool()>& done) {
         if (loop) {
             loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
         }
+        BoardCanvas::look_at_ready_pictures();
         if (done()) {
             return;
         }

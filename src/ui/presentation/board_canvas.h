@@ -79,6 +79,10 @@ public:
     // redraw not yet asked for. The window's paint never waits for one: the picture's place
     // stays quiet until it is ready. An export waits for each, within a bound.
     bool preparing_pictures() const;
+    // Whether a job for a picture of the board at the drawing size is still under way; unlike
+    // preparing_pictures, false as soon as the job is done, whether or not the canvas has
+    // looked at it.
+    bool pictures_pending(const wxSize& size) const;
 
     // The id whose component carries the selection decoration; none clears it. Not validated.
     void set_selected(std::optional<std::string> component_id);
@@ -107,6 +111,9 @@ public:
     // the window answering meanwhile (wait_answering): a render_bitmap of that size right
     // after finds them ready.
     void prepare_pictures_answering(double width, double height);
+    // Each canvas told that pictures are ready looks at them now. A wait that keeps the window
+    // answering runs none of the toolkit's queued calls, by which the canvases are told.
+    static void look_at_ready_pictures();
 
     void on_left_down(wxMouseEvent& event);
     void on_motion(wxMouseEvent& event);
@@ -188,9 +195,10 @@ private:
     void refresh_changed();
     // True when a time-dependent face that shows face now showed another when drawn.
     bool face_changed(const BoardComponent& component, const std::string& face) const;
-    // The areas grown so that every timer they touch is inside one whole: its antialiased
-    // figures drawn in part differ a little from the same drawn whole.
-    std::vector<wxRect> with_whole_timers(std::vector<wxRect> areas) const;
+    // The areas grown so that every timer and every picture still being prepared that they
+    // touch is inside one whole: a timer's antialiased figures drawn in part differ a little
+    // from the same drawn whole, and a picture taken from its job is drawn once.
+    std::vector<wxRect> with_whole_timers_and_pictures(std::vector<wxRect> areas) const;
     // Everything a component's drawing may touch, at the drawing size of the buffer.
     wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
     // What a time-dependent face (clock, date, timer) shows now; empty for other kinds.
@@ -252,8 +260,6 @@ private:
     // Starts a job for each picture of the board that needs a new bitmap at the size, so that
     // an export waits for them side by side.
     void start_picture_jobs(const wxSize& size);
-    // Whether a job for a picture of the board at the drawing size is still under way.
-    bool pictures_pending(const wxSize& size) const;
     // An export's sentence for a picture it shows as "Image unavailable".
     void note_missing(const ImageComponent& c, const std::string& reason);
     // The bitmap a finished job made, kept in the cache (an unusable one when the picture did
@@ -295,6 +301,8 @@ private:
     std::vector<PictureJob> picture_jobs_;
     // Jobs tell the canvas that they are done only while it lives.
     std::shared_ptr<BoardCanvas*> alive_;
+    // While the pictures of an export are prepared: the size it draws, whose jobs it takes.
+    std::optional<wxSize> preparing_size_;
     // While a board is drawn for an export: how long a picture being prepared is waited for.
     std::optional<std::chrono::steady_clock::time_point> picture_deadline_;
     // While a board is drawn for an export: the sentences of the pictures it cannot show.

@@ -278,6 +278,20 @@ void decode_waiting_pictures() {
 
 }  // namespace
 
+void BoardCanvas::look_at_ready_pictures() {
+    std::vector<BoardCanvas*> told;
+    {
+        std::lock_guard lock(live_canvases_mutex());
+        for (const auto& [canvas, was_told] : live_canvases()) {
+            if (was_told) told.push_back(const_cast<BoardCanvas*>(canvas));
+        }
+    }
+    // Canvases go only on this thread, and looking at pictures ends none.
+    for (BoardCanvas* canvas : told) {
+        canvas->on_picture_ready();
+    }
+}
+
 void forget_canvas_for_pictures(const BoardCanvas* canvas) {
     std::lock_guard lock(live_canvases_mutex());
     live_canvases().erase(canvas);
@@ -582,10 +596,11 @@ void BoardCanvas::on_picture_ready() {
             }
         }
     }
-    // A job nothing shows any more (the component went, or changed its picture, size or fit)
-    // is let go; the others wait for the paint that takes them. While pictures are still being
-    // prepared, only those just announced are looked at: looking at every one each time cost a
-    // board of many pictures the square of their number.
+    // A job nothing shows any more (the component went, or changed its picture, size or fit),
+    // neither the window nor an export being prepared, is let go; the others wait for the
+    // paint that takes them. While pictures are still being prepared, only those just
+    // announced are looked at: looking at every one each time cost a board of many pictures
+    // the square of their number.
     std::erase_if(picture_jobs_, [&](const PictureJob& job) {
         if (!job.announced || (still_preparing && !now_announced.contains(&job))) {
             return false;
@@ -600,10 +615,13 @@ void BoardCanvas::on_picture_ready() {
                                     c->fit_mode != job.fit_mode) {
                                     return false;
                                 }
-                                return !buffer_valid_ ||
-                                       component_rect(*c, buffer_size_.GetWidth(),
-                                                      buffer_size_.GetHeight())
+                                const auto shown_at = [&](const wxSize& surface) {
+                                    return component_rect(*c, surface.GetWidth(),
+                                                          surface.GetHeight())
                                                .GetSize() == job.size;
+                                };
+                                return !buffer_valid_ || shown_at(buffer_size_) ||
+                                       (preparing_size_ && shown_at(*preparing_size_));
                             });
     });
     if (!now_announced.empty()) {

@@ -67,9 +67,16 @@ void BoardCanvas::prepare_pictures_answering(double width, double height) {
     const wxSize size = bitmap_size(width, height);
     const auto give_up = std::chrono::steady_clock::now() + PICTURE_WAIT;
     start_picture_jobs(size);
-    wait_answering([&] {
-        return !pictures_pending(size) || std::chrono::steady_clock::now() >= give_up;
-    });
+    preparing_size_ = size;
+    try {
+        wait_answering([&] {
+            return !pictures_pending(size) || std::chrono::steady_clock::now() >= give_up;
+        });
+    } catch (...) {
+        preparing_size_.reset();
+        throw;
+    }
+    preparing_size_.reset();
 }
 
 wxBitmap BoardCanvas::render_bitmap(double width, double height,

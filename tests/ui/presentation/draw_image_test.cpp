@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "ui/presentation/board_canvas.h"
 #include "support/test_env.h"
 #include "ui/presentation/canvas_support.h"
+#include "ui/presentation/answering_wait.h"
 
 namespace lumora {
 namespace {
@@ -276,6 +278,80 @@ TEST_F(DrawImage, APictureBeingDecodedDoesNotHoldThePaint) {
     }
     ASSERT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
     EXPECT_EQ(pixel(testing::rendered(view.canvas(), size, false), 90, 90), GREEN);
+}
+
+// A picture whose job is done while something over part of it is drawn again, before the
+// canvas has looked at the job: that partial redraw takes the picture, and must draw it whole,
+// for nothing else would draw the rest.
+TEST_F(DrawImage, APictureReadyWhenSomethingOverItIsRedrawnIsDrawnWhole) {
+    const wxSize size = view->GetClientSize();
+    auto picture = std::make_shared<ImageComponent>(
+        png_base64(65, 35, GREEN, GREEN),
+        placed(wxRect(20, 20, 360, 260), size, {{"fit_mode", "stretch"}}));
+    auto light = std::make_shared<TrafficLightComponent>(
+        placed(wxRect(300, 40, 40, 100), size, {{"state", "red"}}));
+    auto board = std::make_shared<Board>(std::vector<ComponentPtr>{picture, light});
+    view->set_board(board);
+    {
+        DecodingHold hold;
+        testing::rendered(view.canvas(), size, false);
+        ASSERT_TRUE(view->pictures_pending(size));
+    }
+    // No events run here, so the canvas cannot look at the job once it is done.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (view->pictures_pending(size) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(view->pictures_pending(size));
+    light->state = TrafficLightState::Green;
+    view->set_board(board);
+    EXPECT_EQ(pixel(testing::rendered(view.canvas(), size, false), 60, 240), GREEN);
+    testing::settle();
+    EXPECT_EQ(pixel(testing::rendered(view.canvas(), size, false), 60, 240), GREEN);
+}
+
+// A wait that keeps the window answering (an export, Add image, a lesson opening) shows the
+// pictures that are ready meanwhile: the pupils do not watch empty frames until it ends.
+TEST_F(DrawImage, APictureReadyWhileTheWindowWaitsAnsweringIsShownDuringTheWait) {
+    const wxSize size = view->GetClientSize();
+    auto picture = std::make_shared<ImageComponent>(
+        png_base64(66, 36, BLUE, BLUE),
+        placed(wxRect(0, 0, 400, 300), size, {{"fit_mode", "stretch"}}));
+    view->set_board(std::make_shared<Board>(std::vector<ComponentPtr>{picture}));
+    {
+        DecodingHold hold;
+        testing::rendered(view.canvas(), size, false);
+        ASSERT_TRUE(view->preparing_pictures());
+    }
+    bool shown_in_wait = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    wait_answering([&] {
+        shown_in_wait = !view->preparing_pictures();
+        return shown_in_wait || std::chrono::steady_clock::now() >= give_up;
+    });
+    EXPECT_TRUE(shown_in_wait);
+    EXPECT_EQ(pixel(testing::rendered(view.canvas(), size, false), 200, 150), BLUE);
+}
+
+// The pictures an export prepared stay for it: told while it waits that the first is ready,
+// the canvas does not let go of it for not being the size its window shows, so the export
+// draws both without decoding either again (each too large for its pixels to be kept).
+TEST_F(DrawImage, PicturesPreparedForAnExportAreTheOnesItDraws) {
+    auto first = image(png_base64(4100, 4100, GREEN, GREEN), wxRect(100, 100, 200, 200),
+                       "stretch");
+    auto later = image(png_base64(5800, 4400, BLUE, BLUE), wxRect(500, 100, 200, 200),
+                       "stretch");
+    view->set_board(std::make_shared<Board>(std::vector<ComponentPtr>{first, later}));
+    testing::rendered(view.canvas(), view->GetClientSize(), false);
+    ASSERT_TRUE(testing::settled_when([&] { return !view->preparing_pictures(); }));
+    view->prepare_pictures_answering(SURFACE.GetWidth(), SURFACE.GetHeight());
+    DecodingHold hold;
+    std::vector<std::string> missing;
+    const wxImage exported =
+        view->render_bitmap(SURFACE.GetWidth(), SURFACE.GetHeight(), &missing).ConvertToImage();
+    EXPECT_EQ(pixel(exported, 200, 200), GREEN);
+    EXPECT_EQ(pixel(exported, 600, 200), BLUE);
+    EXPECT_TRUE(missing.empty());
 }
 
 // An export waits for every picture, however long the decoder holds it.
