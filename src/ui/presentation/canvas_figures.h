@@ -18,6 +18,10 @@ namespace lumora {
 
 // ---- Board ----
 
+// The drawing surfaces of the toolkit (cairo image surfaces on GTK) take no side longer than
+// this; a larger bitmap reports itself usable and then fails when drawn on, or draws nothing.
+constexpr int MAX_SURFACE_SIDE = 32767;
+
 // A list's text: one line per item, "1. " or "• " before each, joined by line feeds.
 std::string list_text(const ListComponent& list);
 

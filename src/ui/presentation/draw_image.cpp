@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <exception>
@@ -66,12 +67,46 @@ std::string undecoded_reason(std::string_view bytes) {
     return "it could not be read as an image";
 }
 
+// The middle of the decoded picture that a box of the size shows when the whole picture is
+// scaled to the size covering it, scaled to the box.
+wxImage scaled_shown_part(const picture_decoder::Pixels& pixels, const wxSize& box,
+                          const wxSize& covering) {
+    const double to_source = static_cast<double>(pixels.width) / covering.GetWidth();
+    const int width = std::clamp(static_cast<int>(std::ceil(box.GetWidth() * to_source)), 1,
+                                 pixels.width);
+    const int height =
+        std::clamp(static_cast<int>(std::ceil(box.GetHeight() * to_source)), 1, pixels.height);
+    // The toolkit only reads them here: the part is copied out.
+    wxImage whole(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
+                  true);
+    if (!pixels.alpha.empty()) {
+        whole.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
+    }
+    if (pixels.has_mask) {
+        whole.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
+    }
+    const wxImage part = whole.GetSubImage(
+        wxRect((pixels.width - width) / 2, (pixels.height - height) / 2, width, height));
+    wxImage scaled = part.IsOk() ? part.Scale(std::max(1, box.GetWidth()),
+                                              std::max(1, box.GetHeight()), wxIMAGE_QUALITY_HIGH)
+                                 : wxImage();
+    if (!scaled.IsOk()) {
+        throw ValueError(UNSCALABLE);
+    }
+    return scaled;
+}
+
 // The decoded picture scaled into a box of the size. It touches nothing of a canvas, so a
 // worker may run it. The pixels, which the other canvas may be scaling too, are read in place,
 // never copied.
 wxImage scaled_picture(const picture_decoder::Pixels& pixels, const wxSize& box,
                        ImageComponent::FitMode mode) {
     const wxSize size = image_scaled_size(wxSize(pixels.width, pixels.height), wxRect(box), mode);
+    if (size.GetWidth() > MAX_SURFACE_SIDE || size.GetHeight() > MAX_SURFACE_SIDE) {
+        // A long strip covering its box would be drawn as nothing: only the part the box
+        // shows is scaled, to the box.
+        return scaled_shown_part(pixels, box, size);
+    }
     if (std::int64_t{size.GetWidth()} * size.GetHeight() > MAX_SCALED_PIXELS) {
         throw ValueError(UNSCALABLE);
     }

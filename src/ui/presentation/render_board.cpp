@@ -21,10 +21,7 @@ namespace {
 
 const wxColour SELECTION_COLOUR(40, 100, 220);
 
-// The drawing surfaces of the toolkit (cairo image surfaces on GTK) take no side longer than
-// this; a larger bitmap reports itself usable and then fails when drawn on.
-constexpr int MAX_SURFACE_SIDE = 32767;
-// Nor is a surface of more pixels than this (a gigabyte at 32 bits) made for a board.
+// No surface of more pixels than this (a gigabyte at 32 bits) made for a board.
 constexpr std::int64_t MAX_SURFACE_PIXELS = std::int64_t{1} << 28;
 
 }  // namespace

@@ -87,6 +87,22 @@ TEST_F(DrawImage, FitModesScaleAndCentreThePicture) {
     EXPECT_TRUE(all_colour(stretch, BLUE, wxRect(152, 100, 48, 100)));
 }
 
+// A long strip covering its box would be scaled wider than anything the toolkit draws on: the
+// middle the box shows is drawn all the same, cut at the box as any other.
+TEST_F(DrawImage, AStripCoveringItsBoxShowsItsMiddle) {
+    const wxRect box(100, 100, 200, 200);
+    std::vector<std::string> missing;
+    view->set_board(std::make_shared<Board>(
+        std::vector<ComponentPtr>{image(png_base64(8000, 20, RED, BLUE), box, "cover")}));
+    const wxImage drawn =
+        view->render_bitmap(SURFACE.GetWidth(), SURFACE.GetHeight(), &missing).ConvertToImage();
+    EXPECT_TRUE(all_colour(drawn, RED, wxRect(100, 100, 80, 200)));
+    EXPECT_TRUE(all_colour(drawn, BLUE, wxRect(220, 100, 80, 200)));
+    EXPECT_TRUE(all_colour(drawn, WHITE, wxRect(0, 0, 800, 98)));
+    EXPECT_TRUE(all_colour(drawn, WHITE, wxRect(302, 100, 498, 200)));
+    EXPECT_TRUE(missing.empty());
+}
+
 TEST_F(DrawImage, DataThatIsNoPictureShowsANoticeAndLogsNothing) {
     RecordingLog* log = new RecordingLog;
     wxLog* previous = wxLog::SetActiveTarget(log);
