@@ -20,6 +20,8 @@
 #include "ui/main_frame/answering_job.h"
 #include "ui/main_frame/classroom_kinds.h"
 #include "ui/main_frame/selection_sentences.h"
+#include "ui/presentation/board_canvas.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora {
 
@@ -42,8 +44,9 @@ TableRows starting_rows() {
 // The bytes of a chosen file decoded as the board decodes them, on a thread of their own (not
 // queued behind the pictures of the boards), the window answering meanwhile: none when they
 // are no picture, for pupils would be shown "Image unavailable" while the teacher heard that
-// the image was added. The pixels are kept by the caller until the board has them, so that it
-// need not decode them again. An error of the temporary folder passes to the caller.
+// the image was added. The caller hands the pixels to the canvases that are to draw the board,
+// so that they need not decode them again. An error of the temporary folder passes to the
+// caller.
 std::shared_ptr<const picture_decoder::Pixels> decoded_while_answering(
     const ImageComponent& image) {
     // The file the board reads is written here too, once for the text; a folder that takes
@@ -120,6 +123,12 @@ void MainFrame::on_add_image() {
     image->width = 0.55;
     image->height = 0.55;
     board->add(image);
+    // The canvases that draw the board next scale the pixels just decoded; a hidden pupil view
+    // draws nothing soon, and would only hold them.
+    preview->hand_pixels(image->data_base64, pixels);
+    if (presentation && presentation->IsShown()) {
+        presentation->canvas->hand_pixels(image->data_base64, pixels);
+    }
     finish_command(board_change()
                        .say("Image added: " + image->alt_text +
                             ". Embedded in the lesson so it can move with the file.")

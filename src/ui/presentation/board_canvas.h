@@ -33,6 +33,9 @@
 namespace lumora {
 
 class SimpleTextSpec;
+namespace picture_decoder {
+struct Pixels;
+}
 
 class BoardCanvas : public wxPanel {
 public:
@@ -90,6 +93,12 @@ public:
     // board with the same components in the same order has only the components whose form
     // changed drawn again, each where it was and where it is.
     void set_board(BoardPtr board);
+    // The pixels of a picture whose text a command has just put on the board, decoded by the
+    // command: the jobs of the canvas's next drawing of the whole board scale these rather
+    // than decode the picture again, and the canvas lets go of them then. A picture too large
+    // to be kept among the decoded pictures is shared only while someone holds it.
+    void hand_pixels(const SharedText& data_base64,
+                     std::shared_ptr<const picture_decoder::Pixels> pixels);
 
     // The topmost component under the point, in client coordinates, with its pixel rectangle.
     std::pair<ComponentPtr, std::optional<wxRect>> component_at_point(const wxPoint& point) const;
@@ -299,6 +308,12 @@ private:
     std::uint64_t image_uses_ = 0;
     std::unordered_map<const std::string*, PictureMemo> picture_memos_;
     std::vector<PictureJob> picture_jobs_;
+    // The pixels last handed to the canvas, for the text they were decoded from.
+    struct HandedPixels {
+        std::weak_ptr<const std::string> data;
+        std::shared_ptr<const picture_decoder::Pixels> pixels;
+    };
+    std::optional<HandedPixels> handed_pixels_;
     // Jobs tell the canvas that they are done only while it lives.
     std::shared_ptr<BoardCanvas*> alive_;
     // While the pictures of an export are prepared: the size it draws, whose jobs it takes.

@@ -390,9 +390,15 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
     // known not to decode is not asked for again. The pixels to scale are left in to_scale;
     // true when a decoder decoded them now.
     auto waiting = std::make_shared<WaitingPicture>();
+    // Pixels handed to the canvas for this text go with the job, which may be all that holds
+    // them until it has scaled them.
+    std::shared_ptr<const picture_decoder::Pixels> handed;
+    if (handed_pixels_ && handed_pixels_->data.lock() == buffer) {
+        handed = handed_pixels_->pixels;
+    }
     // The bytes taken ahead are the waiting picture's, not this lambda's: it holds only a
     // weak pointer to the picture, which holds the lambda.
-    auto work = [data = buffer, ahead = std::weak_ptr<WaitingPicture>(waiting)](
+    auto work = [data = buffer, ahead = std::weak_ptr<WaitingPicture>(waiting), handed](
                     PreparedPicture& out,
                     std::shared_ptr<const picture_decoder::Pixels>& to_scale) {
         const SharedText text(data);
@@ -402,7 +408,8 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         }
         note_picture_status(text, {PictureState::decoding, {}});
         out.digest = known_digest(text);
-        std::shared_ptr<const picture_decoder::Pixels> pixels = kept_pixels(out.digest);
+        std::shared_ptr<const picture_decoder::Pixels> pixels =
+            handed && !out.digest.empty() ? handed : kept_pixels(out.digest);
         const bool decoding = !pixels;
         if (decoding) {
             PictureBytes picture;
@@ -537,6 +544,11 @@ BoardCanvas::PictureJob* BoardCanvas::picture_job(const ImageComponent& c, const
         return nullptr;  // tried again at the next paint
     }
     return &picture_jobs_.back();
+}
+
+void BoardCanvas::hand_pixels(const SharedText& data_base64,
+                              std::shared_ptr<const picture_decoder::Pixels> pixels) {
+    handed_pixels_ = HandedPixels{data_base64.buffer(), std::move(pixels)};
 }
 
 void BoardCanvas::start_picture_jobs(const wxSize& size) {

@@ -151,6 +151,9 @@ void BoardCanvas::draw_board(wxDC& dc, const wxSize& size, bool include_selectio
     }
     if (area) {
         dc.DestroyClippingRegion();
+    } else {
+        // Each picture of the board has its bitmap now, or a job holding what it needs.
+        handed_pixels_.reset();
     }
     outer_clip_.reset();
     clip_.reset();

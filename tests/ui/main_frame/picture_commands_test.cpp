@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
+#include "services/layout/layout.h"
 #include "services/storage/embedded_images.h"
 #include "services/storage/image_decoding.h"
 #include "support/frame_commands.h"
@@ -18,6 +19,7 @@
 #include "support/test_env.h"
 #include "ui/presentation/board_canvas.h"
 #include "ui/presentation/canvas_support.h"
+#include "ui/presentation/presentation_frame.h"
 
 namespace lumora::testing {
 namespace {
@@ -134,6 +136,39 @@ TEST_F(PictureCommandsTest, AddImageOfASlowPictureKeepsTheWindowAnswering) {
     all_drawn(f);
     EXPECT_EQ(picture_status(as_kind<ImageComponent>(f.board->components[0])->data_base64).state,
               PictureState::shown);
+}
+
+// A photograph too large to be kept among the decoded pictures: the editor preview and the
+// pupil view draw what Add image decoded, with every decode held from then on, and let go of
+// its pixels once they have drawn it.
+TEST_F(PictureCommandsTest, AddImageOfAPhotographIsDrawnWithoutASecondDecode) {
+    auto& f = frame_with({});
+    run_command(f, "Show / bring forward pupil view");
+    ASSERT_TRUE(f.presentation && f.presentation->IsShown());
+    const fs::path png = appdata / "photo.png";
+    wxImage image(6000, 4000);  // 24 megapixels, 72 MB of pixels
+    image.SetRGB(wxRect(0, 0, 6000, 4000), TEAL.r, TEAL.g, TEAL.b);
+    ASSERT_TRUE(image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
+    prompter->answer_file(wxString::FromUTF8(png.string())).answer_text("Harbour at dawn");
+    run_command(f, "Add image");
+    ASSERT_EQ(f.board->components.size(), 1u);
+    const auto& added = *as_kind<ImageComponent>(f.board->components[0]);
+    const std::string digest = known_digest(added.data_base64);
+    ASSERT_FALSE(digest.empty());
+
+    std::optional<DecodingHold> hold(std::in_place);
+    for (BoardCanvas* canvas : {f.preview, f.presentation->canvas}) {
+        SCOPED_TRACE(canvas == f.preview ? "preview" : "pupil view");
+        const wxSize size = canvas->GetClientSize();
+        const wxRect rect = component_rect(added, size.GetWidth(), size.GetHeight());
+        EXPECT_TRUE(settled_when([&] {
+            const wxImage drawn = rendered(*canvas, size, false);
+            return !canvas->preparing_pictures() &&
+                   pixel(drawn, rect.x + rect.width / 2, rect.y + rect.height / 2) == TEAL;
+        }));
+    }
+    hold.reset();  // a second decode under way would otherwise be waited for below
+    EXPECT_TRUE(settled_when([&] { return !kept_pixels(digest); }));
 }
 
 // An export begun while the pictures are decoding waits for them, the window answering, and
