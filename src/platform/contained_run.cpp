@@ -567,6 +567,20 @@ void HelperPool::adopt_after_fork_locked() {
 }
 
 bool HelperPool::spawn_starter_locked() {
+    // What may throw (no memory) comes before any descriptor is opened.
+    std::string name = program_;
+    char fd_name[] = "3";
+    char* argv[] = {name.data(), fd_name, nullptr};
+    // Every symbol of the program's libraries bound once, in the starter: a helper it copies
+    // would otherwise bind each one on its first call, searching every library's tables, and
+    // a helper that dies young would pay for that again and again.
+    char bind_now[] = "LD_BIND_NOW=1";
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "LD_BIND_NOW=", 12) != 0) environment.push_back(*e);
+    }
+    environment.push_back(bind_now);
+    environment.push_back(nullptr);
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
     // The program gets its end as descriptor 3 and nothing else of the editor's: no other open
@@ -584,19 +598,6 @@ bool HelperPool::spawn_starter_locked() {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string name = program_;
-    char fd_name[] = "3";
-    char* argv[] = {name.data(), fd_name, nullptr};
-    // Every symbol of the program's libraries bound once, in the starter: a helper it copies
-    // would otherwise bind each one on its first call, searching every library's tables, and
-    // a helper that dies young would pay for that again and again.
-    char bind_now[] = "LD_BIND_NOW=1";
-    std::vector<char*> environment;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "LD_BIND_NOW=", 12) != 0) environment.push_back(*e);
-    }
-    environment.push_back(bind_now);
-    environment.push_back(nullptr);
     pid_t pid = 0;
     const int failed =
         ::posix_spawn(&pid, program_.c_str(), &files, &attributes, argv, environment.data());
@@ -694,6 +695,7 @@ void HelperPool::check_idle_locked() {
     while (::poll(polls.data(), polls.size(), 0) < 0 && errno == EINTR) {
     }
     std::vector<Process> alive;
+    alive.reserve(idle_.size());  // so that no helper is lost halfway through the moves
     for (std::size_t i = 0; i < idle_.size(); ++i) {
         if (polls[i].revents != 0) {
             end(idle_[i]);
@@ -722,16 +724,27 @@ std::optional<HelperPool::Process> HelperPool::acquire() {
     }
     busy_pids_.push_back(0);  // its place, while it is started
     lock.unlock();
-    const auto bound = Clock::now() + std::chrono::seconds(
-        limits_.watchdog_seconds > 0 ? limits_.watchdog_seconds : 60);
-    std::optional<Process> made = start_process(bound);
-    lock.lock();
-    const auto place = std::find(busy_pids_.begin(), busy_pids_.end(), 0);
-    if (made) {
-        *place = made->pid;
-    } else {
-        busy_pids_.erase(place);
-        freed_.notify_all();
+    std::optional<Process> made;
+    {
+        // The place becomes the new helper's, or is freed when none was made: a start that
+        // throws (no memory for its command) too.
+        struct Place {
+            HelperPool& pool;
+            const std::optional<Process>& made;
+            ~Place() {
+                std::lock_guard lock(pool.mutex_);
+                const auto place = std::find(pool.busy_pids_.begin(), pool.busy_pids_.end(), 0);
+                if (made) {
+                    *place = made->pid;
+                } else {
+                    pool.busy_pids_.erase(place);
+                    pool.freed_.notify_all();
+                }
+            }
+        } const place{*this, made};
+        const auto bound = Clock::now() + std::chrono::seconds(
+            limits_.watchdog_seconds > 0 ? limits_.watchdog_seconds : 60);
+        made = start_process(bound);
     }
     return made;
 }
@@ -767,36 +780,49 @@ void HelperPool::start_spares() {
     keeping_ = true;
     try {
         std::thread([this] { keep_spares(); }).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
         keeping_ = false;  // no thread now: the next request's end tries again
     }
 }
 
 // Helpers started until those serving and those idle are as many as may serve and the spares.
 void HelperPool::keep_spares() {
-    for (;;) {
-        {
+    bool starting = false;  // a start counted in waiting_for_start_
+    try {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!spares_wanted_locked()) {
+                    keeping_ = false;
+                    freed_.notify_all();
+                    return;
+                }
+                ++waiting_for_start_;
+                starting = true;
+            }
+            const auto bound = Clock::now() + std::chrono::seconds(
+                limits_.watchdog_seconds > 0 ? limits_.watchdog_seconds : 60);
+            std::optional<Process> made = start_process(bound);
             std::lock_guard lock(mutex_);
-            if (!spares_wanted_locked()) {
+            --waiting_for_start_;
+            starting = false;
+            if (made) {
+                // After those that served: they are warm.
+                idle_.insert(idle_.begin(), std::move(*made));
+            }
+            freed_.notify_all();
+            if (!made) {
                 keeping_ = false;
-                freed_.notify_all();
                 return;
             }
-            ++waiting_for_start_;
         }
-        const auto bound = Clock::now() + std::chrono::seconds(
-            limits_.watchdog_seconds > 0 ? limits_.watchdog_seconds : 60);
-        std::optional<Process> made = start_process(bound);
+    } catch (...) {
+        // No memory to start a spare: this thread stops, and the next request's end starts
+        // another. An exception leaving it would end the editor.
         std::lock_guard lock(mutex_);
-        --waiting_for_start_;
-        if (made) {
-            idle_.insert(idle_.begin(), std::move(*made));  // after those that served: they are warm
-        }
+        if (starting) --waiting_for_start_;
+        keeping_ = false;
         freed_.notify_all();
-        if (!made) {
-            keeping_ = false;
-            return;
-        }
     }
 }
 
@@ -894,6 +920,9 @@ bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
         const std::string head = request_head(size, memory);
         std::vector<std::string_view> pieces{head};
         pieces.insert(pieces.end(), request.begin(), request.end());
+        // Room to record it made before it goes: sent, a failure to record it would cost the
+        // helper, and the call's own request with it.
+        ahead.sent->reserve(ahead.sent->size() + 1);
         if (send_pieces(ahead.serving->socket.get(), pieces, -1, Deadline{ahead.deadline}, &sent) ==
             Io::done) {
             ahead.sent->push_back(memory);
@@ -937,9 +966,29 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
     // A helper found gone before it took the request did not die of it: the request goes to
     // another, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // A helper an exception takes out of the call (no memory for the request's pieces or
+        // the answer, a reader that throws) is ended and its place freed: it may be amid an
+        // answer, or have passed memory that was never mapped here.
+        struct Held {
+            HelperPool& pool;
+            std::optional<Process> process;
+            std::optional<Process> take() {
+                std::optional<Process> out = std::move(process);
+                process.reset();
+                return out;
+            }
+            ~Held() {
+                if (!process) return;
+                try {
+                    pool.release(take(), false);
+                } catch (...) {
+                    // its place was freed first: only a spare's start failed
+                }
+            }
+        } held{*this, std::nullopt};
+        std::optional<Process>& process = held.process;
         // The request sent ahead by the thread's calls before is with the helper it held, and
         // any sent after it.
-        std::optional<Process> process;
         int memory = 0;
         std::vector<int> after;
         const bool sent_ahead = ahead.holder == this && ahead.process && !ahead.memories.empty();
@@ -971,15 +1020,22 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
         Descriptor passed;
         if (sent == Io::done && !met) {
             met = true;
+            // Where requests are sent ahead points into this call: only while the work runs,
+            // however it ends.
+            struct During {
+                Ahead& ahead;
+                ~During() {
+                    ahead.calling = nullptr;
+                    ahead.serving = nullptr;
+                    ahead.sent = nullptr;
+                }
+            } const during{ahead};
             ahead.calling = this;
             ahead.serving = &*process;
             ahead.serving_memory = memory;
             ahead.sent = &after;
             ahead.deadline = deadline.at;
             meanwhile();
-            ahead.calling = nullptr;
-            ahead.serving = nullptr;
-            ahead.sent = nullptr;
         }
         if (sent == Io::gone) {
             outcome = Outcome::dead_before_request;
@@ -1014,14 +1070,14 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
                 last_pid_ = process->pid;
             }
             ahead.holder = this;
-            ahead.process = std::move(process);
+            ahead.process = held.take();
             ahead.memories = std::move(after);
             return taken;
         }
         // Dead, overrun, or answering what no request asks for: ended, and replaced. A
         // request sent ahead to it goes afresh to another with the thread's next call.
         const bool keep = serves_on && process->socket;
-        release(std::move(process), keep);
+        release(held.take(), keep);
         if (outcome != Outcome::dead_before_request) return taken;
     }
     return false;

@@ -133,8 +133,9 @@ public:
     // watchdog (it is then ended), answered more than most_reply_bytes, or could not be
     // started. The watchdog, when given, bounds this request instead of the limits' (tests).
     // Meanwhile, when given, runs once the request is with a helper, before its answer is
-    // waited for: the caller's own work beside the helper's. It must not throw, nor wait for
-    // this pool; the watchdog goes on counting while it runs.
+    // waited for: the caller's own work beside the helper's. It must not wait for this pool;
+    // the watchdog goes on counting while it runs. An exception there, in read, or for want of
+    // memory reaches the caller: the helper is then ended, and its place freed.
     bool call(std::initializer_list<std::string_view> request, std::size_t most_reply_bytes,
               const AnswerReader& read,
               std::optional<std::chrono::milliseconds> watchdog = std::nullopt,

@@ -140,11 +140,11 @@ void touch_pages(void* at, std::size_t size) {
 // one. Sealed against shrinking and growing, so that the editor can map it safely.
 class SharedMemory {
 public:
-    // Room for size bytes; the descriptor to pass to the editor when the editor has not had it.
-    unsigned char* room(std::size_t size, contained::Descriptor& passed) {
+    // Room for size bytes. The descriptor of memory made anew stays unpassed until an answer
+    // takes it (to_pass), so that an answer given up before it is sent leaves it for the next.
+    unsigned char* room(std::size_t size) {
         constexpr std::size_t LARGE = std::size_t{64} << 20;
         if (at_ && size <= size_ && !(size_ > LARGE && size < size_ / 4)) {
-            passed = std::move(unpassed_);
             return at_;
         }
         release();
@@ -159,17 +159,15 @@ public:
         if (at == MAP_FAILED) throw std::runtime_error("no memory for the picture");
         at_ = static_cast<unsigned char*>(at);
         size_ = wanted;
-        passed = std::move(memory);
+        unpassed_ = std::move(memory);
         return at_;
     }
 
+    // The descriptor for the answer to pass, when the editor has not had it.
+    contained::Descriptor to_pass() { return std::move(unpassed_); }
+
     // Room for size bytes made and written before any picture, passed with the first answer.
-    void make_ready(std::size_t size) {
-        contained::Descriptor made;
-        unsigned char* at = room(size, made);
-        touch_pages(at, size);
-        unpassed_ = std::move(made);
-    }
+    void make_ready(std::size_t size) { touch_pages(room(size), size); }
 
     // A descriptor an answer was to pass that the editor never had.
     void not_passed(contained::Descriptor descriptor) {
@@ -215,17 +213,23 @@ public:
     std::shared_ptr<unsigned char[]> take(std::size_t size) {
         constexpr std::size_t ALIGN = 64;
         const std::size_t room = (size + ALIGN - 1) & ~(ALIGN - 1);
-        std::lock_guard lock(mutex_);
-        if (!current_ || current_->used + room > BLOCK) {
-            Block* fresh = new_block_locked();
-            if (!fresh) return nullptr;
-            Block* full = std::exchange(current_, fresh);
-            if (full && full->live == 0) recycle_locked(full);
+        Block* block = nullptr;
+        unsigned char* at = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (!current_ || current_->used + room > BLOCK) {
+                Block* fresh = new_block_locked();
+                if (!fresh) return nullptr;
+                Block* full = std::exchange(current_, fresh);
+                if (full && full->live == 0) recycle_locked(full);
+            }
+            block = current_;
+            at = block->at + block->used;
+            block->used += room;
+            ++block->live;
         }
-        Block* block = current_;
-        unsigned char* at = block->at + block->used;
-        block->used += room;
-        ++block->live;
+        // Made outside the lock: with no memory for it, the pointer lets the room go at once,
+        // which takes the lock.
         return std::shared_ptr<unsigned char[]>(at, [this, block](unsigned char*) { let_go(block); });
     }
 
@@ -478,12 +482,13 @@ contained::Reply answer(std::string_view request) {
                     image.HasMask(),
                     {image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()}};
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    contained::Descriptor passed;
-    unsigned char* to =
-        shared_memory(contained::answer_memory()).room(count * (head.alpha ? 4 : 3), passed);
+    SharedMemory& memory = shared_memory(contained::answer_memory());
+    unsigned char* to = memory.room(count * (head.alpha ? 4 : 3));
     copy_upright(image.GetData(), width, height, 3, orientation, to);
     if (head.alpha) copy_upright(image.GetAlpha(), width, height, 1, orientation, to + count * 3);
-    return {std::string(reinterpret_cast<const char*>(&head), sizeof head), std::move(passed)};
+    std::string answer_bytes(reinterpret_cast<const char*>(&head), sizeof head);
+    // Taken last: once the answer is made, it is sent or its decoder ends.
+    return {std::move(answer_bytes), memory.to_pass()};
 }
 
 void warm_starter() {

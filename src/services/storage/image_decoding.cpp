@@ -365,21 +365,32 @@ bool decode_ahead(std::string_view bytes, const std::string& digest) {
     // and far below the cap: no second reading of its headers by every handler.
     if (pictures_ahead.size() >= MOST_PICTURES_AHEAD ||
         pictures_ahead.size() != decoders().requests_ahead() || digest.empty() || !type ||
-        held_now() || !fits_ahead(bytes)) {
+        held_now()) {
         return false;
     }
+    // Recorded before it is sent: a request with the decoder that the thread has no record of
+    // would be answered with the pixels of the thread's next picture.
+    bool recorded = false;
     try {
+        if (!fits_ahead(bytes)) {
+            return false;
+        }
         const std::string head = picture_decoder::request_head(*type);
-        PictureAhead ahead{digest, *type, std::string(bytes), {}};
+        pictures_ahead.push_back({digest, *type, std::string(bytes), {}});
+        recorded = true;
+        PictureAhead& ahead = pictures_ahead.back();
         if (!decoded_pictures().reserve(digest, ahead.promise)) {
+            pictures_ahead.pop_back();
             return false;
         }
         // Not sent (the decoder is gone, say), it is sent when the thread asks for it.
         static_cast<void>(decoders().send_ahead({head, ahead.bytes}));
-        pictures_ahead.push_back(std::move(ahead));
         return true;
     } catch (...) {
-        return false;  // no memory for its copy: decoded when its turn comes
+        // No memory to read its headers, for its copy or its place: decoded when its turn
+        // comes. Thrown from the work meanwhile, it would cost the picture being decoded.
+        if (recorded) pictures_ahead.pop_back();
+        return false;
     }
 }
 

@@ -298,6 +298,54 @@ TEST(HelperPool, ARequestSentAheadIsAnsweredNextAndSpoilsNoAnswerBefore) {
     EXPECT_NE(pool.last_pid(), serving);
 }
 
+// An exception from the caller's work (its reader of the answer, or its work meanwhile: no
+// memory for a copy, say) reaches the caller and costs only that call: with one place to serve,
+// the next request is answered instead of waiting for ever for the place, nothing can be sent
+// ahead to the call that is over, and the request sent ahead from it is answered afresh with
+// its own pixels. In a child: a call that waits for ever ends it.
+TEST(HelperPool, AnExceptionFromTheCallersWorkCostsOnlyThatCall) {
+    const auto outcome = testing::run_bounded([] {
+        std::string seen;
+        for (const bool in_reader : {true, false}) {
+            seen += in_reader ? "reader:" : "meanwhile:";
+            contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+            if (!answered(pool)) return seen + " no first answer";
+            try {
+                pool.call(
+                    {png_request_of(10)}, 64,
+                    [&](std::string_view, std::span<const unsigned char>) -> bool {
+                        if (in_reader) throw std::runtime_error("no memory for the copy");
+                        return true;
+                    },
+                    std::nullopt,
+                    [&] {
+                        if (!pool.send_ahead({png_request_of(20)})) seen += " not sent ahead";
+                        if (!in_reader) throw std::runtime_error("no memory meanwhile");
+                    });
+                seen += " returned";
+            } catch (const std::runtime_error&) {
+                seen += " threw";
+            }
+            seen += " serving " + std::to_string(pool.serving_now());
+            seen += ", ahead " + std::to_string(pool.requests_ahead());
+            if (pool.send_ahead({png_request_of(30)})) seen += ", sent ahead after the call";
+            int red = -1;
+            const auto read_red = [&](std::string_view, std::span<const unsigned char> shared) {
+                red = shared.empty() ? -1 : shared[0];
+                return true;
+            };
+            const bool next = pool.call({png_request_of(20)}, 64, read_red);
+            seen += next ? ", next answered " + std::to_string(red) : ", next not answered";
+            seen += "; ";
+        }
+        return seen;
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.text,
+              "reader: threw serving 0, ahead 0, next answered 20; "
+              "meanwhile: threw serving 0, ahead 0, next answered 20; ");
+}
+
 // Neither the request that ended a helper nor the next one waits for a start: with the
 // program that starts helpers stopped, the first comes back refused and the spare, ready with
 // its memory, answers the next. A start waited for there would be given up on, and the stopped
