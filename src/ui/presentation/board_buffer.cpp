@@ -127,7 +127,7 @@ void BoardCanvas::redraw_changed(bool include_selection) {
         return;
     }
     const wxRect surface(buffer_size_);
-    for (const wxRect& area : merged(with_whole_timers_and_pictures(std::move(areas)))) {
+    for (const wxRect& area : merged(with_whole_timers(std::move(areas)))) {
         const wxRect visible = area.Intersect(surface);
         if (!visible.IsEmpty()) {
             draw_board(buffer_dc_, buffer_size_, include_selection, visible);
@@ -169,24 +169,14 @@ void BoardCanvas::refresh_changed() {
     }
 }
 
-std::vector<wxRect> BoardCanvas::with_whole_timers_and_pictures(
-    std::vector<wxRect> areas) const {
+std::vector<wxRect> BoardCanvas::with_whole_timers(std::vector<wxRect> areas) const {
     std::unordered_set<const BoardComponent*> taken;
-    // A picture still being prepared may be ready by the time it is drawn, and is then taken
-    // from its job: drawn only in part, nothing would ever draw the rest.
-    const auto waiting_picture = [this](const BoardComponent& component) {
-        const auto* image = as_kind<ImageComponent>(component);
-        return image && std::any_of(picture_jobs_.begin(), picture_jobs_.end(),
-                                    [&](const PictureJob& job) {
-                                        return job.data == image->data_base64.buffer();
-                                    });
-    };
     for (bool grew = true; grew;) {
         grew = false;
         for (const auto& component : board_->components) {
             const auto drawn = drawn_extent_.find(component.get());
-            if ((!is_kind<TimerComponent>(*component) && !waiting_picture(*component)) ||
-                taken.contains(component.get()) || drawn == drawn_extent_.end()) {
+            if (!is_kind<TimerComponent>(*component) || taken.contains(component.get()) ||
+                drawn == drawn_extent_.end()) {
                 continue;
             }
             const wxRect& extent = drawn->second;

@@ -204,10 +204,9 @@ private:
     void refresh_changed();
     // True when a time-dependent face that shows face now showed another when drawn.
     bool face_changed(const BoardComponent& component, const std::string& face) const;
-    // The areas grown so that every timer and every picture still being prepared that they
-    // touch is inside one whole: a timer's antialiased figures drawn in part differ a little
-    // from the same drawn whole, and a picture taken from its job is drawn once.
-    std::vector<wxRect> with_whole_timers_and_pictures(std::vector<wxRect> areas) const;
+    // The areas grown so that every timer they touch is inside one whole: its antialiased
+    // figures drawn in part differ a little from the same drawn whole.
+    std::vector<wxRect> with_whole_timers(std::vector<wxRect> areas) const;
     // Everything a component's drawing may touch, at the drawing size of the buffer.
     wxRect paint_extent(BoardComponent& component, const wxRect& rect, bool include_selection);
     // What a time-dependent face (clock, date, timer) shows now; empty for other kinds.
