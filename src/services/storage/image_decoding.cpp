@@ -437,22 +437,25 @@ std::vector<BoxSpan> box_spans(int source, int target) {
 
 }  // namespace
 
+wxImage read_only_image(const Pixels& pixels) {
+    wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
+                  true);
+    if (!pixels.alpha.empty()) {
+        image.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
+    }
+    if (pixels.has_mask) {
+        image.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
+    }
+    return image;
+}
+
 wxImage scaled_pixels(const Pixels& pixels, const wxSize& size) {
     const int width = size.GetWidth();
     const int height = size.GetHeight();
     // Past 2^24 rows, a column's sum over the rows of one box might not fit its 32 bits.
     if (!pixels.alpha.empty() || width <= 0 || height <= 0 || width >= pixels.width ||
         height >= pixels.height || pixels.height >= (1 << 24)) {
-        // The toolkit only reads them here.
-        wxImage image(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
-                      true);
-        if (!pixels.alpha.empty()) {
-            image.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
-        }
-        if (pixels.has_mask) {
-            image.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
-        }
-        return image.Scale(width, height, wxIMAGE_QUALITY_HIGH);
+        return read_only_image(pixels).Scale(width, height, wxIMAGE_QUALITY_HIGH);
     }
     wxImage out(width, height, false);
     if (!out.IsOk()) {

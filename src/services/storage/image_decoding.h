@@ -51,6 +51,8 @@ std::shared_ptr<const picture_decoder::Pixels> kept_pixels(const std::string& di
 // numbers, several times faster than the toolkit's sums in floating point; any other goes to
 // the toolkit. No image on failure.
 wxImage scaled_pixels(const picture_decoder::Pixels& pixels, const wxSize& size);
+// The pixels as a toolkit image, not copied: to be read only, while the pixels live.
+wxImage read_only_image(const picture_decoder::Pixels& pixels);
 
 // Holds every decode back until it is let go, so that a test sees what is drawn while
 // pictures are still being decoded.

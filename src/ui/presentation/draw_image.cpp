@@ -76,16 +76,8 @@ wxImage scaled_shown_part(const picture_decoder::Pixels& pixels, const wxSize& b
                                  pixels.width);
     const int height =
         std::clamp(static_cast<int>(std::ceil(box.GetHeight() * to_source)), 1, pixels.height);
-    // The toolkit only reads them here: the part is copied out.
-    wxImage whole(pixels.width, pixels.height, const_cast<unsigned char*>(pixels.rgb.data()),
-                  true);
-    if (!pixels.alpha.empty()) {
-        whole.SetAlpha(const_cast<unsigned char*>(pixels.alpha.data()), true);
-    }
-    if (pixels.has_mask) {
-        whole.SetMaskColour(pixels.mask[0], pixels.mask[1], pixels.mask[2]);
-    }
-    const wxImage part = whole.GetSubImage(
+    // The part is copied out of the pixels.
+    const wxImage part = read_only_image(pixels).GetSubImage(
         wxRect((pixels.width - width) / 2, (pixels.height - height) / 2, width, height));
     wxImage scaled = part.IsOk() ? part.Scale(std::max(1, box.GetWidth()),
                                               std::max(1, box.GetHeight()), wxIMAGE_QUALITY_HIGH)
