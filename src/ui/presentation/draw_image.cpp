@@ -835,7 +835,7 @@ void BoardCanvas::draw_image(wxDC& dc, const ImageComponent& c, const wxRect& re
     // the board drawn again around something else, nothing would draw the rest. The canvas
     // looks at the job and asks for its whole place.
     const wxRect shown = rect.Intersect(wxRect(buffer_size_));
-    if (&dc == &buffer_dc_ && outer_clip_ && !shown.IsEmpty() && !outer_clip_->Contains(shown)) {
+    if (outer_clip_ && !shown.IsEmpty() && !outer_clip_->Contains(shown)) {
         draw_pending_picture(dc, rect);
         return;
     }
