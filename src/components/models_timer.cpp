@@ -125,8 +125,14 @@ double TimerComponent::current_remaining() const {
     if (!running || !started_monotonic_) {
         return std::max(0.0, remaining_seconds);
     }
-    const double elapsed = sources().monotonic() - *started_monotonic_;
-    return std::max(0.0, remaining_at_start_ - elapsed);
+    return remaining_at(sources().monotonic());
+}
+
+double TimerComponent::remaining_at(double monotonic) const {
+    if (!running || !started_monotonic_) {
+        return std::max(0.0, remaining_seconds);
+    }
+    return std::max(0.0, remaining_at_start_ - (monotonic - *started_monotonic_));
 }
 
 void TimerComponent::catch_up() const {

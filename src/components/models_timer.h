@@ -53,6 +53,9 @@ public:
     void set_duration(const Fields& seconds);
     // The time left now, never below 0; changes nothing.
     double current_remaining() const;
+    // The time left at a reading of the monotonic clock, for comparing timers read at one
+    // instant however long reading them takes.
+    double remaining_at(double monotonic) const;
     // Stores the time left now; stops the timer at 0.
     void tick() { catch_up(); }
 

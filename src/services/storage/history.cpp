@@ -194,7 +194,7 @@ LessonHistory::HandTimed LessonHistory::hand_timed_since_seen(const Lesson& less
             }
             const auto seen = timers_seen_.find(timer->id);
             if (seen == timers_seen_.end() || seen->second.timer.lock() != component ||
-                !only_the_clock_moved(seen->second, timer->current_remaining(), timer->running,
+                !only_the_clock_moved(seen->second, timer->remaining_at(now), timer->running,
                                       now)) {
                 hand_timed.ids.push_back(timer->id);
             }
@@ -269,7 +269,7 @@ void LessonHistory::follow(const Lesson& lesson) {
         }
         for (const ComponentPtr& component : board->components) {
             if (const auto* timer = as_kind<TimerComponent>(component.get())) {
-                timers_seen_[timer->id] = {component, now, timer->current_remaining(),
+                timers_seen_[timer->id] = {component, now, timer->remaining_at(now),
                                            timer->running};
             }
         }

@@ -310,6 +310,35 @@ TEST(HistoryTimers, ATimerComesBackAsRecordedOnlyWhenTheStepChangedIt) {
     }
 }
 
+// On a busy machine the clock moves between any two readings of it, by as much as it likes. A text deleted beside a
+// running timer is still no step of the timer's, however late each reading of its time falls.
+TEST(HistoryTimers, ATimerLeftAloneKeepsRunningWhenTheClockMovesBetweenReadings) {
+    ScopedSources restore;
+    double now = 1000.0;
+    double pause = 0.0;
+    // The gaps between readings grow: 1 ms, 2 ms, 3 ms and on.
+    sources().monotonic = [&now, &pause] { return now += (pause += 0.001); };
+    Lesson lesson;
+    auto text = std::make_shared<TextComponent>("Roots");
+    auto timer = std::make_shared<TimerComponent>(300);
+    lesson.boards[0]->add(text);
+    lesson.boards[0]->add(timer);
+    LessonHistory history(lesson);
+    timer->start();
+    history.record(lesson);
+    lesson.boards[0]->components.erase(lesson.boards[0]->components.begin());
+    const Board* changed = lesson.boards[0].get();
+    history.record(lesson, std::span(&changed, 1));
+
+    const LessonPtr undone = history.undo(lesson);
+    ASSERT_NE(undone, nullptr);
+    ASSERT_EQ(undone->boards[0]->components.size(), 2U);
+    const auto* back = as_kind<TimerComponent>(undone->boards[0]->components[1].get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->running);
+    EXPECT_LT(back->current_remaining(), 300.0);
+}
+
 // Undone without the live lesson, or across a record whose timers are not known, every timer
 // comes back as recorded.
 TEST(HistoryTimers, WithoutTheLiveLessonEveryTimerComesBackStopped) {
