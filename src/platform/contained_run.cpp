@@ -711,11 +711,20 @@ std::optional<HelperPool::Process> HelperPool::acquire() {
     adopt_after_fork_locked();
     // A helper being started as a spare is waited for rather than started a second time: the
     // starts take their turns at the starter anyway.
+    // Those already waiting for a place go first: a thread that has just let its place go
+    // and asks again would otherwise take it back before a waiter woke, again and again.
+    bool counted = false;
     freed_.wait(lock, [&] {
-        if (busy_pids_.size() >= serving_) return false;
+        if (busy_pids_.size() >= serving_ || (!counted && waiting_for_place_ > 0)) {
+            if (!counted) ++waiting_for_place_;
+            counted = true;
+            return false;
+        }
         check_idle_locked();
         return !idle_.empty() || waiting_for_start_ == 0;
     });
+    // The others look again: there may be a place for them too.
+    if (counted && --waiting_for_place_ > 0) freed_.notify_all();
     if (!idle_.empty()) {
         Process p = std::move(idle_.back());
         idle_.pop_back();
@@ -902,8 +911,10 @@ std::size_t HelperPool::most_ahead_bytes() {
 
 bool HelperPool::send_ahead(std::initializer_list<std::string_view> request) {
     Ahead& ahead = ahead_here();
+    // Sent ahead, a request would keep the place for this thread's next call too: a caller
+    // waiting for a place has it once the requests already sent are answered.
     if (ahead.calling != this || !ahead.serving || !ahead.sent ||
-        ahead.sent->size() >= MOST_AHEAD_REQUESTS) {
+        ahead.sent->size() >= MOST_AHEAD_REQUESTS || waiting_for_place_ > 0) {
         return false;
     }
     std::uint64_t size = 0;

@@ -3,6 +3,7 @@
 // so that its crash, abort, runaway memory or endless loop ends only that process: a child
 // forked for one piece of work, or long-lived helper programs of ours that serve one request
 // after another and are replaced when they die.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -212,6 +213,9 @@ private:
     std::vector<Process> idle_;   // started, not serving; the last released last
     std::vector<int> busy_pids_;  // serving a request now
     std::size_t waiting_for_start_ = 0;
+    // Callers waiting for every place to serve to be free: read without the lock by a chain
+    // of requests sent ahead, which then keeps its place no longer.
+    std::atomic<std::size_t> waiting_for_place_ = 0;
     std::size_t kept_ = 0;  // how many are kept started: the spares, all once one has served
     bool keeping_ = false;  // a thread is starting spares
     int last_pid_ = 0;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <span>
@@ -344,6 +345,39 @@ TEST(HelperPool, AnExceptionFromTheCallersWorkCostsOnlyThatCall) {
     EXPECT_EQ(outcome.text,
               "reader: threw serving 0, ahead 0, next answered 20; "
               "meanwhile: threw serving 0, ahead 0, next answered 20; ");
+}
+
+// A thread that keeps sending its next request ahead keeps its helper from one call to the
+// next; another caller waiting for that place (Add image's decode beside a board of small
+// pictures) is given it when the requests already sent are answered, not when the chain ends.
+// Here the chain ends only once the other caller is answered. In a child: a chain that never
+// lets go is ended by its bound.
+TEST(HelperPool, ACallerWaitingForAPlaceIsNotKeptWaitingByAChainSentAhead) {
+    const auto outcome = testing::run_bounded([] {
+        contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+        if (!answered(pool)) return std::string("no first answer");
+        std::atomic<bool> chaining = false;
+        std::atomic<bool> other_answered = false;
+        std::thread other([&] {
+            while (!chaining) std::this_thread::yield();
+            other_answered = answered(pool);
+        });
+        int chained = 0;
+        bool sent = true;
+        while (!other_answered || pool.requests_ahead() > 0) {
+            const bool ok = pool.call({png_request_of(10)}, 64, taken, std::nullopt, [&] {
+                sent = !other_answered && pool.send_ahead({png_request_of(10)});
+                chained += sent ? 1 : 0;
+            });
+            if (!ok) break;
+            chaining = chained > 0;
+        }
+        other.join();
+        return std::string(other_answered ? "answered" : "not answered") +
+               (chained > 0 ? " beside a chain" : " with no chain");
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.text, "answered beside a chain");
 }
 
 // Neither the request that ended a helper nor the next one waits for a start: with the
