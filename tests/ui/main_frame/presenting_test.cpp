@@ -84,11 +84,15 @@ TEST_F(PresentingTest, MaximiseAndWindowMakeThePupilWindowOnTheResolvedDisplay) 
     EXPECT_EQ(pupil_windows(), 1);
     EXPECT_FALSE(f.presentation->IsFullScreen());
     // The display may still be answering the maximised size's requests: the window is looked
-    // at once its answer to the windowed size has come, and again after what follows it.
+    // at once its answer to the windowed size has come, and again after what follows it. With
+    // no window manager to take the full screen, the toolkit made it itself, one pixel past the
+    // screen each way, and a late answer to that size may pass through before the windowed
+    // size comes back: what is looked at is where the window comes to rest.
     const wxRect windowed(2099, 101, 921, 518);
     EXPECT_TRUE(testing::settled_when([&] { return f.presentation->GetRect() == windowed; }));
     testing::settle();
-    EXPECT_EQ(f.presentation->GetRect(), windowed);
+    EXPECT_TRUE(testing::settled_when([&] { return f.presentation->GetRect() == windowed; }))
+        << ::testing::PrintToString(f.presentation->GetRect());
     EXPECT_EQ(last_spoken(),
               "Pupil view changed to a resizable window. Teacher editor remains live.");
 }
