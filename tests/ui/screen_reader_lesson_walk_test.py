@@ -110,10 +110,17 @@ class Walk:
 
     def step(self, keys, until, what):
         """Presses the keys and waits for `until`; a step that never hears it ends the walk."""
+        log = self.session.speech_log()
+        logged = os.path.getsize(log) if os.path.exists(log) else 0
         heard = self.session.press(*keys, until=until)
         test = until if callable(until) else (lambda h: until in h)
         if not test(heard):
-            raise StepFailed("%s: Orca said %r" % (what, heard))
+            # What was given to speech but never spoken, and where the keys went, tell a
+            # silent program from a screen reader that cut it off or heard nothing.
+            queued = [re.sub(r"<[^>]*>", "", m) for m in base.queued_messages(log, logged)]
+            active = self.session.xdotool("getactivewindow", "getwindowname").stdout.strip()
+            raise StepFailed("%s: Orca said %r; queued for speech since: %r; active window: %r"
+                             % (what, heard, queued, active))
         return heard
 
     def windows(self, app):

@@ -75,6 +75,16 @@ def spoken_text(lines):
     return " ".join(" ".join(lines).split())
 
 
+def queued_messages(log, offset=0):
+    """The messages the speech daemon was given, in order, after the offset of its log."""
+    try:
+        with open(log, errors="replace") as f:
+            f.seek(offset)
+            return re.findall(r"Queueing message \|(.*?)\| with priority", f.read(), re.S)
+    except OSError:
+        return []
+
+
 class Session:
     """The display, buses, speech and screen reader of one walk, and the processes behind them."""
 
@@ -166,13 +176,12 @@ class Session:
         with open(self.record, errors="replace") as f:
             return f.read().splitlines()
 
+    def speech_log(self):
+        return os.path.join(self.work, "speech-dispatcher.log")
+
     def sent(self):
         """The messages the daemon was given, in order."""
-        try:
-            with open(os.path.join(self.work, "speech-dispatcher.log"), errors="replace") as f:
-                return re.findall(r"Queueing message \|(.*?)\| with priority", f.read(), re.S)
-        except OSError:
-            return []
+        return queued_messages(self.speech_log())
 
     @staticmethod
     def wait(condition, seconds):
