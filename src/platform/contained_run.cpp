@@ -713,18 +713,26 @@ std::optional<HelperPool::Process> HelperPool::acquire() {
     // starts take their turns at the starter anyway.
     // Those already waiting for a place go first: a thread that has just let its place go
     // and asks again would otherwise take it back before a waiter woke, again and again.
-    bool counted = false;
-    freed_.wait(lock, [&] {
-        if (busy_pids_.size() >= serving_ || (!counted && waiting_for_place_ > 0)) {
-            if (!counted) ++waiting_for_place_;
-            counted = true;
-            return false;
-        }
-        check_idle_locked();
-        return !idle_.empty() || waiting_for_start_ == 0;
-    });
-    // The others look again: there may be a place for them too.
-    if (counted && --waiting_for_place_ > 0) freed_.notify_all();
+    {
+        // Uncounted however the wait ends, or those who came after would wait for good.
+        struct Waiting {
+            HelperPool& pool;
+            bool counted = false;
+            ~Waiting() {
+                // The others look again: there may be a place for them too.
+                if (counted && --pool.waiting_for_place_ > 0) pool.freed_.notify_all();
+            }
+        } waiting{*this};
+        freed_.wait(lock, [&] {
+            if (busy_pids_.size() >= serving_ || (!waiting.counted && waiting_for_place_ > 0)) {
+                if (!waiting.counted) ++waiting_for_place_;
+                waiting.counted = true;
+                return false;
+            }
+            check_idle_locked();
+            return !idle_.empty() || waiting_for_start_ == 0;
+        });
+    }
     if (!idle_.empty()) {
         Process p = std::move(idle_.back());
         idle_.pop_back();

@@ -136,6 +136,56 @@ TEST(FailingAllocations, ACallWithoutMemoryLeavesThePoolServing) {
     EXPECT_EQ(outcome.text, "not served after allocation");
 }
 
+// A caller waiting for the one place while another thread holds it for its requests sent
+// ahead: whichever of its allocations fails, even while it waits, it leaves no one counted as
+// waiting, so a later caller is served at once rather than waiting behind no one. In a child:
+// a call that waits for ever ends it.
+TEST(FailingAllocations, ACallerWithoutMemoryWhileWaitingForAPlaceLeavesNoOneBehindIt) {
+    const auto outcome = testing::run_bounded([] {
+        const std::string first = red_request(10);
+        const std::string second = red_request(20);
+        std::string wrong;
+        long passing = 0;
+        for (; passing < MOST_ALLOCATIONS; ++passing) {
+            contained::HelperPool pool(decoder_program(), PICTURE_DECODER_LIMITS, 1, 0);
+            if (!answered_red(pool, first, 10)) return std::string("no first answer");
+            std::atomic<bool> holding = false;
+            std::atomic<bool> asked = false;
+            // Holds the place with a chain sent ahead until the other caller waits for it (its
+            // requests can then no longer be sent ahead) or has given up.
+            std::thread chain([&] {
+                bool sent = true;
+                while (sent || pool.requests_ahead() > 0) {
+                    if (!pool.call({first}, 64, [](auto, auto) { return true; }, std::nullopt,
+                                   [&] {
+                                       sent = !asked && pool.send_ahead({first});
+                                       if (sent) holding = true;
+                                   })) {
+                        break;
+                    }
+                }
+                holding = true;
+            });
+            while (!holding) std::this_thread::yield();
+            try {
+                const FailingAllocation failing(passing);
+                static_cast<void>(answered_red(pool, second, 20));
+            } catch (const std::bad_alloc&) {
+                // what the caller meets
+            }
+            const bool failed = allocation_failed;
+            asked = true;
+            chain.join();
+            if (!failed) break;
+            if (!answered_red(pool, second, 20)) wrong += " " + std::to_string(passing);
+        }
+        return passing == MOST_ALLOCATIONS ? std::string("the call never ended")
+                                           : "not served after allocation" + wrong;
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.text, "not served after allocation");
+}
+
 // A spare that cannot be started for want of memory, on the pool's own thread for spares,
 // costs nothing but the spare: the editor goes on (an exception leaving that thread would end
 // it), the next request is answered by a helper started for it, and the pool ends. In a child,
