@@ -70,9 +70,16 @@ void TimerComponent::start() {
     if (running || remaining_seconds <= 0) {
         return;
     }
+    start_at(sources().monotonic());
+}
+
+void TimerComponent::start_at(double monotonic) {
+    if (running || remaining_seconds <= 0) {
+        return;
+    }
     running = true;
     remaining_at_start_ = remaining_seconds;
-    started_monotonic_ = sources().monotonic();
+    started_monotonic_ = monotonic;
 }
 
 void TimerComponent::pause() {

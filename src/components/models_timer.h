@@ -40,6 +40,8 @@ public:
 
     // Starts counting down from remaining_seconds; nothing when running or out of time.
     void start();
+    // The same, counting from a reading of the monotonic clock already taken.
+    void start_at(double monotonic);
     // Stops, keeping the time left.
     void pause();
     void toggle();

@@ -90,6 +90,8 @@ void keep_live_time(Lesson& restored, const Lesson& live, const Node& left, cons
     const auto left_nodes = timer_nodes(left);
     const auto entered_nodes = timer_nodes(entered);
     const std::unordered_set<std::string> by_hand(hand_timed.begin(), hand_timed.end());
+    // One reading for all: the restored timer goes on from the very time the live one had.
+    const double now = sources().monotonic();
     timers_of<Lesson, TimerComponent>(restored).each([&](const std::string& id, TimerComponent* timer) {
         const auto* counterpart = live_timers.find(id);
         const auto* before = left_nodes.find(id);
@@ -97,9 +99,9 @@ void keep_live_time(Lesson& restored, const Lesson& live, const Node& left, cons
         if (counterpart && before && after && !by_hand.contains(id) &&
             same_tree(**before, **after, same_number_value, "remaining_seconds")) {
             // A run of its own from now, at the live time left.
-            timer->remaining_seconds = (*counterpart)->current_remaining();
+            timer->remaining_seconds = (*counterpart)->remaining_at(now);
             if ((*counterpart)->running) {
-                timer->start();
+                timer->start_at(now);
             }
         }
     });

@@ -336,7 +336,10 @@ TEST(HistoryTimers, ATimerLeftAloneKeepsRunningWhenTheClockMovesBetweenReadings)
     const auto* back = as_kind<TimerComponent>(undone->boards[0]->components[1].get());
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->running);
-    EXPECT_LT(back->current_remaining(), 300.0);
+    // It goes on from the time the live timer has, gaining nothing from the undo.
+    const double later = now + 60.0;
+    EXPECT_NEAR(back->remaining_at(later), timer->remaining_at(later), 1e-9);
+    EXPECT_LT(back->remaining_at(later), 300.0);
 }
 
 // Undone without the live lesson, or across a record whose timers are not known, every timer
