@@ -558,6 +558,7 @@ void HelperPool::adopt_after_fork_locked() {
     idle_.clear();
     busy_pids_.clear();
     waiting_for_start_ = 0;
+    waiting_for_place_ = 0;  // those waiting are the editor's threads, not the copy's
     kept_ = 0;
     keeping_ = false;  // that thread is the editor's, not the copy's
     last_pid_ = 0;
@@ -706,7 +707,7 @@ void HelperPool::check_idle_locked() {
     idle_ = std::move(alive);
 }
 
-std::optional<HelperPool::Process> HelperPool::acquire() {
+std::optional<HelperPool::Process> HelperPool::acquire(bool counted_waiting) {
     std::unique_lock lock(mutex_);
     adopt_after_fork_locked();
     // A helper being started as a spare is waited for rather than started a second time: the
@@ -719,14 +720,19 @@ std::optional<HelperPool::Process> HelperPool::acquire() {
             HelperPool& pool;
             bool counted = false;
             ~Waiting() {
-                // The others look again: there may be a place for them too.
-                if (counted && --pool.waiting_for_place_ > 0) pool.freed_.notify_all();
+                if (!counted) return;
+                --pool.waiting_for_place_;
+                // The others look again, those held back behind this one too: there may be a
+                // place for them as well.
+                pool.freed_.notify_all();
             }
         } waiting{*this};
         freed_.wait(lock, [&] {
             if (busy_pids_.size() >= serving_ || (!waiting.counted && waiting_for_place_ > 0)) {
-                if (!waiting.counted) ++waiting_for_place_;
-                waiting.counted = true;
+                if (counted_waiting && !waiting.counted) {
+                    ++waiting_for_place_;
+                    waiting.counted = true;
+                }
                 return false;
             }
             check_idle_locked();
@@ -1019,7 +1025,7 @@ bool HelperPool::call(std::initializer_list<std::string_view> request,
             after.assign(ahead.memories.begin() + 1, ahead.memories.end());
             ahead.memories.clear();
         } else {
-            process = acquire();
+            process = acquire(!meanwhile);
         }
         if (!process) return false;
         const Deadline deadline{bound.count() > 0
@@ -1128,6 +1134,11 @@ std::size_t HelperPool::serving_now() const {
     return owner_ == ::getpid() ? busy_pids_.size() : 0;
 }
 
+std::size_t HelperPool::waiting_now() const {
+    std::lock_guard lock(mutex_);
+    return owner_ == ::getpid() ? waiting_for_place_.load() : 0;
+}
+
 Helper::Helper(std::string program, Limits limits) : pool_(std::move(program), limits, 1, 0) {}
 
 std::optional<std::string> Helper::call(std::string_view request, std::size_t most_reply_bytes) {
@@ -1181,6 +1192,7 @@ bool HelperPool::unstartable() const { return true; }
 std::vector<int> HelperPool::pids() const { return {}; }
 int HelperPool::last_pid() const { return 0; }
 std::size_t HelperPool::serving_now() const { return 0; }
+std::size_t HelperPool::waiting_now() const { return 0; }
 
 Helper::Helper(std::string program, Limits limits) : pool_(std::move(program), limits, 1, 0) {}
 std::optional<std::string> Helper::call(std::string_view, std::size_t) { return std::nullopt; }

@@ -171,8 +171,10 @@ public:
     // it has been ended since (tests).
     std::vector<int> pids() const;
     int last_pid() const;
-    // How many requests are being served now (tests).
+    // How many requests are being served now, and how many callers that send nothing ahead
+    // wait for a place (tests).
     std::size_t serving_now() const;
+    std::size_t waiting_now() const;
 
 private:
     struct Shared;
@@ -190,7 +192,10 @@ private:
     static std::string request_head(std::uint64_t size, int memory);
     enum class Outcome { answered, refused, dead_before_request, failed };
 
-    std::optional<Process> acquire();
+    // A caller that sends nothing ahead is counted while it waits for a place: the chains of
+    // requests sent ahead give their places up to it. Those that chain are not, or they would
+    // break each other's chains for nothing.
+    std::optional<Process> acquire(bool counted_waiting);
     void release(std::optional<Process> process, bool keep);
     std::optional<Process> start_process(std::chrono::steady_clock::time_point deadline);
     void start_spares();
@@ -213,8 +218,8 @@ private:
     std::vector<Process> idle_;   // started, not serving; the last released last
     std::vector<int> busy_pids_;  // serving a request now
     std::size_t waiting_for_start_ = 0;
-    // Callers waiting for every place to serve to be free: read without the lock by a chain
-    // of requests sent ahead, which then keeps its place no longer.
+    // Callers that send nothing ahead waiting for a place: read without the lock by a chain of
+    // requests sent ahead, which then keeps its place no longer.
     std::atomic<std::size_t> waiting_for_place_ = 0;
     std::size_t kept_ = 0;  // how many are kept started: the spares, all once one has served
     bool keeping_ = false;  // a thread is starting spares

@@ -380,6 +380,80 @@ TEST(HelperPool, ACallerWaitingForAPlaceIsNotKeptWaitingByAChainSentAhead) {
     EXPECT_EQ(outcome.text, "answered beside a chain");
 }
 
+// Callers that chain requests ahead (the picture workers) do not break each other's chains:
+// one of them waiting for the place another chains on leaves that chain sending ahead, since
+// the chain serves the same pictures it would. The waiter is served once the chain ends.
+TEST(HelperPool, ChainsSentAheadAreNotBrokenByAnotherChainWaiting) {
+    const auto outcome = testing::run_bounded([] {
+        contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+        if (!answered(pool)) return std::string("no first answer");
+        std::atomic<pid_t> other_thread = 0;
+        std::atomic<bool> other_answered = false;
+        const auto chain_step = [&](bool ahead, int& sent) {
+            return pool.call({png_request_of(10)}, 64, taken, std::nullopt, [&] {
+                if (ahead && pool.send_ahead({png_request_of(10)})) ++sent;
+            });
+        };
+        int sent = 0;
+        if (!chain_step(true, sent)) return std::string("no chain");
+        std::thread other([&] {
+            other_thread = static_cast<pid_t>(::gettid());
+            int none = 0;
+            other_answered = chain_step(false, none);
+        });
+        // Asleep, it waits for the place.
+        const auto asleep = [&] {
+            const pid_t tid = other_thread;
+            std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto end = line.rfind(')');
+            return tid != 0 && end != std::string::npos && end + 2 < line.size() &&
+                   line[end + 2] == 'S';
+        };
+        if (!comes_true(asleep)) return std::string("the other caller never waited");
+        constexpr int STEPS = 20;
+        for (int step = 0; step < STEPS; ++step) {
+            if (!chain_step(true, sent)) return std::string("a chained call failed");
+        }
+        while (pool.requests_ahead() > 0) {
+            int none = 0;
+            if (!chain_step(false, none)) return std::string("a request sent ahead failed");
+        }
+        other.join();
+        return "sent ahead " + std::to_string(sent) + ", other " +
+               (other_answered ? "answered" : "not answered");
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.text, "sent ahead 21, other answered");
+}
+
+// A copy of the editor forked while one of its threads waits for a place has no such thread:
+// its own first call is served, rather than waiting behind a waiter that is not there.
+TEST(HelperPool, AForkedCopyIsServedWhileTheEditorsCallersWait) {
+    contained::HelperPool pool(decoder_program(), DECODER_LIMITS, 1, 0);
+    ASSERT_TRUE(answered(pool));
+    std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
+    std::thread holder([&] {
+        pool.call({png_request()}, 64, taken, std::nullopt, [&] {
+            holding = true;
+            while (!release) std::this_thread::sleep_for(1ms);
+        });
+    });
+    ASSERT_TRUE(comes_true([&] { return holding.load(); }));
+    std::thread waiter([&] { answered(pool); });
+    const bool waiting = comes_true([&] { return pool.waiting_now() == 1; });
+    const auto copy = contained::run(
+        [&] { return std::string(answered(pool) ? "answered" : "not answered"); },
+        {.seconds = 10});
+    release = true;
+    holder.join();
+    waiter.join();
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(copy, "answered");
+}
+
 // Neither the request that ended a helper nor the next one waits for a start: with the
 // program that starts helpers stopped, the first comes back refused and the spare, ready with
 // its memory, answers the next. A start waited for there would be given up on, and the stopped
