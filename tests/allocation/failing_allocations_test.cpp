@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -106,31 +107,49 @@ bool answered_red(contained::HelperPool& pool, const std::string& request, unsig
            pixels->rgb[0] == red;
 }
 
-// Whichever allocation of a call fails (for the helper's start, the request's pieces, the
-// mapping of its memory, the caller's copy of the answer), the pool serves the next call with
-// its one place, and lets its helpers go when it ends. In a child: a call or an end that waits
-// for ever ends it.
-TEST(FailingAllocations, ACallWithoutMemoryLeavesThePoolServing) {
-    const auto outcome = testing::run_bounded([] {
-        const std::string first = red_request(10);
-        const std::string second = red_request(20);
-        std::string wrong;
-        long passing = 0;
-        for (; passing < MOST_ALLOCATIONS; ++passing) {
-            contained::HelperPool pool(decoder_program(), PICTURE_DECODER_LIMITS, 1, 0);
+// Makes a call of red 10 on a fresh pool of one place with each of the caller's allocations
+// failing in turn, until one runs without failing; after each, the pool must serve nothing and
+// answer the next call with its own red. `around` sets the scene and makes the call through
+// `call`; what it returns, when not empty, ends the round. Run in a child: a call or an end
+// that waits for ever ends it.
+std::string served_after_each_failing_allocation(
+    const std::function<std::string(contained::HelperPool&, const std::function<void()>& call)>&
+        around) {
+    const std::string failing_request = red_request(10);
+    const std::string next = red_request(20);
+    std::string wrong;
+    long passing = 0;
+    for (; passing < MOST_ALLOCATIONS; ++passing) {
+        contained::HelperPool pool(decoder_program(), PICTURE_DECODER_LIMITS, 1, 0);
+        bool failed = false;
+        const std::string problem = around(pool, [&] {
             try {
                 const FailingAllocation failing(passing);
-                static_cast<void>(answered_red(pool, first, 10));
+                static_cast<void>(answered_red(pool, failing_request, 10));
             } catch (const std::bad_alloc&) {
                 // what the caller meets
             }
-            if (!allocation_failed) break;
-            if (pool.serving_now() != 0 || !answered_red(pool, second, 20)) {
-                wrong += " " + std::to_string(passing);
-            }
+            failed = allocation_failed;
+        });
+        if (!problem.empty()) return problem;
+        if (!failed) break;
+        if (pool.serving_now() != 0 || !answered_red(pool, next, 20)) {
+            wrong += " " + std::to_string(passing);
         }
-        return passing == MOST_ALLOCATIONS ? std::string("the call never ended")
-                                           : "not served after allocation" + wrong;
+    }
+    return passing == MOST_ALLOCATIONS ? std::string("the call never ended")
+                                       : "not served after allocation" + wrong;
+}
+
+// Whichever allocation of a call fails (for the helper's start, the request's pieces, the
+// mapping of its memory, the caller's copy of the answer), the pool serves the next call with
+// its one place, and lets its helpers go when it ends.
+TEST(FailingAllocations, ACallWithoutMemoryLeavesThePoolServing) {
+    const auto outcome = testing::run_bounded([] {
+        return served_after_each_failing_allocation([](contained::HelperPool&, const auto& call) {
+            call();
+            return std::string();
+        });
     });
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.text, "not served after allocation");
@@ -138,17 +157,13 @@ TEST(FailingAllocations, ACallWithoutMemoryLeavesThePoolServing) {
 
 // A caller waiting for the one place while another thread holds it for its requests sent
 // ahead: whichever of its allocations fails, even while it waits, it leaves no one counted as
-// waiting, so a later caller is served at once rather than waiting behind no one. In a child:
-// a call that waits for ever ends it.
+// waiting, so a later caller is served at once rather than waiting behind no one.
 TEST(FailingAllocations, ACallerWithoutMemoryWhileWaitingForAPlaceLeavesNoOneBehindIt) {
     const auto outcome = testing::run_bounded([] {
-        const std::string first = red_request(10);
-        const std::string second = red_request(20);
-        std::string wrong;
-        long passing = 0;
-        for (; passing < MOST_ALLOCATIONS; ++passing) {
-            contained::HelperPool pool(decoder_program(), PICTURE_DECODER_LIMITS, 1, 0);
-            if (!answered_red(pool, first, 10)) return std::string("no first answer");
+        const std::string chained = red_request(30);
+        return served_after_each_failing_allocation([&](contained::HelperPool& pool,
+                                                        const auto& call) {
+            if (!answered_red(pool, chained, 30)) return std::string("no first answer");
             std::atomic<bool> holding = false;
             std::atomic<bool> asked = false;
             // Holds the place with a chain sent ahead until the other caller waits for it (its
@@ -156,9 +171,9 @@ TEST(FailingAllocations, ACallerWithoutMemoryWhileWaitingForAPlaceLeavesNoOneBeh
             std::thread chain([&] {
                 bool sent = true;
                 while (sent || pool.requests_ahead() > 0) {
-                    if (!pool.call({first}, 64, [](auto, auto) { return true; }, std::nullopt,
+                    if (!pool.call({chained}, 64, [](auto, auto) { return true; }, std::nullopt,
                                    [&] {
-                                       sent = !asked && pool.send_ahead({first});
+                                       sent = !asked && pool.send_ahead({chained});
                                        if (sent) holding = true;
                                    })) {
                         break;
@@ -167,20 +182,11 @@ TEST(FailingAllocations, ACallerWithoutMemoryWhileWaitingForAPlaceLeavesNoOneBeh
                 holding = true;
             });
             while (!holding) std::this_thread::yield();
-            try {
-                const FailingAllocation failing(passing);
-                static_cast<void>(answered_red(pool, second, 20));
-            } catch (const std::bad_alloc&) {
-                // what the caller meets
-            }
-            const bool failed = allocation_failed;
+            call();
             asked = true;
             chain.join();
-            if (!failed) break;
-            if (!answered_red(pool, second, 20)) wrong += " " + std::to_string(passing);
-        }
-        return passing == MOST_ALLOCATIONS ? std::string("the call never ended")
-                                           : "not served after allocation" + wrong;
+            return std::string();
+        });
     });
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.text, "not served after allocation");
