@@ -119,8 +119,9 @@ class Walk:
             # silent program from a screen reader that cut it off or heard nothing.
             queued = [re.sub(r"<[^>]*>", "", m) for m in base.queued_messages(log, logged)]
             active = self.session.xdotool("getactivewindow", "getwindowname").stdout.strip()
-            raise StepFailed("%s: Orca said %r; queued for speech since: %r; active window: %r"
-                             % (what, heard, queued, active))
+            raise StepFailed("%s: Orca said %r; queued for speech since: %r; active window: %r; "
+                             "focused: %s" % (what, heard, queued, active,
+                                              focused_now(self.session)))
         return heard
 
     def windows(self, app):
@@ -188,6 +189,38 @@ for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
     sys.exit(0 if entry.queryEditableText().insertText(at, text, len(text)) else 2)
 sys.exit(1)
 """
+
+
+# Whatever holds the focus in each program on the bus, as "name (role) in program".
+FOCUSED_NOW = r"""
+import pyatspi
+
+
+def focused(node, depth=0):
+    if node is None or depth > 40:
+        return []
+    try:
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return [node]
+        return [f for i in range(node.childCount) for f in focused(node.getChildAtIndex(i), depth + 1)]
+    except Exception:
+        return []
+
+
+desktop = pyatspi.Registry.getDesktop(0)
+for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
+    for node in focused(app):
+        print("%r (%s) in %s" % (node.name, node.getRoleName(), app.name))
+"""
+
+
+def focused_now(session):
+    try:
+        found = subprocess.run([base.ORCA_PYTHON, "-c", FOCUSED_NOW], env=session.env,
+                               timeout=base.PATIENCE, capture_output=True, text=True)
+    except subprocess.TimeoutExpired:
+        return "not known (AT-SPI did not answer)"
+    return "; ".join(found.stdout.splitlines()) or "nothing"
 
 
 def focused_entry(session, app, *args):
