@@ -66,12 +66,7 @@ TimerComponent::TimerComponent(const Fields& named) : BoardComponent(ComponentKi
     }
 }
 
-void TimerComponent::start() {
-    if (running || remaining_seconds <= 0) {
-        return;
-    }
-    start_at(sources().monotonic());
-}
+void TimerComponent::start() { start_at(sources().monotonic()); }
 
 void TimerComponent::start_at(double monotonic) {
     if (running || remaining_seconds <= 0) {
@@ -128,12 +123,7 @@ void TimerComponent::set_duration(const Fields& seconds) {
     }
 }
 
-double TimerComponent::current_remaining() const {
-    if (!running || !started_monotonic_) {
-        return std::max(0.0, remaining_seconds);
-    }
-    return remaining_at(sources().monotonic());
-}
+double TimerComponent::current_remaining() const { return remaining_at(sources().monotonic()); }
 
 double TimerComponent::remaining_at(double monotonic) const {
     if (!running || !started_monotonic_) {
