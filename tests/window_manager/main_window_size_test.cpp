@@ -23,11 +23,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // The window with its frame, in screen coordinates; empty until the window manager framed it
-// at the window's own size (caught between two steps of a resize, the frame is smaller).
+// at the window's own size (caught between two steps of a resize, the frame is smaller). On a
+// busy machine the manager can declare its frame while the window is still the pixel or two
+// it was made at, smaller than the toolkit lets it be: that is not yet the window's size.
 wxRect framed_rect(wxWindow& window) {
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window.GetHandle()));
+    GtkWidget* widget = static_cast<GtkWidget*>(window.GetHandle());
+    GdkWindow* gdk = gtk_widget_get_window(widget);
     SystemDisplays displays;
     if (!gdk || !window.IsShownOnScreen() || displays.decorations(&window).y <= 0) {
+        return {};
+    }
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(widget, &least, nullptr);
+    if (gdk_window_get_width(gdk) < least.width || gdk_window_get_height(gdk) < least.height) {
         return {};
     }
     GdkRectangle frame{};
