@@ -83,5 +83,33 @@ TEST_F(ConsoleKeys, DownReachesTheTimersLineWhileATimerRuns) {
               "Timer 1: 4:56, running, style sand.");
 }
 
+// A tick that comes as the summary takes the focus (the teacher's Shift+Tab, read by a busy
+// program just before its timer): the summary is rewritten only at the program's next idle
+// time, after the toolkit has told screen readers of the focus, whose reading a caret moved
+// first would silence.
+TEST_F(ConsoleKeys, ATickAsTheSummaryTakesTheFocusWaitsUntilTheFocusHasBeenTold) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    intro->components.push_back(std::make_shared<TimerComponent>(
+        Fields{{"duration_seconds", 300}, {"remaining_seconds", 300}, {"running", true}}));
+    console->update_lesson(lesson);
+    console->notes->SetFocus();
+    ASSERT_TRUE(testing::focus_reached(console->notes));
+    console->summary->SetFocus();
+    ASSERT_TRUE(console->summary->HasFocus());
+    const wxString before = console->summary->GetValue();
+    now += 1;
+    console->update_lesson(lesson);
+    EXPECT_EQ(console->summary->GetValue(), before);
+    settle();
+    EXPECT_EQ(console->summary->GetValue(), wxString::FromUTF8(presenter_summary(lesson)));
+    EXPECT_NE(console->summary->GetValue(), before);
+    // Once there, every tick is written at once.
+    now += 1;
+    console->update_lesson(lesson);
+    EXPECT_EQ(console->summary->GetValue(), wxString::FromUTF8(presenter_summary(lesson)));
+}
+
 }  // namespace
 }  // namespace lumora

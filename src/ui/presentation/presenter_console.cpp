@@ -65,6 +65,7 @@ PresenterConsole::PresenterConsole(wxWindow* parent, NotesCallback notes_callbac
     summary->Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
     notes->Bind(wxEVT_CHAR_HOOK, &PresenterConsole::on_key, this);
     notes->Bind(wxEVT_TEXT, &PresenterConsole::on_notes_typed, this);
+    summary->Bind(wxEVT_SET_FOCUS, &PresenterConsole::on_summary_focus, this);
     Bind(wxEVT_CLOSE_WINDOW, &PresenterConsole::on_close, this);
 }
 
@@ -93,9 +94,10 @@ void PresenterConsole::build_controls() {
 
 void PresenterConsole::update_lesson(const Lesson& lesson) {
     std::string text = presenter_summary(lesson);
-    if (text != shown_summary_) {
-        rewrite_summary(wxString::FromUTF8(text));
-        shown_summary_ = std::move(text);
+    if (summary_arriving_) {
+        held_summary_ = std::move(text);
+    } else {
+        show_summary(std::move(text));
     }
     if (notes->HasFocus() || notes_edited) {
         return;
@@ -105,6 +107,34 @@ void PresenterConsole::update_lesson(const Lesson& lesson) {
     if (notes->GetValue() != stored) {
         notes->ChangeValue(stored);
     }
+}
+
+void PresenterConsole::show_summary(std::string text) {
+    if (text != shown_summary_) {
+        rewrite_summary(wxString::FromUTF8(text));
+        shown_summary_ = std::move(text);
+    }
+}
+
+// The toolkit tells screen readers of a new focus only once the program is idle, and a rewrite
+// before that moves the summary's caret: a screen reader that hears of the caret first takes
+// the summary for focused already and says nothing when the focus arrives (Shift+Tab into the
+// summary as a running timer ticks). Rewrites wait for the program's own idle calls, which
+// come after the toolkit's.
+void PresenterConsole::on_summary_focus(wxFocusEvent& event) {
+    event.Skip();
+    if (summary_arriving_) {
+        return;
+    }
+    summary_arriving_ = true;
+    CallAfter([this] {
+        summary_arriving_ = false;
+        if (held_summary_) {
+            std::string text = std::move(*held_summary_);
+            held_summary_.reset();
+            show_summary(std::move(text));
+        }
+    });
 }
 
 // A running timer changes a few characters a second while the teacher reads line by line:

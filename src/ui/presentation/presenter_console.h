@@ -4,6 +4,7 @@
 // presenting. Nothing of it reaches the pupil canvas. It keeps no lesson state: every refresh
 // rebuilds it from the lesson passed in.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <wx/event.h>
@@ -59,11 +60,17 @@ private:
     void build_controls();
     void on_notes_typed(wxCommandEvent& event);
     void on_close(wxCloseEvent& event);
+    void show_summary(std::string text);
     void rewrite_summary(const wxString& text);
+    void on_summary_focus(wxFocusEvent& event);
     // Escape anywhere inside: hidden, and the teacher is back in the main window's list.
     void hide_to_parent();
 
     std::string shown_summary_;
+    // While the summary's new focus is still to be told to screen readers: the latest text,
+    // written once it has been.
+    bool summary_arriving_ = false;
+    std::optional<std::string> held_summary_;
 };
 
 // The console behind the reference, or null once its window is destroyed or awaiting deletion
