@@ -30,6 +30,16 @@ protected:
         settle();
     }
 
+    // A running timer on the first board, on a clock the test moves.
+    void run_a_timer() {
+        sources().monotonic = [this] { return now; };
+        intro->components.push_back(std::make_shared<TimerComponent>(
+            Fields{{"duration_seconds", 300}, {"remaining_seconds", 300}, {"running", true}}));
+        console->update_lesson(lesson);
+    }
+
+    ScopedSources restore;
+    double now = 1000.0;
     PresenterConsole* console;
     BoardPtr intro = std::make_shared<Board>(std::vector<ComponentPtr>{}, "Intro", "Homework");
     BoardPtr starter = std::make_shared<Board>(std::vector<ComponentPtr>{}, "Starter", "Sheets");
@@ -54,12 +64,7 @@ TEST_F(ConsoleKeys, TheFocusedNotesBoxIsLeftAloneAndAnUnfocusedOneFollowsTheBoar
 // Down from the first line, one line a key, while a running timer rewrites the summary between
 // the keys as the console's refresh does: the fifth line reached is the timer's own.
 TEST_F(ConsoleKeys, DownReachesTheTimersLineWhileATimerRuns) {
-    ScopedSources restore;
-    double now = 1000.0;
-    sources().monotonic = [&now] { return now; };
-    intro->components.push_back(std::make_shared<TimerComponent>(
-        Fields{{"duration_seconds", 300}, {"remaining_seconds", 300}, {"running", true}}));
-    console->update_lesson(lesson);
+    run_a_timer();
     console->summary->SetFocus();
     ASSERT_TRUE(testing::focus_reached(console->summary));
     console->summary->SetInsertionPoint(0);
@@ -88,12 +93,7 @@ TEST_F(ConsoleKeys, DownReachesTheTimersLineWhileATimerRuns) {
 // time, after the toolkit has told screen readers of the focus, whose reading a caret moved
 // first would silence.
 TEST_F(ConsoleKeys, ATickAsTheSummaryTakesTheFocusWaitsUntilTheFocusHasBeenTold) {
-    ScopedSources restore;
-    double now = 1000.0;
-    sources().monotonic = [&now] { return now; };
-    intro->components.push_back(std::make_shared<TimerComponent>(
-        Fields{{"duration_seconds", 300}, {"remaining_seconds", 300}, {"running", true}}));
-    console->update_lesson(lesson);
+    run_a_timer();
     console->notes->SetFocus();
     ASSERT_TRUE(testing::focus_reached(console->notes));
     console->summary->SetFocus();

@@ -10,6 +10,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "components/visit.h"
 #include "services/access/announcer.h"
 #include "ui/access/accessibility_helpers.h"
@@ -25,6 +29,31 @@ std::string timer_line(std::size_t number, const TimerComponent& timer) {
            digital_timer_text(std::max(0.0, timer.current_remaining())) + ", " +
            (timer.running ? "running" : "paused") + ", style " +
            std::string(timer.visual_style_text()) + ".";
+}
+
+// The stretch replaced with the caret left where it is. The toolkit's own replacement puts the
+// caret at the stretch and then after the new text, and a screen reader that reads those moves
+// late, after the teacher has tabbed into the summary, takes them for the focus arriving and
+// then says nothing when the focus does arrive.
+void replace_leaving_caret(wxTextCtrl& box, long from, long to, const wxString& text) {
+#ifdef __WXGTK__
+    GtkWidget* widget = static_cast<GtkWidget*>(box.GetHandle());
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget)) {
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    }
+    if (widget && GTK_IS_TEXT_VIEW(widget)) {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+        GtkTextIter start;
+        GtkTextIter end;
+        gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<int>(from));
+        gtk_text_buffer_get_iter_at_offset(buffer, &end, static_cast<int>(to));
+        gtk_text_buffer_delete(buffer, &start, &end);
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        gtk_text_buffer_insert(buffer, &start, utf8.data(), static_cast<int>(utf8.length()));
+        return;
+    }
+#endif
+    box.Replace(from, to, text);
 }
 
 }  // namespace
@@ -117,10 +146,10 @@ void PresenterConsole::show_summary(std::string text) {
 }
 
 // The toolkit tells screen readers of a new focus only once the program is idle, and a rewrite
-// before that moves the summary's caret: a screen reader that hears of the caret first takes
-// the summary for focused already and says nothing when the focus arrives (Shift+Tab into the
-// summary as a running timer ticks). Rewrites wait for the program's own idle calls, which
-// come after the toolkit's.
+// of a stretch before the caret moves the caret: a screen reader that hears of the caret first
+// takes the summary for focused already and says nothing when the focus arrives (Shift+Tab
+// into the summary as a running timer ticks). Rewrites wait for the program's own idle calls,
+// which come after the toolkit's.
 void PresenterConsole::on_summary_focus(wxFocusEvent& event) {
     event.Skip();
     if (summary_arriving_) {
@@ -155,15 +184,19 @@ void PresenterConsole::rewrite_summary(const wxString& text) {
     long column = 0;
     long line = 0;
     const bool placed = summary->PositionToXY(summary->GetInsertionPoint(), &column, &line);
-    summary->Replace(static_cast<long>(prefix), static_cast<long>(shown.length() - suffix),
-                     text.Mid(prefix, text.length() - prefix - suffix));
-    if (!placed) {
-        summary->SetInsertionPoint(0);
-        return;
+    replace_leaving_caret(*summary, static_cast<long>(prefix),
+                          static_cast<long>(shown.length() - suffix),
+                          text.Mid(prefix, text.length() - prefix - suffix));
+    long wanted = 0;
+    if (placed) {
+        line = std::min(line, static_cast<long>(summary->GetNumberOfLines()) - 1);
+        column = std::min(column, static_cast<long>(summary->GetLineLength(line)));
+        wanted = std::max(0L, summary->XYToPosition(column, line));
     }
-    line = std::min(line, static_cast<long>(summary->GetNumberOfLines()) - 1);
-    column = std::min(column, static_cast<long>(summary->GetLineLength(line)));
-    summary->SetInsertionPoint(std::max(0L, summary->XYToPosition(column, line)));
+    // Moved only where the new text moved it: each move is heard of as the caret's.
+    if (summary->GetInsertionPoint() != wanted) {
+        summary->SetInsertionPoint(wanted);
+    }
 }
 
 void PresenterConsole::on_notes_typed(wxCommandEvent& event) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -334,6 +335,57 @@ TEST_F(Console, TheCaretKeepsItsLineAndColumnWhileATimerRuns) {
         EXPECT_EQ(console->summary->GetValue(), wxString::FromUTF8(presenter_summary(running)));
         EXPECT_EQ(caret(*console->summary).first, std::min(c.line, 6L));
     }
+}
+
+// Each time the toolkit sets the summary's caret: what screen readers hear of as caret moves.
+struct CaretSets {
+    explicit CaretSets(wxTextCtrl& box) {
+        GtkWidget* widget = static_cast<GtkWidget*>(box.GetHandle());
+        if (GTK_IS_SCROLLED_WINDOW(widget)) {
+            widget = gtk_bin_get_child(GTK_BIN(widget));
+        }
+        buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+        handler = g_signal_connect(buffer, "mark-set", G_CALLBACK(+[](GtkTextBuffer* b, GtkTextIter*,
+                                                                    GtkTextMark* mark, gpointer count) {
+                                       *static_cast<int*>(count) += mark == gtk_text_buffer_get_insert(b);
+                                   }), &count);
+    }
+    ~CaretSets() { g_signal_handler_disconnect(buffer, handler); }
+    CaretSets(const CaretSets&) = delete;
+    CaretSets& operator=(const CaretSets&) = delete;
+    GtkTextBuffer* buffer;
+    gulong handler;
+    int count = 0;
+};
+
+// Ticks of a running timer below the caret leave the caret alone: a caret moved by a tick
+// just before the teacher tabs into the summary is taken, read late, for the focus arriving,
+// and the summary is then not read at all. Above the caret, the caret is set only where the
+// new text left it elsewhere than its line and column.
+TEST_F(Console, TicksBelowTheCaretDoNotSetIt) {
+    ScopedSources restore;
+    double now = 1000.0;
+    sources().monotonic = [&now] { return now; };
+    Lesson running{{board_named("Timed", {timer(600, true, "bar")}), starter}};
+    console->update_lesson(running);
+    console->summary->SetInsertionPoint(0);
+    CaretSets sets(*console->summary);
+    for (int tick = 0; tick < 3; ++tick) {
+        now += 1;
+        console->update_lesson(running);
+    }
+    EXPECT_EQ(sets.count, 0);
+    EXPECT_EQ(console->summary->GetValue(), wxString::FromUTF8(presenter_summary(running)));
+    EXPECT_EQ(console->summary->GetInsertionPoint(), 0);
+    // On the keys' line, below the timer, as "10:00" becomes "9:59": its line and column kept.
+    Lesson again{{board_named("Timed", {timer(600, true, "bar")}), starter}};
+    console->update_lesson(again);
+    console->summary->SetInsertionPoint(console->summary->XYToPosition(3, 6));
+    sets.count = 0;
+    now += 1;
+    console->update_lesson(again);
+    EXPECT_EQ(sets.count, 0);
+    EXPECT_EQ(caret(*console->summary), std::make_pair(6L, 3L));
 }
 
 TEST_F(Console, WithoutAnAnnouncerEscapeHidesSilently) {
