@@ -361,12 +361,13 @@ struct CaretSets {
 // Ticks of a running timer below the caret leave the caret alone: a caret moved by a tick
 // just before the teacher tabs into the summary is taken, read late, for the focus arriving,
 // and the summary is then not read at all. Above the caret, the caret is set only where the
-// new text left it elsewhere than its line and column.
+// new text left it elsewhere than its line and column. The change is found and made in
+// characters, whatever their bytes (a board name of accented letters, a dash, an emoji).
 TEST_F(Console, TicksBelowTheCaretDoNotSetIt) {
     ScopedSources restore;
     double now = 1000.0;
     sources().monotonic = [&now] { return now; };
-    Lesson running{{board_named("Timed", {timer(600, true, "bar")}), starter}};
+    Lesson running{{board_named("Größen – Maße 📏", {timer(600, true, "bar")}), starter}};
     console->update_lesson(running);
     console->summary->SetInsertionPoint(0);
     CaretSets sets(*console->summary);
