@@ -11,6 +11,15 @@
 #include "services/layout/layout.h"
 
 namespace lumora {
+
+#ifdef __WXGTK__
+GtkTextBuffer* buffer_of(wxTextCtrl& ctrl) {
+    GtkWidget* widget = ctrl.GetConnectWidget();
+    return widget && GTK_IS_TEXT_VIEW(widget) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget))
+                                              : nullptr;
+}
+#endif
+
 namespace {
 
 // ---- What was chosen on purpose --------------------------------------------------------------
@@ -23,12 +32,6 @@ namespace {
 enum class Mark { size, foreground, background };
 
 #ifdef __WXGTK__
-
-GtkTextBuffer* buffer_of(wxTextCtrl& ctrl) {
-    GtkWidget* widget = ctrl.GetConnectWidget();
-    return widget && GTK_IS_TEXT_VIEW(widget) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget))
-                                              : nullptr;
-}
 
 const char* mark_name(Mark mark) {
     switch (mark) {

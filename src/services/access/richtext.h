@@ -18,7 +18,16 @@
 
 #include "components/models_text.h"
 
+#ifdef __WXGTK__
+typedef struct _GtkTextBuffer GtkTextBuffer;
+#endif
+
 namespace lumora {
+
+#ifdef __WXGTK__
+// The toolkit's text buffer behind a multi-line control, or null for a single-line one.
+GtkTextBuffer* buffer_of(wxTextCtrl& ctrl);
+#endif
 
 // The formatting of one character.
 struct StyleSignature {

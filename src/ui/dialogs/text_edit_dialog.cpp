@@ -75,12 +75,6 @@ std::string capitalised(std::string word) {
 }
 
 #ifdef __WXGTK__
-GtkTextBuffer* buffer_of(wxTextCtrl& ctrl) {
-    GtkWidget* widget = ctrl.GetConnectWidget();
-    return widget && GTK_IS_TEXT_VIEW(widget) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget))
-                                              : nullptr;
-}
-
 // Runs after the buffer took the text in, with `location` at its end.
 void on_buffer_insert(GtkTextBuffer* buffer, GtkTextIter* location, gchar* inserted, gint bytes,
                       gpointer dialog) {

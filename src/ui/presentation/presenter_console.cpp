@@ -16,6 +16,7 @@
 
 #include "components/visit.h"
 #include "services/access/announcer.h"
+#include "services/access/richtext.h"
 #include "ui/access/accessibility_helpers.h"
 #include "ui/main_frame/main_frame.h"
 #include "ui/presentation/canvas_figures.h"
@@ -37,12 +38,7 @@ std::string timer_line(std::size_t number, const TimerComponent& timer) {
 // then says nothing when the focus does arrive.
 void replace_leaving_caret(wxTextCtrl& box, long from, long to, const wxString& text) {
 #ifdef __WXGTK__
-    GtkWidget* widget = static_cast<GtkWidget*>(box.GetHandle());
-    if (widget && GTK_IS_SCROLLED_WINDOW(widget)) {
-        widget = gtk_bin_get_child(GTK_BIN(widget));
-    }
-    if (widget && GTK_IS_TEXT_VIEW(widget)) {
-        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+    if (GtkTextBuffer* buffer = buffer_of(box)) {
         GtkTextIter start;
         GtkTextIter end;
         gtk_text_buffer_get_iter_at_offset(buffer, &start, static_cast<int>(from));

@@ -15,6 +15,7 @@
 #include "components/visit.h"
 #include "core/sources.h"
 #include "services/access/announcer.h"
+#include "services/access/richtext.h"
 #include "support/gdk_keys.h"
 #include "support/settle.h"
 #include "support/wx_printers.h"
@@ -339,16 +340,11 @@ TEST_F(Console, TheCaretKeepsItsLineAndColumnWhileATimerRuns) {
 
 // Each time the toolkit sets the summary's caret: what screen readers hear of as caret moves.
 struct CaretSets {
-    explicit CaretSets(wxTextCtrl& box) {
-        GtkWidget* widget = static_cast<GtkWidget*>(box.GetHandle());
-        if (GTK_IS_SCROLLED_WINDOW(widget)) {
-            widget = gtk_bin_get_child(GTK_BIN(widget));
-        }
-        buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
-        handler = g_signal_connect(buffer, "mark-set", G_CALLBACK(+[](GtkTextBuffer* b, GtkTextIter*,
-                                                                    GtkTextMark* mark, gpointer count) {
-                                       *static_cast<int*>(count) += mark == gtk_text_buffer_get_insert(b);
-                                   }), &count);
+    explicit CaretSets(wxTextCtrl& box) : buffer(buffer_of(box)) {
+        const auto counted = +[](GtkTextBuffer* set, GtkTextIter*, GtkTextMark* mark, gpointer n) {
+            *static_cast<int*>(n) += mark == gtk_text_buffer_get_insert(set);
+        };
+        handler = g_signal_connect(buffer, "mark-set", G_CALLBACK(counted), &count);
     }
     ~CaretSets() { g_signal_handler_disconnect(buffer, handler); }
     CaretSets(const CaretSets&) = delete;
@@ -363,7 +359,7 @@ struct CaretSets {
 // and the summary is then not read at all. Above the caret, the caret is set only where the
 // new text left it elsewhere than its line and column. The change is found and made in
 // characters, whatever their bytes (a board name of accented letters, a dash, an emoji).
-TEST_F(Console, TicksBelowTheCaretDoNotSetIt) {
+TEST_F(Console, TicksLeaveTheCaretUnsetWhereItsLineAndColumnStay) {
     ScopedSources restore;
     double now = 1000.0;
     sources().monotonic = [&now] { return now; };
